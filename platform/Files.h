@@ -1,0 +1,61 @@
+// The one way the program reaches the file system. Paths may use '\\' or '/' (and doubled
+// separators), as the game's data name them; writes replace a file whole or not at all.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+// thePath with every '\\' turned into '/' and runs of separators folded into one
+// ("users\\\\3" -> "users/3"). A leading "./" is kept as it stands.
+std::string NativePath(const std::string& thePath);
+
+// Opens a file for a library that reads or writes through stdio (libpng, libjpeg, Tremor).
+// theMode is fopen's. Returns nullptr when the file cannot be opened. Write modes are for
+// diagnostic output only: the program's own files go through WriteFileAtomic.
+FILE* OpenFile(const std::string& thePath, const char* theMode);
+
+// Reads the whole file. False (with a reason in theError when given) when it is missing or unreadable.
+bool ReadWholeFile(const std::string& thePath, std::vector<uint8_t>* theData, std::string* theError = nullptr);
+
+// Writes the bytes to a temporary file beside thePath, checking every write, the flush and the
+// close, then renames it over thePath. On any failure thePath keeps its old content, the temporary
+// file is removed and the reason is put in theError.
+bool WriteFileAtomic(const std::string& thePath, const void* theData, size_t theSize,
+                     std::string* theError = nullptr);
+bool WriteFileAtomic(const std::string& thePath, const std::string& theData, std::string* theError = nullptr);
+
+bool FileExists(const std::string& thePath);      // a file or a folder is there
+bool IsDirectory(const std::string& thePath);
+
+struct DirEntry {
+    std::string mName;        // the entry's own name, without its folder
+    bool mIsDirectory = false;
+    bool mIsLink = false;     // a symbolic link (never followed by RemoveTree)
+};
+
+// The entries of a folder, without "." and "..", sorted by name (byte order). False when the
+// folder cannot be listed.
+bool ListDirectory(const std::string& thePath, std::vector<DirEntry>* theEntries);
+
+bool MakeDirectory(const std::string& thePath);           // one level; true if it exists already
+bool MakeDirectories(const std::string& thePath);         // every level of thePath
+bool MakeParentDirectories(const std::string& theFilePath); // every folder above a file
+bool RemoveFile(const std::string& thePath);              // a file or a link (never its target)
+bool RemoveDirectory(const std::string& thePath);         // an empty folder
+
+// Removes a folder with everything below it. Links are removed, never followed. Refuses (false,
+// nothing removed) a path that does not resolve to a place strictly inside the working folder.
+bool RemoveTree(const std::string& thePath);
+
+// The working folder, as an absolute path.
+std::string CurrentDirectory();
+bool ChangeDirectory(const std::string& thePath);
+
+// Last-write time in seconds since 1970 UTC; false when the file is not there.
+bool GetModifiedTime(const std::string& thePath, int64_t* theSeconds);
+
+} // namespace Platform

@@ -1,0 +1,81 @@
+#!/usr/bin/env bash
+# Tesselon's one entry point: install what this Debian machine lacks, build, then play, test or
+# benchmark. Run as root or with sudo available.
+#
+#   ./tesselon.sh           build and start the game
+#   ./tesselon.sh test      build and run every test, headless (also under ASan/UBSan, plus fuzzers)
+#   ./tesselon.sh bench     build optimised and run the benchmarks
+set -euo pipefail
+cd "$(dirname "$0")"
+
+jobs=$(nproc)
+
+# Installs the packages of deps/debian-packages.txt that are missing; apt-get update runs only
+# when something is.
+install_packages() {
+  local missing=()
+  local pkg
+  while read -r pkg; do
+    [[ -z "$pkg" || "$pkg" == \#* ]] && continue
+    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+  done < deps/debian-packages.txt
+  ((${#missing[@]} == 0)) && return 0
+  echo "Installing: ${missing[*]}"
+  local sudo=()
+  ((EUID == 0)) || sudo=(sudo)
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# configure DIR [cmake options...]
+configure() {
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+}
+
+build() {
+  cmake --build "$1" -j "$jobs"
+}
+
+run_tests() {
+  ctest --test-dir "$1" --output-on-failure -j "$jobs" "${@:2}"
+}
+
+mode=${1:-play}
+case "$mode" in
+  play)
+    install_packages
+    configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    build build
+    shift || true
+    cd build/game
+    exec ./tesselon "$@"
+    ;;
+  test)
+    install_packages
+    configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSELON_WERROR=ON
+    build build
+    run_tests build
+    if [[ "${TESSELON_SKIP_SANITIZE:-0}" != 1 ]]; then
+      # The same tests again under AddressSanitizer and UndefinedBehaviorSanitizer, built with clang,
+      # plus a short fixed run of every fuzzer over the parsers of outside input.
+      CC=clang CXX=clang++ configure build-asan -DCMAKE_BUILD_TYPE=Debug -DTESSELON_WERROR=ON \
+        -DTESSELON_SANITIZE=ON -DTESSELON_FUZZ=ON
+      build build-asan
+      run_tests build-asan
+    fi
+    ;;
+  bench)
+    install_packages
+    configure build-bench -DCMAKE_BUILD_TYPE=Release
+    build build-bench
+    for b in build-bench/bench/bench_*; do
+      [[ -x "$b" ]] && "$b"
+    done
+    ;;
+  *)
+    echo "usage: $0 [play|test|bench]" >&2
+    exit 2
+    ;;
+esac

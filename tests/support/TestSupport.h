@@ -1,0 +1,35 @@
+// Helpers every test binary shares: scratch folders and the way to the source tree's fixtures.
+#pragma once
+
+#include <string>
+
+namespace TestSupport {
+
+// The source tree's path of a file kept beside the tests, such as "tests/graphics/golden/x.png".
+std::string SourcePath(const std::string& theRelativePath);
+
+// A fresh, empty folder for one test, removed with everything in it when the object goes. While
+// `ChangeInto` is in force the process works inside it, as the game does in its own folder.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& Path() const { return mPath; }
+    std::string File(const std::string& theName) const { return mPath + "/" + theName; }
+
+    // Makes the folder the working directory until the object goes.
+    void ChangeInto();
+
+private:
+    std::string mPath;
+    std::string mOldCwd;
+};
+
+// Whole-file helpers for fixtures (tests may use the C library directly; the program may not).
+std::string ReadFileText(const std::string& thePath);
+void WriteFileText(const std::string& thePath, const std::string& theText);
+
+} // namespace TestSupport
