@@ -18,7 +18,8 @@ std::string NativePath(const std::string& thePath);
 // diagnostic output only: the program's own files go through WriteFileAtomic.
 FILE* OpenFile(const std::string& thePath, const char* theMode);
 
-// Reads the whole file. False (with a reason in theError when given) when it is missing or unreadable.
+// Reads the whole file. False (with a reason in theError when given) when it is missing, not a
+// plain file, or unreadable.
 bool ReadWholeFile(const std::string& thePath, std::vector<uint8_t>* theData, std::string* theError = nullptr);
 
 // Writes the bytes to a temporary file beside thePath, checking every write, the flush and the
@@ -33,8 +34,8 @@ bool IsDirectory(const std::string& thePath);
 
 struct DirEntry {
     std::string mName;        // the entry's own name, without its folder
-    bool mIsDirectory = false;
-    bool mIsLink = false;     // a symbolic link (never followed by RemoveTree)
+    bool mIsDirectory = false; // a real folder; a link to a folder is a link, not a folder
+    bool mIsLink = false;      // a symbolic link (never followed by RemoveTree)
 };
 
 // The entries of a folder, without "." and "..", sorted by name (byte order). False when the
@@ -47,8 +48,10 @@ bool MakeParentDirectories(const std::string& theFilePath); // every folder abov
 bool RemoveFile(const std::string& thePath);              // a file or a link (never its target)
 bool RemoveDirectory(const std::string& thePath);         // an empty folder
 
-// Removes a folder with everything below it. Links are removed, never followed. Refuses (false,
-// nothing removed) a path that does not resolve to a place strictly inside the working folder.
+// Removes a folder with everything below it; true only when all of it, the folder included, is
+// gone (a failure on one entry does not stop the walk). Links inside the tree are removed, never
+// followed. Refuses (false, nothing removed) a path whose folder does not resolve to the working
+// folder or a place below it, a last component of "." or "..", and a path that is itself a link.
 bool RemoveTree(const std::string& thePath);
 
 // The working folder, as an absolute path.
