@@ -1,0 +1,112 @@
+// The debugger-output sink over stderr, with captures for tests.
+#include "platform/DebugOutput.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+namespace Platform {
+
+namespace {
+
+struct Sink {
+    std::mutex mMutex;
+    std::vector<DebugCapture*> mCaptures;
+    std::atomic<bool> mToStderr{false};
+
+    Sink()
+    {
+        const char* aSetting = std::getenv("TESSELON_DEBUG");
+        mToStderr = aSetting != nullptr && std::strcmp(aSetting, "1") == 0;
+    }
+};
+
+// Function-local so that output during another file's static start-up is safe.
+Sink& _Sink()
+{
+    static Sink sSink;
+    return sSink;
+}
+
+} // namespace
+
+void DebugOutput(const std::string& theText)
+{
+    Sink& aSink = _Sink();
+    std::lock_guard<std::mutex> aLock(aSink.mMutex);
+    if (aSink.mToStderr) {
+        std::fwrite(theText.data(), 1, theText.size(), stderr);
+        std::fflush(stderr);
+    }
+    for (DebugCapture* aCapture : aSink.mCaptures)
+        aCapture->_Append(theText);
+}
+
+void DebugOutput(const char* theText)
+{
+    if (theText != nullptr)
+        DebugOutput(std::string(theText));
+}
+
+void SetDebugToStderr(bool theOn)
+{
+    _Sink().mToStderr = theOn;
+}
+
+bool IsDebugToStderr()
+{
+    return _Sink().mToStderr;
+}
+
+DebugCapture::DebugCapture()
+{
+    Sink& aSink = _Sink();
+    std::lock_guard<std::mutex> aLock(aSink.mMutex);
+    aSink.mCaptures.push_back(this);
+}
+
+DebugCapture::~DebugCapture()
+{
+    Sink& aSink = _Sink();
+    std::lock_guard<std::mutex> aLock(aSink.mMutex);
+    aSink.mCaptures.erase(std::remove(aSink.mCaptures.begin(), aSink.mCaptures.end(), this), aSink.mCaptures.end());
+}
+
+void DebugCapture::_Append(const std::string& theText)
+{
+    mText += theText;   // the sink's lock is held
+}
+
+std::string DebugCapture::Text() const
+{
+    std::lock_guard<std::mutex> aLock(_Sink().mMutex);
+    return mText;
+}
+
+std::vector<std::string> DebugCapture::Lines() const
+{
+    std::string aText = Text();
+    std::vector<std::string> aLines;
+    size_t aStart = 0;
+    while (aStart < aText.size()) {
+        size_t anEnd = aText.find('\n', aStart);
+        if (anEnd == std::string::npos) {
+            aLines.push_back(aText.substr(aStart));
+            break;
+        }
+        aLines.push_back(aText.substr(aStart, anEnd - aStart));
+        aStart = anEnd + 1;
+    }
+    return aLines;
+}
+
+void DebugCapture::Clear()
+{
+    std::lock_guard<std::mutex> aLock(_Sink().mMutex);
+    mText.clear();
+}
+
+} // namespace Platform

@@ -1,0 +1,156 @@
+// The message-box service's headless back end, the installed service and the back-end list.
+#include "platform/MessageBox.h"
+
+#include "platform/BackEnds.h"
+#include "platform/DebugOutput.h"
+
+#include <algorithm>
+
+namespace Platform {
+
+namespace {
+
+ServiceSlot<MessageBoxService>& _Slot()
+{
+    static HeadlessMessageBoxes sDefault;
+    static ServiceSlot<MessageBoxService> sSlot(&sDefault);
+    return sSlot;
+}
+
+BackEndList<MessageBoxService>& _BackEnds()
+{
+    static BackEndList<MessageBoxService> sList("message box");
+    static const bool sFilled = [] {
+        sList.Add("headless", []() -> std::unique_ptr<MessageBoxService> {
+            return std::make_unique<HeadlessMessageBoxes>();
+        });
+        return true;
+    }();
+    (void)sFilled;
+    return sList;
+}
+
+const char* _IconName(MessageBoxIcon theIcon)
+{
+    switch (theIcon) {
+    case MessageBoxIcon::None: return "none";
+    case MessageBoxIcon::Error: return "error";
+    case MessageBoxIcon::Warning: return "warning";
+    case MessageBoxIcon::Information: return "information";
+    case MessageBoxIcon::Question: return "question";
+    }
+    return "?";
+}
+
+} // namespace
+
+std::vector<MessageBoxAnswer> ButtonsOf(MessageBoxButtons theButtons)
+{
+    using A = MessageBoxAnswer;
+    switch (theButtons) {
+    case MessageBoxButtons::Ok: return {A::Ok};
+    case MessageBoxButtons::OkCancel: return {A::Ok, A::Cancel};
+    case MessageBoxButtons::YesNo: return {A::Yes, A::No};
+    case MessageBoxButtons::YesNoCancel: return {A::Yes, A::No, A::Cancel};
+    case MessageBoxButtons::RetryCancel: return {A::Retry, A::Cancel};
+    case MessageBoxButtons::AbortRetryIgnore: return {A::Abort, A::Retry, A::Ignore};
+    }
+    return {A::Ok};
+}
+
+const char* AnswerName(MessageBoxAnswer theAnswer)
+{
+    switch (theAnswer) {
+    case MessageBoxAnswer::Ok: return "Ok";
+    case MessageBoxAnswer::Cancel: return "Cancel";
+    case MessageBoxAnswer::Abort: return "Abort";
+    case MessageBoxAnswer::Retry: return "Retry";
+    case MessageBoxAnswer::Ignore: return "Ignore";
+    case MessageBoxAnswer::Yes: return "Yes";
+    case MessageBoxAnswer::No: return "No";
+    }
+    return "?";
+}
+
+MessageBoxAnswer HeadlessMessageBoxes::Show(const MessageBoxRequest& theRequest)
+{
+    std::vector<MessageBoxAnswer> aButtons = ButtonsOf(theRequest.mButtons);
+    MessageBoxAnswer anAnswer = aButtons.front();
+    {
+        std::lock_guard<std::mutex> aLock(mMutex);
+        if (!mScript.empty()) {
+            MessageBoxAnswer aScripted = mScript.front();
+            mScript.pop_front();
+            if (std::find(aButtons.begin(), aButtons.end(), aScripted) != aButtons.end())
+                anAnswer = aScripted;
+        }
+        mShown.push_back(Shown{theRequest, anAnswer});
+    }
+    DebugOutput(std::string("message box [") + _IconName(theRequest.mIcon) + "] \"" + theRequest.mCaption +
+                "\": " + theRequest.mText + " -> " + AnswerName(anAnswer) + "\n");
+    return anAnswer;
+}
+
+void HeadlessMessageBoxes::QueueAnswer(MessageBoxAnswer theAnswer)
+{
+    std::lock_guard<std::mutex> aLock(mMutex);
+    mScript.push_back(theAnswer);
+}
+
+std::vector<HeadlessMessageBoxes::Shown> HeadlessMessageBoxes::ShownBoxes() const
+{
+    std::lock_guard<std::mutex> aLock(mMutex);
+    return mShown;
+}
+
+size_t HeadlessMessageBoxes::QueuedAnswers() const
+{
+    std::lock_guard<std::mutex> aLock(mMutex);
+    return mScript.size();
+}
+
+void HeadlessMessageBoxes::Clear()
+{
+    std::lock_guard<std::mutex> aLock(mMutex);
+    mScript.clear();
+    mShown.clear();
+}
+
+MessageBoxService& GetMessageBoxes()
+{
+    return _Slot().Get();
+}
+
+MessageBoxService* InstallMessageBoxes(MessageBoxService* theService)
+{
+    return _Slot().Install(theService);
+}
+
+MessageBoxAnswer ShowMessageBox(const std::string& theCaption, const std::string& theText, MessageBoxIcon theIcon,
+                                MessageBoxButtons theButtons, bool theOwnedByMainWindow)
+{
+    MessageBoxRequest aRequest;
+    aRequest.mCaption = theCaption;
+    aRequest.mText = theText;
+    aRequest.mIcon = theIcon;
+    aRequest.mButtons = theButtons;
+    aRequest.mOwnedByMainWindow = theOwnedByMainWindow;
+    return GetMessageBoxes().Show(aRequest);
+}
+
+void AddMessageBoxBackEnd(const std::string& theName, MessageBoxFactory theCreate, bool theFirst)
+{
+    _BackEnds().Add(theName, theCreate, theFirst);
+}
+
+std::unique_ptr<MessageBoxService> CreateMessageBoxes(const std::string& theName, std::string* theError)
+{
+    return _BackEnds().Create(theName, theError);
+}
+
+std::vector<std::string> MessageBoxBackEndNames()
+{
+    return _BackEnds().Names();
+}
+
+} // namespace Platform
