@@ -1,0 +1,103 @@
+// Mozar::MaxedScores: the best known solution of every puzzle (the score file
+// "levels/maxedscores.txt") and each player's saved puzzles in progress ("users/his%d").
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+
+#include "puzzle/Uuid.h"
+
+class LevelData;
+
+namespace Quib {
+class Buffer;
+}
+
+// What the puzzle screen hands on when a puzzle is solved.
+struct PuzzleResult {
+    int32_t mTimeMs = 0;
+    int32_t mMoves = 0;
+    std::string mSolution;  // move text, six characters per move
+};
+
+// One puzzle in progress; all four are stored and given back as text.
+struct HistoryRecord {
+    std::string mMoves;       // the grid's move text so far
+    std::string mBoardState;  // the grid's board-state text
+    std::string mUndoMoves;   // the puzzle screen's undo list
+    std::string mPlayTime;    // play time so far, milliseconds in decimal
+};
+
+namespace Mozar {
+
+struct MaxedScore {
+    int32_t mMoves = 0;
+    std::string mSolution;
+};
+
+class MaxedScores {
+public:
+    // Loads the score file at once unless theLoadNow is false. theLevelData filters what Save
+    // writes (null: no filter); it must outlive the store.
+    explicit MaxedScores(const LevelData* theLevelData, bool theLoadNow = true);
+    // Saves unless mSaved is set; never throws.
+    virtual ~MaxedScores();
+    MaxedScores(const MaxedScores&) = delete;
+    MaxedScores& operator=(const MaxedScores&) = delete;
+
+    // Reads the score file. A missing file is created empty. A file that exists but cannot be
+    // read is left alone, and Save then refuses to replace it. Throws Utility::Exception for an
+    // empty field or a bad uuid; the records in memory change only when the whole file was good.
+    void Load();
+    // Writes every record the index knows, in Uuid order. False (reason in GetLastError) when the
+    // file could not be written; the old file is then intact.
+    bool Save();
+    bool Flush() { return Save(); }
+
+    // *theOutMaxed: the result matched or beat the record known before it. A first result
+    // becomes the record without counting as maxed. Does not save.
+    void Submit(const Uuid& theUuid, bool* theOutMaxed, const PuzzleResult& theResult);
+    int32_t GetMoves(const Uuid& theUuid) const;         // 0 without a record
+    std::string GetSolution(const Uuid& theUuid) const;  // "" without a record
+
+    // Replaces mHistory by the content of "users/his<id>". A missing file is created empty (true).
+    // False when the file exists but cannot be read (mHistory stays empty, the file is kept).
+    // Throws Utility::Exception for a record whose uuid does not parse.
+    bool LoadHistory(int32_t thePlayerId);
+    // LoadHistory, then the puzzle's record; valid until the next history operation.
+    HistoryRecord* GetHistory(int32_t thePlayerId, const Uuid& theUuid);
+    // Re-reads the player's file, stores (or with theErase removes) one record and rewrites the
+    // file. False, writing nothing, when the file could not be read or written.
+    bool SetHistory(int32_t thePlayerId, const Uuid& theUuid, const std::string& theMoves,
+                    const std::string& theBoardState, const std::string& theUndoMoves,
+                    const std::string& thePlayTime, bool theErase);
+    bool EraseHistory(int32_t thePlayerId, const Uuid& theUuid);
+    // Removes "users/his<id>"; a missing file is not an error.
+    static bool DeleteHistory(int32_t thePlayerId);
+    static std::string HistoryPath(int32_t thePlayerId);
+
+    // The history file's records (five fields each, empty fields allowed; a later record for a
+    // uuid replaces an earlier one; an incomplete last record is ignored). Throws for a bad uuid.
+    static void ParseHistory(const Quib::Buffer& theBuffer, std::map<Uuid, HistoryRecord>* theHistory);
+
+    const std::string& GetLastError() const { return mLastError; }
+
+    std::map<Uuid, MaxedScore> mScores;
+    std::map<Uuid, HistoryRecord> mHistory;
+    const LevelData* mLevelData;
+    bool mSaved = false;  // set by the owner after its own final save
+
+private:
+    bool mScoreFileUnreadable = false;
+    std::string mLastError;
+};
+
+// The score file's reader: fields ended by '#', CR and LF skipped anywhere, groups of three
+// (uuid, count as atoi reads it, solution). Duplicates keep the smaller count, the first on ties.
+// An empty field throws "Mozar::_loadMaxedScores::Load() : empty field found".
+struct _loadMaxedScores {
+    static void Load(MaxedScores& theStore, const Quib::Buffer& theBuffer);
+};
+
+} // namespace Mozar
