@@ -1,0 +1,85 @@
+// UserManager: every player profile, the player directory "users\\directory.txt", the current
+// player; and the progress tests the results and completion screens ask.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "puzzle/User.h"
+
+class LevelData;
+namespace Mozar {
+class MaxedScores;
+}
+
+class UserManager {
+public:
+    // Makes sure the folder "users" exists, loads the directory (rebuilding it from the profile
+    // files when it is missing) and every profile, and picks the current player. theLevelData and
+    // theScores may be null (tests) and must outlive the manager. A profile that cannot be read
+    // is skipped but its id is kept, so that its file is never reused or overwritten. Throws
+    // Utility::Exception from a damaged profile.
+    UserManager(const LevelData* theLevelData, Mozar::MaxedScores* theScores);
+    // Saves everything once more (never throws), then frees the profiles.
+    virtual ~UserManager();
+    UserManager(const UserManager&) = delete;
+    UserManager& operator=(const UserManager&) = delete;
+
+    User* GetCurrentUser() const { return mCurrentUser; }
+    User* FindUser(const std::string& theName) const;
+    User* FindUserById(int32_t theId) const;
+    // Null when the name is taken; else a new current profile with a free id. Does not save.
+    User* AddUser(const std::string& theName);
+    User* CreateUser(const std::string& theName, int32_t theId);
+    void RegisterUser(std::unique_ptr<User> theUser);
+    // Reads "users\\<id>"; null when it cannot be read or a profile with that id is loaded.
+    User* LoadUser(int32_t theId);
+    // The profile with that id becomes current and the only one marked; nothing changes when no
+    // profile has that id.
+    void SetCurrentUser(int32_t theId);
+    void ClearCurrentUser();
+    // False, changing nothing, when theNewName belongs to another profile or no profile is named
+    // theOldName. Does not save.
+    bool RenameUser(const std::string& theOldName, const std::string& theNewName);
+    // Forgets the player and removes its profile and history files; rewrites the directory. The
+    // profile before it in load order (or the new first) becomes current when it was current.
+    bool DeleteUser(int32_t theId);
+    // The smallest id >= 1 that neither a loaded profile nor the directory uses.
+    int32_t GetFreeId() const;
+    // Writes every profile, then the directory. False (reason in GetLastError) when any write failed.
+    bool Save();
+    bool SaveDirectory(const std::string& thePath);
+    void LoadDirectory(const std::string& theFolder);
+    // Rebuilds mIds from the profile files in the folder (names that read as an id >= 1), in
+    // ascending order. False when the folder cannot be listed.
+    bool ScanDirectory(const std::string& theFolder);
+
+    static std::string ProfilePath(int32_t theId);
+    static const char* const kDirectoryPath;
+
+    const LevelData* GetLevelData() const { return mContext.mLevelData; }
+    const std::string& GetLastError() const { return mLastError; }
+
+    std::map<std::string, User*> mUsersByName;
+    std::map<int32_t, User*> mUsersById;
+    User* mCurrentUser = nullptr;
+    std::vector<int32_t> mIds;  // directory order; new ids appended
+    std::vector<std::unique_ptr<User>> mUsers;  // load and creation order
+
+private:
+    void _AppendId(int32_t theId);
+
+    RecordContext mContext;
+    std::string mLastError;
+};
+
+// Progress of the current player (false when there is none). theLevel indexes gTempleNames.
+bool IsLevelCompleted(const UserManager& theUsers, int32_t theLevel);
+bool IsCurrentLevelCompleted(const UserManager& theUsers);
+bool AreAllTemplesCompleted(const UserManager& theUsers);  // levels 1 to 9
+bool IsLevelMaxed(const UserManager& theUsers, int32_t theLevel);
+bool IsCurrentLevelMaxed(const UserManager& theUsers);
+bool AreAllTemplesMaxed(const UserManager& theUsers);
