@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
@@ -331,6 +332,13 @@ bool RemoveDirectory(const std::string& thePath)
 {
     std::string aNative = NativePath(thePath);
     return !aNative.empty() && ::rmdir(aNative.c_str()) == 0;
+}
+
+bool RenameFile(const std::string& theFrom, const std::string& theTo)
+{
+    std::string aFrom = NativePath(theFrom);
+    std::string aTo = NativePath(theTo);
+    return !aFrom.empty() && !aTo.empty() && std::rename(aFrom.c_str(), aTo.c_str()) == 0;
 }
 
 bool RemoveTree(const std::string& thePath)

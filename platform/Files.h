@@ -47,6 +47,8 @@ bool MakeDirectories(const std::string& thePath);         // every level of theP
 bool MakeParentDirectories(const std::string& theFilePath); // every folder above a file
 bool RemoveFile(const std::string& thePath);              // a file or a link (never its target)
 bool RemoveDirectory(const std::string& thePath);         // an empty folder
+// Moves a file or folder to a new name in one step, replacing a file of that name.
+bool RenameFile(const std::string& theFrom, const std::string& theTo);
 
 // Removes a folder with everything below it; true only when all of it, the folder included, is
 // gone (a failure on one entry does not stop the walk). Links inside the tree are removed, never

@@ -1,0 +1,647 @@
+// The registry store: name checks, the text format's writer and strict reader, and whole-file saves.
+#include "platform/Registry.h"
+
+#include "platform/Files.h"
+
+#include <cerrno>
+
+namespace Platform {
+
+namespace {
+
+constexpr size_t kMaxNameLength = 255;
+constexpr size_t kMaxKeyDepth = 32;
+constexpr size_t kMaxFileSize = 64u << 20;   // far beyond any real store; a bigger file is damaged
+const char kHeader[] = "tesselon-registry 1";
+
+bool _IsNameByte(unsigned char theByte)
+{
+    return theByte >= 32 && theByte != 127 && theByte != '\\';
+}
+
+bool _IsValidName(const std::string& theName, bool theAllowEmpty)
+{
+    if (theName.size() > kMaxNameLength || (theName.empty() && !theAllowEmpty))
+        return false;
+    for (char aChar : theName) {
+        if (!_IsNameByte(static_cast<unsigned char>(aChar)))
+            return false;
+    }
+    return true;
+}
+
+std::string _Fold(const std::string& theName)
+{
+    std::string aFolded = theName;
+    for (char& aChar : aFolded) {
+        if (aChar >= 'A' && aChar <= 'Z')
+            aChar = static_cast<char>(aChar - 'A' + 'a');
+    }
+    return aFolded;
+}
+
+std::string _FoldPath(const std::vector<std::string>& theNames)
+{
+    std::string aPath;
+    for (const std::string& aName : theNames) {
+        if (!aPath.empty())
+            aPath += '\\';
+        aPath += _Fold(aName);
+    }
+    return aPath;
+}
+
+const char kHexDigits[] = "0123456789abcdef";
+
+void _AppendQuoted(std::string* theOut, const std::string& theText)
+{
+    *theOut += '"';
+    for (char aChar : theText) {
+        unsigned char aByte = static_cast<unsigned char>(aChar);
+        if (aChar == '"' || aChar == '\\') {
+            *theOut += '\\';
+            *theOut += aChar;
+        } else if (aByte < 32 || aByte > 126) {
+            *theOut += "\\x";
+            *theOut += kHexDigits[aByte >> 4];
+            *theOut += kHexDigits[aByte & 15];
+        } else {
+            *theOut += aChar;
+        }
+    }
+    *theOut += '"';
+}
+
+int _HexValue(char theChar)
+{
+    if (theChar >= '0' && theChar <= '9')
+        return theChar - '0';
+    if (theChar >= 'a' && theChar <= 'f')
+        return theChar - 'a' + 10;
+    if (theChar >= 'A' && theChar <= 'F')
+        return theChar - 'A' + 10;
+    return -1;
+}
+
+// One line split into tokens: bare words, or quoted strings (already unescaped).
+struct Token {
+    std::string mText;
+    bool mQuoted = false;
+};
+
+bool _Tokenize(const std::string& theLine, std::vector<Token>* theTokens, std::string* theError)
+{
+    theTokens->clear();
+    size_t aPos = 0;
+    while (aPos < theLine.size()) {
+        if (theLine[aPos] == ' ') {
+            ++aPos;
+            continue;
+        }
+        Token aToken;
+        if (theLine[aPos] == '"') {
+            aToken.mQuoted = true;
+            ++aPos;
+            bool aClosed = false;
+            while (aPos < theLine.size()) {
+                char aChar = theLine[aPos++];
+                if (aChar == '"') {
+                    aClosed = true;
+                    break;
+                }
+                if (aChar != '\\') {
+                    aToken.mText += aChar;
+                    continue;
+                }
+                if (aPos >= theLine.size()) {
+                    *theError = "unfinished escape";
+                    return false;
+                }
+                char anEscape = theLine[aPos++];
+                if (anEscape == '"' || anEscape == '\\') {
+                    aToken.mText += anEscape;
+                } else if (anEscape == 'x' && aPos + 2 <= theLine.size() && _HexValue(theLine[aPos]) >= 0 &&
+                           _HexValue(theLine[aPos + 1]) >= 0) {
+                    aToken.mText += static_cast<char>(_HexValue(theLine[aPos]) * 16 + _HexValue(theLine[aPos + 1]));
+                    aPos += 2;
+                } else {
+                    *theError = "bad escape";
+                    return false;
+                }
+            }
+            if (!aClosed) {
+                *theError = "unclosed quote";
+                return false;
+            }
+            if (aPos < theLine.size() && theLine[aPos] != ' ') {
+                *theError = "no space after a quoted string";
+                return false;
+            }
+        } else {
+            while (aPos < theLine.size() && theLine[aPos] != ' ' && theLine[aPos] != '"')
+                aToken.mText += theLine[aPos++];
+            if (aPos < theLine.size() && theLine[aPos] == '"') {
+                *theError = "quote inside a word";
+                return false;
+            }
+        }
+        theTokens->push_back(std::move(aToken));
+    }
+    return true;
+}
+
+bool _ParseNumber(const std::string& theText, uint32_t* theValue)
+{
+    if (theText.empty() || theText.size() > 10)
+        return false;
+    uint64_t aValue = 0;
+    for (char aChar : theText) {
+        if (aChar < '0' || aChar > '9')
+            return false;
+        aValue = aValue * 10 + static_cast<uint64_t>(aChar - '0');
+    }
+    if (aValue > 0xFFFFFFFFu)
+        return false;
+    *theValue = static_cast<uint32_t>(aValue);
+    return true;
+}
+
+bool _ParseHex(const std::string& theText, std::string* theBytes)
+{
+    if (theText.size() % 2 != 0)
+        return false;
+    theBytes->clear();
+    for (size_t i = 0; i < theText.size(); i += 2) {
+        int aHigh = _HexValue(theText[i]);
+        int aLow = _HexValue(theText[i + 1]);
+        if (aHigh < 0 || aLow < 0)
+            return false;
+        theBytes->push_back(static_cast<char>(aHigh * 16 + aLow));
+    }
+    return true;
+}
+
+} // namespace
+
+const char* RegistryResultName(RegistryResult theResult)
+{
+    switch (theResult) {
+    case RegistryResult::Ok: return "Ok";
+    case RegistryResult::Absent: return "Absent";
+    case RegistryResult::WrongType: return "WrongType";
+    case RegistryResult::BadName: return "BadName";
+    case RegistryResult::WriteFailed: return "WriteFailed";
+    }
+    return "?";
+}
+
+bool IsValidRegistryKeyPath(const std::string& theKeyPath)
+{
+    std::vector<std::string> aNames;
+    size_t aStart = 0;
+    for (;;) {
+        size_t anEnd = theKeyPath.find('\\', aStart);
+        std::string aName = theKeyPath.substr(aStart, anEnd == std::string::npos ? std::string::npos : anEnd - aStart);
+        if (!_IsValidName(aName, false))
+            return false;
+        aNames.push_back(aName);
+        if (aNames.size() > kMaxKeyDepth)
+            return false;
+        if (anEnd == std::string::npos)
+            return true;
+        aStart = anEnd + 1;
+    }
+}
+
+bool IsValidRegistryValueName(const std::string& theName)
+{
+    return _IsValidName(theName, true);
+}
+
+RegistryStore::RegistryStore(std::string theFilePath) : mFilePath(std::move(theFilePath)) {}
+
+bool RegistryStore::_SplitKeyPath(const std::string& theKeyPath, std::vector<std::string>* theNames)
+{
+    if (!IsValidRegistryKeyPath(theKeyPath))
+        return false;
+    theNames->clear();
+    size_t aStart = 0;
+    for (;;) {
+        size_t anEnd = theKeyPath.find('\\', aStart);
+        if (anEnd == std::string::npos) {
+            theNames->push_back(theKeyPath.substr(aStart));
+            return true;
+        }
+        theNames->push_back(theKeyPath.substr(aStart, anEnd - aStart));
+        aStart = anEnd + 1;
+    }
+}
+
+void RegistryStore::_AddKey(KeyMap* theKeys, const std::vector<std::string>& theNames)
+{
+    // Every key above is there too, as on the real thing.
+    for (size_t aDepth = 1; aDepth <= theNames.size(); ++aDepth) {
+        std::vector<std::string> aNames(theNames.begin(), theNames.begin() + static_cast<std::ptrdiff_t>(aDepth));
+        std::string aFolded = _FoldPath(aNames);
+        if (theKeys->find(aFolded) == theKeys->end())
+            (*theKeys)[aFolded].mNames = std::move(aNames);
+    }
+}
+
+std::string RegistryStore::_SerializeKeys(const KeyMap& theKeys)
+{
+    std::string aText = std::string(kHeader) + "\n";
+    for (const auto& [aFolded, aKey] : theKeys) {
+        aText += "key";
+        for (const std::string& aName : aKey.mNames) {
+            aText += ' ';
+            _AppendQuoted(&aText, aName);
+        }
+        aText += '\n';
+        for (const auto& [aFoldedName, anEntry] : aKey.mValues) {
+            aText += "value ";
+            _AppendQuoted(&aText, anEntry.mName);
+            const RegistryValue& aValue = anEntry.mValue;
+            switch (aValue.mType) {
+            case RegistryType::Number:
+                aText += " number " + std::to_string(aValue.mNumber);
+                break;
+            case RegistryType::String:
+                aText += " string ";
+                _AppendQuoted(&aText, aValue.mData);
+                break;
+            case RegistryType::Bytes:
+                aText += " bytes";
+                if (!aValue.mData.empty()) {
+                    aText += ' ';
+                    for (char aChar : aValue.mData) {
+                        unsigned char aByte = static_cast<unsigned char>(aChar);
+                        aText += kHexDigits[aByte >> 4];
+                        aText += kHexDigits[aByte & 15];
+                    }
+                }
+                break;
+            }
+            aText += '\n';
+        }
+    }
+    aText += "end\n";
+    return aText;
+}
+
+bool RegistryStore::_Parse(const std::string& theText, KeyMap* theKeys, std::string* theError)
+{
+    KeyMap aKeys;
+    Key* aCurrent = nullptr;
+    bool anEnded = false;
+    size_t aLineNumber = 0;
+    size_t aPos = 0;
+    std::vector<Token> aTokens;
+    auto aFail = [&](const std::string& theWhat) {
+        *theError = theWhat + " on line " + std::to_string(aLineNumber);
+        return false;
+    };
+    while (aPos < theText.size()) {
+        ++aLineNumber;
+        size_t anEnd = theText.find('\n', aPos);
+        if (anEnd == std::string::npos)
+            return aFail("line without its end");
+        std::string aLine = theText.substr(aPos, anEnd - aPos);
+        aPos = anEnd + 1;
+        if (anEnded)
+            return aFail("text after the end");
+        for (char aChar : aLine) {
+            unsigned char aByte = static_cast<unsigned char>(aChar);
+            if (aByte < 32 || aByte > 126)
+                return aFail("byte " + std::to_string(aByte) + " outside the text");
+        }
+        if (aLineNumber == 1) {
+            if (aLine != kHeader)
+                return aFail("not a registry store (header)");
+            continue;
+        }
+        std::string aReason;
+        if (!_Tokenize(aLine, &aTokens, &aReason))
+            return aFail(aReason);
+        if (aTokens.empty() || aTokens[0].mQuoted)
+            return aFail("no item");
+        const std::string& anItem = aTokens[0].mText;
+        if (anItem == "end") {
+            if (aTokens.size() != 1)
+                return aFail("text after end");
+            anEnded = true;
+        } else if (anItem == "key") {
+            if (aTokens.size() < 2 || aTokens.size() - 1 > kMaxKeyDepth)
+                return aFail("bad key depth");
+            std::vector<std::string> aNames;
+            for (size_t i = 1; i < aTokens.size(); ++i) {
+                if (!aTokens[i].mQuoted || !_IsValidName(aTokens[i].mText, false))
+                    return aFail("bad key name");
+                aNames.push_back(aTokens[i].mText);
+            }
+            _AddKey(&aKeys, aNames);
+            aCurrent = &aKeys[_FoldPath(aNames)];
+        } else if (anItem == "value") {
+            if (aCurrent == nullptr)
+                return aFail("value outside a key");
+            if (aTokens.size() < 3 || !aTokens[1].mQuoted || !_IsValidName(aTokens[1].mText, true) ||
+                aTokens[2].mQuoted)
+                return aFail("bad value");
+            Entry anEntry;
+            anEntry.mName = aTokens[1].mText;
+            const std::string& aType = aTokens[2].mText;
+            if (aType == "number") {
+                anEntry.mValue.mType = RegistryType::Number;
+                if (aTokens.size() != 4 || aTokens[3].mQuoted || !_ParseNumber(aTokens[3].mText, &anEntry.mValue.mNumber))
+                    return aFail("bad number");
+            } else if (aType == "string") {
+                anEntry.mValue.mType = RegistryType::String;
+                if (aTokens.size() != 4 || !aTokens[3].mQuoted)
+                    return aFail("bad string");
+                anEntry.mValue.mData = aTokens[3].mText;
+            } else if (aType == "bytes") {
+                anEntry.mValue.mType = RegistryType::Bytes;
+                if (aTokens.size() > 4 ||
+                    (aTokens.size() == 4 && (aTokens[3].mQuoted || !_ParseHex(aTokens[3].mText, &anEntry.mValue.mData))))
+                    return aFail("bad bytes");
+            } else {
+                return aFail("unknown type");
+            }
+            std::string aFolded = _Fold(anEntry.mName);
+            if (aCurrent->mValues.count(aFolded) != 0)
+                return aFail("value given twice");
+            aCurrent->mValues.emplace(aFolded, std::move(anEntry));
+        } else {
+            return aFail("unknown item");
+        }
+    }
+    if (aLineNumber == 0) {
+        *theError = "empty file";
+        return false;
+    }
+    if (!anEnded) {
+        *theError = "no end line (cut short?)";
+        return false;
+    }
+    *theKeys = std::move(aKeys);
+    return true;
+}
+
+RegistryStore::LoadResult RegistryStore::Load()
+{
+    std::lock_guard<std::mutex> aLock(mMutex);
+    mKeys.clear();
+    mLastError.clear();
+    mReadOnly = false;
+    if (!FileExists(mFilePath))
+        return LoadResult::Missing;
+
+    std::vector<uint8_t> aData;
+    std::string anError;
+    if (!ReadWholeFile(mFilePath, &aData, &anError)) {
+        // Whatever is there is not ours to replace blindly.
+        mReadOnly = true;
+        mLastError = anError;
+        return LoadResult::Unreadable;
+    }
+    std::string aText(aData.begin(), aData.end());
+    KeyMap aKeys;
+    if (aData.size() <= kMaxFileSize && _Parse(aText, &aKeys, &anError)) {
+        mKeys = std::move(aKeys);
+        return LoadResult::Loaded;
+    }
+    if (aData.size() > kMaxFileSize)
+        anError = "file too large";
+
+    std::string aDamaged = mFilePath + ".damaged";
+    mLastError = "damaged registry store '" + mFilePath + "': " + anError;
+    if (RenameFile(mFilePath, aDamaged)) {
+        mLastError += "; kept as '" + aDamaged + "'";
+    } else {
+        // It could not be moved aside: keep it where it is and write nothing over it.
+        mReadOnly = true;
+        mLastError += "; could not be kept aside, the store will not be written";
+    }
+    return LoadResult::Damaged;
+}
+
+RegistryResult RegistryStore::_Save(KeyMap&& theKeys)
+{
+    if (mReadOnly) {
+        mLastError = "registry store '" + mFilePath + "' could not be read, so it is not written over";
+        return RegistryResult::WriteFailed;
+    }
+    std::string aText = _SerializeKeys(theKeys);
+    std::string anError;
+    MakeParentDirectories(mFilePath);
+    if (!WriteFileAtomic(mFilePath, aText, &anError)) {
+        mLastError = anError;
+        return RegistryResult::WriteFailed;
+    }
+    mKeys = std::move(theKeys);
+    return RegistryResult::Ok;
+}
+
+RegistryResult RegistryStore::Read(const std::string& theKeyPath, const std::string& theName, RegistryValue* theValue) const
+{
+    std::vector<std::string> aNames;
+    if (!_SplitKeyPath(theKeyPath, &aNames) || !IsValidRegistryValueName(theName))
+        return RegistryResult::BadName;
+    std::lock_guard<std::mutex> aLock(mMutex);
+    auto aKey = mKeys.find(_FoldPath(aNames));
+    if (aKey == mKeys.end())
+        return RegistryResult::Absent;
+    auto anEntry = aKey->second.mValues.find(_Fold(theName));
+    if (anEntry == aKey->second.mValues.end())
+        return RegistryResult::Absent;
+    if (theValue != nullptr)
+        *theValue = anEntry->second.mValue;
+    return RegistryResult::Ok;
+}
+
+RegistryResult RegistryStore::ReadString(const std::string& theKeyPath, const std::string& theName, std::string* theValue) const
+{
+    RegistryValue aValue;
+    RegistryResult aResult = Read(theKeyPath, theName, &aValue);
+    if (aResult != RegistryResult::Ok)
+        return aResult;
+    if (aValue.mType != RegistryType::String)
+        return RegistryResult::WrongType;
+    if (theValue != nullptr)
+        *theValue = aValue.mData;
+    return RegistryResult::Ok;
+}
+
+RegistryResult RegistryStore::ReadNumber(const std::string& theKeyPath, const std::string& theName, uint32_t* theValue) const
+{
+    RegistryValue aValue;
+    RegistryResult aResult = Read(theKeyPath, theName, &aValue);
+    if (aResult != RegistryResult::Ok)
+        return aResult;
+    if (aValue.mType != RegistryType::Number)
+        return RegistryResult::WrongType;
+    if (theValue != nullptr)
+        *theValue = aValue.mNumber;
+    return RegistryResult::Ok;
+}
+
+RegistryResult RegistryStore::ReadBytes(const std::string& theKeyPath, const std::string& theName, std::string* theValue) const
+{
+    RegistryValue aValue;
+    RegistryResult aResult = Read(theKeyPath, theName, &aValue);
+    if (aResult != RegistryResult::Ok)
+        return aResult;
+    if (aValue.mType != RegistryType::Bytes)
+        return RegistryResult::WrongType;
+    if (theValue != nullptr)
+        *theValue = aValue.mData;
+    return RegistryResult::Ok;
+}
+
+RegistryResult RegistryStore::Write(const std::string& theKeyPath, const std::string& theName, const RegistryValue& theValue)
+{
+    std::vector<std::string> aNames;
+    if (!_SplitKeyPath(theKeyPath, &aNames) || !IsValidRegistryValueName(theName))
+        return RegistryResult::BadName;
+    std::lock_guard<std::mutex> aLock(mMutex);
+    KeyMap aKeys = mKeys;
+    _AddKey(&aKeys, aNames);
+    Key& aKey = aKeys[_FoldPath(aNames)];
+    std::string aFolded = _Fold(theName);
+    auto anOld = aKey.mValues.find(aFolded);
+    Entry anEntry;
+    anEntry.mName = anOld != aKey.mValues.end() ? anOld->second.mName : theName;
+    anEntry.mValue = theValue;
+    if (theValue.mType == RegistryType::Number)
+        anEntry.mValue.mData.clear();
+    else
+        anEntry.mValue.mNumber = 0;
+    aKey.mValues[aFolded] = std::move(anEntry);
+    return _Save(std::move(aKeys));
+}
+
+RegistryResult RegistryStore::WriteString(const std::string& theKeyPath, const std::string& theName, const std::string& theValue)
+{
+    RegistryValue aValue;
+    aValue.mType = RegistryType::String;
+    aValue.mData = theValue;
+    return Write(theKeyPath, theName, aValue);
+}
+
+RegistryResult RegistryStore::WriteNumber(const std::string& theKeyPath, const std::string& theName, uint32_t theValue)
+{
+    RegistryValue aValue;
+    aValue.mType = RegistryType::Number;
+    aValue.mNumber = theValue;
+    return Write(theKeyPath, theName, aValue);
+}
+
+RegistryResult RegistryStore::WriteBytes(const std::string& theKeyPath, const std::string& theName, const std::string& theValue)
+{
+    RegistryValue aValue;
+    aValue.mType = RegistryType::Bytes;
+    aValue.mData = theValue;
+    return Write(theKeyPath, theName, aValue);
+}
+
+RegistryResult RegistryStore::CreateKey(const std::string& theKeyPath)
+{
+    std::vector<std::string> aNames;
+    if (!_SplitKeyPath(theKeyPath, &aNames))
+        return RegistryResult::BadName;
+    std::lock_guard<std::mutex> aLock(mMutex);
+    if (mKeys.count(_FoldPath(aNames)) != 0)
+        return RegistryResult::Ok;
+    KeyMap aKeys = mKeys;
+    _AddKey(&aKeys, aNames);
+    return _Save(std::move(aKeys));
+}
+
+RegistryResult RegistryStore::DeleteValue(const std::string& theKeyPath, const std::string& theName)
+{
+    std::vector<std::string> aNames;
+    if (!_SplitKeyPath(theKeyPath, &aNames) || !IsValidRegistryValueName(theName))
+        return RegistryResult::BadName;
+    std::lock_guard<std::mutex> aLock(mMutex);
+    std::string aPath = _FoldPath(aNames);
+    auto aKey = mKeys.find(aPath);
+    if (aKey == mKeys.end() || aKey->second.mValues.count(_Fold(theName)) == 0)
+        return RegistryResult::Absent;
+    KeyMap aKeys = mKeys;
+    aKeys[aPath].mValues.erase(_Fold(theName));
+    return _Save(std::move(aKeys));
+}
+
+RegistryResult RegistryStore::DeleteKey(const std::string& theKeyPath)
+{
+    std::vector<std::string> aNames;
+    if (!_SplitKeyPath(theKeyPath, &aNames))
+        return RegistryResult::BadName;
+    std::lock_guard<std::mutex> aLock(mMutex);
+    std::string aPath = _FoldPath(aNames);
+    if (mKeys.count(aPath) == 0)
+        return RegistryResult::Absent;
+    KeyMap aKeys = mKeys;
+    std::string aBelow = aPath + "\\";
+    for (auto anIt = aKeys.begin(); anIt != aKeys.end();) {
+        if (anIt->first == aPath || anIt->first.compare(0, aBelow.size(), aBelow) == 0)
+            anIt = aKeys.erase(anIt);
+        else
+            ++anIt;
+    }
+    return _Save(std::move(aKeys));
+}
+
+bool RegistryStore::KeyExists(const std::string& theKeyPath) const
+{
+    std::vector<std::string> aNames;
+    if (!_SplitKeyPath(theKeyPath, &aNames))
+        return false;
+    std::lock_guard<std::mutex> aLock(mMutex);
+    return mKeys.count(_FoldPath(aNames)) != 0;
+}
+
+std::vector<std::string> RegistryStore::ValueNames(const std::string& theKeyPath) const
+{
+    std::vector<std::string> aResult;
+    std::vector<std::string> aNames;
+    if (!_SplitKeyPath(theKeyPath, &aNames))
+        return aResult;
+    std::lock_guard<std::mutex> aLock(mMutex);
+    auto aKey = mKeys.find(_FoldPath(aNames));
+    if (aKey != mKeys.end()) {
+        for (const auto& [aFolded, anEntry] : aKey->second.mValues)
+            aResult.push_back(anEntry.mName);
+    }
+    return aResult;
+}
+
+std::vector<std::string> RegistryStore::SubkeyNames(const std::string& theKeyPath) const
+{
+    std::vector<std::string> aResult;
+    std::vector<std::string> aNames;
+    if (!_SplitKeyPath(theKeyPath, &aNames))
+        return aResult;
+    std::lock_guard<std::mutex> aLock(mMutex);
+    std::string aBelow = _FoldPath(aNames) + "\\";
+    for (auto anIt = mKeys.lower_bound(aBelow); anIt != mKeys.end() && anIt->first.compare(0, aBelow.size(), aBelow) == 0;
+         ++anIt) {
+        if (anIt->second.mNames.size() == aNames.size() + 1)
+            aResult.push_back(anIt->second.mNames.back());
+    }
+    return aResult;
+}
+
+std::string RegistryStore::LastError() const
+{
+    std::lock_guard<std::mutex> aLock(mMutex);
+    return mLastError;
+}
+
+std::string RegistryStore::Serialize() const
+{
+    std::lock_guard<std::mutex> aLock(mMutex);
+    return _SerializeKeys(mKeys);
+}
+
+} // namespace Platform
