@@ -1,0 +1,304 @@
+// The drawing context: translation, clipping and tint before each image operation.
+#include "framework/graphics/Graphics.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "framework/graphics/BlendHelpers.h"
+#include "framework/graphics/Font.h"
+#include "framework/graphics/Image.h"
+
+namespace Quib {
+
+namespace {
+
+// The shared empty destination of contexts made on a null image: 0x0, so everything clips away.
+Image* EmptyImage()
+{
+    static Image anEmpty;
+    return &anEmpty;
+}
+
+// True when theRect is a non-empty part of theImage: the float, rotated and stretched draws read
+// their source rectangle as given, so one reaching outside the image would read past its pixels.
+bool InsideSource(const Rect& theRect, const Image* theImage)
+{
+    return theRect.mX >= 0 && theRect.mY >= 0 && theRect.mWidth > 0 && theRect.mHeight > 0 &&
+           int64_t(theRect.mX) + theRect.mWidth <= theImage->mWidth &&
+           int64_t(theRect.mY) + theRect.mHeight <= theImage->mHeight;
+}
+
+// int32 sum that saturates instead of overflowing.
+int32_t SaturatingAdd(int32_t theA, int32_t theB)
+{
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t(theA) + theB, INT32_MIN, INT32_MAX));
+}
+
+} // namespace
+
+Graphics::Graphics(Image* theDestImage)
+    : mDestImage(theDestImage != nullptr ? theDestImage : EmptyImage())
+{
+    mClipRect = Rect(0, 0, mDestImage->mWidth, mDestImage->mHeight);
+}
+
+Graphics::~Graphics() = default;
+
+Graphics* Graphics::Create() const
+{
+    return new Graphics(*this);
+}
+
+const Color& Graphics::_Tint() const
+{
+    return mColorizeImages ? mColor : Color::White;
+}
+
+int32_t Graphics::_TransX(int32_t theX) const
+{
+    return Blend::TruncateToInt32(double(theX) + double(mTransX));
+}
+
+int32_t Graphics::_TransY(int32_t theY) const
+{
+    return Blend::TruncateToInt32(double(theY) + double(mTransY));
+}
+
+void Graphics::Translate(int32_t theX, int32_t theY)
+{
+    mTransX = static_cast<float>(double(mTransX) + theX);
+    mTransY = static_cast<float>(double(mTransY) + theY);
+}
+
+void Graphics::ClipRect(int32_t theX, int32_t theY, int32_t theWidth, int32_t theHeight)
+{
+    mClipRect = mClipRect.Intersection(Rect(_TransX(theX), _TransY(theY), theWidth, theHeight));
+}
+
+void Graphics::ClipRect(const Rect& theRect)
+{
+    ClipRect(theRect.mX, theRect.mY, theRect.mWidth, theRect.mHeight);
+}
+
+void Graphics::FillRect(int32_t theX, int32_t theY, int32_t theWidth, int32_t theHeight)
+{
+    if (mColor.mAlpha == 0)
+        return;
+    const Rect aRect = Rect(_TransX(theX), _TransY(theY), theWidth, theHeight).Intersection(mClipRect);
+    mDestImage->FillRect(aRect, mColor, mDrawMode);
+}
+
+void Graphics::FillRect(const Rect& theRect)
+{
+    FillRect(theRect.mX, theRect.mY, theRect.mWidth, theRect.mHeight);
+}
+
+void Graphics::DrawRect(int32_t theX, int32_t theY, int32_t theWidth, int32_t theHeight)
+{
+    if (mColor.mAlpha == 0)
+        return;
+    const int32_t x = _TransX(theX), y = _TransY(theY);
+    const Rect anOuter(x, y, SaturatingAdd(theWidth, 1), SaturatingAdd(theHeight, 1));
+    if (anOuter.Intersection(mClipRect) == anOuter) {
+        mDestImage->DrawRect(Rect(x, y, theWidth, theHeight), mColor, mDrawMode);
+        return;
+    }
+    FillRect(theX, theY, SaturatingAdd(theWidth, 1), 1);
+    FillRect(theX, SaturatingAdd(theY, theHeight), SaturatingAdd(theWidth, 1), 1);
+    FillRect(theX, SaturatingAdd(theY, 1), 1, SaturatingAdd(theHeight, -1));
+    FillRect(SaturatingAdd(theX, theWidth), SaturatingAdd(theY, 1), 1, SaturatingAdd(theHeight, -1));
+}
+
+void Graphics::DrawLine(int32_t theX1, int32_t theY1, int32_t theX2, int32_t theY2)
+{
+    double x1 = double(theX1) + mTransX, y1 = double(theY1) + mTransY;
+    double x2 = double(theX2) + mTransX, y2 = double(theY2) + mTransY;
+    if (x1 > x2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    const double L = mClipRect.mX, R = double(mClipRect.mX) + mClipRect.mWidth;
+    if (x1 < L) {
+        if (x2 < L)
+            return;
+        y1 += (y2 - y1) / (x2 - x1) * (L - x1);
+        x1 = L;
+    }
+    if (x2 >= R) {
+        if (x1 >= R)
+            return;
+        y2 += (y2 - y1) / (x2 - x1) * (R - 1 - x2);
+        x2 = R - 1;
+    }
+    if (y1 > y2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    const double T = mClipRect.mY, B = double(mClipRect.mY) + mClipRect.mHeight;
+    if (y1 < T) {
+        if (y2 < T)
+            return;
+        x1 += (x2 - x1) / (y2 - y1) * (T - y1);
+        y1 = T;
+    }
+    if (y2 >= B) {
+        if (y1 >= B)
+            return;
+        x2 += (x2 - x1) / (y2 - y1) * (B - 1 - y2);
+        y2 = B - 1;
+    }
+    mDestImage->DrawLine(x1, y1, x2, y2, mColor, mDrawMode);
+}
+
+void Graphics::DrawImage(Image* theImage, int32_t theX, int32_t theY)
+{
+    if (theImage == nullptr)
+        return;
+    const int32_t x = _TransX(theX), y = _TransY(theY);
+    const Rect aDest = Rect(x, y, theImage->mWidth, theImage->mHeight).Intersection(mClipRect);
+    if (aDest.mWidth < 1 || aDest.mHeight < 1)
+        return;
+    mDestImage->Blt(theImage, aDest.mX, aDest.mY, Rect(aDest.mX - x, aDest.mY - y, aDest.mWidth, aDest.mHeight),
+                    _Tint(), mDrawMode);
+}
+
+void Graphics::DrawImage(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect)
+{
+    if (theImage == nullptr)
+        return;
+    // A source reaching past any edge draws nothing (the right and bottom as ever; the left and
+    // top too, where a negative position would read before the pixels).
+    if (int64_t(theSrcRect.mX) + theSrcRect.mWidth > theImage->mWidth ||
+        int64_t(theSrcRect.mY) + theSrcRect.mHeight > theImage->mHeight || theSrcRect.mX < 0 || theSrcRect.mY < 0)
+        return;
+    const int32_t x = _TransX(theX), y = _TransY(theY);
+    const Rect aDest = Rect(x, y, theSrcRect.mWidth, theSrcRect.mHeight).Intersection(mClipRect);
+    if (aDest.mWidth < 1 || aDest.mHeight < 1)
+        return;
+    mDestImage->Blt(theImage, aDest.mX, aDest.mY,
+                    Rect(theSrcRect.mX + aDest.mX - x, theSrcRect.mY + aDest.mY - y, aDest.mWidth, aDest.mHeight),
+                    _Tint(), mDrawMode);
+}
+
+void Graphics::DrawImageF(Image* theImage, float theX, float theY)
+{
+    if (theImage == nullptr)
+        return;
+    DrawImageF(theImage, theX, theY, Rect(0, 0, theImage->mWidth, theImage->mHeight));
+}
+
+void Graphics::DrawImageF(Image* theImage, float theX, float theY, const Rect& theSrcRect)
+{
+    if (theImage == nullptr || !InsideSource(theSrcRect, theImage))
+        return;
+    mDestImage->BltF(theImage, static_cast<float>(double(theX) + mTransX), static_cast<float>(double(theY) + mTransY),
+                     theSrcRect, mClipRect, _Tint(), mDrawMode);
+}
+
+void Graphics::DrawImageStretched(Image* theImage, const Rect& theDestRect, const Rect& theSrcRect)
+{
+    if (theImage == nullptr || !InsideSource(theSrcRect, theImage))
+        return;
+    const Rect aDest(_TransX(theDestRect.mX), _TransY(theDestRect.mY), theDestRect.mWidth, theDestRect.mHeight);
+    mDestImage->StretchBlt(theImage, aDest, theSrcRect, mClipRect, _Tint(), mDrawMode, mFastStretch);
+}
+
+void Graphics::DrawImageRotatedF(Image* theImage, float theX, float theY, double theAngle, int32_t theCenterX,
+                                 int32_t theCenterY, const Rect* theSrcRect)
+{
+    if (theImage == nullptr)
+        return;
+    const Rect aSrc = theSrcRect != nullptr ? *theSrcRect : Rect(0, 0, theImage->mWidth, theImage->mHeight);
+    if (!InsideSource(aSrc, theImage))
+        return;
+    mDestImage->BltRotated(theImage, static_cast<float>(double(theX) + mTransX),
+                           static_cast<float>(double(theY) + mTransY), aSrc, mClipRect, _Tint(), mDrawMode, theAngle,
+                           theCenterX, theCenterY);
+}
+
+void Graphics::DrawImageRotatedF(Image* theImage, float theX, float theY, double theAngle, const Rect* theSrcRect)
+{
+    if (theImage == nullptr)
+        return;
+    const int32_t aWidth = theSrcRect != nullptr ? theSrcRect->mWidth : theImage->mWidth;
+    const int32_t aHeight = theSrcRect != nullptr ? theSrcRect->mHeight : theImage->mHeight;
+    DrawImageRotatedF(theImage, theX, theY, theAngle, aWidth / 2, aHeight / 2, theSrcRect);
+}
+
+void Graphics::DrawImageRotated(Image* theImage, int32_t theX, int32_t theY, double theAngle, int32_t theCenterX,
+                                int32_t theCenterY, const Rect* theSrcRect)
+{
+    DrawImageRotatedF(theImage, static_cast<float>(theX), static_cast<float>(theY), theAngle, theCenterX, theCenterY,
+                      theSrcRect);
+}
+
+void Graphics::DrawImageRotated(Image* theImage, int32_t theX, int32_t theY, double theAngle, const Rect* theSrcRect)
+{
+    DrawImageRotatedF(theImage, static_cast<float>(theX), static_cast<float>(theY), theAngle, theSrcRect);
+}
+
+void Graphics::DrawImageBox(const Rect& theSrcRect, const Rect& theDestRect, Image* theImage)
+{
+    if (theImage == nullptr)
+        return;
+    const Rect& S = theSrcRect;
+    const Rect& D = theDestRect;
+    const int32_t cw = S.mWidth / 3, ch = S.mHeight / 3;
+    const int32_t mw = S.mWidth - 2 * cw, mh = S.mHeight - 2 * ch;
+    // A source without a middle piece (narrower or lower than 1 pixel) cannot be tiled: nothing.
+    if (mw < 1 || mh < 1)
+        return;
+
+    DrawImage(theImage, D.mX, D.mY, Rect(S.mX, S.mY, cw, ch));
+    DrawImage(theImage, D.mX + D.mWidth - cw, D.mY, Rect(S.mX + cw + mw, S.mY, cw, ch));
+    DrawImage(theImage, D.mX, D.mY + D.mHeight - ch, Rect(S.mX, S.mY + ch + mh, cw, ch));
+    DrawImage(theImage, D.mX + D.mWidth - cw, D.mY + D.mHeight - ch, Rect(S.mX + cw + mw, S.mY + ch + mh, cw, ch));
+
+    const int32_t n = (D.mWidth - 2 * cw + mw - 1) / mw;
+    const int32_t m = (D.mHeight - 2 * ch + mh - 1) / mh;
+    {
+        Graphics anEdges(*this);
+        anEdges.ClipRect(D.mX + cw, D.mY, D.mWidth - 2 * cw, D.mHeight);
+        for (int32_t i = 0; i < n; ++i) {
+            anEdges.DrawImage(theImage, D.mX + cw + i * mw, D.mY, Rect(S.mX + cw, S.mY, mw, ch));
+            anEdges.DrawImage(theImage, D.mX + cw + i * mw, D.mY + D.mHeight - ch,
+                              Rect(S.mX + cw, S.mY + ch + mh, mw, ch));
+        }
+    }
+    {
+        Graphics aSides(*this);
+        aSides.ClipRect(D.mX, D.mY + ch, D.mWidth, D.mHeight - 2 * ch);
+        for (int32_t j = 0; j < m; ++j) {
+            aSides.DrawImage(theImage, D.mX, D.mY + ch + j * mh, Rect(S.mX, S.mY + ch, cw, mh));
+            aSides.DrawImage(theImage, D.mX + D.mWidth - cw, D.mY + ch + j * mh,
+                             Rect(S.mX + cw + mw, S.mY + ch, cw, mh));
+        }
+    }
+    {
+        Graphics aCentre(*this);
+        aCentre.ClipRect(D.mX + cw, D.mY + ch, D.mWidth - 2 * cw, D.mHeight - 2 * ch);
+        for (int32_t i = 0; i < n; ++i)
+            for (int32_t j = 0; j < m; ++j)
+                aCentre.DrawImage(theImage, D.mX + cw + i * mw, D.mY + ch + j * mh, Rect(S.mX + cw, S.mY + ch, mw, mh));
+    }
+}
+
+void Graphics::DrawImageBox(const Rect& theDestRect, Image* theImage)
+{
+    if (theImage == nullptr)
+        return;
+    DrawImageBox(Rect(0, 0, theImage->mWidth, theImage->mHeight), theDestRect, theImage);
+}
+
+void Graphics::DrawString(const std::string& theText, int32_t theX, int32_t theY)
+{
+    if (mFont != nullptr)
+        mFont->DrawString(this, theX, theY, theText, mColor, mClipRect);
+}
+
+int32_t Graphics::StringWidth(const std::string& theText)
+{
+    return mFont != nullptr ? mFont->StringWidth(theText) : 0;
+}
+
+} // namespace Quib
