@@ -1,0 +1,228 @@
+// Tests of the score file, Submit and the players' history files.
+#include <gtest/gtest.h>
+
+#include "framework/util/Buffer.h"
+#include "puzzle/LevelData.h"
+#include "puzzle/MaxedScores.h"
+#include "tests/puzzle/RecordFixtures.h"
+
+using RecordFixtures::GameFolderTest;
+using RecordFixtures::ThrownText;
+using RecordFixtures::U;
+
+namespace {
+
+const char* const kNeg = "00000000-0000-8000-0000-000000000001";  // byte 7 = 0x80: sorts first
+const char* const kMid = "ffffffff-0000-0000-0000-000000000000";
+const char* const kHigh = "0f3b2c1e-4a5d-4c6b-8e7f-9a0b1c2d3e4f";
+const char* const kGone = "22222222-2222-2222-2222-222222222222";  // not in the index
+const char* const kScoreFile = "levels/maxedscores.txt";
+
+class MaxedScoresTest : public GameFolderTest {
+protected:
+    MaxedScoresTest() : mIndex(false) {
+        mIndex.AddPuzzle("Flora", "a.txt", U(kNeg));
+        mIndex.AddPuzzle("Flora", "b.txt", U(kMid));
+        mIndex.AddPuzzle("Cupid", "c.txt", U(kHigh));
+    }
+    // A store over the given score file text, marked saved so its destructor writes nothing.
+    std::unique_ptr<Mozar::MaxedScores> LoadScores(const std::string& theText) {
+        Write(kScoreFile, theText);
+        auto aStore = std::make_unique<Mozar::MaxedScores>(&mIndex);
+        aStore->mSaved = true;
+        return aStore;
+    }
+    LevelData mIndex;
+};
+
+std::string Golden(const char* theName) {
+    return TestSupport::ReadFileText(TestSupport::SourcePath(std::string("tests/puzzle/golden/") + theName));
+}
+
+} // namespace
+
+TEST_F(MaxedScoresTest, ReaderKeepsFewerMovesAndTheFirstOnTies) {
+    auto aStore = LoadScores(std::string(kMid) + "#7#AU01-1#\r\n" + kMid + "#5#AU02-1#\r\n" + kMid + "#5#AU03-1#\r\n" +
+                             kHigh + "#4#AU04-1#\r\n" + kHigh + "#9#AU05-1#");  // last line without CR LF
+    EXPECT_EQ(aStore->GetMoves(U(kMid)), 5);
+    EXPECT_EQ(aStore->GetSolution(U(kMid)), "AU02-1");
+    EXPECT_EQ(aStore->GetMoves(U(kHigh)), 4);
+    EXPECT_EQ(aStore->GetSolution(U(kHigh)), "AU04-1");
+    EXPECT_EQ(aStore->GetMoves(U(kNeg)), 0);
+    EXPECT_EQ(aStore->GetSolution(U(kNeg)), "");
+}
+
+TEST_F(MaxedScoresTest, ReaderEdgeCases) {
+    struct Case { std::string mText; size_t mRecords; const char* mWhy; };
+    const Case kCases[] = {
+        {"", 0, "empty file"},
+        {std::string(kMid) + "#3#AU01-1", 0, "unterminated solution stores nothing"},
+        {std::string(kMid) + "#3#", 0, "incomplete group stores nothing"},
+        {std::string(kMid) + "#3#AU\r\n01-1#", 1, "line break inside a field is skipped"},
+        {std::string(kMid) + "#x#AU01-1#", 1, "count without digits reads as 0"},
+    };
+    for (const Case& c : kCases) EXPECT_EQ(LoadScores(c.mText)->mScores.size(), c.mRecords) << c.mWhy;
+    EXPECT_EQ(LoadScores(std::string(kMid) + "#x#AU01-1#")->GetMoves(U(kMid)), 0);
+}
+
+TEST_F(MaxedScoresTest, MalformedFilesEndWithTheirMessage) {
+    struct Case { std::string mText; const char* mMessage; };
+    const Case kCases[] = {
+        {std::string(kMid) + "#3##\r\n", "Mozar::_loadMaxedScores::Load() : empty field found"},
+        {"#", "Mozar::_loadMaxedScores::Load() : empty field found"},
+        {std::string(kMid) + "##AU01-1#", "Mozar::_loadMaxedScores::Load() : empty field found"},
+        {"not-a-uuid#3#AU01-1#", "Uuid::String2Uuid() : couldn't convert the string to a uuid"},
+    };
+    for (const Case& c : kCases) EXPECT_EQ(ThrownText([&] { LoadScores(c.mText); }), c.mMessage) << c.mText;
+}
+
+TEST_F(MaxedScoresTest, MissingFileIsCreatedEmpty) {
+    {
+        Mozar::MaxedScores aStore(&mIndex);
+        aStore.mSaved = true;
+        EXPECT_TRUE(aStore.mScores.empty());
+    }
+    ASSERT_TRUE(Exists(kScoreFile));
+    EXPECT_EQ(Read(kScoreFile), "");
+}
+
+TEST_F(MaxedScoresTest, UnreadableFileIsNeverReplaced) {
+    // A folder in the file's place: it exists, but cannot be read as a file.
+    std::filesystem::create_directories(kScoreFile);
+    Write(std::string(kScoreFile) + "/keep", "x");
+    {
+        Mozar::MaxedScores aStore(&mIndex);
+        bool aMaxed;
+        aStore.Submit(U(kMid), &aMaxed, PuzzleResult{1000, 1, "AD00-1"});
+        EXPECT_FALSE(aStore.Save());
+        EXPECT_NE(aStore.GetLastError().find("not replaced"), std::string::npos) << aStore.GetLastError();
+    }  // destructor's save refused as well
+    EXPECT_TRUE(std::filesystem::is_directory(kScoreFile));
+    EXPECT_EQ(Read(std::string(kScoreFile) + "/keep"), "x");
+}
+
+TEST_F(MaxedScoresTest, SaveWritesTheGoldenFileInUuidOrderWithoutUnknownPuzzles) {
+    Mozar::MaxedScores aStore(&mIndex);
+    aStore.mSaved = true;
+    bool aMaxed;
+    aStore.Submit(U(kHigh), &aMaxed, PuzzleResult{1, 3, "RL0309AU05-1AR02-1"});
+    aStore.Submit(U(kGone), &aMaxed, PuzzleResult{1, 2, "AU01-1AU02-1"});
+    aStore.Submit(U(kMid), &aMaxed, PuzzleResult{1, 1, "AD00-1"});
+    aStore.Submit(U(kNeg), &aMaxed, PuzzleResult{1, 5, "AU05-1RL0309AR02-1"});
+    ASSERT_TRUE(aStore.Flush()) << aStore.GetLastError();
+    EXPECT_EQ(Read(kScoreFile), Golden("maxedscores.txt"));
+    EXPECT_EQ(aStore.GetMoves(U(kGone)), 2);  // kept in memory
+    // And the golden file reads back to the same records.
+    Mozar::MaxedScores aAgain(&mIndex);
+    aAgain.mSaved = true;
+    EXPECT_EQ(aAgain.mScores.size(), 3u);
+    EXPECT_EQ(aAgain.GetSolution(U(kNeg)), "AU05-1RL0309AR02-1");
+}
+
+TEST_F(MaxedScoresTest, SubmitTable) {
+    struct Case { int32_t mMoves; bool mMaxed; int32_t mRecord; const char* mSolution; };
+    const Case kCases[] = {
+        // moves  maxed   record  solution kept
+        {12,      true,   12,     "OLD"},
+        {11,      true,   11,     "NEW"},
+        {13,      false,  12,     "OLD"},
+    };
+    for (const Case& c : kCases) {
+        auto aStore = LoadScores(std::string(kMid) + "#12#OLD#\r\n");
+        bool aMaxed = !c.mMaxed;
+        aStore->Submit(U(kMid), &aMaxed, PuzzleResult{5000, c.mMoves, "NEW"});
+        EXPECT_EQ(aMaxed, c.mMaxed) << c.mMoves;
+        EXPECT_EQ(aStore->GetMoves(U(kMid)), c.mRecord) << c.mMoves;
+        EXPECT_EQ(aStore->GetSolution(U(kMid)), c.mSolution) << c.mMoves;
+    }
+    auto aStore = LoadScores("");
+    bool aMaxed = true;
+    aStore->Submit(U(kMid), &aMaxed, PuzzleResult{5000, 20, "FIRST"});
+    EXPECT_FALSE(aMaxed);
+    EXPECT_EQ(aStore->GetMoves(U(kMid)), 20);
+}
+
+TEST_F(MaxedScoresTest, DestructorSavesUnlessMarkedSaved) {
+    {
+        Mozar::MaxedScores aStore(&mIndex);
+        bool aMaxed;
+        aStore.Submit(U(kMid), &aMaxed, PuzzleResult{1, 1, "AD00-1"});
+    }
+    EXPECT_EQ(Read(kScoreFile), std::string(kMid) + "#1#AD00-1#\r\n");
+    {
+        Mozar::MaxedScores aStore(&mIndex);
+        bool aMaxed;
+        aStore.Submit(U(kHigh), &aMaxed, PuzzleResult{1, 1, "AD00-1"});
+        aStore.mSaved = true;
+    }
+    EXPECT_EQ(Read(kScoreFile), std::string(kMid) + "#1#AD00-1#\r\n");
+}
+
+TEST_F(MaxedScoresTest, FailedWriteIsReportedAndKeepsTheOldFile) {
+    Mozar::MaxedScores aStore(&mIndex);
+    aStore.mSaved = true;
+    Mozar::DataFileHooks aHooks;
+    aHooks.mWrite = [](const std::string&, const Quib::Buffer&, std::string* theError) {
+        *theError = "disk full";
+        return false;
+    };
+    Mozar::SetDataFileHooks(aHooks);
+    EXPECT_FALSE(aStore.Save());
+    EXPECT_EQ(aStore.GetLastError(), "disk full");
+    EXPECT_FALSE(aStore.SetHistory(3, U(kMid), "", "", "", "", false));
+}
+
+TEST_F(MaxedScoresTest, HistoryRoundTripMatchesTheGoldenFile) {
+    Mozar::MaxedScores aStore(&mIndex);
+    aStore.mSaved = true;
+    EXPECT_FALSE(Exists("users/his3"));
+    EXPECT_EQ(aStore.GetHistory(3, U(kHigh)), nullptr);
+    EXPECT_TRUE(Exists("users/his3"));  // created empty
+    EXPECT_EQ(Read("users/his3"), "");
+    ASSERT_TRUE(aStore.SetHistory(3, U(kHigh), "AU05-1", "0102", "", "1", false));
+    ASSERT_TRUE(aStore.SetHistory(3, U(kHigh), "AU05-1RL0309", "01021415", "AU05-1RL0309", "12340", false));
+    ASSERT_TRUE(aStore.SetHistory(3, U(kMid), "", "", "", "", false));
+    EXPECT_EQ(Read("users/his3"), Golden("his3"));
+
+    HistoryRecord* aRecord = aStore.GetHistory(3, U(kHigh));
+    ASSERT_NE(aRecord, nullptr);
+    EXPECT_EQ(aRecord->mMoves, "AU05-1RL0309");
+    EXPECT_EQ(aRecord->mBoardState, "01021415");
+    EXPECT_EQ(aRecord->mUndoMoves, "AU05-1RL0309");
+    EXPECT_EQ(aRecord->mPlayTime, "12340");
+    ASSERT_NE(aStore.GetHistory(3, U(kMid)), nullptr);
+    EXPECT_EQ(aStore.GetHistory(3, U(kMid))->mMoves, "");
+    EXPECT_EQ(aStore.GetHistory(4, U(kMid)), nullptr);  // another player's file
+
+    // Erasing a puzzle that has no record rewrites the file unchanged.
+    ASSERT_TRUE(aStore.EraseHistory(3, U(kNeg)));
+    EXPECT_EQ(Read("users/his3"), Golden("his3"));
+    ASSERT_TRUE(aStore.EraseHistory(3, U(kMid)));
+    EXPECT_EQ(Read("users/his3"), std::string(kHigh) + "#AU05-1RL0309#01021415#AU05-1RL0309#12340#\r\n");
+
+    EXPECT_TRUE(Mozar::MaxedScores::DeleteHistory(3));
+    EXPECT_FALSE(Exists("users/his3"));
+    EXPECT_TRUE(Mozar::MaxedScores::DeleteHistory(3));  // missing is not an error
+}
+
+TEST_F(MaxedScoresTest, HistoryReaderRules) {
+    Mozar::MaxedScores aStore(&mIndex);
+    aStore.mSaved = true;
+    // A later record wins; an incomplete trailing record is ignored.
+    Write("users/his1", std::string(kMid) + "#A#B#C#D#\r\n" + kMid + "#E#F#G#H#\r\n" + kHigh + "#1#2#");
+    ASSERT_TRUE(aStore.LoadHistory(1));
+    ASSERT_EQ(aStore.mHistory.size(), 1u);
+    EXPECT_EQ(aStore.mHistory[U(kMid)].mMoves, "E");
+    Write("users/his2", "nonsense#1#2#3#4#\r\n");
+    EXPECT_EQ(ThrownText([&] { aStore.LoadHistory(2); }), "Uuid::String2Uuid() : couldn't convert the string to a uuid");
+}
+
+TEST_F(MaxedScoresTest, UnreadableHistoryIsNeverReplaced) {
+    Mozar::MaxedScores aStore(&mIndex);
+    aStore.mSaved = true;
+    std::filesystem::create_directories("users/his5");
+    EXPECT_FALSE(aStore.LoadHistory(5));
+    EXPECT_EQ(aStore.GetHistory(5, U(kMid)), nullptr);
+    EXPECT_FALSE(aStore.SetHistory(5, U(kMid), "AU01-1", "", "", "10", false));
+    EXPECT_TRUE(std::filesystem::is_directory("users/his5"));
+}
