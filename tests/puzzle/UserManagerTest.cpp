@@ -1,0 +1,284 @@
+// Tests of the player manager: directory, current player, ids, deletion, and the progress tests.
+#include <gtest/gtest.h>
+
+#include "framework/util/Buffer.h"
+#include "puzzle/LevelData.h"
+#include "puzzle/MaxedScores.h"
+#include "puzzle/UserManager.h"
+#include "tests/puzzle/RecordFixtures.h"
+
+using RecordFixtures::GameFolderTest;
+using RecordFixtures::ThrownText;
+using RecordFixtures::U;
+
+namespace {
+
+class UserManagerTest : public GameFolderTest {
+protected:
+    UserManagerTest() : mIndex(false), mScores(&mIndex, false) { mScores.mSaved = true; }
+
+    // A profile file written by the profile code itself.
+    void WriteProfile(int32_t theFileId, const std::string& theName, bool theCurrent, int32_t theStoredId = 0) {
+        User aUser(theName, theStoredId != 0 ? theStoredId : theFileId, nullptr);
+        aUser.mIsCurrent = theCurrent;
+        Quib::Buffer aBuffer;
+        aUser.Save(aBuffer);
+        Write("users/" + std::to_string(theFileId),
+              std::string(reinterpret_cast<const char*>(aBuffer.GetData()), size_t(aBuffer.GetByteSize())));
+    }
+    std::unique_ptr<UserManager> Manager() { return std::make_unique<UserManager>(&mIndex, &mScores); }
+    static std::vector<int32_t> Ids(const UserManager& theManager) { return theManager.mIds; }
+    static std::string CurrentName(const UserManager& theManager) {
+        return theManager.GetCurrentUser() ? theManager.GetCurrentUser()->mName : "(none)";
+    }
+
+    LevelData mIndex;
+    Mozar::MaxedScores mScores;
+};
+
+} // namespace
+
+TEST_F(UserManagerTest, FirstStartMakesTheFolderAndHasNoPlayer) {
+    std::filesystem::remove_all("users");
+    {
+        auto aManager = Manager();
+        EXPECT_TRUE(std::filesystem::is_directory("users"));
+        EXPECT_EQ(aManager->GetCurrentUser(), nullptr);
+        EXPECT_EQ(aManager->GetFreeId(), 1);
+        EXPECT_EQ(Read("users/directory.txt"), "");  // rebuilt (empty) and written at once
+    }
+}
+
+TEST_F(UserManagerTest, FreeIdSkipsLoadedProfiles) {
+    WriteProfile(1, "a", false);
+    WriteProfile(2, "b", false);
+    WriteProfile(4, "d", false);
+    Write("users/directory.txt", "1\r\n2\r\n4\r\n");
+    auto aManager = Manager();
+    EXPECT_EQ(aManager->GetFreeId(), 3);
+}
+
+// A profile that failed to load keeps its id: a new player must not take it over.
+TEST_F(UserManagerTest, NewPlayerNeverGetsTheIdOfAnUnreadableProfile) {
+    WriteProfile(1, "a", true);
+    std::filesystem::create_directories("users/2");  // there, but unreadable
+    Write("users/2/keep", "x");
+    Write("users/directory.txt", "1\r\n2\r\n");
+    {
+        auto aManager = Manager();
+        EXPECT_EQ(aManager->mUsers.size(), 1u);
+        User* aNew = aManager->AddUser("new");
+        ASSERT_NE(aNew, nullptr);
+        EXPECT_EQ(aNew->mId, 3);
+        EXPECT_EQ(Ids(*aManager), (std::vector<int32_t>{1, 2, 3}));
+        EXPECT_EQ(CurrentName(*aManager), "new");
+    }
+    EXPECT_EQ(Read("users/directory.txt"), "1\r\n2\r\n3\r\n");
+    EXPECT_EQ(Read("users/2/keep"), "x");
+}
+
+TEST_F(UserManagerTest, DuplicateIdsInTheDirectoryAreIgnored) {
+    WriteProfile(1, "a", false);
+    WriteProfile(2, "b", false);
+    Write("users/directory.txt", "1\r\n2\r\n1\r\n2\r\n");
+    auto aManager = Manager();
+    EXPECT_EQ(aManager->mUsers.size(), 2u);
+    EXPECT_EQ(Ids(*aManager), (std::vector<int32_t>{1, 2}));
+}
+
+TEST_F(UserManagerTest, ProfileIsKeyedByItsFileName) {
+    WriteProfile(1, "a", false);
+    WriteProfile(5, "copied", false, 1);  // a file that claims another player's id
+    Write("users/directory.txt", "1\r\n5\r\n");
+    {
+        auto aManager = Manager();
+        ASSERT_NE(aManager->FindUser("copied"), nullptr);
+        EXPECT_EQ(aManager->FindUser("copied")->mId, 5);
+        EXPECT_EQ(aManager->FindUserById(1)->mName, "a");
+    }
+    auto aAgain = Manager();
+    EXPECT_EQ(aAgain->FindUserById(1)->mName, "a");
+}
+
+TEST_F(UserManagerTest, CurrentPlayerChoice) {
+    struct Case { const char* mDirectory; bool mCurrent1, mCurrent2; const char* mExpected; };
+    const Case kCases[] = {
+        {"2\r\n1\r\n", true, false, "one"},
+        {"2\r\n1\r\n", false, false, "two"},
+        {"2\r\n1\r\n", true, true, "one"},  // the last one marked wins
+        {"1\r\n2\r\n", true, true, "two"},
+    };
+    for (const Case& c : kCases) {
+        WriteProfile(1, "one", c.mCurrent1);
+        WriteProfile(2, "two", c.mCurrent2);
+        Write("users/directory.txt", c.mDirectory);
+        auto aManager = Manager();
+        EXPECT_EQ(CurrentName(*aManager), c.mExpected) << c.mDirectory << c.mCurrent1 << c.mCurrent2;
+        int aMarked = 0;
+        for (auto& aUser : aManager->mUsers) aMarked += aUser->mIsCurrent;
+        EXPECT_EQ(aMarked, 1);
+        aManager->mUsers.clear();  // nothing to save back
+        aManager->mUsersById.clear();
+        aManager->mUsersByName.clear();
+        aManager->mCurrentUser = nullptr;
+    }
+}
+
+TEST_F(UserManagerTest, DeletingTheCurrentPlayerPicksTheOneBefore) {
+    struct Case { int32_t mDelete; const char* mExpected; };
+    const Case kCases[] = {
+        {3, "two"},     // third of three -> second
+        {1, "two"},     // first of three -> the new first
+        {2, "one"},     // second -> first
+    };
+    for (const Case& c : kCases) {
+        std::filesystem::remove_all("users");
+        std::filesystem::create_directories("users");
+        auto aManager = Manager();
+        aManager->AddUser("one");
+        aManager->AddUser("two");
+        aManager->AddUser("three");
+        ASSERT_TRUE(aManager->Save());
+        aManager->SetCurrentUser(c.mDelete);
+        ASSERT_TRUE(aManager->DeleteUser(c.mDelete));
+        EXPECT_EQ(CurrentName(*aManager), c.mExpected) << c.mDelete;
+        EXPECT_FALSE(Exists("users/" + std::to_string(c.mDelete)));
+        EXPECT_EQ(aManager->mIds.size(), 2u);
+    }
+}
+
+TEST_F(UserManagerTest, DeleteRemovesTheFilesAndRewritesTheDirectory) {
+    auto aManager = Manager();
+    aManager->AddUser("only");
+    ASSERT_TRUE(aManager->Save());
+    ASSERT_TRUE(mScores.SetHistory(1, U("ffffffff-0000-0000-0000-000000000000"), "AU01-1", "", "", "5", false));
+    ASSERT_TRUE(Exists("users/1"));
+    ASSERT_TRUE(Exists("users/his1"));
+    EXPECT_TRUE(aManager->DeleteUser(1));
+    EXPECT_EQ(aManager->GetCurrentUser(), nullptr);
+    EXPECT_FALSE(Exists("users/1"));
+    EXPECT_FALSE(Exists("users/his1"));
+    EXPECT_EQ(Read("users/directory.txt"), "");
+    // An id without a loaded profile still loses its files.
+    Write("users/9", "junk");
+    EXPECT_TRUE(aManager->DeleteUser(9));
+    EXPECT_FALSE(Exists("users/9"));
+}
+
+TEST_F(UserManagerTest, RenameRules) {
+    auto aManager = Manager();
+    aManager->AddUser("ann");
+    aManager->AddUser("bob");
+    EXPECT_TRUE(aManager->RenameUser("ann", "ann"));
+    EXPECT_FALSE(aManager->RenameUser("ann", "bob"));
+    EXPECT_FALSE(aManager->RenameUser("nobody", "zed"));
+    EXPECT_EQ(aManager->FindUser("zed"), nullptr);
+    EXPECT_TRUE(aManager->RenameUser("ann", "anna"));
+    EXPECT_EQ(aManager->FindUser("ann"), nullptr);
+    ASSERT_NE(aManager->FindUser("anna"), nullptr);
+    EXPECT_EQ(aManager->FindUser("anna")->mId, 1);
+    EXPECT_EQ(aManager->AddUser("bob"), nullptr);
+}
+
+TEST_F(UserManagerTest, MissingDirectoryIsRebuiltFromTheProfileFiles) {
+    WriteProfile(5, "five", false);
+    WriteProfile(1, "one", false);
+    Write("users/his1", "");
+    std::filesystem::create_directories("users/12");  // a folder is no profile
+    auto aManager = Manager();
+    EXPECT_EQ(Ids(*aManager), (std::vector<int32_t>{1, 5}));
+    EXPECT_EQ(Read("users/directory.txt"), "1\r\n5\r\n");
+    EXPECT_EQ(CurrentName(*aManager), "one");
+}
+
+TEST_F(UserManagerTest, DirectoryLinesReadAsAtoi) {
+    WriteProfile(3, "three", false);
+    Write("users/directory.txt", " 3 junk\r\n\r\n7");  // blank line gives 0; 7 has no file
+    {
+        auto aManager = Manager();
+        EXPECT_EQ(Ids(*aManager), (std::vector<int32_t>{3, 0, 7}));
+        EXPECT_EQ(aManager->mUsers.size(), 1u);
+    }
+    EXPECT_EQ(Read("users/directory.txt"), "3\r\n0\r\n7\r\n");
+}
+
+TEST_F(UserManagerTest, DestructorSavesProfilesAndDirectory) {
+    {
+        auto aManager = Manager();
+        User* aUser = aManager->AddUser("zoe");
+        aUser->mExpertMode = true;
+    }
+    auto aAgain = Manager();
+    ASSERT_NE(aAgain->GetCurrentUser(), nullptr);
+    EXPECT_EQ(aAgain->GetCurrentUser()->mName, "zoe");
+    EXPECT_TRUE(aAgain->GetCurrentUser()->mExpertMode);
+    EXPECT_TRUE(aAgain->GetCurrentUser()->mIsCurrent);
+}
+
+TEST_F(UserManagerTest, DamagedProfileEndsStartUpWithItsMessageAndIsKept) {
+    Write("users/1", RecordFixtures::Bytes().Int(4).Int(1000).mData);
+    Write("users/directory.txt", "1\r\n");
+    EXPECT_EQ(ThrownText([&] { Manager(); }), "User::User() : name length out of range in user file");
+    EXPECT_EQ(Read("users/1").size(), 8u);
+}
+
+TEST_F(UserManagerTest, SaveReportsFailedWrites) {
+    auto aManager = Manager();
+    aManager->AddUser("x");
+    Mozar::DataFileHooks aHooks;
+    aHooks.mWrite = [](const std::string&, const Quib::Buffer&, std::string* theError) {
+        *theError = "read-only";
+        return false;
+    };
+    Mozar::SetDataFileHooks(aHooks);
+    EXPECT_FALSE(aManager->Save());
+    EXPECT_EQ(aManager->GetLastError(), "read-only");
+}
+
+TEST_F(UserManagerTest, ProgressTests) {
+    const char* const kA = "00000000-0000-0000-0000-00000000000a";
+    const char* const kB = "00000000-0000-0000-0000-00000000000b";
+    const char* const kC = "00000000-0000-0000-0000-00000000000c";
+    mIndex.AddPuzzle("Flora", "a.txt", U(kA));
+    mIndex.AddPuzzle("Flora", "b.txt", U(kB));
+    mIndex.AddPuzzle("Tutorial", "c.txt", U(kC));
+    mScores.mScores[U(kA)] = {3, "x"};
+    mScores.mScores[U(kB)] = {3, "x"};
+    auto aManager = Manager();
+    EXPECT_FALSE(IsLevelCompleted(*aManager, 1));  // no current player
+    EXPECT_FALSE(IsCurrentLevelMaxed(*aManager));
+    User* aUser = aManager->AddUser("p");
+    aUser->mCurrentLevel = 1;
+    EXPECT_FALSE(IsCurrentLevelCompleted(*aManager));
+    aUser->AddRecord(U(kA), 3, 10);
+    EXPECT_FALSE(IsCurrentLevelCompleted(*aManager));
+    aUser->AddRecord(U(kB), 4, 10);
+    EXPECT_TRUE(IsCurrentLevelCompleted(*aManager));
+    EXPECT_TRUE(IsLevelCompleted(*aManager, 1));
+    EXPECT_FALSE(IsCurrentLevelMaxed(*aManager));
+    aUser->AddRecord(U(kB), 3, 10);
+    EXPECT_TRUE(IsLevelMaxed(*aManager, 1));
+    EXPECT_FALSE(IsLevelCompleted(*aManager, 0));
+    EXPECT_FALSE(IsLevelCompleted(*aManager, 10));
+    EXPECT_FALSE(IsLevelCompleted(*aManager, -1));
+    EXPECT_FALSE(AreAllTemplesCompleted(*aManager));  // Cupid and the rest are not in this index
+    EXPECT_FALSE(AreAllTemplesMaxed(*aManager));
+}
+
+TEST_F(UserManagerTest, AllTemplesCompletedAndMaxedNeedEveryTempleButNotTheTutorial) {
+    auto aManager = Manager();
+    User* aUser = aManager->AddUser("p");
+    for (int aLevel = 1; aLevel < kLevelCount; ++aLevel) {
+        Uuid aUuid;
+        aUuid.mBytes[0] = uint8_t(aLevel);
+        mIndex.AddPuzzle(gTempleNames[aLevel], "x.txt", aUuid);
+        mScores.mScores[aUuid] = {2, "x"};
+        aUser->AddRecordToLevel(aLevel, aUuid, aLevel == 9 ? 3 : 2, 10);
+    }
+    EXPECT_TRUE(AreAllTemplesCompleted(*aManager));
+    EXPECT_FALSE(AreAllTemplesMaxed(*aManager));
+    Uuid aLast;
+    aLast.mBytes[0] = 9;
+    aUser->AddRecordToLevel(9, aLast, 2, 10);
+    EXPECT_TRUE(AreAllTemplesMaxed(*aManager));
+}
