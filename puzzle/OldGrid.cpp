@@ -190,6 +190,14 @@ void OldGrid::RestoreBoardState(const std::string& theText)
     }
     CountCells();
     CountTilesLeft();
+    if (mTileTotal >= 0) {
+        int32_t aMovable = 0;
+        for (int32_t r = 0; r < mNumRows; r++)
+            for (int32_t c = 0; c < mNumCols; c++)
+                if (mCells[r][c].mTile != nullptr && !mCells[r][c].mIsFixed)
+                    aMovable++;
+        mTilesLeft = std::max(0, mTileTotal - aMovable);
+    }
 }
 
 void OldGrid::RemoveLooseTiles()
@@ -285,6 +293,7 @@ void OldGrid::_ResetForLoad()
     mDifficulty = 0;
     mName.clear();
     mTitle.clear();
+    mTileTotal = -1;
 }
 
 void OldGrid::LoadFromText(const std::string& theBytes)
@@ -375,6 +384,11 @@ void OldGrid::LoadFromText(const std::string& theBytes)
     }
     if (mTilesLeft < 0)
         mTilesLeft = 0;
+    mTileTotal = mTilesLeft;
+    for (int32_t r = 0; r < mNumRows; r++)
+        for (int32_t c = 0; c < mNumCols; c++)
+            if (mCells[r][c].mTile != nullptr && !mCells[r][c].mIsFixed)
+                mTileTotal++;
 
     _LoadPicture();
 

@@ -93,6 +93,9 @@ public:
     int32_t mAlpha = 255;
     int32_t mFrame = 0;
     bool mHasSticky = false;
+    // Movable tiles on the board plus the supply, as the level file set them up (-1 for a board
+    // painted cell by cell). Flights aside, every move keeps this sum.
+    int32_t mTileTotal = -1;
 
     // theApp may be null: the board then runs on a host with every default (no images, no sound).
     OldGrid(PuzzleHost* theApp, int32_t theNumRows, int32_t theNumCols, Quib::Point theOrigin,
@@ -123,7 +126,9 @@ public:
     // "%02d%02d" (row, column) of every movable tile, row-major.
     std::string GetBoardStateText() const;
     // Creates a tile for each whole 4-character pair; pairs naming a cell outside the board, a
-    // fixed cell or a cell that already holds a tile are skipped. Then the counters.
+    // fixed cell or a cell that already holds a tile are skipped. Then the counters; the supply is
+    // the level's tile total less the movable tiles now on the board (when the level came from a
+    // file), so that a level with more loose tiles than empty targets resumes with its true supply.
     void RestoreBoardState(const std::string& theText);
     void RemoveLooseTiles();
 
