@@ -146,26 +146,39 @@ void BigInt::DivMod(const BigInt& theDivisor, BigInt* theQuotient, BigInt* theRe
         aRemainder = *this;
     } else {
         // Long division one bit at a time, from bit b = BitLength(this) - BitLength(d) down to 0;
-        // the remainder starts as the bits above b.
+        // the remainder starts as the bits above b. Worked on the digit vectors in place.
         const int b = BitLength() - theDivisor.BitLength();
-        aRemainder = _FromMagnitude(mDigits, false);
-        aRemainder.ShiftRight(b + 1);
+        BigInt aStart = _FromMagnitude(mDigits, false);
+        aStart.ShiftRight(b + 1);
+        Digits aRest = std::move(aStart.mDigits);
+        const Digits& aDivisor = theDivisor.mDigits;
+        aRest.reserve(aDivisor.size() + 1);
         aQuotient.mDigits.assign(static_cast<size_t>(b / 16 + 1), 0);
         for (int i = b; i >= 0; --i) {
-            aRemainder = aRemainder.ShiftLeft(1);
-            if (TestBit(i)) {
-                if (aRemainder.mDigits.empty())
-                    aRemainder.mDigits.push_back(0);
-                aRemainder.mDigits[0] |= 1;
+            // aRest = 2 * aRest + bit i of this
+            uint16_t aCarry = TestBit(i) ? 1 : 0;
+            for (uint16_t& aDigit : aRest) {
+                const uint16_t aTop = static_cast<uint16_t>(aDigit >> 15);
+                aDigit = static_cast<uint16_t>((aDigit << 1) | aCarry);
+                aCarry = aTop;
             }
-            if (_CompareMagnitudes(aRemainder.mDigits, theDivisor.mDigits) >= 0) {
-                aQuotient.mDigits[i / 16] |= static_cast<uint16_t>(1u << (i % 16));
-                aRemainder = _FromMagnitude(_SubtractMagnitudes(aRemainder.mDigits, theDivisor.mDigits), false);
+            if (aCarry)
+                aRest.push_back(aCarry);
+            if (_CompareMagnitudes(aRest, aDivisor) >= 0) {
+                aQuotient.mDigits[static_cast<size_t>(i / 16)] |= static_cast<uint16_t>(1u << (i % 16));
+                int32_t aBorrow = 0;
+                for (size_t k = 0; k < aRest.size(); ++k) {
+                    int32_t aValue = static_cast<int32_t>(aRest[k]) - (k < aDivisor.size() ? aDivisor[k] : 0) - aBorrow;
+                    aBorrow = aValue < 0 ? 1 : 0;
+                    aRest[k] = static_cast<uint16_t>(aValue + (aBorrow ? 0x10000 : 0));
+                }
+                while (!aRest.empty() && aRest.back() == 0)
+                    aRest.pop_back();
             }
         }
         aQuotient._Trim();
         aQuotient.mNegative = !aQuotient.IsZero() && (mNegative != theDivisor.mNegative);
-        aRemainder.mNegative = !aRemainder.IsZero() && mNegative;
+        aRemainder = _FromMagnitude(std::move(aRest), mNegative);
     }
     if (theQuotient)
         *theQuotient = aQuotient;
