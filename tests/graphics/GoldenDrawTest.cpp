@@ -1,0 +1,196 @@
+// Drawing scenes compared pixel for pixel with reference PNGs in tests/graphics/golden/.
+// TESSELON_UPDATE_GOLDEN=1 rewrites the references (see tests/support/Golden.h).
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "framework/app/QuibApp.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+#include "tests/support/Golden.h"
+
+using namespace Quib;
+
+namespace {
+
+class GoldenDraw : public ::testing::Test {
+protected:
+    QuibApp mApp;
+
+    ::testing::AssertionResult Matches(const char* theName, MemoryImage& theImage)
+    {
+        return TestSupport::MatchesGolden(std::string("tests/graphics/golden/") + theName + ".png",
+                                          theImage.GetBits(), theImage.mWidth, theImage.mHeight);
+    }
+
+    // An opaque canvas with a checker of two greys, so blends show against both.
+    void Canvas(MemoryImage& theImage, int32_t theWidth, int32_t theHeight)
+    {
+        std::vector<uint32_t> aPixels(size_t(theWidth) * theHeight);
+        for (int32_t y = 0; y < theHeight; ++y)
+            for (int32_t x = 0; x < theWidth; ++x)
+                aPixels[size_t(y) * theWidth + x] = ((x / 4 + y / 4) % 2) ? 0xFF606060 : 0xFFA0A0A0;
+        theImage.SetBits(aPixels.data(), theWidth, theHeight);
+    }
+
+    // A 12x12 sprite: a disc with a soft edge (alpha falls off), coloured by position, on
+    // transparent pixels.
+    void Sprite(MemoryImage& theImage)
+    {
+        std::vector<uint32_t> aPixels(144);
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 12; ++x) {
+                const double d = std::hypot(x - 5.5, y - 5.5);
+                const int a = d < 3.5 ? 255 : d < 6.0 ? int((6.0 - d) / 2.5 * 255) : 0;
+                const uint32_t r = 40 + x * 18, g = 200 - y * 12, b = 90 + (x + y) * 6;
+                aPixels[y * 12 + x] = a == 0 ? 0 : (uint32_t(a) << 24) | (r << 16) | (g << 8) | b;
+            }
+        theImage.SetBits(aPixels.data(), 12, 12);
+    }
+};
+
+} // namespace
+
+TEST_F(GoldenDraw, Fills)
+{
+    MemoryImage aCanvas(&mApp);
+    Canvas(aCanvas, 48, 32);
+    Graphics g(&aCanvas);
+    g.SetColor(Color(200, 30, 30));
+    g.FillRect(2, 2, 12, 10);
+    g.SetColor(Color(30, 60, 220, 128));
+    g.FillRect(8, 6, 16, 14);
+    g.SetColor(Color(255, 255, 255, 64));
+    g.FillRect(20, 2, 10, 28);
+    g.SetColor(Color(0, 120, 0, 200));
+    g.SetDrawMode(DRAW_ADDITIVE);
+    g.FillRect(28, 10, 16, 16);
+    g.SetDrawMode(DRAW_NORMAL);
+    g.SetColor(Color(255, 200, 0, 0)); // alpha 0: nothing
+    g.FillRect(0, 0, 48, 32);
+    // A fill on a transparent canvas takes the colour's alpha.
+    MemoryImage aClear(&mApp);
+    aClear.Create(48, 32);
+    Graphics h(&aClear);
+    h.SetColor(Color(10, 200, 90, 100));
+    h.FillRect(4, 4, 20, 20);
+    h.SetColor(Color(250, 100, 0, 180));
+    h.FillRect(14, 14, 30, 14);
+    aCanvas.Blt(&aClear, 0, 0, Rect(0, 16, 48, 16), Color::White, DRAW_NORMAL);
+    EXPECT_TRUE(Matches("fills", aCanvas));
+    EXPECT_TRUE(Matches("fills_transparent", aClear));
+}
+
+TEST_F(GoldenDraw, LinesAndRects)
+{
+    MemoryImage aCanvas(&mApp);
+    Canvas(aCanvas, 40, 40);
+    Graphics g(&aCanvas);
+    g.SetColor(Color(255, 255, 0));
+    g.DrawRect(2, 2, 10, 6);
+    g.SetColor(Color(0, 255, 255, 128));
+    g.DrawRect(30, 30, 15, 15); // partly outside: four clipped fills
+    g.SetColor(Color(255, 0, 255));
+    g.DrawLine(0, 39, 39, 12);
+    g.DrawLine(20, 0, 24, 39);
+    g.SetColor(Color(255, 255, 255, 100));
+    g.DrawLine(-10, 20, 50, 20);
+    g.SetColor(Color(0, 0, 200));
+    g.SetDrawMode(DRAW_ADDITIVE);
+    g.DrawLine(5, 35, 35, 5);
+    g.DrawRect(14, 14, 8, 8);
+    EXPECT_TRUE(Matches("lines_rects", aCanvas));
+}
+
+TEST_F(GoldenDraw, Blits)
+{
+    MemoryImage aSprite(&mApp);
+    Sprite(aSprite);
+    MemoryImage aPalette(&mApp);
+    Sprite(aPalette);
+    std::vector<uint32_t> aFew(144);
+    for (int i = 0; i < 144; ++i)
+        aFew[i] = aSprite.GetBits()[i] & 0xC0E0E0E0; // few enough distinct values for a palette
+    aPalette.SetBits(aFew.data(), 12, 12);
+    ASSERT_TRUE(aPalette.ConvertToPalette());
+
+    MemoryImage aCanvas(&mApp);
+    Canvas(aCanvas, 64, 32);
+    Graphics g(&aCanvas);
+    g.DrawImage(&aSprite, 1, 1);   // path A: opaque canvas
+    g.DrawImage(&aPalette, 14, 1); // palette source
+    g.SetColor(Color(255, 128, 64, 160));
+    g.SetColorizeImages(true);
+    g.DrawImage(&aSprite, 27, 1); // tinted
+    g.SetColorizeImages(false);
+    g.SetDrawMode(DRAW_ADDITIVE);
+    g.DrawImage(&aSprite, 40, 1);
+    g.DrawImage(&aSprite, 46, 4); // overlapping additive draws saturate
+    g.SetColorizeImages(true);
+    g.DrawImage(&aSprite, 1, 17); // additive tinted
+    g.SetDrawMode(DRAW_NORMAL);
+    // Path B: onto a canvas with transparent pixels, then composed onto the opaque one.
+    MemoryImage aLayer(&mApp);
+    aLayer.Create(24, 14);
+    Graphics h(&aLayer);
+    h.DrawImage(&aSprite, 0, 0);
+    h.DrawImage(&aSprite, 8, 2);
+    g.SetColorizeImages(false);
+    g.DrawImage(&aLayer, 16, 16);
+    EXPECT_TRUE(Matches("blits", aCanvas));
+    EXPECT_TRUE(Matches("blits_layer", aLayer));
+}
+
+TEST_F(GoldenDraw, NinePartBox)
+{
+    // A 9x9 frame: dark corners, lighter edges, a translucent middle with a dot.
+    std::vector<uint32_t> aFrame(81);
+    for (int y = 0; y < 9; ++y)
+        for (int x = 0; x < 9; ++x) {
+            const bool anEdgeX = x < 3 || x >= 6, anEdgeY = y < 3 || y >= 6;
+            uint32_t p = anEdgeX && anEdgeY ? 0xFF202080 : (anEdgeX || anEdgeY) ? 0xFF6060E0 : 0x80FFFFFF;
+            if (x == 4 && y == 4)
+                p = 0xFFFF0000;
+            if ((x == 0 || y == 0) && p == 0xFF202080)
+                p = 0xFFFFFF00;
+            aFrame[y * 9 + x] = p;
+        }
+    MemoryImage aSource(&mApp);
+    aSource.SetBits(aFrame.data(), 9, 9);
+    MemoryImage aCanvas(&mApp);
+    Canvas(aCanvas, 48, 40);
+    Graphics g(&aCanvas);
+    g.DrawImageBox(Rect(1, 1, 20, 12), &aSource);
+    g.DrawImageBox(Rect(24, 1, 22, 30), &aSource);
+    g.DrawImageBox(Rect(6, 3, 3, 3), Rect(1, 16, 14, 14), &aSource); // the middle of the source only
+    g.DrawImageBox(Rect(40, 34, 20, 20), &aSource);                   // cut by the canvas edge
+    EXPECT_TRUE(Matches("nine_part_box", aCanvas));
+}
+
+TEST_F(GoldenDraw, ClippingAndTranslation)
+{
+    MemoryImage aSprite(&mApp);
+    Sprite(aSprite);
+    MemoryImage aCanvas(&mApp);
+    Canvas(aCanvas, 40, 40);
+    Graphics g(&aCanvas);
+    g.SetColor(Color(40, 40, 40));
+    g.FillRect(8, 8, 24, 24);
+    Graphics aClipped(g);
+    aClipped.Translate(8, 8);
+    aClipped.ClipRect(0, 0, 24, 24);
+    aClipped.mTransX += 0.75f; // truncated toward zero: no visible shift
+    aClipped.DrawImage(&aSprite, -6, -6);
+    aClipped.DrawImage(&aSprite, 18, 4);
+    aClipped.DrawImage(&aSprite, 4, 18, Rect(0, 0, 12, 8));
+    aClipped.SetColor(Color(255, 0, 0));
+    aClipped.DrawRect(10, 10, 20, 3);
+    aClipped.DrawLine(-5, 23, 30, 23);
+    aClipped.SetColor(Color(0, 255, 0, 128));
+    aClipped.FillRect(-4, 12, 8, 30);
+    // The caller's context is untouched by the copy.
+    g.SetColor(Color(255, 255, 255));
+    g.DrawRect(0, 0, 39, 39);
+    EXPECT_TRUE(Matches("clip_translate", aCanvas));
+}

@@ -1,0 +1,260 @@
+// Software drawing into memory images: fills, blends, the three normal paths, additive blits, lines.
+#include <algorithm>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "framework/app/QuibApp.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+
+using namespace Quib;
+
+namespace {
+
+// A memory image of the given pixels, its flags computed from them.
+void Fill(MemoryImage& theImage, std::vector<uint32_t> thePixels, int32_t theWidth)
+{
+    theImage.SetBits(thePixels.data(), theWidth, int32_t(thePixels.size()) / theWidth);
+}
+
+std::vector<uint32_t> Pixels(MemoryImage& theImage)
+{
+    const uint32_t* aBits = theImage.GetBits();
+    return std::vector<uint32_t>(aBits, aBits + theImage.mWidth * theImage.mHeight);
+}
+
+class MemoryBlt : public ::testing::Test {
+protected:
+    QuibApp mApp;
+    MemoryImage mDest{&mApp};
+    MemoryImage mSource{&mApp};
+};
+
+} // namespace
+
+TEST_F(MemoryBlt, FillBlendsTable)
+{
+    struct Case {
+        uint32_t mDest;
+        Color mColor;
+        uint32_t mExpected;
+    } const kCases[] = {
+        // destination      colour                  result
+        {0xFFFFFFFF, Color(255, 0, 0, 128), 0xFFFF7F7F},   // opaque stays opaque, w = 128
+        {0x00000000, Color(0, 0, 255, 128), 0x800000FE},   // transparent takes alpha a, w = 255
+        {0x12345678, Color(1, 2, 3, 255), 0xFF010203},     // alpha 255 writes the packed colour
+        {0x12345678, Color(1, 2, 3, 0), 0x12345678},       // alpha 0 changes nothing
+        // extremes never carry into the neighbouring channel
+        {0xFFFFFFFF, Color(128, 128, 128, 1), 0xFFFEFEFE},
+        {0xFFFFFFFF, Color(255, 255, 255, 254), 0xFFFFFFFE},
+        {0x01FFFFFF, Color(255, 255, 255, 1), 0x01FFFFFE},
+    };
+    for (const Case& c : kCases) {
+        Fill(mDest, {c.mDest}, 1);
+        mDest.FillRect(Rect(0, 0, 1, 1), c.mColor, DRAW_NORMAL);
+        EXPECT_EQ(mDest.GetBits()[0], c.mExpected) << std::hex << c.mDest;
+    }
+}
+
+TEST_F(MemoryBlt, FillAdditiveAddsAndKeepsAlpha)
+{
+    Fill(mDest, {0x80C81020, 0xFF000000}, 2);
+    mDest.FillRect(Rect(0, 0, 2, 1), Color(100, 5, 255, 0x10), DRAW_ADDITIVE);
+    EXPECT_EQ(Pixels(mDest), (std::vector<uint32_t>{0x80FF15FF, 0xFF6405FF}));
+}
+
+TEST_F(MemoryBlt, UnknownModesDrawNothing)
+{
+    Fill(mDest, {0xFF000000}, 1);
+    Fill(mSource, {0xFFFFFFFF}, 1);
+    mDest.FillRect(Rect(0, 0, 1, 1), Color::White, 2);
+    mDest.Blt(&mSource, 0, 0, Rect(0, 0, 1, 1), Color::White, 2);
+    mDest.DrawLine(0, 0, 0, 0, Color::White, 7);
+    EXPECT_EQ(mDest.GetBits()[0], 0xFF000000u);
+}
+
+TEST_F(MemoryBlt, PathAOnOpaqueDestinationCopiesSkipsAndBlends)
+{
+    Fill(mDest, std::vector<uint32_t>(5, 0xFF000000), 5);
+    Fill(mSource, {0xFF112233, 0xFF445566, 0x00FFFFFF, 0x00FFFFFF, 0x80FFFFFF}, 5);
+    mDest.Blt(&mSource, 0, 0, Rect(0, 0, 5, 1), Color::White, DRAW_NORMAL);
+    EXPECT_EQ(Pixels(mDest), (std::vector<uint32_t>{0xFF112233, 0xFF445566, 0xFF000000, 0xFF000000, 0xFF7F7F7F}));
+}
+
+TEST_F(MemoryBlt, PathBOnTransparentDestination)
+{
+    Fill(mDest, {0, 0}, 2);
+    Fill(mSource, {0xFFFFFFFF, 0x00FFFFFF}, 2);
+    mDest.Blt(&mSource, 0, 0, Rect(0, 0, 2, 1), Color::White, DRAW_NORMAL);
+    // Source alpha taken, colour weighted 255/256: 255 -> 254. Alpha 0 skipped.
+    EXPECT_EQ(Pixels(mDest), (std::vector<uint32_t>{0xFFFEFEFE, 0}));
+}
+
+TEST_F(MemoryBlt, PathChoiceUsesTheDestinationFlagsAsTheyStand)
+{
+    // Create leaves both flags true: path B even though the pixels were then made opaque.
+    mDest.Create(1, 1);
+    mDest.GetBits()[0] = 0xFF000000;
+    Fill(mSource, {0xFFFFFFFF}, 1);
+    mDest.Blt(&mSource, 0, 0, Rect(0, 0, 1, 1), Color::White, DRAW_NORMAL);
+    EXPECT_EQ(mDest.GetBits()[0], 0xFFFEFEFEu);
+}
+
+TEST_F(MemoryBlt, TintedPath)
+{
+    struct Case {
+        uint32_t mDest, mSrc;
+        Color mTint;
+        uint32_t mExpected;
+    } const kCases[] = {
+        // tint alpha 128 halves the source alpha: 255 -> 128
+        {0x00000000, 0xFFFFFFFF, Color(255, 255, 255, 128), 0x80FDFDFD},
+        // channels scaled by tint / 256 (w = 255): red ((255*255>>8)*128)>>8 = 127
+        {0x00000000, 0xFFFFFFFF, Color(128, 0, 255, 255), 0xFF7F00FD},
+        {0xFF000000, 0xFF808080, Color(255, 255, 255, 0), 0xFF000000}, // effective alpha 0: skipped
+        // out-of-range tint channels are held to 0..255 instead of wrapping into other channels
+        {0x00000000, 0xFFFFFFFF, Color(-40, 300, 255, 255), 0xFF00FDFD},
+    };
+    for (const Case& c : kCases) {
+        Fill(mDest, {c.mDest}, 1);
+        Fill(mSource, {c.mSrc}, 1);
+        mDest.Blt(&mSource, 0, 0, Rect(0, 0, 1, 1), c.mTint, DRAW_NORMAL);
+        EXPECT_EQ(mDest.GetBits()[0], c.mExpected) << std::hex << c.mSrc << " tint " << std::dec << c.mTint.mRed
+                                                   << "," << c.mTint.mGreen << "," << c.mTint.mBlue << ","
+                                                   << c.mTint.mAlpha;
+    }
+}
+
+TEST_F(MemoryBlt, AdditiveTable)
+{
+    struct Case {
+        uint32_t mDest;
+        std::vector<uint32_t> mSrc; // first pixel drawn; the rest set the source's translucency flag
+        Color mTint;
+        uint32_t mExpected;
+    } const kCases[] = {
+        {0x40C80000, {0xFF640000}, Color::White, 0x40FF0000},                // 200 + 100 -> 255, alpha kept
+        {0xFF000000, {0xFF102030}, Color::White, 0xFF102030},                // opaque source adds its colour
+        {0xFF000000, {0x80FF8040, 0xFF000000}, Color::White, 0xFF7F4020},    // translucent: x a >> 8
+        {0xFF000000, {0xFFFF8040}, Color(128, 255, 0, 255), 0xFF7F7F00},     // tinted
+        {0xFF000000, {0x80FF8040, 0xFF000000}, Color(255, 255, 255, 128), 0xFF3F2010}, // tinted and translucent
+        {0xFF010203, {0x00FFFFFF}, Color::White, 0xFF010203},                // transparent adds nothing
+    };
+    for (const Case& c : kCases) {
+        Fill(mDest, {c.mDest}, 1);
+        Fill(mSource, c.mSrc, int32_t(c.mSrc.size()));
+        mDest.Blt(&mSource, 0, 0, Rect(0, 0, 1, 1), c.mTint, DRAW_ADDITIVE);
+        EXPECT_EQ(mDest.GetBits()[0], c.mExpected) << std::hex << c.mSrc[0];
+    }
+}
+
+TEST_F(MemoryBlt, NonMemorySourceDrawsNothingAndDoesNotNotify)
+{
+    Image aPlain;
+    aPlain.mWidth = aPlain.mHeight = 1;
+    Fill(mDest, {0xFF000000}, 1);
+    const int32_t aCount = mDest.mBitsChangedCount;
+    mDest.Blt(&aPlain, 0, 0, Rect(0, 0, 1, 1), Color::White, DRAW_NORMAL);
+    mDest.Blt(&aPlain, 0, 0, Rect(0, 0, 1, 1), Color::White, DRAW_ADDITIVE);
+    EXPECT_EQ(mDest.mBitsChangedCount, aCount);
+    mDest.Blt(&mSource, 0, 0, Rect(0, 0, 0, 0), Color::White, DRAW_NORMAL);
+    EXPECT_EQ(mDest.mBitsChangedCount, aCount + 1); // a memory source notifies even when nothing is drawn
+}
+
+TEST_F(MemoryBlt, PaletteSourceIsReadThroughItsTableAndKeepsItsForm)
+{
+    Fill(mDest, {0, 0, 0, 0}, 4);
+    Fill(mSource, {0xFF0000FF, 0xFF00FF00, 0xFF0000FF, 0xFFFF0000}, 4);
+    ASSERT_TRUE(mSource.ConvertToPalette());
+    mDest.Blt(&mSource, 1, 0, Rect(1, 0, 3, 1), Color::White, DRAW_NORMAL);
+    EXPECT_NE(mSource.mColorIndices, nullptr);
+    EXPECT_EQ(Pixels(mDest), (std::vector<uint32_t>{0, 0xFF00FE00, 0xFF0000FE, 0xFFFE0000}));
+}
+
+TEST_F(MemoryBlt, SourceRectangleRowsAdvanceByImageWidths)
+{
+    std::vector<uint32_t> aSource(4 * 3);
+    for (uint32_t i = 0; i < aSource.size(); ++i)
+        aSource[i] = 0xFF000000u | i;
+    Fill(mSource, aSource, 4);
+    Fill(mDest, std::vector<uint32_t>(5 * 4, 0xFF000000), 5);
+    mDest.Blt(&mSource, 2, 1, Rect(1, 1, 2, 2), Color::White, DRAW_NORMAL);
+    const std::vector<uint32_t> aResult = Pixels(mDest);
+    EXPECT_EQ(aResult[1 * 5 + 2], 0xFF000005u);
+    EXPECT_EQ(aResult[1 * 5 + 3], 0xFF000006u);
+    EXPECT_EQ(aResult[2 * 5 + 2], 0xFF000009u);
+    EXPECT_EQ(aResult[2 * 5 + 3], 0xFF00000Au);
+    EXPECT_EQ(aResult[0], 0xFF000000u);
+}
+
+TEST_F(MemoryBlt, DirectCallsOutsideTheImagesAreCutToThem)
+{
+    Fill(mDest, std::vector<uint32_t>(4, 0xFF000000), 2);
+    Fill(mSource, std::vector<uint32_t>(4, 0xFFFFFFFF), 2);
+    mDest.Blt(&mSource, -1, 1, Rect(-1, 0, 4, 4), Color::White, DRAW_NORMAL);
+    mDest.FillRect(Rect(1, -3, 10, 4), Color(1, 1, 1), DRAW_NORMAL);
+    mDest.ClearRect(Rect(-5, -5, 2, 2));
+    EXPECT_EQ(Pixels(mDest), (std::vector<uint32_t>{0xFF000000, 0xFF010101, 0xFFFFFFFF, 0xFFFFFFFF}));
+}
+
+TEST_F(MemoryBlt, ClearRectAndBaseHelpers)
+{
+    Fill(mDest, std::vector<uint32_t>(9, 0xFFFFFFFF), 3);
+    mDest.ClearRect(Rect(1, 1, 2, 2));
+    const ScanLineSpan aSpans[2] = {{0, 0, 2}, {2, 2, 1}};
+    mDest.FillScanLines(aSpans, 2, Color(0, 0, 0), DRAW_NORMAL);
+    EXPECT_EQ(Pixels(mDest), (std::vector<uint32_t>{0xFF000000, 0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0, 0,
+                                                    0xFFFFFFFF, 0, 0xFF000000}));
+    EXPECT_FALSE(mDest.PolyFill3D(nullptr, 0, nullptr, Color::White, 0, 0, 0));
+}
+
+TEST_F(MemoryBlt, LinesFollowTheScreenWalk)
+{
+    struct Case {
+        double x1, y1, x2, y2;
+        std::vector<std::pair<int, int>> mPixels;
+    } const kCases[] = {
+        {1.2, 1.0, 5.7, 1.0, {{1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1}}},
+        {0, 0, 3, 3, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}},
+        {3, 3, 0, 0, {{0, 0}, {1, 1}, {2, 2}, {3, 3}}},
+        {0, 0, 6, 2, {{0, 0}, {1, 0}, {2, 1}, {3, 1}, {4, 1}, {5, 2}, {6, 2}}},
+        {2, 0, 2, 3, {{2, 0}, {2, 1}, {2, 2}, {2, 3}}},
+    };
+    for (const Case& c : kCases) {
+        Fill(mDest, std::vector<uint32_t>(8 * 8, 0xFF000000), 8);
+        mDest.DrawLine(c.x1, c.y1, c.x2, c.y2, Color::White, DRAW_NORMAL);
+        std::vector<std::pair<int, int>> aLit;
+        const uint32_t* aBits = mDest.GetBits();
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                if (aBits[y * 8 + x] != 0xFF000000)
+                    aLit.push_back({x, y});
+        std::sort(aLit.begin(), aLit.end(), [](auto a, auto b) { return a.second != b.second ? a.second < b.second : a.first < b.first; });
+        auto anExpected = c.mPixels;
+        std::sort(anExpected.begin(), anExpected.end(), [](auto a, auto b) { return a.second != b.second ? a.second < b.second : a.first < b.first; });
+        EXPECT_EQ(aLit, anExpected) << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2;
+    }
+}
+
+TEST_F(MemoryBlt, LinePixelOperations)
+{
+    Fill(mDest, {0xFF000000, 0xFFFFFFFF, 0x10102030}, 3);
+    mDest.DrawLine(0, 0, 0, 0, Color(1, 2, 3), DRAW_NORMAL);
+    mDest.DrawLine(1, 0, 1, 0, Color(255, 0, 0, 128), DRAW_NORMAL);
+    mDest.DrawLine(2, 0, 2, 0, Color(255, 1, 1, 0), DRAW_ADDITIVE);
+    EXPECT_EQ(Pixels(mDest), (std::vector<uint32_t>{0xFF010203, 0xFFFF7F7F, 0x10FF2131}));
+}
+
+TEST_F(MemoryBlt, LinesThroughGraphicsLandInsideTheClip)
+{
+    Fill(mDest, std::vector<uint32_t>(10 * 10, 0xFF000000), 10);
+    Graphics g(&mDest);
+    g.SetColor(Color::White);
+    g.ClipRect(2, 2, 4, 4);
+    g.DrawLine(-100, -100, 100, 100);
+    const uint32_t* aBits = mDest.GetBits();
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 10; ++x)
+            EXPECT_EQ(aBits[y * 10 + x], (x == y && x >= 2 && x <= 5) ? 0xFFFFFFFFu : 0xFF000000u) << x << "," << y;
+}
