@@ -18,7 +18,7 @@ public:
     // bits; '0'-'9', 'a'-'f', 'A'-'F' are digits and any other character counts as digit 0
     // ("1 0" is 256). The result is never negative.
     explicit BigInt(const std::string& theHexString);
-    explicit BigInt(const char* theHexString) : BigInt(std::string(theHexString)) {}
+    explicit BigInt(const char* theHexString) : BigInt(std::string(theHexString ? theHexString : "")) {}
     virtual ~BigInt() = default;
     BigInt(const BigInt&) = default;
     BigInt& operator=(const BigInt&) = default;
