@@ -1,6 +1,7 @@
 // The application object's image services.
 #include "framework/app/QuibApp.h"
 
+#include "framework/graphics/ImageLib.h"
 #include "framework/graphics/MemoryImage.h"
 
 namespace Quib {
@@ -22,13 +23,13 @@ QuibApp::~QuibApp()
 
 void QuibApp::AddMemoryImage(MemoryImage* theImage)
 {
-    std::lock_guard<std::recursive_mutex> aLock(mDisplayLock);
+    CriticalSectionGuard aLock(&mDisplayLock);
     mMemoryImageSet.insert(theImage);
 }
 
 void QuibApp::RemoveMemoryImage(MemoryImage* theImage)
 {
-    std::lock_guard<std::recursive_mutex> aLock(mDisplayLock);
+    CriticalSectionGuard aLock(&mDisplayLock);
     mMemoryImageSet.erase(theImage);
     Remove3DData(theImage);
 }
@@ -45,9 +46,20 @@ void QuibApp::FreeAllNativeCaches()
 
 void QuibApp::FreeAllImageCaches()
 {
-    std::lock_guard<std::recursive_mutex> aLock(mDisplayLock);
+    CriticalSectionGuard aLock(&mDisplayLock);
     for (MemoryImage* anImage : mMemoryImageSet)
         anImage->FreeAllCaches();
+}
+
+MemoryImage* QuibApp::LoadImageFile(const std::string& thePath)
+{
+    ImageLib::Image* aFile = ImageLib::GetImage(thePath, true);
+    if (aFile == nullptr)
+        return nullptr;
+    MemoryImage* anImage = new MemoryImage(this);
+    anImage->SetBits(aFile->mBits, aFile->mWidth, aFile->mHeight);
+    delete aFile;
+    return anImage;
 }
 
 } // namespace Quib

@@ -3,9 +3,10 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <set>
 #include <string>
+
+#include "framework/util/CriticalSection.h"
 
 namespace Quib {
 
@@ -35,10 +36,14 @@ public:
     void FreeAllNativeCaches();
     // FreeAllCaches on every image, under the display lock.
     void FreeAllImageCaches();
+    // Loads an image file (with its alpha companion) through ImageLib::GetImage into a new image
+    // the caller owns; null when nothing loads. (A memory image until the display's surface
+    // images exist.)
+    MemoryImage* LoadImageFile(const std::string& thePath);
 
 private:
-    // Stands in for the display's lock until the display exists; recursive like it.
-    std::recursive_mutex mDisplayLock;
+    // Stands in for the display's lock (mCritSect of the display) until the display exists.
+    CriticalSection mDisplayLock;
 };
 
 // The one application object, valid from the start of its construction to its destruction.
