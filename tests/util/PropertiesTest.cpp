@@ -248,8 +248,16 @@ protected:
     {
         mDir.ChangeInto();
         std::filesystem::create_directory("properties");
-        std::mt19937_64 aRandom(20261217);
-        mKeyPair = Quib::GenerateSignatureKeyPair([&aRandom] { return aRandom(); });
+    }
+
+    // One test key pair for the suite: making one takes a moment.
+    static const Quib::SignatureKeyPair& KeyPair()
+    {
+        static const Quib::SignatureKeyPair kKeyPair = [] {
+            std::mt19937_64 aRandom(20261217);
+            return Quib::GenerateSignatureKeyPair([&aRandom] { return aRandom(); });
+        }();
+        return kKeyPair;
     }
 
     void WriteSigned(const std::string& theText)
@@ -257,11 +265,10 @@ protected:
         TestSupport::WriteFileText("properties/partner.xml", theText);
         TestSupport::WriteFileText("properties/partner.xml.sig",
                                    Quib::SignData(reinterpret_cast<const uint8_t*>(theText.data()), theText.size(),
-                                                  mKeyPair));
+                                                  KeyPair()));
     }
 
     TestSupport::TempDir mDir;
-    Quib::SignatureKeyPair mKeyPair;
     const std::string mName = "properties\\partner.xml";
 };
 
@@ -270,11 +277,11 @@ TEST_F(LoadPropertiesTest, MissingFileIsFineUnlessRequired)
     Quib::PropertyStore aStore;
     aStore.SetString("ProdName", "default");
     std::string anError = "unset";
-    EXPECT_TRUE(Quib::LoadPropertiesFile(&aStore, mName, false, true, &anError, &mKeyPair.mPublic));
+    EXPECT_TRUE(Quib::LoadPropertiesFile(&aStore, mName, false, true, &anError, &KeyPair().mPublic));
     EXPECT_EQ(anError, "");
     EXPECT_EQ(aStore.GetString("ProdName"), "default");
 
-    EXPECT_FALSE(Quib::LoadPropertiesFile(&aStore, mName, true, true, &anError, &mKeyPair.mPublic));
+    EXPECT_FALSE(Quib::LoadPropertiesFile(&aStore, mName, true, true, &anError, &KeyPair().mPublic));
     EXPECT_EQ(anError, "Unable to open properties file: properties\\partner.xml");
 }
 
@@ -284,16 +291,16 @@ TEST_F(LoadPropertiesTest, SignedFileLoadsEditedFileIsRefused)
     WriteSigned(aText);
     Quib::PropertyStore aStore;
     std::string anError;
-    ASSERT_TRUE(Quib::LoadPropertiesFile(&aStore, mName, true, true, &anError, &mKeyPair.mPublic)) << anError;
+    ASSERT_TRUE(Quib::LoadPropertiesFile(&aStore, mName, true, true, &anError, &KeyPair().mPublic)) << anError;
     EXPECT_EQ(aStore.GetString("ProdName"), "Tesselon");
 
     // White space may change; one letter may not.
     TestSupport::WriteFileText("properties/partner.xml", "  " + aText + "\n\n");
-    EXPECT_TRUE(Quib::LoadPropertiesFile(&aStore, mName, true, true, &anError, &mKeyPair.mPublic)) << anError;
+    EXPECT_TRUE(Quib::LoadPropertiesFile(&aStore, mName, true, true, &anError, &KeyPair().mPublic)) << anError;
 
     Quib::PropertyStore anOther;
     TestSupport::WriteFileText("properties/partner.xml", Section("<String id=\"ProdName\">Tesselom</String>"));
-    EXPECT_FALSE(Quib::LoadPropertiesFile(&anOther, mName, true, true, &anError, &mKeyPair.mPublic));
+    EXPECT_FALSE(Quib::LoadPropertiesFile(&anOther, mName, true, true, &anError, &KeyPair().mPublic));
     EXPECT_EQ(anError, "Signature check failed on 'properties\\partner.xml'");
     EXPECT_TRUE(anOther.GetStringProperties().empty());
 
@@ -307,7 +314,7 @@ TEST_F(LoadPropertiesTest, ParseErrorIsReported)
     WriteSigned(Section("<Integer id=\"Mode\">ten</Integer>"));
     Quib::PropertyStore aStore;
     std::string anError;
-    EXPECT_FALSE(Quib::LoadPropertiesFile(&aStore, mName, false, true, &anError, &mKeyPair.mPublic));
+    EXPECT_FALSE(Quib::LoadPropertiesFile(&aStore, mName, false, true, &anError, &KeyPair().mPublic));
     EXPECT_EQ(anError, "Invalid Integer Value: 'ten' on Line 2");
     EXPECT_TRUE(aStore.GetIntProperties().empty());
 }
