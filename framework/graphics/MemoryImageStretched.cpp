@@ -1,26 +1,410 @@
-// Stretched and mirrored blitting into memory images.
+// Stretched and mirrored blitting into memory images: nearest-pixel and filtered stretches, the
+// mirrored blit and the mirrored stretch, and the clipping of a stretch.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "framework/graphics/BlendHelpers.h"
 #include "framework/graphics/MemoryImage.h"
 
 namespace Quib {
 
-bool ClipStretchRects(const Rect&, const Rect&, const Rect&, FRect*, Rect*)
+namespace {
+
+bool ClipStretch(const Rect& theSrcRect, const Rect& theClipRect, const Rect& theDestRect, FRect* theSrcOut,
+                 Rect* theDestOut, bool theMirror)
 {
-    return false;
+    // An empty or negative destination has no scale (and would divide by zero below).
+    if (theDestRect.mWidth <= 0 || theDestRect.mHeight <= 0)
+        return false;
+    const Rect anOut = theDestRect.Intersection(theClipRect);
+    const double sx = double(theSrcRect.mWidth) / theDestRect.mWidth;
+    const double sy = double(theSrcRect.mHeight) / theDestRect.mHeight;
+    const double aCutLeft = theMirror ? (double(theDestRect.mX) + theDestRect.mWidth) - (double(anOut.mX) + anOut.mWidth)
+                                      : double(anOut.mX) - theDestRect.mX;
+    *theDestOut = anOut;
+    *theSrcOut = FRect(theSrcRect.mX + aCutLeft * sx, theSrcRect.mY + (double(anOut.mY) - theDestRect.mY) * sy,
+                       theSrcRect.mWidth + (double(anOut.mWidth) - theDestRect.mWidth) * sx,
+                       theSrcRect.mHeight + (double(anOut.mHeight) - theDestRect.mHeight) * sy);
+    return theSrcOut->mWidth > 0.0 && theSrcOut->mHeight > 0.0;
 }
 
-bool ClipStretchRectsMirror(const Rect&, const Rect&, const Rect&, FRect*, Rect*)
+// True when theRect lies inside an image of the given size. The stretches read the whole source
+// rectangle, so one reaching outside (a negative position included) would read outside the pixels.
+bool InsideImage(const Rect& theRect, int32_t theWidth, int32_t theHeight)
 {
-    return false;
+    return theRect.mX >= 0 && theRect.mY >= 0 && theRect.mWidth >= 0 && theRect.mHeight >= 0 &&
+           int64_t(theRect.mX) + theRect.mWidth <= theWidth && int64_t(theRect.mY) + theRect.mHeight <= theHeight;
 }
 
-void MemoryImage::StretchBlt(Image*, const Rect&, const Rect&, const Rect&, const Color&, int32_t, bool) {}
+// Additive term of one source pixel, worked in each channel's place as the memory blit does:
+// the tint (scaled by its alpha) and, for a source with translucent pixels, the pixel's alpha.
+struct AdditivePixel {
+    const uint8_t* mTable;
+    bool mTinted, mTranslucent;
+    uint32_t mR, mG, mB;
+    uint32_t operator()(uint32_t d, uint32_t s) const
+    {
+        const uint32_t a = s >> 24;
+        uint32_t r = s & Blend::kRed, g = s & Blend::kGreen, b = s & Blend::kBlue;
+        if (mTinted) {
+            r = (r * mR) >> 8;
+            g = (g * mG) >> 8;
+            b = (b * mB) >> 8;
+        }
+        if (mTranslucent) {
+            r = (r * a) >> 8;
+            g = (g * a) >> 8;
+            b = (b * a) >> 8;
+        }
+        return (d & 0xFF000000u) | (uint32_t(mTable[((d & Blend::kRed) + r) >> 16]) << 16) |
+               (uint32_t(mTable[((d & Blend::kGreen) + g) >> 8]) << 8) | uint32_t(mTable[(d & Blend::kBlue) + b]);
+    }
+};
 
-void MemoryImage::SlowStretchBlt(Image*, const Rect&, const FRect&, const Color&, int32_t) {}
+// Draws one source pixel s onto d with the memory blit's rules for a mode and tint: untinted and
+// tinted standard blends (alpha 0 and an effective alpha of 0 leave d), or the additive sum
+// (alpha 0 adds nothing).
+struct PixelWriter {
+    bool mAdditive;
+    Blend::Tint mTint;
+    AdditivePixel mAdd;
 
-void MemoryImage::FastStretchBlt(Image*, const Rect&, const FRect&, const Color&, int32_t) {}
+    PixelWriter(const MemoryImage& theDest, const Color& theTint, int32_t theDrawMode, bool theSourceTranslucent)
+        : mAdditive(theDrawMode != DRAW_NORMAL), mTint(theTint),
+          mAdd{Blend::AdditiveClampTable(theDest), !mTint.mIsWhite, theSourceTranslucent, mTint.ScaledRed(),
+               mTint.ScaledGreen(), mTint.ScaledBlue()}
+    {
+    }
 
-void MemoryImage::BltMirror(Image*, int32_t, int32_t, const Rect&, const Color&, int32_t) {}
+    template <class Walk>
+    void Run(const Walk& theWalk) const
+    {
+        if (mAdditive) {
+            theWalk([this](uint32_t& d, uint32_t s) {
+                if ((s >> 24) != 0)
+                    d = mAdd(d, s);
+            });
+        } else if (mTint.mIsWhite) {
+            theWalk([](uint32_t& d, uint32_t s) {
+                const uint32_t a = s >> 24;
+                if (a != 0)
+                    d = Blend::StandardBlend(d, s, a);
+            });
+        } else {
+            theWalk([this](uint32_t& d, uint32_t s) {
+                const uint32_t a = (s >> 24) * mTint.mAlpha / 255;
+                if (a != 0)
+                    d = Blend::TintedBlend(d, s, a, mTint);
+            });
+        }
+    }
+};
 
-void MemoryImage::StretchBltMirror(Image*, const Rect&, const Rect&, const Rect&, const Color&, int32_t, bool) {}
+// Nearest-pixel source positions along one axis: (int) of a position that starts at theStart and
+// advances by theStep per destination pixel, in double, kept inside [theLo, theHi].
+std::vector<int32_t> NearestIndices(double theStart, double theStep, int32_t theCount, int32_t theLo, int32_t theHi)
+{
+    std::vector<int32_t> anIndices(size_t(std::max(theCount, 0)));
+    double aPos = theStart;
+    for (int32_t& anIndex : anIndices) {
+        anIndex = std::clamp(Blend::TruncateToInt32(aPos), theLo, theHi);
+        aPos += theStep;
+    }
+    return anIndices;
+}
+
+// The nearest-pixel stretch, left to right or (theMirror) right to left. theDestRect lies inside
+// this image and theSrcRect inside the source, whose ARGB pixels are read.
+void NearestStretch(MemoryImage& theDest, MemoryImage& theSource, const Rect& theDestRect, const FRect& theSrcRect,
+                    const Color& theTint, int32_t theDrawMode, bool theMirror)
+{
+    uint32_t* aSrcBits = theSource.GetBits();
+    uint32_t* aDestBits = theDest.GetBits();
+    if (aSrcBits == nullptr || aDestBits == nullptr || theDestRect.mWidth <= 0 || theDestRect.mHeight <= 0)
+        return;
+    const double sx = theSrcRect.mWidth / theDestRect.mWidth;
+    const double sy = theSrcRect.mHeight / theDestRect.mHeight;
+    const std::vector<int32_t> aCols = NearestIndices(theSrcRect.mX, sx, theDestRect.mWidth, 0, theSource.mWidth - 1);
+    const std::vector<int32_t> aRows = NearestIndices(theSrcRect.mY, sy, theDestRect.mHeight, 0, theSource.mHeight - 1);
+    const PixelWriter aWriter(theDest, theTint, theDrawMode, theSource.mHasTranslucentPixels);
+    aWriter.Run([&](auto thePixelOp) {
+        for (int32_t j = 0; j < theDestRect.mHeight; ++j) {
+            const uint32_t* aSrcRow = aSrcBits + ptrdiff_t(aRows[size_t(j)]) * theSource.mWidth;
+            uint32_t* aDestRow = aDestBits + ptrdiff_t(theDestRect.mY + j) * theDest.mWidth + theDestRect.mX;
+            if (theMirror) {
+                for (int32_t i = 0; i < theDestRect.mWidth; ++i)
+                    thePixelOp(aDestRow[theDestRect.mWidth - 1 - i], aSrcRow[aCols[size_t(i)]]);
+            } else {
+                for (int32_t i = 0; i < theDestRect.mWidth; ++i)
+                    thePixelOp(aDestRow[i], aSrcRow[aCols[size_t(i)]]);
+            }
+        }
+    });
+}
+
+// Reads source pixels in either form for the filtered stretch; the source keeps its form.
+struct FilterSource {
+    const uint32_t* mBits = nullptr;
+    const uint32_t* mTable = nullptr;
+    const uint8_t* mIndices = nullptr;
+    int32_t mWidth = 0;
+    uint32_t At(int32_t theX, int32_t theY) const
+    {
+        const ptrdiff_t anOffset = ptrdiff_t(theY) * mWidth + theX;
+        return mIndices != nullptr ? mTable[mIndices[anOffset]] : mBits[anOffset];
+    }
+};
+
+// Adds pixel p x weight into four accumulators (blue, green, red, alpha).
+inline void Accumulate(int32_t* theCell, uint32_t p, int32_t theWeight)
+{
+    theCell[0] += int32_t(p & 0xFF) * theWeight;
+    theCell[1] += int32_t((p >> 8) & 0xFF) * theWeight;
+    theCell[2] += int32_t((p >> 16) & 0xFF) * theWeight;
+    theCell[3] += int32_t(p >> 24) * theWeight;
+}
+
+} // namespace
+
+bool ClipStretchRects(const Rect& theSrcRect, const Rect& theClipRect, const Rect& theDestRect, FRect* theSrcOut,
+                      Rect* theDestOut)
+{
+    return ClipStretch(theSrcRect, theClipRect, theDestRect, theSrcOut, theDestOut, false);
+}
+
+bool ClipStretchRectsMirror(const Rect& theSrcRect, const Rect& theClipRect, const Rect& theDestRect,
+                            FRect* theSrcOut, Rect* theDestOut)
+{
+    return ClipStretch(theSrcRect, theClipRect, theDestRect, theSrcOut, theDestOut, true);
+}
+
+void MemoryImage::StretchBlt(Image* theImage, const Rect& theDestRect, const Rect& theSrcRect,
+                             const Rect& theClipRect, const Color& theTint, int32_t theDrawMode, bool theFastStretch)
+{
+    MemoryImage* aSource = dynamic_cast<MemoryImage*>(theImage);
+    if (aSource != nullptr && !InsideImage(theSrcRect, aSource->mWidth, aSource->mHeight))
+        return;
+    // The clip is kept inside this image, so that every destination pixel touched exists.
+    const Rect aClip = theClipRect.Intersection(Rect(0, 0, mWidth, mHeight));
+    FRect aSrc;
+    Rect aDest;
+    if (!ClipStretchRects(theSrcRect, aClip, theDestRect, &aSrc, &aDest))
+        return;
+    if (theFastStretch)
+        FastStretchBlt(theImage, aDest, aSrc, theTint, theDrawMode);
+    else
+        SlowStretchBlt(theImage, aDest, aSrc, theTint, theDrawMode);
+}
+
+void MemoryImage::FastStretchBlt(Image* theImage, const Rect& theDestRect, const FRect& theSrcRect,
+                                 const Color& theTint, int32_t theDrawMode)
+{
+    if (MemoryImage* aSource = dynamic_cast<MemoryImage*>(theImage))
+        NearestStretch(*this, *aSource, theDestRect, theSrcRect, theTint, theDrawMode, false);
+    NotifyBitsChanged();
+}
+
+void MemoryImage::StretchBltMirror(Image* theImage, const Rect& theDestRect, const Rect& theSrcRect,
+                                   const Rect& theClipRect, const Color& theTint, int32_t theDrawMode, bool)
+{
+    // Nearest pixel whatever the fast-stretch flag says, as on the screen.
+    MemoryImage* aSource = dynamic_cast<MemoryImage*>(theImage);
+    if (aSource == nullptr || !InsideImage(theSrcRect, aSource->mWidth, aSource->mHeight))
+        return;
+    const Rect aClip = theClipRect.Intersection(Rect(0, 0, mWidth, mHeight));
+    FRect aSrc;
+    Rect aDest;
+    if (!ClipStretchRectsMirror(theSrcRect, aClip, theDestRect, &aSrc, &aDest))
+        return;
+    NearestStretch(*this, *aSource, aDest, aSrc, theTint, theDrawMode, true);
+    NotifyBitsChanged();
+}
+
+void MemoryImage::BltMirror(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect,
+                            const Color& theTint, int32_t theDrawMode)
+{
+    if (theDrawMode != DRAW_NORMAL && theDrawMode != DRAW_ADDITIVE)
+        return;
+    MemoryImage* aSource = dynamic_cast<MemoryImage*>(theImage);
+    if (aSource == nullptr || !InsideImage(theSrcRect, aSource->mWidth, aSource->mHeight))
+        return;
+    // Cut to this image: what falls off the right edge comes off the source's left, and what
+    // falls off the left edge comes off its right.
+    Rect aSrc = theSrcRect;
+    int64_t x = theX, y = theY;
+    if (y < 0) {
+        aSrc.mY -= int32_t(y);
+        aSrc.mHeight += int32_t(y);
+        y = 0;
+    }
+    aSrc.mHeight = int32_t(std::min<int64_t>(aSrc.mHeight, int64_t(mHeight) - y));
+    if (x < 0) {
+        aSrc.mWidth += int32_t(x);
+        x = 0;
+    }
+    const int64_t anOverRight = x + aSrc.mWidth - mWidth;
+    if (anOverRight > 0) {
+        aSrc.mX += int32_t(anOverRight);
+        aSrc.mWidth -= int32_t(anOverRight);
+    }
+    if (aSrc.mWidth > 0 && aSrc.mHeight > 0) {
+        const FRect aFSrc(aSrc.mX, aSrc.mY, aSrc.mWidth, aSrc.mHeight);
+        NearestStretch(*this, *aSource, Rect(int32_t(x), int32_t(y), aSrc.mWidth, aSrc.mHeight), aFSrc, theTint,
+                       theDrawMode, true);
+    }
+    NotifyBitsChanged();
+}
+
+void MemoryImage::SlowStretchBlt(Image* theImage, const Rect& theDestRect, const FRect& theSrcRect,
+                                 const Color& theTint, int32_t theDrawMode)
+{
+    uint32_t* aDestBits = GetBits();
+    MemoryImage* aSource = dynamic_cast<MemoryImage*>(theImage);
+    if (aSource == nullptr || aDestBits == nullptr)
+        return;
+    const int32_t dw = theDestRect.mWidth;
+    const int32_t dh = theDestRect.mHeight;
+    const FRect& S = theSrcRect;
+    if (dw <= 0 || dh <= 0 || !std::isfinite(S.mX) || !std::isfinite(S.mY) || !std::isfinite(S.mWidth) ||
+        !std::isfinite(S.mHeight))
+        return;
+
+    // Source footprint: the whole pixels the source rectangle touches, kept inside the image.
+    const int32_t sx0 = std::max(0, Blend::TruncateToInt32(std::floor(S.mX)));
+    const int32_t sy0 = std::max(0, Blend::TruncateToInt32(std::floor(S.mY)));
+    const int32_t sw = std::min(Blend::TruncateToInt32(std::ceil(S.mX - std::floor(S.mX) + S.mWidth)),
+                                aSource->mWidth - sx0);
+    const int32_t sh = std::min(Blend::TruncateToInt32(std::ceil(S.mY - std::floor(S.mY) + S.mHeight)),
+                                aSource->mHeight - sy0);
+    if (sw < 1 || sh < 1)
+        return;
+
+    FilterSource aReader;
+    aReader.mWidth = aSource->mWidth;
+    if (aSource->mColorTable != nullptr && aSource->mColorIndices != nullptr) {
+        aReader.mTable = aSource->mColorTable;
+        aReader.mIndices = aSource->mColorIndices;
+    } else if ((aReader.mBits = aSource->GetBits()) == nullptr) {
+        return;
+    }
+
+    // H: one row per footprint row, dw + 4 columns of four channels; destination column k is
+    // array column k + 1, the others catch contributions falling just outside.
+    const size_t aCols = size_t(dw) + 4;
+    std::vector<int32_t> H(size_t(sh) * aCols * 4, 0);
+    auto HCell = [&](int32_t theRow, int32_t theCol) { return &H[(size_t(theRow) * aCols + size_t(theCol)) * 4]; };
+
+    if (dw > S.mWidth) {
+        // Enlarging: linear between neighbours, weights out of 257. A destination extent of 1
+        // has no step, and a source extent below 1 would step backwards: both use step 0.
+        const double aStep = dw > 1 ? std::max(0.0, (S.mWidth - 1.0) / (dw - 1)) : 0.0;
+        const int32_t aLastCol = sx0 + sw - 1;
+        for (int32_t i = 1; i <= dw; ++i) {
+            const double aPos = S.mX + (i - 1) * aStep;
+            const int32_t ix = std::clamp(Blend::TruncateToInt32(aPos), sx0, aLastCol);
+            const int32_t wl = std::clamp(Blend::TruncateToInt32((1.0 - (aPos - ix)) * 257.0), 0, 257);
+            // The right neighbour of the footprint's last column is the column itself: its
+            // weight is 0 (or 1 of 257 by rounding), and past it lie other pixels or none.
+            const int32_t ix1 = std::min(ix + 1, aLastCol);
+            for (int32_t r = 0; r < sh; ++r) {
+                int32_t* aCell = HCell(r, i);
+                Accumulate(aCell, aReader.At(ix, sy0 + r), wl);
+                Accumulate(aCell, aReader.At(ix1, sy0 + r), 257 - wl);
+            }
+        }
+    } else {
+        // Shrinking or equal: each source column spread over the one or two columns it covers.
+        const double aScale = dw / S.mWidth;
+        const int32_t aWhole = Blend::TruncateToInt32(aScale * 257.0);
+        for (int32_t j = 0; j < sw; ++j) {
+            const double aStart = (sx0 + j - S.mX) * aScale + 1.0;
+            const double anEnd = aStart + aScale;
+            const int32_t a = std::clamp(Blend::TruncateToInt32(aStart), 0, dw + 2);
+            const int32_t b = std::clamp(Blend::TruncateToInt32(anEnd), 0, dw + 2);
+            const int32_t wa = a == b ? aWhole : Blend::TruncateToInt32((b - aStart) * 257.0);
+            const int32_t wb = a == b ? 0 : Blend::TruncateToInt32((anEnd - b) * 257.0);
+            for (int32_t r = 0; r < sh; ++r) {
+                const uint32_t p = aReader.At(sx0 + j, sy0 + r);
+                Accumulate(HCell(r, a), p, wa);
+                if (wb != 0)
+                    Accumulate(HCell(r, a + 1), p, wb);
+            }
+        }
+    }
+
+    // V: dh + 4 rows of dw + 4 columns; destination row j is array row j + 1.
+    std::vector<int32_t> V((size_t(dh) + 4) * aCols * 4, 0);
+    auto VRow = [&](int32_t theRow) { return &V[size_t(theRow) * aCols * 4]; };
+
+    if (dh > S.mHeight) {
+        const double aStep = dh > 1 ? std::max(0.0, (S.mHeight - 1.0) / (dh - 1)) : 0.0;
+        const double aFrac = S.mY - std::trunc(S.mY);
+        for (int32_t i = 1; i <= dh; ++i) {
+            const double aPos = aFrac + (i - 1) * aStep;
+            const int32_t iy = std::clamp(Blend::TruncateToInt32(aPos), 0, sh - 1);
+            const int32_t wt = std::clamp(Blend::TruncateToInt32((1.0 - (aPos - iy)) * 256.0), 0, 256);
+            const int32_t iy1 = std::min(iy + 1, sh - 1);
+            int32_t* aOut = VRow(i);
+            const int32_t* aTop = HCell(iy, 0);
+            const int32_t* aBottom = HCell(iy1, 0);
+            for (size_t k = 4; k < (size_t(dw) + 1) * 4; ++k)
+                aOut[k] = aTop[k] * wt + aBottom[k] * (256 - wt);
+        }
+    } else {
+        const double aScale = dh / S.mHeight;
+        const int32_t aWhole = Blend::TruncateToInt32(aScale * 256.0);
+        for (int32_t r = 0; r < sh; ++r) {
+            const double aStart = (sy0 + r - S.mY) * aScale + 1.0;
+            const double anEnd = aStart + aScale;
+            const int32_t a = std::clamp(Blend::TruncateToInt32(std::floor(aStart)), 0, dh + 3);
+            const int32_t b = std::clamp(Blend::TruncateToInt32(std::floor(anEnd)), 0, dh + 3);
+            const int32_t wa = a == b ? aWhole : Blend::TruncateToInt32((b - aStart) * 256.0);
+            const int32_t wb = a == b ? 0 : Blend::TruncateToInt32((anEnd - b) * 256.0);
+            const int32_t* aIn = HCell(r, 0);
+            int32_t* aOutA = VRow(a);
+            int32_t* aOutB = VRow(b);
+            for (size_t k = 0; k < aCols * 4; ++k) {
+                aOutA[k] += aIn[k] * wa;
+                if (wb != 0)
+                    aOutB[k] += aIn[k] * wb;
+            }
+        }
+    }
+
+    // Composite: the sampled channels are V >> 16. Untinted normal mode blends each channel as
+    // floor(s w / 256) + floor(d (256 - w) / 256); a tint or the additive mode treat the sample
+    // as a source pixel of the memory blit (the additive one weighted by its alpha), as the
+    // screen does when it blits the stretched picture with tint and mode.
+    const Blend::Tint aTint(theTint);
+    const bool aPlain = theDrawMode == DRAW_NORMAL && aTint.mIsWhite;
+    const PixelWriter aWriter(*this, theTint, theDrawMode, true);
+    for (int32_t j = 0; j < dh; ++j) {
+        const int32_t* aIn = VRow(j + 1) + 4;
+        uint32_t* aDest = aDestBits + ptrdiff_t(theDestRect.mY + j) * mWidth + theDestRect.mX;
+        for (int32_t k = 0; k < dw; ++k, aIn += 4) {
+            const uint32_t sB = std::clamp(aIn[0] >> 16, 0, 255);
+            const uint32_t sG = std::clamp(aIn[1] >> 16, 0, 255);
+            const uint32_t sR = std::clamp(aIn[2] >> 16, 0, 255);
+            const uint32_t sA = std::clamp(aIn[3] >> 16, 0, 255);
+            if (sA == 0)
+                continue;
+            uint32_t& d = aDest[k];
+            if (aPlain) {
+                const uint32_t dA = d >> 24;
+                const uint32_t rA = dA + (255 - dA) * sA / 255;
+                const uint32_t w = sA * 255 / rA;
+                const uint32_t iw = 256 - w;
+                d = (rA << 24) | (((sR * w >> 8) + (((d >> 16) & 0xFF) * iw >> 8)) << 16) |
+                    (((sG * w >> 8) + (((d >> 8) & 0xFF) * iw >> 8)) << 8) | ((sB * w >> 8) + ((d & 0xFF) * iw >> 8));
+            } else {
+                const uint32_t s = (sA << 24) | (sR << 16) | (sG << 8) | sB;
+                aWriter.Run([&](auto thePixelOp) { thePixelOp(d, s); });
+            }
+        }
+    }
+    NotifyBitsChanged();
+}
 
 } // namespace Quib
