@@ -149,11 +149,13 @@ bool ReadWholeFile(const std::string& thePath, std::vector<uint8_t>* theData, st
         _SetError(theError, "cannot read '" + aNative + "': not a plain file");
         return false;
     }
-    std::vector<uint8_t> aData;
-    aData.reserve(static_cast<size_t>(aStat.st_size));
-    uint8_t aChunk[65536];
+    // Read straight into the buffer; the size from fstat is a hint, since a file may still grow.
+    std::vector<uint8_t> aData(static_cast<size_t>(aStat.st_size) + 1);
+    size_t aUsed = 0;
     for (;;) {
-        ssize_t aRead = ::read(aFd, aChunk, sizeof(aChunk));
+        if (aUsed == aData.size())
+            aData.resize(aData.size() * 2);
+        ssize_t aRead = ::read(aFd, aData.data() + aUsed, aData.size() - aUsed);
         if (aRead < 0) {
             if (errno == EINTR)
                 continue;
@@ -164,8 +166,9 @@ bool ReadWholeFile(const std::string& thePath, std::vector<uint8_t>* theData, st
         }
         if (aRead == 0)
             break;
-        aData.insert(aData.end(), aChunk, aChunk + aRead);
+        aUsed += static_cast<size_t>(aRead);
     }
+    aData.resize(aUsed);
     ::close(aFd);
     if (theData != nullptr)
         *theData = std::move(aData);
