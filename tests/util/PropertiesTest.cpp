@@ -163,6 +163,11 @@ struct ErrorCase {
     std::string mError;
 };
 
+void PrintTo(const ErrorCase& theCase, std::ostream* theStream)
+{
+    *theStream << theCase.mName;
+}
+
 class PropertiesErrorCases : public testing::TestWithParam<ErrorCase> {};
 
 // A broken file gives its error with the line, and changes nothing in the store: not even the

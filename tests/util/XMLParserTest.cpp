@@ -57,6 +57,11 @@ struct ParseCase {
     Lines mExpected;
 };
 
+void PrintTo(const ParseCase& theCase, std::ostream* theStream)
+{
+    *theStream << theCase.mName;
+}
+
 class XMLParserCases : public testing::TestWithParam<ParseCase> {};
 
 TEST_P(XMLParserCases, Elements)
