@@ -4,12 +4,7 @@
 #include <memory>
 
 #include "framework/graphics/ImageLib.h"
-#if __has_include("framework/util/Random.h")
 #include "framework/util/Random.h"
-#define GRID_HAVE_GLOBAL_RANDOM 1
-#else
-#include <random>
-#endif
 
 namespace Mozar {
 
@@ -50,12 +45,7 @@ bool PuzzleHost::LoadLevelPicture(const std::string& thePath, int32_t& theWidth,
 
 int32_t PuzzleHost::RandomNumber()
 {
-#ifdef GRID_HAVE_GLOBAL_RANDOM
     return Quib::RandomNumber();
-#else
-    static std::mt19937 sGenerator;
-    return static_cast<int32_t>(sGenerator() >> 1);
-#endif
 }
 
 bool PuzzleHost::HasFocus()
