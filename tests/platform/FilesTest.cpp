@@ -1,5 +1,6 @@
 // Tests of the file layer: path folding, atomic writes, listings, folders and tree removal.
 #include "platform/Files.h"
+#include "tests/platform/Unprivileged.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +16,6 @@ namespace {
 using TestSupport::ReadFileText;
 using TestSupport::TempDir;
 using TestSupport::WriteFileText;
-
-bool IsRoot()
-{
-    return ::geteuid() == 0;
-}
 
 TEST(NativePath, FoldsSeparators)
 {
@@ -140,17 +136,25 @@ TEST(WriteFileAtomic, FailureKeepsOldContentAndReports)
 
 TEST(WriteFileAtomic, ReadOnlyFolderKeepsOldContent)
 {
-    if (IsRoot())
-        GTEST_SKIP() << "permissions do not bind root";
     TempDir aDir;
+    ASSERT_EQ(::chmod(aDir.Path().c_str(), 0755), 0);
     ASSERT_TRUE(Platform::MakeDirectory(aDir.File("ro")));
     WriteFileText(aDir.File("ro/f"), "old");
+    ASSERT_EQ(::chmod(aDir.File("ro/f").c_str(), 0666), 0);   // the file itself could be written
     ASSERT_EQ(::chmod(aDir.File("ro").c_str(), 0555), 0);
-    std::string aError;
-    EXPECT_FALSE(Platform::WriteFileAtomic(aDir.File("ro/f"), "new", &aError));
-    EXPECT_FALSE(aError.empty());
+    std::string aTarget = aDir.File("ro/f");
+    int aResult = PlatformTest::RunUnprivileged([&] {
+        std::string aError;
+        if (Platform::WriteFileAtomic(aTarget, "new", &aError))
+            return 1;
+        return aError.find("temporary") != std::string::npos ? 0 : 2;
+    });
     ::chmod(aDir.File("ro").c_str(), 0755);
-    EXPECT_EQ(ReadFileText(aDir.File("ro/f")), "old");
+    EXPECT_EQ(aResult, 0) << "1: reported success, 2: no reason given";
+    EXPECT_EQ(ReadFileText(aTarget), "old");
+    std::vector<Platform::DirEntry> anEntries;
+    ASSERT_TRUE(Platform::ListDirectory(aDir.File("ro"), &anEntries));
+    EXPECT_EQ(anEntries.size(), 1u);
 }
 
 TEST(WriteFileAtomic, FailedWriteKeepsOldContentAndRemovesTemporary)

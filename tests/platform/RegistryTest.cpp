@@ -1,5 +1,6 @@
 // Tests of the registry store: typed round trips, absent against wrong type, names, damaged files.
 #include "platform/Registry.h"
+#include "tests/platform/Unprivileged.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -320,17 +321,23 @@ TEST(Registry, FailedSaveLeavesStoreAndFileAsTheyWere)
 
 TEST(Registry, UnreadableFileIsNeverWrittenOver)
 {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "permissions do not bind root";
     TempDir aDir;
+    ASSERT_EQ(::chmod(aDir.Path().c_str(), 0777), 0);   // the folder is writable, the file is not readable
     std::string aPath = aDir.File("reg");
     WriteFileText(aPath, "tesselon-registry 1\nend\n");
     ASSERT_EQ(::chmod(aPath.c_str(), 0), 0);
-    RegistryStore aStore(aPath);
-    EXPECT_EQ(aStore.Load(), RegistryStore::LoadResult::Unreadable);
-    EXPECT_EQ(aStore.WriteNumber("A", "n", 1), RegistryResult::WriteFailed);
+    int aResult = PlatformTest::RunUnprivileged([&] {
+        RegistryStore aStore(aPath);
+        if (aStore.Load() != RegistryStore::LoadResult::Unreadable)
+            return 1;
+        if (aStore.WriteNumber("A", "n", 1) != RegistryResult::WriteFailed)
+            return 2;
+        return aStore.LastError().empty() ? 3 : 0;
+    });
     ::chmod(aPath.c_str(), 0644);
+    EXPECT_EQ(aResult, 0) << "1: not seen as unreadable, 2: written over, 3: no reason";
     EXPECT_EQ(ReadFileText(aPath), "tesselon-registry 1\nend\n");
+    EXPECT_FALSE(TestSupport::ReadFileText(aPath + ".damaged").size() > 0) << "an unreadable file is not damaged";
 }
 
 } // namespace
