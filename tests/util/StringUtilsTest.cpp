@@ -350,6 +350,10 @@ TEST(RemoveTreeTest, RemovesFilesFoldersAndTheFolderItself)
     TestSupport::WriteFileText("dump/full/deeper/two.txt", "2");
     EXPECT_TRUE(Quib::RemoveTree("dump"));
     EXPECT_FALSE(std::filesystem::exists("dump"));
+
+    std::filesystem::create_directories("_dump/sub");   // a trailing separator names the folder too
+    EXPECT_TRUE(Quib::RemoveTree("_dump\\"));
+    EXPECT_FALSE(std::filesystem::exists("_dump"));
 }
 
 TEST(RemoveTreeTest, RefusesShortMissingAndOutsidePaths)
