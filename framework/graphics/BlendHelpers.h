@@ -51,9 +51,13 @@ inline uint32_t PackColor(const Color& theColor)
 // Standard blend of S with effective alpha a (1..255) over D: result alpha rA = dA + (255-dA)a/255,
 // source weight w = a x 255 / rA, each channel ((D&M)(256-w) >> 8) + ((S&M) w >> 8), masked.
 // The two terms of a channel never sum past its mask (floor(x) + floor(y) <= floor(x + y)).
+inline uint32_t OpaqueBlend(uint32_t theDest, uint32_t theSrc, uint32_t theAlpha);
+
 inline uint32_t StandardBlend(uint32_t theDest, uint32_t theSrc, uint32_t theAlpha)
 {
     const uint32_t dA = theDest >> 24;
+    if (dA == 255) // rA = 255 and w = a: the same numbers without the two divisions
+        return OpaqueBlend(theDest, theSrc, theAlpha);
     const uint32_t rA = dA + (255 - dA) * theAlpha / 255;
     const uint32_t w = theAlpha * 255 / rA;
     const uint32_t iw = 256 - w;

@@ -85,7 +85,7 @@ void MemoryImage::DrawLine(double theX1, double theY1, double theX2, double theY
     // image's fill: a line drawn on a memory image lands where it lands on the screen.
     if (theDrawMode != DRAW_NORMAL && theDrawMode != DRAW_ADDITIVE)
         return;
-    const double kFar = 1 << 30;
+    const double kFar = 1 << 24; // far past any image; keeps the walk short and the casts defined
     for (double aValue : {theX1, theY1, theX2, theY2})
         if (!std::isfinite(aValue) || std::fabs(aValue) > kFar)
             return;
@@ -173,7 +173,7 @@ bool ClipBlt(const MemoryImage& theDest, const MemoryImage& theSource, int32_t& 
              Rect& theSrc)
 {
     const Rect aSrc = InsideImage(theSrc, theSource.mWidth, theSource.mHeight);
-    int64_t x = int64_t(theX) + (aSrc.mX - theSrc.mX), y = int64_t(theY) + (aSrc.mY - theSrc.mY);
+    int64_t x = int64_t(theX) + (int64_t(aSrc.mX) - theSrc.mX), y = int64_t(theY) + (int64_t(aSrc.mY) - theSrc.mY);
     int64_t w = aSrc.mWidth, h = aSrc.mHeight;
     int64_t sx = aSrc.mX, sy = aSrc.mY;
     if (x < 0) { sx -= x; w += x; x = 0; }
@@ -190,6 +190,178 @@ bool ClipBlt(const MemoryImage& theDest, const MemoryImage& theSource, int32_t& 
 
 } // namespace
 
+namespace {
+
+// One row of a source in ARGB form, and one of a palette source; the loops below are written once
+// and compiled for each, so no per-pixel test of the form is made.
+struct ArgbRow {
+    const uint32_t* mPixels;
+    uint32_t operator[](int32_t i) const { return mPixels[i]; }
+    static constexpr bool kContiguous = true;
+};
+
+struct PaletteRow {
+    const uint8_t* mIndices;
+    const uint32_t* mTable;
+    uint32_t operator[](int32_t i) const { return mTable[mIndices[i]]; }
+    static constexpr bool kContiguous = false;
+};
+
+// Where a blit reads and writes, worked out once.
+struct BltArea {
+    uint32_t* mDest;      // first destination pixel
+    size_t mDestPitch;    // destination words per row
+    int32_t mWidth, mHeight;
+    int32_t mSrcX, mSrcY; // first source pixel
+};
+
+template <typename Row>
+Row SourceRow(MemoryImage& theSource, int32_t theY, int32_t theX);
+
+template <>
+ArgbRow SourceRow<ArgbRow>(MemoryImage& theSource, int32_t theY, int32_t theX)
+{
+    return ArgbRow{theSource.mBits + size_t(theY) * size_t(theSource.mWidth) + theX};
+}
+
+template <>
+PaletteRow SourceRow<PaletteRow>(MemoryImage& theSource, int32_t theY, int32_t theX)
+{
+    return PaletteRow{theSource.mColorIndices + size_t(theY) * size_t(theSource.mWidth) + theX,
+                      theSource.mColorTable};
+}
+
+// Path A: an opaque destination, untinted. Walks the source's alpha runs: opaque runs are copied,
+// transparent ones skipped, translucent ones blended with weights a / 256 - a.
+template <typename Row>
+void BltOpaqueDest(MemoryImage& theSource, const BltArea& theArea, const uint8_t* theRuns)
+{
+    for (int32_t j = 0; j < theArea.mHeight; ++j) {
+        uint32_t* aDest = theArea.mDest + size_t(j) * theArea.mDestPitch;
+        const int32_t sy = theArea.mSrcY + j;
+        const Row aRow = SourceRow<Row>(theSource, sy, theArea.mSrcX);
+        const uint8_t* aRuns = theRuns + size_t(sy) * size_t(theSource.mWidth) + theArea.mSrcX;
+        int32_t i = 0;
+        while (i < theArea.mWidth) {
+            const int32_t aRun = std::min<int32_t>(aRuns[i], theArea.mWidth - i);
+            const uint32_t a = aRow[i] >> 24;
+            if (a == 255) {
+                if constexpr (Row::kContiguous) {
+                    std::copy_n(aRow.mPixels + i, aRun, aDest + i);
+                } else {
+                    for (int32_t k = i; k < i + aRun; ++k)
+                        aDest[k] = aRow[k];
+                }
+            } else if (a != 0) {
+                for (int32_t k = i; k < i + aRun; ++k) {
+                    const uint32_t s = aRow[k];
+                    aDest[k] = Blend::OpaqueBlend(aDest[k], s, s >> 24);
+                }
+            }
+            i += aRun;
+        }
+    }
+}
+
+// Path B: untinted, any destination: each pixel of alpha above 0 blended by the standard blend.
+template <typename Row>
+void BltUntinted(MemoryImage& theSource, const BltArea& theArea)
+{
+    for (int32_t j = 0; j < theArea.mHeight; ++j) {
+        uint32_t* aDest = theArea.mDest + size_t(j) * theArea.mDestPitch;
+        const Row aRow = SourceRow<Row>(theSource, theArea.mSrcY + j, theArea.mSrcX);
+        for (int32_t i = 0; i < theArea.mWidth; ++i) {
+            const uint32_t s = aRow[i];
+            const uint32_t a = s >> 24;
+            if (a != 0)
+                aDest[i] = Blend::StandardBlend(aDest[i], s, a);
+        }
+    }
+}
+
+// Path C: tinted: alpha scaled by the tint's alpha / 255, channels by tint / 256.
+template <typename Row>
+void BltTinted(MemoryImage& theSource, const BltArea& theArea, const Blend::Tint& theTint)
+{
+    for (int32_t j = 0; j < theArea.mHeight; ++j) {
+        uint32_t* aDest = theArea.mDest + size_t(j) * theArea.mDestPitch;
+        const Row aRow = SourceRow<Row>(theSource, theArea.mSrcY + j, theArea.mSrcX);
+        for (int32_t i = 0; i < theArea.mWidth; ++i) {
+            const uint32_t s = aRow[i];
+            const uint32_t a = (s >> 24) * theTint.mAlpha / 255;
+            if (a != 0)
+                aDest[i] = Blend::TintedBlend(aDest[i], s, a, theTint);
+        }
+    }
+}
+
+// Additive: each channel term worked in its place (every shift where it stands), then the sum
+// looked up in the clamp table; the destination's alpha stays. Transparent pixels add nothing.
+template <typename Row, bool kTinted, bool kTranslucent>
+void BltAdd(MemoryImage& theSource, const BltArea& theArea, const uint8_t* T, uint32_t tR, uint32_t tG, uint32_t tB)
+{
+    for (int32_t j = 0; j < theArea.mHeight; ++j) {
+        uint32_t* aDest = theArea.mDest + size_t(j) * theArea.mDestPitch;
+        const Row aRow = SourceRow<Row>(theSource, theArea.mSrcY + j, theArea.mSrcX);
+        for (int32_t i = 0; i < theArea.mWidth; ++i) {
+            const uint32_t s = aRow[i];
+            const uint32_t a = s >> 24;
+            if (a == 0)
+                continue;
+            uint32_t r = s & Blend::kRed, g = s & Blend::kGreen, b = s & Blend::kBlue;
+            if constexpr (kTinted) {
+                r = (r * tR) >> 8;
+                g = (g * tG) >> 8;
+                b = (b * tB) >> 8;
+            }
+            if constexpr (kTranslucent) {
+                r = (r * a) >> 8;
+                g = (g * a) >> 8;
+                b = (b * a) >> 8;
+            }
+            const uint32_t d = aDest[i];
+            aDest[i] = (d & 0xFF000000u) | (uint32_t(T[((d & Blend::kRed) + r) >> 16]) << 16) |
+                       (uint32_t(T[((d & Blend::kGreen) + g) >> 8]) << 8) | uint32_t(T[(d & Blend::kBlue) + b]);
+        }
+    }
+}
+
+template <typename Row>
+void BltAddByCase(MemoryImage& theSource, const BltArea& theArea, const uint8_t* T, const Blend::Tint& theTint,
+                  bool theTranslucent)
+{
+    const uint32_t tR = theTint.ScaledRed(), tG = theTint.ScaledGreen(), tB = theTint.ScaledBlue();
+    if (theTint.mIsWhite)
+        theTranslucent ? BltAdd<Row, false, true>(theSource, theArea, T, tR, tG, tB)
+                       : BltAdd<Row, false, false>(theSource, theArea, T, tR, tG, tB);
+    else
+        theTranslucent ? BltAdd<Row, true, true>(theSource, theArea, T, tR, tG, tB)
+                       : BltAdd<Row, true, false>(theSource, theArea, T, tR, tG, tB);
+}
+
+// The source (a memory image) ready to read and the clipped area; false when nothing is drawn.
+// A palette source keeps its form; any other gets its pixels (zeroed when it had none).
+bool PrepareBlt(MemoryImage& theDest, MemoryImage& theSource, int32_t theX, int32_t theY, const Rect& theSrcRect,
+                BltArea* theArea, bool* thePalette)
+{
+    *thePalette = theSource.mColorTable != nullptr && theSource.mColorIndices != nullptr;
+    if (!*thePalette && theSource.GetBits() == nullptr)
+        return false;
+    uint32_t* aBits = theDest.GetBits();
+    Rect aSrc = theSrcRect;
+    if (aBits == nullptr || !ClipBlt(theDest, theSource, theX, theY, aSrc))
+        return false;
+    theArea->mDestPitch = size_t(theDest.mWidth);
+    theArea->mDest = aBits + size_t(theY) * theArea->mDestPitch + theX;
+    theArea->mWidth = aSrc.mWidth;
+    theArea->mHeight = aSrc.mHeight;
+    theArea->mSrcX = aSrc.mX;
+    theArea->mSrcY = aSrc.mY;
+    return true;
+}
+
+} // namespace
+
 void MemoryImage::BltNormal(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect,
                             const Color& theTint)
 {
@@ -200,48 +372,15 @@ void MemoryImage::BltNormal(Image* theImage, int32_t theX, int32_t theY, const R
     // Path A is chosen by the destination's flags as they stand (they are not recomputed here).
     const bool anOpaqueDest = !mHasTranslucentPixels && !mHasTransparentPixels && aTint.mIsWhite;
     const uint8_t* aRuns = anOpaqueDest ? aSource->GetAlphaRunLengths() : nullptr;
-    const Blend::SourceReader aReader(*aSource);
-    uint32_t* aBits = GetBits();
-    Rect aSrc = theSrcRect;
-    int32_t x = theX, y = theY;
-    if (aReader.IsValid() && aBits != nullptr && ClipBlt(*this, *aSource, x, y, aSrc)) {
-        for (int32_t j = 0; j < aSrc.mHeight; ++j) {
-            uint32_t* aDest = aBits + size_t(y + j) * size_t(mWidth) + x;
-            const int32_t sy = aSrc.mY + j;
-            if (anOpaqueDest) {
-                const uint8_t* aRunRow = aRuns + size_t(sy) * size_t(aSource->mWidth);
-                int32_t i = 0;
-                while (i < aSrc.mWidth) {
-                    const int32_t sx = aSrc.mX + i;
-                    const int32_t aRun = std::min<int32_t>(aRunRow[sx], aSrc.mWidth - i);
-                    const uint32_t a = aReader.At(sx, sy) >> 24;
-                    if (a == 255) {
-                        for (int32_t k = 0; k < aRun; ++k)
-                            aDest[i + k] = aReader.At(sx + k, sy);
-                    } else if (a != 0) {
-                        for (int32_t k = 0; k < aRun; ++k) {
-                            const uint32_t s = aReader.At(sx + k, sy);
-                            aDest[i + k] = Blend::OpaqueBlend(aDest[i + k], s, s >> 24);
-                        }
-                    }
-                    i += aRun;
-                }
-            } else if (aTint.mIsWhite) {
-                for (int32_t i = 0; i < aSrc.mWidth; ++i) {
-                    const uint32_t s = aReader.At(aSrc.mX + i, sy);
-                    const uint32_t a = s >> 24;
-                    if (a != 0)
-                        aDest[i] = Blend::StandardBlend(aDest[i], s, a);
-                }
-            } else {
-                for (int32_t i = 0; i < aSrc.mWidth; ++i) {
-                    const uint32_t s = aReader.At(aSrc.mX + i, sy);
-                    const uint32_t a = (s >> 24) * aTint.mAlpha / 255;
-                    if (a != 0)
-                        aDest[i] = Blend::TintedBlend(aDest[i], s, a, aTint);
-                }
-            }
-        }
+    BltArea anArea;
+    bool aPalette;
+    if (PrepareBlt(*this, *aSource, theX, theY, theSrcRect, &anArea, &aPalette)) {
+        if (anOpaqueDest)
+            aPalette ? BltOpaqueDest<PaletteRow>(*aSource, anArea, aRuns) : BltOpaqueDest<ArgbRow>(*aSource, anArea, aRuns);
+        else if (aTint.mIsWhite)
+            aPalette ? BltUntinted<PaletteRow>(*aSource, anArea) : BltUntinted<ArgbRow>(*aSource, anArea);
+        else
+            aPalette ? BltTinted<PaletteRow>(*aSource, anArea, aTint) : BltTinted<ArgbRow>(*aSource, anArea, aTint);
     }
     NotifyBitsChanged();
 }
@@ -253,41 +392,16 @@ void MemoryImage::BltAdditive(Image* theImage, int32_t theX, int32_t theY, const
     if (aSource == nullptr)
         return;
     const Blend::Tint aTint(theTint);
-    const uint32_t tR = aTint.ScaledRed(), tG = aTint.ScaledGreen(), tB = aTint.ScaledBlue();
     // The source's translucency flag as it stands picks the formula.
     const bool aTranslucent = aSource->mHasTranslucentPixels;
     const uint8_t* T = Blend::AdditiveClampTable(*this);
-    const Blend::SourceReader aReader(*aSource);
-    uint32_t* aBits = GetBits();
-    Rect aSrc = theSrcRect;
-    int32_t x = theX, y = theY;
-    if (aReader.IsValid() && aBits != nullptr && ClipBlt(*this, *aSource, x, y, aSrc)) {
-        for (int32_t j = 0; j < aSrc.mHeight; ++j) {
-            uint32_t* aDest = aBits + size_t(y + j) * size_t(mWidth) + x;
-            for (int32_t i = 0; i < aSrc.mWidth; ++i) {
-                const uint32_t s = aReader.At(aSrc.mX + i, aSrc.mY + j);
-                const uint32_t a = s >> 24;
-                // A fully transparent pixel adds nothing, as on the screen (whose premultiplied
-                // source words are 0 there), whatever colour it carries.
-                if (a == 0)
-                    continue;
-                // Each term is worked in its channel's place, every shift where it stands.
-                uint32_t r = s & Blend::kRed, g = s & Blend::kGreen, b = s & Blend::kBlue;
-                if (!aTint.mIsWhite) {
-                    r = (r * tR) >> 8;
-                    g = (g * tG) >> 8;
-                    b = (b * tB) >> 8;
-                }
-                if (aTranslucent) {
-                    r = (r * a) >> 8;
-                    g = (g * a) >> 8;
-                    b = (b * a) >> 8;
-                }
-                const uint32_t d = aDest[i];
-                aDest[i] = (d & 0xFF000000u) | (uint32_t(T[((d & Blend::kRed) + r) >> 16]) << 16) |
-                           (uint32_t(T[((d & Blend::kGreen) + g) >> 8]) << 8) | uint32_t(T[(d & Blend::kBlue) + b]);
-            }
-        }
+    BltArea anArea;
+    bool aPalette;
+    if (PrepareBlt(*this, *aSource, theX, theY, theSrcRect, &anArea, &aPalette)) {
+        if (aPalette)
+            BltAddByCase<PaletteRow>(*aSource, anArea, T, aTint, aTranslucent);
+        else
+            BltAddByCase<ArgbRow>(*aSource, anArea, T, aTint, aTranslucent);
     }
     NotifyBitsChanged();
 }

@@ -258,3 +258,36 @@ TEST_F(MemoryBlt, LinesThroughGraphicsLandInsideTheClip)
         for (int x = 0; x < 10; ++x)
             EXPECT_EQ(aBits[y * 10 + x], (x == y && x >= 2 && x <= 5) ? 0xFFFFFFFFu : 0xFF000000u) << x << "," << y;
 }
+
+TEST_F(MemoryBlt, PaletteAndArgbSourcesDrawAlikeOnEveryPath)
+{
+    // The loops are compiled once per source form; both forms must give the same pixels.
+    std::vector<uint32_t> aSourcePixels(20 * 6);
+    const uint32_t kValues[] = {0, 0xFFFFFFFF, 0x80FF8040, 0xFF102030, 0x01FFFFFF, 0xFE00FF00, 0x00FFFFFF};
+    for (size_t i = 0; i < aSourcePixels.size(); ++i)
+        aSourcePixels[i] = kValues[(i * 5 + i / 7) % 7];
+    struct Case {
+        const char* mName;
+        uint32_t mDestFill; // 0xFF...: opaque destination (path A when untinted)
+        Color mTint;
+        int32_t mMode;
+    } const kCases[] = {
+        {"path A", 0xFF405060, Color::White, DRAW_NORMAL},
+        {"path B", 0x80405060, Color::White, DRAW_NORMAL},
+        {"path C", 0x80405060, Color(200, 100, 50, 180), DRAW_NORMAL},
+        {"additive", 0x80405060, Color::White, DRAW_ADDITIVE},
+        {"additive tinted", 0xFF405060, Color(200, 100, 50, 180), DRAW_ADDITIVE},
+    };
+    for (const Case& c : kCases) {
+        MemoryImage anArgb(&mApp), aPalette(&mApp), aDestA(&mApp), aDestB(&mApp);
+        Fill(anArgb, aSourcePixels, 20);
+        Fill(aPalette, aSourcePixels, 20);
+        ASSERT_TRUE(aPalette.ConvertToPalette());
+        Fill(aDestA, std::vector<uint32_t>(24 * 8, c.mDestFill), 24);
+        Fill(aDestB, std::vector<uint32_t>(24 * 8, c.mDestFill), 24);
+        aDestA.Blt(&anArgb, 3, 1, Rect(2, 1, 17, 5), c.mTint, c.mMode);
+        aDestB.Blt(&aPalette, 3, 1, Rect(2, 1, 17, 5), c.mTint, c.mMode);
+        EXPECT_EQ(Pixels(aDestA), Pixels(aDestB)) << c.mName;
+        EXPECT_NE(Pixels(aDestA), std::vector<uint32_t>(24 * 8, c.mDestFill)) << c.mName;
+    }
+}
