@@ -1,0 +1,336 @@
+// The blit benchmark: our memory-image blits and fills on 640x480-class images against pixman,
+// SDL2's software surface blitter and memcpy of the same bytes, with a table of Mpixel/s and ratios.
+//
+// Each operation is done the way each library does it best (pixman on premultiplied pixels, SDL on
+// straight ones), so the numbers compare the work, not identical arithmetic. Pixel counts: the
+// source area for blits and rotation, the destination area for stretches and fills.
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <pixman.h>
+#include <SDL.h>
+
+#include "framework/app/QuibApp.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
+
+namespace {
+
+constexpr int kW = 640;
+constexpr int kH = 480;
+constexpr int kHalfW = 320;
+constexpr int kHalfH = 240;
+constexpr double kAngle = 0.3;
+
+enum class Src { Opaque, Translucent };
+
+// Straight-alpha ARGB test pictures: an opaque gradient, and the same with every alpha in 1..254.
+std::vector<uint32_t> MakePixels(int theWidth, int theHeight, Src theKind)
+{
+    std::vector<uint32_t> aPixels(size_t(theWidth) * size_t(theHeight));
+    for (int y = 0; y < theHeight; ++y) {
+        for (int x = 0; x < theWidth; ++x) {
+            const uint32_t r = uint32_t(x * 255 / theWidth), g = uint32_t(y * 255 / theHeight), b = uint32_t((x + y) & 0xFF);
+            const uint32_t a = theKind == Src::Opaque ? 255u : 1u + uint32_t((x * 7 + y * 3) % 254);
+            aPixels[size_t(y) * size_t(theWidth) + size_t(x)] = (a << 24) | (r << 16) | (g << 8) | b;
+        }
+    }
+    return aPixels;
+}
+
+std::vector<uint32_t> Premultiplied(const std::vector<uint32_t>& thePixels)
+{
+    std::vector<uint32_t> aResult(thePixels.size());
+    for (size_t i = 0; i < thePixels.size(); ++i) {
+        const uint32_t p = thePixels[i], a = p >> 24;
+        aResult[i] = (a << 24) | ((((p >> 16) & 0xFF) * a / 255) << 16) | ((((p >> 8) & 0xFF) * a / 255) << 8) |
+                     ((p & 0xFF) * a / 255);
+    }
+    return aResult;
+}
+
+// ---- ours ----
+
+struct Ours {
+    std::unique_ptr<Quib::MemoryImage> mDest, mOpaque, mTranslucent, mHalf;
+    Ours()
+    {
+        mDest = Make(MakePixels(kW, kH, Src::Opaque), kW, kH);
+        mOpaque = Make(MakePixels(kW, kH, Src::Opaque), kW, kH);
+        mTranslucent = Make(MakePixels(kW, kH, Src::Translucent), kW, kH);
+        mHalf = Make(MakePixels(kHalfW, kHalfH, Src::Translucent), kHalfW, kHalfH);
+        // Caches a blit builds once per picture are built here, not in the timed loop.
+        mOpaque->GetAlphaRunLengths();
+        mTranslucent->GetAlphaRunLengths();
+    }
+    static std::unique_ptr<Quib::MemoryImage> Make(const std::vector<uint32_t>& thePixels, int theWidth, int theHeight)
+    {
+        auto anImage = std::make_unique<Quib::MemoryImage>(Quib::gQuibApp);
+        anImage->SetBits(thePixels.data(), theWidth, theHeight);
+        return anImage;
+    }
+};
+
+// ---- pixman ----
+
+struct PixmanImage {
+    std::vector<uint32_t> mPixels;
+    pixman_image_t* mImage = nullptr;
+    PixmanImage(std::vector<uint32_t> thePixels, int theWidth, int theHeight) : mPixels(std::move(thePixels))
+    {
+        mImage = pixman_image_create_bits(PIXMAN_a8r8g8b8, theWidth, theHeight, mPixels.data(), theWidth * 4);
+    }
+    ~PixmanImage() { pixman_image_unref(mImage); }
+    PixmanImage(const PixmanImage&) = delete;
+    PixmanImage& operator=(const PixmanImage&) = delete;
+};
+
+// ---- SDL ----
+
+struct SdlSurface {
+    SDL_Surface* mSurface;
+    SdlSurface(const std::vector<uint32_t>& thePixels, int theWidth, int theHeight)
+    {
+        mSurface = SDL_CreateRGBSurfaceWithFormat(0, theWidth, theHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+        for (int y = 0; y < theHeight; ++y)
+            std::memcpy(static_cast<uint8_t*>(mSurface->pixels) + size_t(y) * size_t(mSurface->pitch),
+                        thePixels.data() + size_t(y) * size_t(theWidth), size_t(theWidth) * 4);
+    }
+    ~SdlSurface() { SDL_FreeSurface(mSurface); }
+    SdlSurface(const SdlSurface&) = delete;
+    SdlSurface& operator=(const SdlSurface&) = delete;
+};
+
+// The operations measured, in table order.
+const char* const kOps[] = {"opaque copy", "alpha blend", "additive blend", "tinted blend", "rotated",
+                            "stretched (nearest)", "stretched (filtered)", "solid fill", "alpha fill"};
+const char* const kImpls[] = {"ours", "pixman", "SDL2", "memcpy"};
+
+// Results by (operation, implementation): Mpixel/s.
+std::map<std::string, std::map<std::string, double>> gResults;
+
+std::string Name(const std::string& theOp, const std::string& theImpl)
+{
+    return theOp + "/" + theImpl;
+}
+
+template <class Body>
+void Register(const std::string& theOp, const std::string& theImpl, int64_t thePixels, Body theBody)
+{
+    benchmark::RegisterBenchmark(Name(theOp, theImpl).c_str(), [=](benchmark::State& theState) mutable {
+        for (auto _ : theState)
+            theBody();
+        theState.SetItemsProcessed(theState.iterations() * thePixels);
+    })->Unit(benchmark::kMicrosecond);
+}
+
+// A console reporter that also keeps each run's rate for the summary table.
+class TableReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& theRuns) override
+    {
+        ConsoleReporter::ReportRuns(theRuns);
+        for (const Run& aRun : theRuns) {
+            const std::string aName = aRun.benchmark_name();
+            const size_t aSlash = aName.rfind('/');
+            const auto anIt = aRun.counters.find("items_per_second");
+            if (aSlash != std::string::npos && anIt != aRun.counters.end())
+                gResults[aName.substr(0, aSlash)][aName.substr(aSlash + 1)] = double(anIt->second) / 1e6;
+        }
+    }
+};
+
+void PrintTable()
+{
+    std::printf("\n%-22s %10s %10s %10s %10s   %9s %9s %11s\n", "Mpixel/s", "ours", "pixman", "SDL2", "memcpy",
+                "ours/pix", "ours/SDL", "ours/memcpy");
+    for (const char* anOp : kOps) {
+        auto& aRow = gResults[anOp];
+        auto aCell = [&](const char* theImpl) -> std::string {
+            const auto anIt = aRow.find(theImpl);
+            char aText[32];
+            if (anIt == aRow.end())
+                return "n/a";
+            std::snprintf(aText, sizeof aText, "%.1f", anIt->second);
+            return aText;
+        };
+        auto aRatio = [&](const char* theImpl) -> std::string {
+            const auto anOurs = aRow.find("ours"), aPeer = aRow.find(theImpl);
+            char aText[32];
+            if (anOurs == aRow.end() || aPeer == aRow.end() || aPeer->second <= 0)
+                return "-";
+            std::snprintf(aText, sizeof aText, "%.2f", anOurs->second / aPeer->second);
+            return aText;
+        };
+        std::printf("%-22s %10s %10s %10s %10s   %9s %9s %11s\n", anOp, aCell("ours").c_str(), aCell("pixman").c_str(),
+                    aCell("SDL2").c_str(), aCell("memcpy").c_str(), aRatio("pixman").c_str(), aRatio("SDL2").c_str(),
+                    aRatio("memcpy").c_str());
+    }
+    std::printf("(ratios above 1 mean ours is faster; memcpy copies the bytes the operation reads)\n");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Quib::QuibApp anApp;
+    Ours ours;
+    Quib::Graphics g(ours.mDest.get());
+    const Quib::Color aTint(255, 200, 150, 200);
+
+    const int64_t kFull = int64_t(kW) * kH;
+    const int64_t kHalf = int64_t(kHalfW) * kHalfH;
+
+    // Ours, through the drawing context as the game draws.
+    Register("opaque copy", "ours", kFull, [&] { g.DrawImage(ours.mOpaque.get(), 0, 0); });
+    Register("alpha blend", "ours", kFull, [&] { g.DrawImage(ours.mTranslucent.get(), 0, 0); });
+    Register("additive blend", "ours", kFull, [&] {
+        Quib::Graphics a(g);
+        a.SetDrawMode(Quib::DRAW_ADDITIVE);
+        a.DrawImage(ours.mTranslucent.get(), 0, 0);
+    });
+    Register("tinted blend", "ours", kFull, [&] {
+        Quib::Graphics t(g);
+        t.SetColorizeImages(true);
+        t.SetColor(aTint);
+        t.DrawImage(ours.mTranslucent.get(), 0, 0);
+    });
+    Register("rotated", "ours", kHalf,
+             [&] { g.DrawImageRotatedF(ours.mHalf.get(), float(kW - kHalfW) / 2, float(kH - kHalfH) / 2, kAngle); });
+    Register("stretched (nearest)", "ours", kFull, [&] {
+        Quib::Graphics s(g);
+        s.SetFastStretch(true);
+        s.DrawImageStretched(ours.mHalf.get(), Quib::Rect(0, 0, kW, kH), Quib::Rect(0, 0, kHalfW, kHalfH));
+    });
+    Register("stretched (filtered)", "ours", kFull, [&] {
+        g.DrawImageStretched(ours.mHalf.get(), Quib::Rect(0, 0, kW, kH), Quib::Rect(0, 0, kHalfW, kHalfH));
+    });
+    Register("solid fill", "ours", kFull, [&] {
+        Quib::Graphics f(g);
+        f.SetColor(Quib::Color(30, 60, 90, 255));
+        f.FillRect(0, 0, kW, kH);
+    });
+    Register("alpha fill", "ours", kFull, [&] {
+        Quib::Graphics f(g);
+        f.SetColor(Quib::Color(30, 60, 90, 128));
+        f.FillRect(0, 0, kW, kH);
+    });
+
+    // pixman, on premultiplied copies of the same pictures.
+    PixmanImage pDest(MakePixels(kW, kH, Src::Opaque), kW, kH);
+    PixmanImage pOpaque(MakePixels(kW, kH, Src::Opaque), kW, kH);
+    PixmanImage pTranslucent(Premultiplied(MakePixels(kW, kH, Src::Translucent)), kW, kH);
+    PixmanImage pHalf(Premultiplied(MakePixels(kHalfW, kHalfH, Src::Translucent)), kHalfW, kHalfH);
+    PixmanImage pHalfLinear(Premultiplied(MakePixels(kHalfW, kHalfH, Src::Translucent)), kHalfW, kHalfH);
+    PixmanImage pHalfRotated(Premultiplied(MakePixels(kHalfW, kHalfH, Src::Translucent)), kHalfW, kHalfH);
+    const pixman_color_t aMaskColor = {uint16_t(255 * 200 / 255 * 257), uint16_t(200 * 200 / 255 * 257),
+                                       uint16_t(150 * 200 / 255 * 257), uint16_t(200 * 257)};
+    pixman_image_t* aMask = pixman_image_create_solid_fill(&aMaskColor);
+    pixman_image_set_component_alpha(aMask, 1);
+    {
+        pixman_transform_t t;
+        pixman_transform_init_scale(&t, pixman_double_to_fixed(double(kHalfW) / kW), pixman_double_to_fixed(double(kHalfH) / kH));
+        pixman_image_set_transform(pHalf.mImage, &t);
+        pixman_image_set_filter(pHalf.mImage, PIXMAN_FILTER_NEAREST, nullptr, 0);
+        pixman_image_set_transform(pHalfLinear.mImage, &t);
+        pixman_image_set_filter(pHalfLinear.mImage, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+        // Destination to source: about the picture's centre placed at the destination's centre.
+        pixman_transform_t r;
+        pixman_transform_init_translate(&r, pixman_int_to_fixed(-kW / 2), pixman_int_to_fixed(-kH / 2));
+        pixman_transform_rotate(&r, nullptr, pixman_double_to_fixed(std::cos(kAngle)), pixman_double_to_fixed(std::sin(kAngle)));
+        pixman_transform_translate(&r, nullptr, pixman_int_to_fixed(kHalfW / 2), pixman_int_to_fixed(kHalfH / 2));
+        pixman_image_set_transform(pHalfRotated.mImage, &r);
+        pixman_image_set_filter(pHalfRotated.mImage, PIXMAN_FILTER_BILINEAR, nullptr, 0);
+    }
+    // The rotated picture's bounding box in the destination.
+    const int aRotW = int(std::ceil(kHalfW * std::cos(kAngle) + kHalfH * std::sin(kAngle)));
+    const int aRotH = int(std::ceil(kHalfW * std::sin(kAngle) + kHalfH * std::cos(kAngle)));
+    Register("opaque copy", "pixman", kFull, [&] {
+        pixman_image_composite32(PIXMAN_OP_SRC, pOpaque.mImage, nullptr, pDest.mImage, 0, 0, 0, 0, 0, 0, kW, kH);
+    });
+    Register("alpha blend", "pixman", kFull, [&] {
+        pixman_image_composite32(PIXMAN_OP_OVER, pTranslucent.mImage, nullptr, pDest.mImage, 0, 0, 0, 0, 0, 0, kW, kH);
+    });
+    Register("additive blend", "pixman", kFull, [&] {
+        pixman_image_composite32(PIXMAN_OP_ADD, pTranslucent.mImage, nullptr, pDest.mImage, 0, 0, 0, 0, 0, 0, kW, kH);
+    });
+    Register("tinted blend", "pixman", kFull, [&] {
+        pixman_image_composite32(PIXMAN_OP_OVER, pTranslucent.mImage, aMask, pDest.mImage, 0, 0, 0, 0, 0, 0, kW, kH);
+    });
+    Register("rotated", "pixman", kHalf, [&] {
+        pixman_image_composite32(PIXMAN_OP_OVER, pHalfRotated.mImage, nullptr, pDest.mImage, (kW - aRotW) / 2,
+                                 (kH - aRotH) / 2, 0, 0, (kW - aRotW) / 2, (kH - aRotH) / 2, aRotW, aRotH);
+    });
+    Register("stretched (nearest)", "pixman", kFull, [&] {
+        pixman_image_composite32(PIXMAN_OP_OVER, pHalf.mImage, nullptr, pDest.mImage, 0, 0, 0, 0, 0, 0, kW, kH);
+    });
+    Register("stretched (filtered)", "pixman", kFull, [&] {
+        pixman_image_composite32(PIXMAN_OP_OVER, pHalfLinear.mImage, nullptr, pDest.mImage, 0, 0, 0, 0, 0, 0, kW, kH);
+    });
+    Register("solid fill", "pixman", kFull, [&] {
+        const pixman_color_t c = {30 * 257, 60 * 257, 90 * 257, 0xFFFF};
+        const pixman_rectangle16_t aRect = {0, 0, kW, kH};
+        pixman_image_fill_rectangles(PIXMAN_OP_SRC, pDest.mImage, &c, 1, &aRect);
+    });
+    Register("alpha fill", "pixman", kFull, [&] {
+        const pixman_color_t c = {15 * 257, 30 * 257, 45 * 257, 128 * 257}; // premultiplied
+        const pixman_rectangle16_t aRect = {0, 0, kW, kH};
+        pixman_image_fill_rectangles(PIXMAN_OP_OVER, pDest.mImage, &c, 1, &aRect);
+    });
+
+    // SDL2's software blitter, straight alpha, no window.
+    SdlSurface sDest(MakePixels(kW, kH, Src::Opaque), kW, kH);
+    SdlSurface sOpaque(MakePixels(kW, kH, Src::Opaque), kW, kH);
+    SdlSurface sTranslucent(MakePixels(kW, kH, Src::Translucent), kW, kH);
+    SdlSurface sAdditive(MakePixels(kW, kH, Src::Translucent), kW, kH);
+    SdlSurface sTinted(MakePixels(kW, kH, Src::Translucent), kW, kH);
+    SdlSurface sHalf(MakePixels(kHalfW, kHalfH, Src::Translucent), kHalfW, kHalfH);
+    SDL_SetSurfaceBlendMode(sOpaque.mSurface, SDL_BLENDMODE_NONE);
+    SDL_SetSurfaceBlendMode(sTranslucent.mSurface, SDL_BLENDMODE_BLEND);
+    SDL_SetSurfaceBlendMode(sAdditive.mSurface, SDL_BLENDMODE_ADD);
+    SDL_SetSurfaceBlendMode(sTinted.mSurface, SDL_BLENDMODE_BLEND);
+    SDL_SetSurfaceColorMod(sTinted.mSurface, 255, 200, 150);
+    SDL_SetSurfaceAlphaMod(sTinted.mSurface, 200);
+    SDL_SetSurfaceBlendMode(sHalf.mSurface, SDL_BLENDMODE_BLEND);
+    Register("opaque copy", "SDL2", kFull, [&] { SDL_BlitSurface(sOpaque.mSurface, nullptr, sDest.mSurface, nullptr); });
+    Register("alpha blend", "SDL2", kFull,
+             [&] { SDL_BlitSurface(sTranslucent.mSurface, nullptr, sDest.mSurface, nullptr); });
+    Register("additive blend", "SDL2", kFull,
+             [&] { SDL_BlitSurface(sAdditive.mSurface, nullptr, sDest.mSurface, nullptr); });
+    Register("tinted blend", "SDL2", kFull, [&] { SDL_BlitSurface(sTinted.mSurface, nullptr, sDest.mSurface, nullptr); });
+    Register("stretched (nearest)", "SDL2", kFull, [&] {
+        SDL_Rect aRect = {0, 0, kW, kH};
+        SDL_BlitScaled(sHalf.mSurface, nullptr, sDest.mSurface, &aRect);
+    });
+    Register("solid fill", "SDL2", kFull,
+             [&] { SDL_FillRect(sDest.mSurface, nullptr, SDL_MapRGBA(sDest.mSurface->format, 30, 60, 90, 255)); });
+
+    // The bandwidth limit: memcpy of the bytes each operation reads (a whole 640x480 picture, or
+    // the 320x240 source of rotation).
+    std::vector<uint32_t> aFrom(size_t(kFull), 0x12345678u);
+    std::vector<uint32_t> aTo(size_t(kFull), 0u);
+    for (const char* anOp : kOps) {
+        const bool aSmall = std::strcmp(anOp, "rotated") == 0;
+        const int64_t aPixels = aSmall ? kHalf : kFull;
+        Register(anOp, "memcpy", aPixels, [&, aPixels] {
+            std::memcpy(aTo.data(), aFrom.data(), size_t(aPixels) * 4);
+            benchmark::ClobberMemory();
+        });
+    }
+
+    benchmark::Initialize(&argc, argv);
+    TableReporter aReporter;
+    benchmark::RunSpecifiedBenchmarks(&aReporter);
+    benchmark::Shutdown();
+    PrintTable();
+    pixman_image_unref(aMask);
+    return 0;
+}
