@@ -4,6 +4,7 @@
 #include "platform/Files.h"
 
 #include <cerrno>
+#include <string_view>
 
 namespace Platform {
 
@@ -89,7 +90,7 @@ struct Token {
     bool mQuoted = false;
 };
 
-bool _Tokenize(const std::string& theLine, std::vector<Token>* theTokens, std::string* theError)
+bool _Tokenize(std::string_view theLine, std::vector<Token>* theTokens, std::string* theError)
 {
     theTokens->clear();
     size_t aPos = 0;
@@ -104,14 +105,17 @@ bool _Tokenize(const std::string& theLine, std::vector<Token>* theTokens, std::s
             ++aPos;
             bool aClosed = false;
             while (aPos < theLine.size()) {
+                size_t aRun = theLine.find_first_of("\"\\", aPos);
+                if (aRun == std::string_view::npos)
+                    aRun = theLine.size();
+                aToken.mText.append(theLine.substr(aPos, aRun - aPos));
+                aPos = aRun;
+                if (aPos >= theLine.size())
+                    break;
                 char aChar = theLine[aPos++];
                 if (aChar == '"') {
                     aClosed = true;
                     break;
-                }
-                if (aChar != '\\') {
-                    aToken.mText += aChar;
-                    continue;
                 }
                 if (aPos >= theLine.size()) {
                     *theError = "unfinished escape";
@@ -138,8 +142,11 @@ bool _Tokenize(const std::string& theLine, std::vector<Token>* theTokens, std::s
                 return false;
             }
         } else {
-            while (aPos < theLine.size() && theLine[aPos] != ' ' && theLine[aPos] != '"')
-                aToken.mText += theLine[aPos++];
+            size_t anEnd = theLine.find_first_of(" \"", aPos);
+            if (anEnd == std::string_view::npos)
+                anEnd = theLine.size();
+            aToken.mText.assign(theLine.substr(aPos, anEnd - aPos));
+            aPos = anEnd;
             if (aPos < theLine.size() && theLine[aPos] == '"') {
                 *theError = "quote inside a word";
                 return false;
@@ -171,6 +178,7 @@ bool _ParseHex(const std::string& theText, std::string* theBytes)
     if (theText.size() % 2 != 0)
         return false;
     theBytes->clear();
+    theBytes->reserve(theText.size() / 2);
     for (size_t i = 0; i < theText.size(); i += 2) {
         int aHigh = _HexValue(theText[i]);
         int aLow = _HexValue(theText[i + 1]);
@@ -274,10 +282,12 @@ std::string RegistryStore::_SerializeKeys(const KeyMap& theKeys)
                 aText += " bytes";
                 if (!aValue.mData.empty()) {
                     aText += ' ';
-                    for (char aChar : aValue.mData) {
-                        unsigned char aByte = static_cast<unsigned char>(aChar);
-                        aText += kHexDigits[aByte >> 4];
-                        aText += kHexDigits[aByte & 15];
+                    size_t aStart = aText.size();
+                    aText.resize(aStart + 2 * aValue.mData.size());
+                    for (size_t i = 0; i < aValue.mData.size(); ++i) {
+                        unsigned char aByte = static_cast<unsigned char>(aValue.mData[i]);
+                        aText[aStart + 2 * i] = kHexDigits[aByte >> 4];
+                        aText[aStart + 2 * i + 1] = kHexDigits[aByte & 15];
                     }
                 }
                 break;
@@ -306,7 +316,7 @@ bool RegistryStore::_Parse(const std::string& theText, KeyMap* theKeys, std::str
         size_t anEnd = theText.find('\n', aPos);
         if (anEnd == std::string::npos)
             return aFail("line without its end");
-        std::string aLine = theText.substr(aPos, anEnd - aPos);
+        std::string_view aLine = std::string_view(theText).substr(aPos, anEnd - aPos);
         aPos = anEnd + 1;
         if (anEnded)
             return aFail("text after the end");

@@ -3,6 +3,7 @@
 
 #include "platform/Files.h"
 
+#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -10,7 +11,7 @@ namespace ImageLib {
 
 Image::~Image()
 {
-    delete[] mBits;
+    std::free(mBits);
 }
 
 namespace Detail {
@@ -25,14 +26,15 @@ uint32_t* AllocatePixels(int32_t theWidth, int32_t theHeight)
 {
     if (!SizeAllowed(theWidth, theHeight))
         return nullptr;
-    return new (std::nothrow) uint32_t[size_t(theWidth) * size_t(theHeight)]();
+    // calloc rather than new[]: large arrays come zeroed from the system without being touched.
+    return static_cast<uint32_t*>(std::calloc(size_t(theWidth) * size_t(theHeight), sizeof(uint32_t)));
 }
 
 Image* MakeImage(int32_t theWidth, int32_t theHeight, uint32_t* theBits)
 {
     Image* anImage = new (std::nothrow) Image();
     if (anImage == nullptr) {
-        delete[] theBits;
+        std::free(theBits);
         return nullptr;
     }
     anImage->mWidth = theWidth;

@@ -8,8 +8,9 @@
 namespace ImageLib {
 
 // A decoded picture: mWidth x mHeight packed 0xAARRGGBB words, rows from the top, alpha 255
-// opaque. The picture owns mBits (allocated with new[]; whoever takes the array over frees it
-// with delete[] and sets mBits to null). Whoever receives a picture from a reader deletes it.
+// opaque. The picture owns mBits (allocated with std::malloc or std::calloc, freed with
+// std::free; whoever takes the array over frees it so and sets mBits to null). Whoever receives
+// a picture from a reader deletes it.
 class Image {
 public:
     Image() = default;
@@ -57,7 +58,8 @@ bool WriteJPEGImage(const std::string& theFileName, Image* theImage);
 namespace Detail {
 // True when a picture of this size is within the limits above.
 bool SizeAllowed(int64_t theWidth, int64_t theHeight);
-// A zero-filled pixel array of theWidth x theHeight, or null when out of memory.
+// A zero-filled pixel array of theWidth x theHeight (std::calloc), or null when out of memory
+// or over the limits.
 uint32_t* AllocatePixels(int32_t theWidth, int32_t theHeight);
 // A picture that takes over theBits.
 Image* MakeImage(int32_t theWidth, int32_t theHeight, uint32_t* theBits);

@@ -47,7 +47,7 @@ Image* DecodeJPEGImage(const uint8_t* theData, size_t theSize)
     uint32_t* volatile aBits = nullptr;
     if (setjmp(anError.mJump)) {
         jpeg_destroy_decompress(&anInfo);
-        delete[] aBits;
+        std::free(aBits);
         return nullptr;
     }
 
@@ -92,7 +92,7 @@ Image* DecodeJPEGImage(const uint8_t* theData, size_t theSize)
     }
     if (anInfo.output_scanline < anInfo.output_height) {
         jpeg_destroy_decompress(&anInfo);
-        delete[] aBits;
+        std::free(aBits);
         return nullptr;
     }
     jpeg_finish_decompress(&anInfo);

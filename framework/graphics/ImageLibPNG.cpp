@@ -75,7 +75,7 @@ Image* DecodePNGImage(const uint8_t* theData, size_t theSize)
     uint32_t* volatile aBits = nullptr;
     if (setjmp(png_jmpbuf(aPng))) {
         png_destroy_read_struct(&aPng, &anInfo, nullptr);
-        delete[] aBits;
+        std::free(aBits);
         return nullptr;
     }
 

@@ -2,6 +2,7 @@
 #include "tests/graphics/ImageLibFixtures.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <csetjmp>
 #include <cstring>
 #include <fstream>
@@ -14,6 +15,11 @@
 #include <zlib.h>
 
 namespace ImageLibFixtures {
+
+uint32_t* NewPixels(size_t theCount)
+{
+    return static_cast<uint32_t*>(calloc(theCount, sizeof(uint32_t)));
+}
 
 void WriteBytes(const std::string& thePath, const Bytes& theBytes)
 {

@@ -10,6 +10,9 @@ namespace ImageLibFixtures {
 
 using Bytes = std::vector<uint8_t>;
 
+// A zero-filled pixel array as ImageLib::Image owns it (std::calloc), for pictures made by hand.
+uint32_t* NewPixels(size_t theCount);
+
 void WriteBytes(const std::string& thePath, const Bytes& theBytes);
 Bytes ReadBytes(const std::string& thePath);
 

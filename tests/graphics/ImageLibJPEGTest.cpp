@@ -169,7 +169,7 @@ TEST(ImageLibJPEG, WriterMakesAnRGBBaselineFileOfQuality80)
     ImageLib::Image anImage;
     anImage.mWidth = 40;
     anImage.mHeight = 24;
-    anImage.mBits = new uint32_t[40 * 24];
+    anImage.mBits = NewPixels(40 * 24);
     for (int y = 0; y < 24; ++y)
         for (int x = 0; x < 40; ++x)
             anImage.mBits[y * 40 + x] = x < 20 ? 0x40C8285A : 0x0014DCA0; // alpha is dropped
@@ -204,14 +204,15 @@ TEST(ImageLibJPEG, WriterRefusesWhatItCannotWrite)
     ImageLib::Image aWide; // wider than the format allows
     aWide.mWidth = 70000;
     aWide.mHeight = 1;
-    aWide.mBits = new uint32_t[70000]();
+    aWide.mBits = NewPixels(70000);
     EXPECT_FALSE(ImageLib::WriteJPEGImage(aDir.File("wide.jpg"), &aWide));
     EXPECT_FALSE(std::ifstream(aDir.File("wide.jpg")).good()) << "a failed write leaves no file";
 
     ImageLib::Image aPixel;
     aPixel.mWidth = 1;
     aPixel.mHeight = 1;
-    aPixel.mBits = new uint32_t[1]{0xFF00FF00};
+    aPixel.mBits = NewPixels(1);
+    aPixel.mBits[0] = 0xFF00FF00;
     EXPECT_FALSE(ImageLib::WriteJPEGImage(aDir.File("no/such/folder/x.jpg"), &aPixel));
 }
 

@@ -206,7 +206,7 @@ TEST(ImageLibPNG, WrittenPicturesReadBackExactly)
     ImageLib::Image anImage;
     anImage.mWidth = 23;
     anImage.mHeight = 17;
-    anImage.mBits = new uint32_t[aPixels.size()];
+    anImage.mBits = NewPixels(aPixels.size());
     std::copy(aPixels.begin(), aPixels.end(), anImage.mBits);
 
     std::string aPath = aDir.File("out.png");
@@ -241,7 +241,8 @@ TEST(ImageLibPNG, WriterRefusesWhatItCannotWrite)
     ImageLib::Image aPixel;
     aPixel.mWidth = 1;
     aPixel.mHeight = 1;
-    aPixel.mBits = new uint32_t[1]{0xFF00FF00};
+    aPixel.mBits = NewPixels(1);
+    aPixel.mBits[0] = 0xFF00FF00;
     EXPECT_FALSE(ImageLib::WritePNGImage(aDir.File("no/such/folder/x.png"), &aPixel));
 }
 

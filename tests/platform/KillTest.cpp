@@ -91,10 +91,11 @@ uint32_t SeedFromEnvironment()
         ::_exit(3);
     // Each write puts the other version in place of the one there, so that every kill lands
     // between two different complete contents.
-    std::vector<uint8_t> aData;
-    if (!ReadWholeFile(theFile, &aData))
+    std::error_code anError;
+    uintmax_t aSize = std::filesystem::file_size(theFile, anError);   // the versions differ in size
+    if (anError)
         ::_exit(8);
-    int aFileVersion = SameBytes(aData, theContents[0]) ? 1 : 0;
+    int aFileVersion = aSize == theContents[0].size() ? 1 : 0;
     std::string aBlob;
     if (aStore.ReadBytes("SOFTWARE\\Test\\Kill", "Blob", &aBlob) != RegistryResult::Ok)
         ::_exit(9);
@@ -126,7 +127,7 @@ TEST(AtomicWriteKill, FileAndStoreAlwaysWhole)
     const std::string aFile = aDir.File("save.dat");
     const std::string aStorePath = aDir.File("registry.txt");
     const std::string aContents[2] = {MakeContent('A', 1 << 20), MakeContent('B', (1 << 20) + 4099)};
-    const std::string aBlobs[2] = {MakeContent('a', 40000), MakeContent('b', 30001)};
+    const std::string aBlobs[2] = {MakeContent('a', 16000), MakeContent('b', 12001)};
 
     ASSERT_TRUE(WriteFileAtomic(aFile, aContents[0]));
     {

@@ -23,7 +23,8 @@ TEST(Registry, RoundTripThroughTheFile)
     TempDir aDir;
     std::string aPath = aDir.File("config/registry.txt");
     std::string aGuid("\x00\xff\x10\xa0\x01\x02\x03\x04\x05\x06\x07\x08\x09\x0a\x0b\x0c", 16);
-    std::string aTricky("quote\" back\\ nl\n cr\r nul\0 hi\xe9 end", 36);
+    const char kTricky[] = "quote\" back\\ nl\n cr\r nul\0 hi\xe9 end";
+    std::string aTricky(kTricky, sizeof(kTricky) - 1);
     {
         RegistryStore aStore(aPath);
         EXPECT_EQ(aStore.Load(), RegistryStore::LoadResult::Missing);
