@@ -25,6 +25,12 @@ inline uint32_t ClampChannel(int32_t theValue)
     return theValue < 0 ? 0u : theValue > 255 ? 255u : static_cast<uint32_t>(theValue);
 }
 
+// x / 255, truncated, for 0 <= x <= 65534 (every product of two channel values), without a division.
+inline uint32_t Div255(uint32_t x)
+{
+    return (x + 1 + (x >> 8)) >> 8;
+}
+
 // A tint read once per blit: channels clamped, and whether it is White (no tint) as given.
 struct Tint {
     uint32_t mRed, mGreen, mBlue, mAlpha;
@@ -58,7 +64,7 @@ inline uint32_t StandardBlend(uint32_t theDest, uint32_t theSrc, uint32_t theAlp
     const uint32_t dA = theDest >> 24;
     if (dA == 255) // rA = 255 and w = a: the same numbers without the two divisions
         return OpaqueBlend(theDest, theSrc, theAlpha);
-    const uint32_t rA = dA + (255 - dA) * theAlpha / 255;
+    const uint32_t rA = dA + Div255((255 - dA) * theAlpha);
     const uint32_t w = theAlpha * 255 / rA;
     const uint32_t iw = 256 - w;
     return (rA << 24) | (((((theDest & kRed) * iw) >> 8) + (((theSrc & kRed) * w) >> 8)) & kRed) |
@@ -80,8 +86,9 @@ inline uint32_t OpaqueBlend(uint32_t theDest, uint32_t theSrc, uint32_t theAlpha
 inline uint32_t TintedBlend(uint32_t theDest, uint32_t theSrc, uint32_t theEffAlpha, const Tint& theTint)
 {
     const uint32_t dA = theDest >> 24;
-    const uint32_t rA = dA + (255 - dA) * theEffAlpha / 255;
-    const uint32_t w = theEffAlpha * 255 / rA;
+    // Over an opaque pixel rA = 255 and w = a' exactly; skip the divisions.
+    const uint32_t rA = dA == 255 ? 255 : dA + Div255((255 - dA) * theEffAlpha);
+    const uint32_t w = dA == 255 ? theEffAlpha : theEffAlpha * 255 / rA;
     const uint32_t iw = 256 - w;
     const uint32_t aRed = (((((theSrc & kRed) * w) >> 8) * theTint.mRed) >> 8);
     const uint32_t aGreen = ((theSrc & kGreen) * w * theTint.mGreen) >> 16;

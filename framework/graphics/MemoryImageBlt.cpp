@@ -288,7 +288,7 @@ void BltTinted(MemoryImage& theSource, const BltArea& theArea, const Blend::Tint
         const Row aRow = SourceRow<Row>(theSource, theArea.mSrcY + j, theArea.mSrcX);
         for (int32_t i = 0; i < theArea.mWidth; ++i) {
             const uint32_t s = aRow[i];
-            const uint32_t a = (s >> 24) * theTint.mAlpha / 255;
+            const uint32_t a = Blend::Div255((s >> 24) * theTint.mAlpha);
             if (a != 0)
                 aDest[i] = Blend::TintedBlend(aDest[i], s, a, theTint);
         }

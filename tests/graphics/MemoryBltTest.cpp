@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/app/QuibApp.h"
+#include "framework/graphics/BlendHelpers.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 
@@ -290,4 +291,41 @@ TEST_F(MemoryBlt, PaletteAndArgbSourcesDrawAlikeOnEveryPath)
         EXPECT_EQ(Pixels(aDestA), Pixels(aDestB)) << c.mName;
         EXPECT_NE(Pixels(aDestA), std::vector<uint32_t>(24 * 8, c.mDestFill)) << c.mName;
     }
+}
+
+namespace {
+
+// The blend written out as the formulas read, divisions and all, to hold the shortcuts against.
+uint32_t ReferenceBlend(uint32_t D, uint32_t S, uint32_t a, uint32_t tR, uint32_t tG, uint32_t tB, bool theTinted)
+{
+    const uint32_t dA = D >> 24;
+    const uint32_t rA = dA + (255 - dA) * a / 255;
+    const uint32_t w = a * 255 / rA;
+    uint32_t r = ((S & 0xFF0000) * w) >> 8, g = ((S & 0xFF00) * w) >> 8, b = ((S & 0xFF) * w) >> 8;
+    if (theTinted) {
+        r = (r * tR) >> 8;
+        g = ((S & 0xFF00) * w * tG) >> 16;
+        b = ((S & 0xFF) * w * tB) >> 16;
+    }
+    return (rA << 24) | (((((D & 0xFF0000) * (256 - w)) >> 8) + r) & 0xFF0000) |
+           (((((D & 0xFF00) * (256 - w)) >> 8) + g) & 0xFF00) | (((((D & 0xFF) * (256 - w)) >> 8) + b) & 0xFF);
+}
+
+} // namespace
+
+TEST(BlendHelpers, ShortcutsMatchTheFormulasForEveryAlphaPair)
+{
+    const uint32_t kColours[][2] = {{0x00FFFFFF, 0x00FFFFFF}, {0x00000000, 0x00FFFFFF}, {0x00FF8001, 0x007F00FE},
+                                    {0x00123456, 0x00FEDCBA}};
+    const Blend::Tint aTint(Color(201, 77, 255, 255));
+    for (uint32_t dA = 0; dA < 256; ++dA)
+        for (uint32_t a = 1; a < 256; ++a)
+            for (const auto& c : kColours) {
+                const uint32_t D = (dA << 24) | c[0], S = c[1];
+                ASSERT_EQ(Blend::StandardBlend(D, S, a), ReferenceBlend(D, S, a, 0, 0, 0, false)) << dA << " " << a;
+                ASSERT_EQ(Blend::TintedBlend(D, S, a, aTint), ReferenceBlend(D, S, a, 201, 77, 255, true))
+                    << dA << " " << a;
+            }
+    for (uint32_t x = 0; x <= 255 * 255; ++x)
+        ASSERT_EQ(Blend::Div255(x), x / 255) << x;
 }
