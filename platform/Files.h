@@ -22,9 +22,13 @@ FILE* OpenFile(const std::string& thePath, const char* theMode);
 // plain file, or unreadable.
 bool ReadWholeFile(const std::string& thePath, std::vector<uint8_t>* theData, std::string* theError = nullptr);
 
-// Writes the bytes to a temporary file beside thePath, checking every write, the flush and the
-// close, then renames it over thePath. On any failure thePath keeps its old content, the temporary
-// file is removed and the reason is put in theError.
+// Writes the bytes to a temporary file beside thePath ("." + name + ".tmp-XXXXXX"), checking
+// every write, the flush to disk (fsync) and the close, then renames it over thePath, so that a
+// reader, or a crash at any moment, sees the whole old or the whole new content. On any failure
+// thePath keeps its old content, the temporary file is removed and the reason is put in theError.
+// The folder must exist (MakeParentDirectories). A file keeps its permissions; a link at thePath
+// is replaced by the file, its target is left alone. A process killed mid-write can leave its
+// temporary file behind, never a damaged target.
 bool WriteFileAtomic(const std::string& thePath, const void* theData, size_t theSize,
                      std::string* theError = nullptr);
 bool WriteFileAtomic(const std::string& thePath, const std::string& theData, std::string* theError = nullptr);

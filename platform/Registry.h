@@ -52,6 +52,8 @@ bool IsValidRegistryValueName(const std::string& theName);
 // (two lower-case hex digits). Numbers are decimal 0..4294967295; bytes are lower-case hex pairs
 // (nothing after "bytes" for no bytes). Keys are written in name order, values likewise. The
 // "end" line closes the file: a file without it, or with anything not described here, is damaged.
+//
+// Every method may be called from any thread; changes are saved one at a time.
 class RegistryStore {
 public:
     enum class LoadResult : uint8_t {
