@@ -2,12 +2,22 @@
 #pragma once
 
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 namespace Platform {
+
+// The one setting that picks the back ends of the window-side services (message boxes, and later
+// window, display and sound): the environment variable TESSELON_BACKEND, e.g. "headless" or
+// "sdl2"; empty when unset, which means each service's first listed back end.
+inline std::string BackEndSetting()
+{
+    const char* aValue = std::getenv("TESSELON_BACKEND");
+    return aValue != nullptr ? std::string(aValue) : std::string();
+}
 
 // The back ends a service can be built with, e.g. {"sdl2", ...}, {"headless", ...}. The platform
 // library lists its own (headless) ones; a back end that lives in another library (SDL2) adds

@@ -87,6 +87,7 @@ MessageBoxAnswer ShowMessageBox(const std::string& theCaption, const std::string
 
 // The back ends by name. The platform library lists "headless"; the SDL2 library adds "sdl2"
 // ahead of it at start-up. theName empty: the first listed. Unknown: nullptr, reason in theError.
+// Start-up calls CreateMessageBoxes(BackEndSetting()) and installs the result.
 using MessageBoxFactory = std::unique_ptr<MessageBoxService> (*)();
 void AddMessageBoxBackEnd(const std::string& theName, MessageBoxFactory theCreate, bool theFirst);
 std::unique_ptr<MessageBoxService> CreateMessageBoxes(const std::string& theName, std::string* theError = nullptr);

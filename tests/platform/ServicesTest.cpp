@@ -1,10 +1,12 @@
 // Tests of the clock, the debug output sink and the message-box service.
+#include "platform/BackEnds.h"
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
 #include "platform/MessageBox.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
 
 namespace {
@@ -207,6 +209,23 @@ TEST(MessageBox, BackEndListAndInstall)
     EXPECT_EQ(ShowMessageBox("c", "t", MessageBoxIcon::None, MessageBoxButtons::AbortRetryIgnore), MessageBoxAnswer::Ignore);
     EXPECT_EQ(InstallMessageBoxes(aPrevious), aService.get());
     EXPECT_STREQ(GetMessageBoxes().Name(), "headless");
+}
+
+} // namespace
+
+namespace {
+
+TEST(BackEnds, SettingComesFromTheEnvironment)
+{
+    const char* anOld = std::getenv("TESSELON_BACKEND");
+    std::string aSaved = anOld != nullptr ? anOld : "";
+    ::setenv("TESSELON_BACKEND", "headless", 1);
+    EXPECT_EQ(Platform::BackEndSetting(), "headless");
+    EXPECT_STREQ(Platform::CreateMessageBoxes(Platform::BackEndSetting())->Name(), "headless");
+    ::unsetenv("TESSELON_BACKEND");
+    EXPECT_EQ(Platform::BackEndSetting(), "");
+    if (anOld != nullptr)
+        ::setenv("TESSELON_BACKEND", aSaved.c_str(), 1);
 }
 
 } // namespace
