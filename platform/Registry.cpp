@@ -654,4 +654,18 @@ std::string RegistryStore::Serialize() const
     return _SerializeKeys(mKeys);
 }
 
+bool RegistryStore::ParseText(const std::string& theText, std::string* theError)
+{
+    KeyMap aKeys;
+    std::string anError;
+    if (!_Parse(theText, &aKeys, &anError)) {
+        if (theError != nullptr)
+            *theError = anError;
+        return false;
+    }
+    std::lock_guard<std::mutex> aLock(mMutex);
+    mKeys = std::move(aKeys);
+    return true;
+}
+
 } // namespace Platform

@@ -100,6 +100,9 @@ public:
 
     // The file's text for the store's present content (what a save writes).
     std::string Serialize() const;
+    // Takes the content from a text in the file's format, touching no file: false (store
+    // unchanged, reason in theError) when the text is damaged.
+    bool ParseText(const std::string& theText, std::string* theError = nullptr);
 
 private:
     struct Entry {
