@@ -65,10 +65,6 @@ bool GetRotatedDestRect(const float& theX, const float& theY, const Rect& theSrc
 
 namespace {
 
-using Blend::kBlue;
-using Blend::kGreen;
-using Blend::kRed;
-
 // Floor and ceiling of a / b for b > 0.
 int64_t FloorDiv(int64_t a, int64_t b)
 {
@@ -181,6 +177,23 @@ struct Sample {
     uint32_t mA, mR, mG, mB;
 };
 
+// Sums the four pixels with their weights. Red and blue are summed together in one word: each
+// sum is at most 255 x 254, so blue never carries into red.
+inline Sample SumChannels(const uint32_t theQuad[4], const uint32_t w[4])
+{
+    const uint32_t aRB = (theQuad[0] & 0xFF00FF) * w[0] + (theQuad[1] & 0xFF00FF) * w[1] +
+                         (theQuad[2] & 0xFF00FF) * w[2] + (theQuad[3] & 0xFF00FF) * w[3];
+    const uint32_t aG = ((theQuad[0] >> 8) & 0xFF) * w[0] + ((theQuad[1] >> 8) & 0xFF) * w[1] +
+                        ((theQuad[2] >> 8) & 0xFF) * w[2] + ((theQuad[3] >> 8) & 0xFF) * w[3];
+    return Sample{w[0] + w[1] + w[2] + w[3], aRB >> 16, aG, aRB & 0xFFFF};
+}
+
+// True when all four pixels are fully transparent: their weights, and so the coverage, are 0.
+inline bool AllTransparent(const uint32_t theQuad[4])
+{
+    return ((theQuad[0] | theQuad[1] | theQuad[2] | theQuad[3]) >> 24) == 0;
+}
+
 // Bilinear weights of the four pixels: ((bilinear product) >> 16) x alpha >> 16, with fractions
 // (coordinate & 0xFFFE) + 1 and complement 0xFFFF.
 inline Sample Filter(const uint32_t theQuad[4], uint32_t theU, uint32_t theV)
@@ -195,14 +208,7 @@ inline Sample Filter(const uint32_t theQuad[4], uint32_t theU, uint32_t theV)
         (((gu * fv) >> 16) * (theQuad[2] >> 24)) >> 16,
         (((fu * fv) >> 16) * (theQuad[3] >> 24)) >> 16,
     };
-    Sample s{0, 0, 0, 0};
-    for (int k = 0; k < 4; ++k) {
-        s.mA += w[k];
-        s.mR += ((theQuad[k] >> 16) & 0xFF) * w[k];
-        s.mG += ((theQuad[k] >> 8) & 0xFF) * w[k];
-        s.mB += (theQuad[k] & 0xFF) * w[k];
-    }
-    return s;
+    return SumChannels(theQuad, w);
 }
 
 // The tinted weights of the screen's tinted loop: complement 0x10000 and the tint's alpha folded
@@ -219,35 +225,54 @@ inline Sample FilterTinted(const uint32_t theQuad[4], uint32_t theU, uint32_t th
         (((gu * fv) >> 16) * (theQuad[2] >> 24) * theTintAlpha) >> 24,
         (((fu * fv) >> 16) * (theQuad[3] >> 24) * theTintAlpha) >> 24,
     };
-    Sample s{0, 0, 0, 0};
-    for (int k = 0; k < 4; ++k) {
-        s.mA += w[k];
-        s.mR += ((theQuad[k] >> 16) & 0xFF) * w[k];
-        s.mG += ((theQuad[k] >> 8) & 0xFF) * w[k];
-        s.mB += (theQuad[k] & 0xFF) * w[k];
+    return SumChannels(theQuad, w);
+}
+
+// x / n for 1 <= n <= 256 and x < 2^24 as a multiplication: m = floor(2^32 / n) + 1 exceeds
+// 2^32 / n by at most 1 / n, so (x m) >> 32 stays below floor(x / n) + 1 for such x.
+struct Reciprocals {
+    uint64_t mTable[257];
+    Reciprocals()
+    {
+        mTable[0] = 0;
+        for (uint64_t n = 1; n <= 256; ++n)
+            mTable[n] = (uint64_t(1) << 32) / n + 1;
     }
-    return s;
+};
+const Reciprocals kReciprocals;
+
+inline uint32_t DivideSmall(uint32_t theValue, uint32_t theDivisor)
+{
+    return static_cast<uint32_t>((uint64_t(theValue) * kReciprocals.mTable[theDivisor]) >> 32);
 }
 
 // Normal compositing of a coverage A (1..254) and premultiplied channels p_c (0..255) onto D:
 // above 250 the pixel becomes opaque with the premultiplied colour; else the colours are
-// un-premultiplied over the combined alpha n - 1.
+// un-premultiplied over the combined alpha n - 1 (n = 256 on an opaque destination).
 inline uint32_t CompositeNormal(uint32_t theDest, uint32_t theA, uint32_t thePR, uint32_t thePG, uint32_t thePB)
 {
     if (theA > 250)
         return 0xFF000000u | (thePR << 16) | (thePG << 8) | thePB;
     const uint32_t dA = theDest >> 24;
-    const uint32_t n = 256 - (((256 - dA) * (256 - theA)) >> 8);
     const uint32_t iA = 256 - theA;
-    const uint32_t r = ((((((theDest >> 16) & 0xFF) * dA) >> 8) * iA) + 256 * thePR) / n;
-    const uint32_t g = ((((((theDest >> 8) & 0xFF) * dA) >> 8) * iA) + 256 * thePG) / n;
-    const uint32_t b = (((((theDest & 0xFF) * dA) >> 8) * iA) + 256 * thePB) / n;
+    if (dA == 255) {
+        const uint32_t r = (((((theDest >> 16) & 0xFF) * 255) >> 8) * iA + 256 * thePR) >> 8;
+        const uint32_t g = (((((theDest >> 8) & 0xFF) * 255) >> 8) * iA + 256 * thePG) >> 8;
+        const uint32_t b = ((((theDest & 0xFF) * 255) >> 8) * iA + 256 * thePB) >> 8;
+        return 0xFF000000u | (r << 16) | (g << 8) | b;
+    }
+    const uint32_t n = 256 - (((256 - dA) * iA) >> 8);
+    const uint32_t r = DivideSmall(((((theDest >> 16) & 0xFF) * dA) >> 8) * iA + 256 * thePR, n);
+    const uint32_t g = DivideSmall(((((theDest >> 8) & 0xFF) * dA) >> 8) * iA + 256 * thePG, n);
+    const uint32_t b = DivideSmall((((theDest & 0xFF) * dA) >> 8) * iA + 256 * thePB, n);
     return ((n - 1) << 24) | (r << 16) | (g << 8) | b;
 }
 
 struct NormalOp {
     void operator()(uint32_t& theDest, const uint32_t theQuad[4], uint32_t theU, uint32_t theV) const
     {
+        if (AllTransparent(theQuad))
+            return;
         const Sample s = Filter(theQuad, theU, theV);
         if (s.mA == 0)
             return;
@@ -262,6 +287,8 @@ struct TintedNormalOp {
     uint32_t mAlpha, mR1, mG1, mB1; // tint alpha, tint channels + 1
     void operator()(uint32_t& theDest, const uint32_t theQuad[4], uint32_t theU, uint32_t theV) const
     {
+        if (AllTransparent(theQuad))
+            return;
         const Sample s = FilterTinted(theQuad, theU, theV, mAlpha);
         if (s.mA == 0)
             return;
@@ -274,6 +301,8 @@ struct AdditiveOp {
     const uint8_t* mTable;
     void operator()(uint32_t& theDest, const uint32_t theQuad[4], uint32_t theU, uint32_t theV) const
     {
+        if (AllTransparent(theQuad))
+            return;
         const Sample s = Filter(theQuad, theU, theV);
         if (s.mA == 0)
             return;
@@ -286,6 +315,8 @@ struct TintedAdditiveOp {
     uint32_t mR, mG, mB; // tint channels scaled by the tint's alpha
     void operator()(uint32_t& theDest, const uint32_t theQuad[4], uint32_t theU, uint32_t theV) const
     {
+        if (AllTransparent(theQuad))
+            return;
         const Sample s = Filter(theQuad, theU, theV);
         if (s.mA == 0)
             return;

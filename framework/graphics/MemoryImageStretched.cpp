@@ -63,6 +63,61 @@ struct AdditivePixel {
     }
 };
 
+// x / n for 1 <= n <= 256 and x < 2^20 as a multiplication by floor(2^32 / n) + 1 (exact there).
+struct Reciprocals {
+    uint64_t mTable[257];
+    Reciprocals()
+    {
+        mTable[0] = 0;
+        for (uint64_t n = 1; n <= 256; ++n)
+            mTable[n] = (uint64_t(1) << 32) / n + 1;
+    }
+};
+const Reciprocals kReciprocals;
+
+inline uint32_t DivideSmall(uint32_t theValue, uint32_t theDivisor)
+{
+    return static_cast<uint32_t>((uint64_t(theValue) * kReciprocals.mTable[theDivisor]) >> 32);
+}
+
+// Result alpha and source weight of the standard blend: rA = dA + (255 - dA) a / 255 and
+// w = a x 255 / rA; an opaque destination gives rA = 255 and w = a without dividing.
+inline void BlendWeights(uint32_t theDestAlpha, uint32_t theAlpha, uint32_t& theResultAlpha, uint32_t& theWeight)
+{
+    if (theDestAlpha == 255) {
+        theResultAlpha = 255;
+        theWeight = theAlpha;
+    } else {
+        theResultAlpha = theDestAlpha + (255 - theDestAlpha) * theAlpha / 255;
+        theWeight = DivideSmall(theAlpha * 255, theResultAlpha);
+    }
+}
+
+// The memory blit's standard blend (each term in its channel's place), as Blend::StandardBlend.
+inline uint32_t BlendPixel(uint32_t theDest, uint32_t theSrc, uint32_t theAlpha)
+{
+    uint32_t rA, w;
+    BlendWeights(theDest >> 24, theAlpha, rA, w);
+    const uint32_t iw = 256 - w;
+    return (rA << 24) | (((((theDest & Blend::kRed) * iw) >> 8) + (((theSrc & Blend::kRed) * w) >> 8)) & Blend::kRed) |
+           (((((theDest & Blend::kGreen) * iw) >> 8) + (((theSrc & Blend::kGreen) * w) >> 8)) & Blend::kGreen) |
+           (((((theDest & Blend::kBlue) * iw) >> 8) + (((theSrc & Blend::kBlue) * w) >> 8)) & Blend::kBlue);
+}
+
+// The memory blit's tinted blend, as Blend::TintedBlend.
+inline uint32_t BlendTintedPixel(uint32_t theDest, uint32_t theSrc, uint32_t theEffAlpha, const Blend::Tint& theTint)
+{
+    uint32_t rA, w;
+    BlendWeights(theDest >> 24, theEffAlpha, rA, w);
+    const uint32_t iw = 256 - w;
+    const uint32_t aRed = (((((theSrc & Blend::kRed) * w) >> 8) * theTint.mRed) >> 8);
+    const uint32_t aGreen = ((theSrc & Blend::kGreen) * w * theTint.mGreen) >> 16;
+    const uint32_t aBlue = ((theSrc & Blend::kBlue) * w * theTint.mBlue) >> 16;
+    return (rA << 24) | (((((theDest & Blend::kRed) * iw) >> 8) + aRed) & Blend::kRed) |
+           (((((theDest & Blend::kGreen) * iw) >> 8) + aGreen) & Blend::kGreen) |
+           (((((theDest & Blend::kBlue) * iw) >> 8) + aBlue) & Blend::kBlue);
+}
+
 // Draws one source pixel s onto d with the memory blit's rules for a mode and tint: untinted and
 // tinted standard blends (alpha 0 and an effective alpha of 0 leave d), or the additive sum
 // (alpha 0 adds nothing).
@@ -90,13 +145,13 @@ struct PixelWriter {
             theWalk([](uint32_t& d, uint32_t s) {
                 const uint32_t a = s >> 24;
                 if (a != 0)
-                    d = Blend::StandardBlend(d, s, a);
+                    d = BlendPixel(d, s, a);
             });
         } else {
             theWalk([this](uint32_t& d, uint32_t s) {
                 const uint32_t a = (s >> 24) * mTint.mAlpha / 255;
                 if (a != 0)
-                    d = Blend::TintedBlend(d, s, a, mTint);
+                    d = BlendTintedPixel(d, s, a, mTint);
             });
         }
     }
