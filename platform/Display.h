@@ -1,0 +1,257 @@
+// The display: pixel surfaces in memory, the primary surface that is shown, and the display lock.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace Platform {
+
+// Results of surface and display operations. Names (SurfaceResultName) are for error texts.
+enum class SurfaceResult : int32_t {
+    Ok = 0,
+    InvalidParams,       // bad size, null or foreign surface, flags that make no sense
+    InvalidRect,         // a rectangle empty, inverted or not wholly inside its surface
+    SurfaceLost,         // the display lost the surface's contents; Restore it, then redraw
+    SurfaceBusy,         // the surface is locked
+    NotLocked,           // Unlock without Lock
+    InvalidPixelFormat,  // a depth other than 16 or 32 bits, or two surfaces of different formats
+    Unsupported,         // e.g. a blit that would have to stretch, Flip without a back buffer
+    OutOfMemory,         // the pixels could not be allocated (or the video-memory budget is spent)
+    NoColorKey,          // asked for a colour key that is not set
+    NotOpen,             // the screen is not open
+    ModeRefused,         // full screen at that depth cannot be shown
+    ExclusiveRefused,    // full screen cannot be had at all (the window system refused it)
+};
+const char* SurfaceResultName(SurfaceResult theResult);   // "SURFACE_LOST", ...
+
+// A pixel layout: 16 or 32 bits per pixel with the channel masks inside a pixel.
+struct PixelFormat {
+    int32_t mBitsPerPixel = 32;
+    uint32_t mRedMask = 0x00FF0000;
+    uint32_t mGreenMask = 0x0000FF00;
+    uint32_t mBlueMask = 0x000000FF;
+
+    static PixelFormat Rgb565() { return {16, 0xF800, 0x07E0, 0x001F}; }
+    static PixelFormat Rgb555() { return {16, 0x7C00, 0x03E0, 0x001F}; }
+    static PixelFormat Xrgb8888() { return {32, 0x00FF0000, 0x0000FF00, 0x000000FF}; }
+
+    int32_t BytesPerPixel() const { return mBitsPerPixel / 8; }
+    bool IsUsable() const;   // 16 or 32 bits with three non-empty masks
+    // theArgb (0xAARRGGBB) in this format: the top bits of each channel at the mask's place.
+    uint32_t FromArgb(uint32_t theArgb) const;
+    // A pixel value of this format as opaque 0xFFRRGGBB, the low bits of short channels zero.
+    uint32_t ToArgb(uint32_t theValue) const;
+    bool operator==(const PixelFormat& theOther) const = default;
+};
+
+// A rectangle of pixels: left and top included, right and bottom excluded.
+struct PixelRect {
+    int32_t mLeft = 0;
+    int32_t mTop = 0;
+    int32_t mRight = 0;
+    int32_t mBottom = 0;
+
+    int32_t Width() const { return mRight - mLeft; }
+    int32_t Height() const { return mBottom - mTop; }
+    bool operator==(const PixelRect& theOther) const = default;
+};
+
+// Where a surface's pixels are meant to live. Every surface is in memory here; the kind only
+// decides which surfaces the display's loss takes with it (video memory is lost, system is not)
+// and which count against a video-memory budget.
+enum class SurfaceMemory : uint8_t { System, Video };
+
+// What Lock hands out: rows of the surface start mPitch bytes apart (mPitch may exceed
+// mWidth * bytes per pixel; always step by the pitch).
+struct SurfaceLock {
+    uint8_t* mBits = nullptr;
+    int32_t mPitch = 0;
+    int32_t mWidth = 0;
+    int32_t mHeight = 0;
+    PixelFormat mFormat;
+};
+
+namespace BltFlag {
+inline constexpr uint32_t kNone = 0;
+// Source pixels equal to the source surface's colour key are not copied.
+inline constexpr uint32_t kSourceColorKey = 1;
+} // namespace BltFlag
+
+class Display;
+struct DisplayCore;
+
+// A rectangle of pixels owned by a display. All operations take the display lock and may be
+// called from any thread; pixel pointers from Lock are valid until Unlock. Surfaces are shared
+// (std::shared_ptr): the display, images and callers may each hold one.
+class Surface {
+public:
+    ~Surface();
+    Surface(const Surface&) = delete;
+    Surface& operator=(const Surface&) = delete;
+
+    int32_t Width() const { return mWidth; }
+    int32_t Height() const { return mHeight; }
+    int32_t Pitch() const { return mPitch; }
+    const PixelFormat& Format() const { return mFormat; }
+    SurfaceMemory Memory() const { return mMemory; }
+    bool IsPrimary() const { return mIsPrimary; }
+    PixelRect Bounds() const { return {0, 0, mWidth, mHeight}; }
+
+    // The whole surface, for reading or writing. A second Lock before Unlock is SurfaceBusy; a
+    // lost surface is SurfaceLost. Unlock counts as a change of the pixels.
+    SurfaceResult Lock(SurfaceLock* theLock);
+    SurfaceResult Unlock();
+    bool IsLocked() const;
+
+    // Copies theSource's rectangle (null: all of it) into this surface's rectangle (null: all of
+    // it). The two must have the same size and format: nothing is stretched, converted or clipped;
+    // a rectangle reaching outside its surface fails with InvalidRect and copies nothing. Source and
+    // destination may be the same surface, overlapping. Fails with SurfaceBusy while either is
+    // locked and with SurfaceLost when either is lost.
+    SurfaceResult Blt(const PixelRect* theDest, Surface& theSource, const PixelRect* theSourceRect,
+                      uint32_t theFlags = BltFlag::kNone);
+    // Sets every pixel of the rectangle (null: all) to theValue, a pixel of this format.
+    SurfaceResult Fill(const PixelRect* theRect, uint32_t theValue);
+
+    // The source colour key: one pixel value that kSourceColorKey blits leave out.
+    void SetColorKey(uint32_t theValue);
+    void ClearColorKey();
+    SurfaceResult GetColorKey(uint32_t* theValue) const;   // NoColorKey when none is set
+
+    // A full-screen primary surface with a back buffer exchanges the two buffers' pixels. Anything
+    // else: Unsupported.
+    SurfaceResult Flip();
+    std::shared_ptr<Surface> BackBuffer() const;
+
+    bool IsLost() const;
+    // Makes a lost surface usable again; its pixels are undefined (cleared to zero here). Ok for a
+    // surface that was not lost. The screen's own surfaces stay lost (SurfaceLost) until the
+    // screen is opened again, which makes new ones.
+    SurfaceResult Restore();
+
+    // Copies all pixels as they stand into theDest, rows theDestPitch bytes apart (at least
+    // Width() * bytes per pixel). Not a change. SurfaceBusy while locked, SurfaceLost when lost.
+    SurfaceResult ReadPixels(void* theDest, int32_t theDestPitch) const;
+
+    // Counts every change of the pixels (blits into it, fills, unlocks, flips).
+    uint64_t ChangeCount() const;
+
+private:
+    friend class Display;
+    Surface(std::shared_ptr<DisplayCore> theCore, int32_t theWidth, int32_t theHeight, const PixelFormat& theFormat,
+            SurfaceMemory theMemory, bool theIsPrimary);
+    bool _Check(const PixelRect* theRect, PixelRect* theOut) const;
+
+    std::shared_ptr<DisplayCore> mCore;
+    int32_t mWidth;
+    int32_t mHeight;
+    int32_t mPitch;
+    PixelFormat mFormat;
+    SurfaceMemory mMemory;
+    bool mIsPrimary;
+    std::vector<uint8_t> mPixels;
+    bool mLocked = false;
+    bool mLost = false;
+    bool mHasColorKey = false;
+    uint32_t mColorKey = 0;
+    uint64_t mChangeCount = 0;
+    bool mCountedAsVideo = false;         // its bytes count against the video-memory budget
+    std::weak_ptr<Surface> mBackBuffer;   // the primary's back buffer; the display owns it
+};
+
+// The desktop the program runs on.
+struct DisplayMode {
+    int32_t mWidth = 0;
+    int32_t mHeight = 0;
+    int32_t mBitsPerPixel = 32;   // as the framework counts: 32 for 8-8-8 desktops whatever the padding
+    int32_t mRefreshRate = 0;     // Hz; 0 when unknown
+};
+
+// What the program asks the screen to be: a frame of mWidth x mHeight, shown in a window at the
+// desktop's depth or full screen at mFullScreenBits (16 or 32; the frame is then kept at that
+// depth and shown scaled, the monitor's mode never changes). Full screen always has a back buffer.
+struct ScreenRequest {
+    int32_t mWidth = 640;
+    int32_t mHeight = 480;
+    bool mFullScreen = false;
+    int32_t mFullScreenBits = 16;
+};
+
+// The display: makes surfaces, keeps the primary surface (the frame that is shown) and shows it.
+// Back ends differ only in how a frame is shown and what the desktop is; the surfaces are the
+// same memory surfaces everywhere. Threads: every method takes the display lock except Present,
+// which is for the main thread (the only one that may touch the window system).
+class Display {
+public:
+    virtual ~Display();
+    Display(const Display&) = delete;
+    Display& operator=(const Display&) = delete;
+
+    virtual const char* Name() const = 0;
+    virtual DisplayMode Desktop() const = 0;
+
+    // The display lock: recursive, so a caller may hold it across several surface calls (the
+    // cursor thread holds it while it moves the cursor on the primary surface).
+    std::recursive_mutex& Lock();
+
+    // Makes the primary surface (and the back buffer in full screen) for theRequest, dropping the
+    // previous ones. Windowed on a desktop that is neither 16 nor 32 bits: InvalidPixelFormat.
+    // Full screen at another depth: ModeRefused.
+    SurfaceResult OpenScreen(const ScreenRequest& theRequest);
+    void CloseScreen();
+    bool IsOpen() const;
+    ScreenRequest Screen() const;      // the last request that opened the screen
+
+    std::shared_ptr<Surface> Primary() const;      // null while closed
+    std::shared_ptr<Surface> BackBuffer() const;   // null unless open full screen
+    // The format of new surfaces: the primary's while open, else the desktop's.
+    PixelFormat ScreenFormat() const;
+
+    // A new surface, theFormat or the screen format. Null (reason in theResult) for a size outside
+    // 1..16384, an unusable format, memory that cannot be had, or a spent video-memory budget.
+    std::shared_ptr<Surface> CreateSurface(int32_t theWidth, int32_t theHeight, SurfaceMemory theMemory,
+                                           const PixelFormat* theFormat = nullptr,
+                                           SurfaceResult* theResult = nullptr);
+
+    // The screen's contents are gone (a back end's renderer was lost, or a test says so): the
+    // primary, its back buffer and all video-memory surfaces report SurfaceLost until restored, and
+    // IsLost is true until the next OpenScreen.
+    void LoseScreen();
+    bool IsLost() const;
+
+    // Shows the primary surface when it changed since it was last shown (or theForce). Main thread
+    // only. False when nothing was shown (closed, lost, locked, unchanged, or the back end failed).
+    bool Present(bool theForce = false);
+    uint64_t PresentCount() const;
+
+    // Limits the bytes of all video-memory surfaces alive at once (0: no limit), so that tests can
+    // run out of video memory.
+    void SetVideoMemoryLimit(uint64_t theBytes);
+
+protected:
+    Display();
+    // Shows theFrame (the primary surface, locked by nobody, display lock held). False on failure.
+    virtual bool _ShowFrame(const Surface& theFrame) = 0;
+    // The back end's say on a request before surfaces are made (e.g. a test's refusal). Ok: go on.
+    virtual SurfaceResult _CheckRequest(const ScreenRequest& theRequest);
+
+private:
+    std::shared_ptr<DisplayCore> mCore;
+    std::shared_ptr<Surface> mPrimary;
+    std::shared_ptr<Surface> mBackBuffer;
+    ScreenRequest mScreen;
+    bool mOpen = false;
+    uint64_t mShownChangeCount = 0;
+    bool mShownOnce = false;
+    std::atomic<uint64_t> mPresentCount{0};
+};
+
+// Channel layout of a mask: the lowest set bit and the number of bits up to the highest set bit.
+void MaskShiftAndBits(uint32_t theMask, int32_t* theShift, int32_t* theBits);
+
+} // namespace Platform
