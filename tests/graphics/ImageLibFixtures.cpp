@@ -334,12 +334,9 @@ Bytes GIFGraphicControl(int theTransparentIndex, bool theFlag)
 
 Bytes GIFNetscapeLoop()
 {
-    Bytes aBytes = {0x21, 0xFF, 11};
-    const char* anId = "NETSCAPE2.0";
-    aBytes.insert(aBytes.end(), anId, anId + 11);
-    Bytes aLoop = {3, 1, 0, 0, 0};
-    aBytes.insert(aBytes.end(), aLoop.begin(), aLoop.end());
-    return aBytes;
+    static const uint8_t kBlock[] = {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0',
+                                     3, 1, 0, 0, 0};
+    return Bytes(std::begin(kBlock), std::end(kBlock));
 }
 
 Bytes GIFComment(const std::string& theText)

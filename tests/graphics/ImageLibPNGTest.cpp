@@ -211,6 +211,7 @@ TEST(ImageLibPNG, WrittenPicturesReadBackExactly)
 
     std::string aPath = aDir.File("out.png");
     ASSERT_TRUE(ImageLib::WritePNGImage(aPath, &anImage));
+    EXPECT_EQ(PixelsOf(anImage), aPixels) << "the writer leaves the picture as it was";
     ImagePtr aBack(ImageLib::GetPNGImage(aPath));
     ASSERT_TRUE(aBack);
     EXPECT_EQ(aBack->mWidth, 23);
