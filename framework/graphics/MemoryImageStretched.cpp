@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "framework/graphics/BlendHelpers.h"
 #include "framework/graphics/MemoryImage.h"
 
@@ -172,6 +176,61 @@ std::vector<int32_t> NearestIndices(double theStart, double theStep, int32_t the
 
 // The nearest-pixel stretch, left to right or (theMirror) right to left. theDestRect lies inside
 // this image and theSrcRect inside the source, whose ARGB pixels are read.
+#if defined(__SSE2__)
+// Four untinted normal blends onto four opaque destination pixels at once, with the scalar
+// arithmetic: rA = 255 and w = a, red and green (d (256 - a) + s a) >> 8 (their in-place terms
+// lose no bits before the sum), blue (d (256 - a) >> 8) + (s a >> 8). Every product and sum fits
+// in 16 bits. A source alpha of 0 leaves the opaque pixel as it was, as the scalar skip does.
+inline __m128i BlendOverOpaque4(__m128i theDest, __m128i theSrc)
+{
+    const __m128i aZero = _mm_setzero_si128();
+    const __m128i a256 = _mm_set1_epi16(256);
+    const __m128i aBlueLanes = _mm_set_epi16(0, 0, 0, -1, 0, 0, 0, -1);
+    __m128i aHalves[2];
+    for (int h = 0; h < 2; ++h) {
+        const __m128i s = h == 0 ? _mm_unpacklo_epi8(theSrc, aZero) : _mm_unpackhi_epi8(theSrc, aZero);
+        const __m128i d = h == 0 ? _mm_unpacklo_epi8(theDest, aZero) : _mm_unpackhi_epi8(theDest, aZero);
+        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+        const __m128i dw = _mm_mullo_epi16(d, _mm_sub_epi16(a256, a));
+        const __m128i sw = _mm_mullo_epi16(s, a);
+        const __m128i aJoint = _mm_srli_epi16(_mm_add_epi16(dw, sw), 8);
+        const __m128i aSplit = _mm_add_epi16(_mm_srli_epi16(dw, 8), _mm_srli_epi16(sw, 8));
+        aHalves[h] = _mm_or_si128(_mm_and_si128(aBlueLanes, aSplit), _mm_andnot_si128(aBlueLanes, aJoint));
+    }
+    return _mm_or_si128(_mm_packus_epi16(aHalves[0], aHalves[1]), _mm_set1_epi32(int32_t(0xFF000000u)));
+}
+#endif
+
+// One row of untinted normal blends: four at a time where the destination is opaque.
+void BlendRowNormal(uint32_t* theDest, const uint32_t* theSrcRow, const int32_t* theCols, int32_t theCount)
+{
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i anOpaque = _mm_set1_epi32(int32_t(0xFF000000u));
+    for (; i + 4 <= theCount; i += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(theDest + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(d, anOpaque), anOpaque)) != 0xFFFF) {
+            for (int32_t k = i; k < i + 4; ++k) {
+                const uint32_t s = theSrcRow[theCols[k]];
+                if ((s >> 24) != 0)
+                    theDest[k] = BlendPixel(theDest[k], s, s >> 24);
+            }
+            continue;
+        }
+        const __m128i s = _mm_set_epi32(int32_t(theSrcRow[theCols[i + 3]]), int32_t(theSrcRow[theCols[i + 2]]),
+                                        int32_t(theSrcRow[theCols[i + 1]]), int32_t(theSrcRow[theCols[i]]));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(theDest + i), BlendOverOpaque4(d, s));
+    }
+#endif
+    for (; i < theCount; ++i) {
+        const uint32_t s = theSrcRow[theCols[i]];
+        if ((s >> 24) != 0)
+            theDest[i] = BlendPixel(theDest[i], s, s >> 24);
+    }
+}
+
+// The nearest-pixel stretch, left to right or (theMirror) right to left. theDestRect lies inside
+// this image and theSrcRect inside the source, whose ARGB pixels are read.
 void NearestStretch(MemoryImage& theDest, MemoryImage& theSource, const Rect& theDestRect, const FRect& theSrcRect,
                     const Color& theTint, int32_t theDrawMode, bool theMirror)
 {
@@ -181,22 +240,25 @@ void NearestStretch(MemoryImage& theDest, MemoryImage& theSource, const Rect& th
         return;
     const double sx = theSrcRect.mWidth / theDestRect.mWidth;
     const double sy = theSrcRect.mHeight / theDestRect.mHeight;
-    const std::vector<int32_t> aCols = NearestIndices(theSrcRect.mX, sx, theDestRect.mWidth, 0, theSource.mWidth - 1);
+    std::vector<int32_t> aCols = NearestIndices(theSrcRect.mX, sx, theDestRect.mWidth, 0, theSource.mWidth - 1);
     const std::vector<int32_t> aRows = NearestIndices(theSrcRect.mY, sy, theDestRect.mHeight, 0, theSource.mHeight - 1);
+    // Mirrored, destination column k takes the source column of the (width - 1 - k)-th step.
+    if (theMirror)
+        std::reverse(aCols.begin(), aCols.end());
     const PixelWriter aWriter(theDest, theTint, theDrawMode, theSource.mHasTranslucentPixels);
-    aWriter.Run([&](auto thePixelOp) {
-        for (int32_t j = 0; j < theDestRect.mHeight; ++j) {
-            const uint32_t* aSrcRow = aSrcBits + ptrdiff_t(aRows[size_t(j)]) * theSource.mWidth;
-            uint32_t* aDestRow = aDestBits + ptrdiff_t(theDestRect.mY + j) * theDest.mWidth + theDestRect.mX;
-            if (theMirror) {
-                for (int32_t i = 0; i < theDestRect.mWidth; ++i)
-                    thePixelOp(aDestRow[theDestRect.mWidth - 1 - i], aSrcRow[aCols[size_t(i)]]);
-            } else {
-                for (int32_t i = 0; i < theDestRect.mWidth; ++i)
-                    thePixelOp(aDestRow[i], aSrcRow[aCols[size_t(i)]]);
-            }
+    const bool aPlain = !aWriter.mAdditive && aWriter.mTint.mIsWhite;
+    for (int32_t j = 0; j < theDestRect.mHeight; ++j) {
+        const uint32_t* aSrcRow = aSrcBits + ptrdiff_t(aRows[size_t(j)]) * theSource.mWidth;
+        uint32_t* aDestRow = aDestBits + ptrdiff_t(theDestRect.mY + j) * theDest.mWidth + theDestRect.mX;
+        if (aPlain) {
+            BlendRowNormal(aDestRow, aSrcRow, aCols.data(), theDestRect.mWidth);
+            continue;
         }
-    });
+        aWriter.Run([&](auto thePixelOp) {
+            for (int32_t i = 0; i < theDestRect.mWidth; ++i)
+                thePixelOp(aDestRow[i], aSrcRow[aCols[size_t(i)]]);
+        });
+    }
 }
 
 // Reads source pixels in either form for the filtered stretch; the source keeps its form.
