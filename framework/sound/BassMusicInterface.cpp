@@ -1,0 +1,374 @@
+// The music library's entry-point table and the music interface on it: songs, fades and volumes.
+#include "framework/sound/BassMusicInterface.h"
+
+#include "framework/util/StringUtils.h"
+#include "platform/Audio.h"
+#include "platform/MessageBox.h"
+
+#include <cstdio>
+
+namespace Quib {
+
+BASS_INSTANCE* gBassInstance = nullptr;
+std::atomic<int32_t> gBassRefCount{0};
+
+namespace {
+
+std::mutex& _TableLock()
+{
+    static std::mutex sLock;
+    return sLock;
+}
+
+void _ErrorBox(const std::string& theText)
+{
+    Platform::ShowMessageBox("Error", theText, Platform::MessageBoxIcon::Error);
+}
+
+template <class F>
+bool _Look(void* theModule, const char* theName, F* theField, bool theRequired)
+{
+    *theField = reinterpret_cast<F>(Platform::FindMusicEntry(theModule, theName));
+    if (*theField == nullptr && theRequired) {
+        _ErrorBox(FormatString("%s function not found in bass.dll", theName));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+BASS_INSTANCE::BASS_INSTANCE()
+{
+    mModule = Platform::OpenMusicLibrary("bass.dll");
+    if (mModule == nullptr)
+        return;
+    void* aModule = mModule;
+    // The first missing required entry is reported and ends the checks, as the program once
+    // ended there.
+    void* anInit = Platform::FindMusicEntry(aModule, "BASS_Init");
+    if (anInit == nullptr) {
+        _ErrorBox("BASS_Init function not found in bass.dll");
+        return;
+    }
+    if (!_Look(aModule, "BASS_Free", &mFree, true) || !_Look(aModule, "BASS_Stop", &mStop, true) ||
+        !_Look(aModule, "BASS_Start", &mStart, true) ||
+        !_Look(aModule, "BASS_SetGlobalVolumes", &mSetGlobalVolumes, false) ||
+        !_Look(aModule, "BASS_SetVolume", &mSetVolume, false) ||
+        !_Look(aModule, "BASS_MusicSetAmplify", &mMusicSetAmplify, true) ||
+        !_Look(aModule, "BASS_SetConfig", &mSetConfig, false) ||
+        !_Look(aModule, "BASS_ChannelStop", &mChannelStop, true) ||
+        !_Look(aModule, "BASS_ChannelPause", &mChannelPause, true) ||
+        !_Look(aModule, "BASS_ChannelResume", &mChannelResume, true) ||
+        !_Look(aModule, "BASS_ChannelSetAttributes", &mChannelSetAttributes, true) ||
+        !_Look(aModule, "BASS_ChannelIsActive", &mChannelIsActive, true))
+        return;
+    void* aMusicLoad = Platform::FindMusicEntry(aModule, "BASS_MusicLoad");
+    if (aMusicLoad == nullptr) {
+        _ErrorBox("BASS_MusicLoad function not found in bass.dll");
+        return;
+    }
+    if (!_Look(aModule, "BASS_MusicPlay", &mMusicPlay, true) ||
+        !_Look(aModule, "BASS_MusicPlayEx", &mMusicPlayEx, true) ||
+        !_Look(aModule, "BASS_StreamCreateFile", &mStreamCreateFile, true) ||
+        !_Look(aModule, "BASS_StreamFree", &mStreamFree, true) ||
+        !_Look(aModule, "BASS_StreamPlay", &mStreamPlay, true))
+        return;
+    if (mSetGlobalVolumes == nullptr && mSetVolume == nullptr) {
+        _ErrorBox("Neither BASS_SetGlobalVolumes or BASS_SetVolume found in bass.dll");
+        return;
+    }
+    mNewerForm = mSetConfig != nullptr;
+    if (mNewerForm) {
+        mInitNew = reinterpret_cast<Platform::MusicEntry::InitNew>(anInit);
+        mMusicLoadNew = reinterpret_cast<Platform::MusicEntry::MusicLoadNew>(aMusicLoad);
+    } else {
+        mInitOld = reinterpret_cast<Platform::MusicEntry::InitOld>(anInit);
+        mMusicLoadOld = reinterpret_cast<Platform::MusicEntry::MusicLoadOld>(aMusicLoad);
+    }
+    mUsable = true;
+}
+
+BASS_INSTANCE::~BASS_INSTANCE()
+{
+    if (mModule != nullptr)
+        Platform::CloseMusicLibrary(mModule);
+}
+
+BASS_INSTANCE* AcquireBassLibrary()
+{
+    std::lock_guard<std::mutex> aLock(_TableLock());
+    ++gBassRefCount;
+    if (gBassInstance == nullptr) {
+        gBassInstance = new BASS_INSTANCE();
+        if (gBassInstance->mModule == nullptr)
+            _ErrorBox("Can't find bass.dll.");
+    }
+    if (!gBassInstance->IsUsable()) {
+        // Give the hold back; the next acquire tries again.
+        if (--gBassRefCount <= 0) {
+            delete gBassInstance;
+            gBassInstance = nullptr;
+        }
+        return nullptr;
+    }
+    return gBassInstance;
+}
+
+void ReleaseBassLibrary()
+{
+    std::lock_guard<std::mutex> aLock(_TableLock());
+    if (--gBassRefCount <= 0) {
+        delete gBassInstance;
+        gBassInstance = nullptr;
+    }
+}
+
+// BassMusicInterface ---------------------------------------------------------------------------
+
+BassMusicInterface::BassMusicInterface(Platform::AudioDevice* theDevice)
+{
+    mBass = AcquireBassLibrary();
+    if (mBass == nullptr)
+        return;   // silent from here on
+    // The system mixer's volume is never touched, so there is nothing to save around the init.
+    if (mBass->mNewerForm) {
+        mBass->mInitNew(1, 44100, 0, theDevice, nullptr);
+        mBass->mSetConfig(Platform::kMusicConfigBuffer, 2000);
+    } else {
+        mBass->mInitOld(-1, 44100, 0, theDevice);
+    }
+    mBass->mStart();
+    mMaxMusicVolume = 40;
+}
+
+BassMusicInterface::~BassMusicInterface()
+{
+    std::lock_guard<std::recursive_mutex> aLock(mLock);
+    if (mBass != nullptr) {
+        mBass->mStop();
+        mBass->mFree();
+        ReleaseBassLibrary();
+        mBass = nullptr;
+    }
+    mSongs.clear();
+}
+
+uint32_t BassMusicInterface::_Channel(const BassSongRecord& theRecord)
+{
+    return theRecord.mHMusic != 0 ? theRecord.mHMusic : theRecord.mHStream;
+}
+
+void BassMusicInterface::_ApplyChannelVolume(const BassSongRecord& theRecord)
+{
+    mBass->mChannelSetAttributes(_Channel(theRecord), -1, static_cast<int>(theRecord.mVolume * 100), -101);
+}
+
+bool BassMusicInterface::LoadMusic(int theSongId, const std::string& theFileName)
+{
+    if (mBass == nullptr)
+        return false;
+    size_t aDot = theFileName.rfind('.');
+    std::string anExt = aDot == std::string::npos ? std::string() : LowerCase(theFileName.substr(aDot + 1));
+    BassSongRecord aRecord;
+    if (anExt == "wav" || anExt == "ogg" || anExt == "mp3") {
+        aRecord.mHStream = mBass->mStreamCreateFile(0, theFileName.c_str(), 0, 0, 0);
+        if (aRecord.mHStream == 0)
+            return false;
+    } else {
+        aRecord.mHMusic = mBass->mNewerForm ? mBass->mMusicLoadNew(0, theFileName.c_str(), 0, 0, 0x204, 0)
+                                            : mBass->mMusicLoadOld(0, theFileName.c_str(), 0, 0, 4);
+        if (aRecord.mHMusic == 0)
+            return false;
+    }
+    std::lock_guard<std::recursive_mutex> aLock(mLock);
+    if (!mSongs.emplace(theSongId, aRecord).second && aRecord.mHStream != 0)
+        mBass->mStreamFree(aRecord.mHStream);   // the id keeps its first song; drop the new stream
+    return true;
+}
+
+void BassMusicInterface::_StartSong(const BassSongRecord& theRecord, int theOffset, bool theNoLoop, bool theFadeIn)
+{
+    if (theRecord.mHMusic != 0) {
+        if (theFadeIn) {
+            if (theOffset == -1)
+                mBass->mMusicPlay(theRecord.mHMusic);
+            else
+                mBass->mMusicPlayEx(theRecord.mHMusic, static_cast<uint32_t>(theOffset), theNoLoop ? 0 : 4, 1);
+        } else {
+            int aFlags = (theNoLoop ? 0 : 4) | (mBass->mNewerForm ? 0x200 : 0);
+            mBass->mMusicPlayEx(theRecord.mHMusic, static_cast<uint32_t>(theOffset), aFlags, 1);
+        }
+    } else {
+        mBass->mStreamPlay(theRecord.mHStream, theOffset != -1 ? 1 : 0, theNoLoop ? 0 : Platform::kMusicFlagLoop);
+    }
+}
+
+void BassMusicInterface::PlayMusic(int theSongId, int theOffset, bool theNoLoop)
+{
+    std::lock_guard<std::recursive_mutex> aLock(mLock);
+    auto anIt = mSongs.find(theSongId);
+    if (anIt == mSongs.end())
+        return;
+    BassSongRecord& aRecord = anIt->second;
+    aRecord.mVolume = aRecord.mMaxVolume;
+    aRecord.mVolumeAdd = 0.0;
+    aRecord.mStopOnFade = theNoLoop;
+    _ApplyChannelVolume(aRecord);
+    _StartSong(aRecord, theOffset, theNoLoop, false);
+}
+
+void BassMusicInterface::StopMusic(int theSongId)
+{
+    std::lock_guard<std::recursive_mutex> aLock(mLock);
+    auto anIt = mSongs.find(theSongId);
+    if (anIt == mSongs.end())
+        return;
+    anIt->second.mVolume = 0.0;
+    mBass->mChannelStop(_Channel(anIt->second));
+}
+
+void BassMusicInterface::StopAllMusic()
+{
+    std::lock_guard<std::recursive_mutex> aLock(mLock);
+    for (auto& anEntry : mSongs) {
+        anEntry.second.mVolume = 0.0;
+        mBass->mChannelStop(_Channel(anEntry.second));
+    }
+}
+
+void BassMusicInterface::PauseMusic(int theSongId)
+{
+    std::lock_guard<std::recursive_mutex> aLock(mLock);
+    auto anIt = mSongs.find(theSongId);
+    if (anIt != mSongs.end())
+        mBass->mChannelPause(_Channel(anIt->second));
+}
+
+void BassMusicInterface::ResumeMusic(int theSongId)
+{
+    std::lock_guard<std::recursive_mutex> aLock(mLock);
+    auto anIt = mSongs.find(theSongId);
+    if (anIt != mSongs.end())
+        mBass->mChannelResume(_Channel(anIt->second));
+}
+
+void BassMusicInterface::FadeIn(int theSongId, int theOffset, double theSpeed, bool theNoLoop)
+{
+    std::lock_guard<std::recursive_mutex> aLock(mLock);
+    auto anIt = mSongs.find(theSongId);
+    if (anIt == mSongs.end())
+        return;
+    BassSongRecord& aRecord = anIt->second;
+    aRecord.mVolumeAdd = theSpeed;
+    aRecord.mStopOnFade = theNoLoop;
+    _ApplyChannelVolume(aRecord);
+    _StartSong(aRecord, theOffset, theNoLoop, true);
+}
+
+void BassMusicInterface::FadeOut(int theSongId, bool theStopSong, double theSpeed)
+{
+    std::lock_guard<std::recursive_mutex> aLock(mLock);
+    auto anIt = mSongs.find(theSongId);
+    if (anIt == mSongs.end())
+        return;
+    if (anIt->second.mVolume != 0.0)
+        anIt->second.mVolumeAdd = -theSpeed;
+    anIt->second.mStopOnFade = theStopSong;
+}
+
+void BassMusicInterface::FadeOutAll(bool theStopSong, double theSpeed)
+{
+    std::lock_guard<std::recursive_mutex> aLock(mLock);
+    for (auto& anEntry : mSongs) {
+        anEntry.second.mVolumeAdd = -theSpeed;
+        anEntry.second.mStopOnFade = theStopSong;
+    }
+}
+
+void BassMusicInterface::SetSongVolume(int theSongId, double theVolume)
+{
+    std::lock_guard<std::recursive_mutex> aLock(mLock);
+    auto anIt = mSongs.find(theSongId);
+    if (anIt == mSongs.end())
+        return;
+    anIt->second.mVolume = theVolume;
+    _ApplyChannelVolume(anIt->second);
+}
+
+void BassMusicInterface::SetSongMaxVolume(int theSongId, double theMaxVolume)
+{
+    std::lock_guard<std::recursive_mutex> aLock(mLock);
+    auto anIt = mSongs.find(theSongId);
+    if (anIt == mSongs.end())
+        return;
+    BassSongRecord& aRecord = anIt->second;
+    aRecord.mMaxVolume = theMaxVolume;
+    aRecord.mVolume = std::min(theMaxVolume, aRecord.mVolume);
+    _ApplyChannelVolume(aRecord);
+}
+
+bool BassMusicInterface::IsPlaying(int theSongId)
+{
+    std::lock_guard<std::recursive_mutex> aLock(mLock);
+    auto anIt = mSongs.find(theSongId);
+    if (anIt == mSongs.end())
+        return false;
+    return mBass->mChannelIsActive(_Channel(anIt->second)) == 1;
+}
+
+void BassMusicInterface::SetVolume(double theVolume)
+{
+    std::lock_guard<std::recursive_mutex> aLock(mLock);
+    if (mBass == nullptr)
+        return;
+    if (mBass->mNewerForm) {
+        mBass->mSetConfig(Platform::kMusicConfigGlobalMusicVolume, static_cast<uint32_t>(static_cast<int>(theVolume * 100)));
+    } else if (mBass->mSetGlobalVolumes != nullptr) {
+        int aVolume = static_cast<int>(mMaxMusicVolume * theVolume);
+        mBass->mSetGlobalVolumes(aVolume, aVolume, aVolume);
+    }
+}
+
+void BassMusicInterface::SetMusicAmplify(int theSongId, double theAmp)
+{
+    std::lock_guard<std::recursive_mutex> aLock(mLock);
+    auto anIt = mSongs.find(theSongId);
+    if (anIt != mSongs.end())
+        mBass->mMusicSetAmplify(_Channel(anIt->second), static_cast<int>(theAmp * 100));
+}
+
+void BassMusicInterface::Update()
+{
+    std::lock_guard<std::recursive_mutex> aLock(mLock);
+    for (auto& anEntry : mSongs) {
+        BassSongRecord& aRecord = anEntry.second;
+        if (aRecord.mVolumeAdd == 0.0)
+            continue;
+        double aVolume = aRecord.mVolume + aRecord.mVolumeAdd;
+        if (aVolume > aRecord.mMaxVolume) {
+            aRecord.mVolume = aRecord.mMaxVolume;
+            aRecord.mVolumeAdd = 0.0;
+        } else if (aVolume < 0.0) {
+            aRecord.mVolume = 0.0;
+            aRecord.mVolumeAdd = 0.0;
+            if (aRecord.mStopOnFade)
+                mBass->mChannelStop(_Channel(aRecord));
+        } else {
+            aRecord.mVolume = aVolume;
+        }
+        _ApplyChannelVolume(aRecord);
+    }
+}
+
+bool BassMusicInterface::GetSongRecord(int theSongId, BassSongRecord* theRecord)
+{
+    std::lock_guard<std::recursive_mutex> aLock(mLock);
+    auto anIt = mSongs.find(theSongId);
+    if (anIt == mSongs.end())
+        return false;
+    *theRecord = anIt->second;
+    return true;
+}
+
+} // namespace Quib

@@ -1,0 +1,117 @@
+// Music on the run-time music library "bass.dll": its entry-point table and the interface on it.
+#pragma once
+
+#include "framework/sound/MusicInterface.h"
+
+#include "platform/MusicLibrary.h"
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+
+namespace Platform {
+class AudioDevice;
+}
+
+namespace Quib {
+
+// The library's entry points, looked up by name when the table is built. A library that is
+// missing, or lacks a required entry point, is reported in an error box captioned "Error"; the
+// table then stays unusable (IsUsable false) and its users run silent instead of ending the
+// program.
+class BASS_INSTANCE {
+public:
+    BASS_INSTANCE();
+    virtual ~BASS_INSTANCE();
+    BASS_INSTANCE(const BASS_INSTANCE&) = delete;
+    BASS_INSTANCE& operator=(const BASS_INSTANCE&) = delete;
+
+    bool IsUsable() const { return mModule != nullptr && mUsable; }
+
+    void* mModule = nullptr;
+    bool mNewerForm = false;   // BASS_SetConfig was found
+    Platform::MusicEntry::InitOld mInitOld = nullptr;
+    Platform::MusicEntry::InitNew mInitNew = nullptr;
+    Platform::MusicEntry::NoArgs mFree = nullptr;
+    Platform::MusicEntry::NoArgs mStop = nullptr;
+    Platform::MusicEntry::NoArgs mStart = nullptr;
+    Platform::MusicEntry::SetGlobalVolumes mSetGlobalVolumes = nullptr;
+    Platform::MusicEntry::SetVolume mSetVolume = nullptr;
+    Platform::MusicEntry::MusicSetAmplify mMusicSetAmplify = nullptr;
+    Platform::MusicEntry::SetConfig mSetConfig = nullptr;
+    Platform::MusicEntry::Channel mChannelStop = nullptr;
+    Platform::MusicEntry::Channel mChannelPause = nullptr;
+    Platform::MusicEntry::Channel mChannelResume = nullptr;
+    Platform::MusicEntry::ChannelSetAttributes mChannelSetAttributes = nullptr;
+    void* mChannelSetPosition = nullptr;   // no lookup fills it: streams are not positioned
+    Platform::MusicEntry::ChannelIsActive mChannelIsActive = nullptr;
+    Platform::MusicEntry::MusicLoadOld mMusicLoadOld = nullptr;
+    Platform::MusicEntry::MusicLoadNew mMusicLoadNew = nullptr;
+    Platform::MusicEntry::MusicPlay mMusicPlay = nullptr;
+    Platform::MusicEntry::MusicPlayEx mMusicPlayEx = nullptr;
+    Platform::MusicEntry::StreamCreateFile mStreamCreateFile = nullptr;
+    Platform::MusicEntry::StreamFree mStreamFree = nullptr;
+    Platform::MusicEntry::StreamPlay mStreamPlay = nullptr;
+
+private:
+    bool mUsable = false;
+};
+
+// The shared table and its hold count. Acquire answers the table, or null (after the error box)
+// when the library cannot be used; each non-null answer is given back with ReleaseBassLibrary.
+extern BASS_INSTANCE* gBassInstance;
+extern std::atomic<int32_t> gBassRefCount;
+BASS_INSTANCE* AcquireBassLibrary();
+void ReleaseBassLibrary();
+
+struct BassSongRecord {
+    uint32_t mHMusic = 0;    // module handle, 0 for a stream
+    uint32_t mHStream = 0;   // stream handle, 0 for a module
+    double mVolume = 0.0;
+    double mVolumeAdd = 0.0;   // fade step per update, negative when fading out
+    double mMaxVolume = 1.0;
+    bool mStopOnFade = false;  // stop the channel when a fade-out reaches 0
+};
+
+// Songs of ".wav", ".ogg" and ".mp3" files are streams, anything else a module. Every operation
+// may be called from the loading thread and the main thread: the song map is guarded.
+class BassMusicInterface : public MusicInterface {
+public:
+    // theDevice: where the library plays (null: the audio device in use).
+    explicit BassMusicInterface(Platform::AudioDevice* theDevice = nullptr);
+    ~BassMusicInterface() override;
+
+    bool LoadMusic(int theSongId, const std::string& theFileName) override;
+    void PlayMusic(int theSongId, int theOffset = 0, bool theNoLoop = false) override;
+    void StopMusic(int theSongId) override;
+    void PauseMusic(int theSongId) override;
+    void ResumeMusic(int theSongId) override;
+    void StopAllMusic() override;
+    void FadeIn(int theSongId, int theOffset = -1, double theSpeed = 0.002, bool theNoLoop = false) override;
+    void FadeOut(int theSongId, bool theStopSong = true, double theSpeed = 0.004) override;
+    void FadeOutAll(bool theStopSong = true, double theSpeed = 0.004) override;
+    void SetSongVolume(int theSongId, double theVolume) override;
+    void SetSongMaxVolume(int theSongId, double theMaxVolume) override;
+    bool IsPlaying(int theSongId) override;
+    void SetVolume(double theVolume) override;
+    void SetMusicAmplify(int theSongId, double theAmp) override;
+    void Update() override;
+
+    // A copy of a song's record; false when the id was never loaded (for tests).
+    bool GetSongRecord(int theSongId, BassSongRecord* theRecord);
+    bool HasLibrary() const { return mBass != nullptr; }
+
+    std::map<int, BassSongRecord> mSongs;
+    int32_t mMaxMusicVolume = 40;
+
+private:
+    static uint32_t _Channel(const BassSongRecord& theRecord);
+    void _ApplyChannelVolume(const BassSongRecord& theRecord);
+    void _StartSong(const BassSongRecord& theRecord, int theOffset, bool theNoLoop, bool theFadeIn);
+
+    BASS_INSTANCE* mBass = nullptr;
+    std::recursive_mutex mLock;
+};
+
+} // namespace Quib
