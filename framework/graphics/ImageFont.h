@@ -1,0 +1,99 @@
+// Bitmap fonts drawn from font descriptor layers: layers chosen by point size and tags, glyph
+// sheets scaled to the size, glyphs drawn through a Graphics in draw-order buckets.
+#pragma once
+
+#include <cstdint>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "framework/graphics/Font.h"
+#include "framework/util/CriticalSection.h"
+
+namespace Quib {
+
+class FontData;
+class FontLayer;
+class Image;
+class MemoryImage;
+class QuibApp;
+
+// Guards the shared glyph pool and order lists for the length of one drawn string.
+extern CriticalSection gFontLock;
+
+// One layer of the font data prepared for this font's size, scale and tags.
+class ActiveFontLayer {
+public:
+    FontLayer* mBaseFontLayer = nullptr;
+    Image* mScaledImage = nullptr;  // the layer's own image, or a scaled copy; null without image
+    bool mOwnsImage = false;        // the scaled copy belongs to this record
+    Rect mScaledCharImageRects[256];
+
+    ActiveFontLayer() = default;
+    // Copies an owned image, so each copy owns its own.
+    ActiveFontLayer(const ActiveFontLayer& theOther);
+    ActiveFontLayer& operator=(const ActiveFontLayer&) = delete;
+    virtual ~ActiveFontLayer();
+};
+
+// One glyph waiting to be drawn.
+class RenderCommand {
+public:
+    Image* mImage = nullptr;
+    Point mDest;
+    Rect mSrcRect;
+    int32_t mDrawMode = -1;
+    Color mColor;
+    RenderCommand* mNext = nullptr; // the next command of the same draw order
+};
+
+// A font whose data failed to load is still valid: it measures 0 and draws nothing (the load
+// reported why). Measuring and drawing rebuild the active layers after a change of size, scale or
+// tags; that rebuild takes no lock, so do not re-size or re-tag a font another thread draws with.
+class ImageFont : public Font {
+public:
+    FontData* mFontData = nullptr;  // shared, reference-counted
+    int32_t mPointSize = 0;
+    std::vector<std::string> mTags; // upper case
+    bool mActiveLayersValid = false;
+    std::list<ActiveFontLayer> mActiveLayerList;
+    double mScale = 1.0;
+
+    // Loads a descriptor file (errors are shown in the "FATAL ERROR" box).
+    ImageFont(QuibApp* theApp, const std::string& theDescriptorFile);
+    // An image strip (not owned; it must outlive the font) and a metrics file.
+    ImageFont(Image* theImage, const std::string& theMetricsFile);
+    ImageFont(const ImageFont& theOther);
+    ImageFont& operator=(const ImageFont&) = delete;
+    ~ImageFont() override;
+
+    int32_t StringWidth(const std::string& theString) override;
+    int32_t CharWidth(char theChar) override;
+    int32_t CharWidthKern(char theChar, char thePrevChar) override;
+    void DrawString(Graphics* theGraphics, int32_t theX, int32_t theY, const std::string& theString,
+                    const Color& theColor, const Rect& theClipRect) override;
+    Font* Duplicate() override;
+
+    virtual void GenerateActiveLayers();
+    // Draws theString; appends each glyph's destination rect to theCharRects and stores the
+    // advance in theWidth when given. theClipRect is not used: the context's clip applies.
+    virtual void DrawStringEx(Graphics* theGraphics, int32_t theX, int32_t theY, const std::string& theString,
+                              const Color& theColor, const Rect& theClipRect, std::list<Rect>* theCharRects,
+                              int32_t* theWidth);
+    virtual void SetPointSize(int32_t thePointSize);
+    virtual int32_t GetPointSize();
+    virtual void SetScale(double theScale);
+    virtual int32_t GetDefaultPointSize();
+    virtual bool AddTag(const std::string& theTag);    // false when already set
+    virtual bool RemoveTag(const std::string& theTag); // false when not set
+    virtual bool HasTag(const std::string& theTag);
+    virtual std::string GetDefine(const std::string& theName); // "" when not defined
+    virtual void Prepare(); // rebuilds the active layers when invalid
+
+private:
+    // The factor a layer's measures are multiplied by at this size and scale.
+    double _Factor(const FontLayer& theLayer) const;
+    void _Init();
+};
+
+} // namespace Quib
