@@ -63,9 +63,11 @@ void OldGrid::UpdateAim()
         return;
     }
     int32_t aSteps = 0;
-    while (!IsPastEdge(aCol + (mAimDir == DIR_RIGHT) - (mAimDir == DIR_LEFT),
-                       aRow + (mAimDir == DIR_DOWN) - (mAimDir == DIR_UP), mAimDir)
-           && mCells[aRow][aCol].mTile == nullptr) {
+    auto IsOnFarEdge = [this](int32_t theCol, int32_t theRow) {
+        StepInDirection(theCol, theRow, mAimDir, 1);
+        return IsPastEdge(theCol, theRow, mAimDir);
+    };
+    while (!IsOnFarEdge(aCol, aRow) && mCells[aRow][aCol].mTile == nullptr) {
         // The landing walks with the scan: on an empty lane it ends on the far-edge cell.
         StepInDirection(aCol, aRow, mAimDir, 1);
         aSteps++;
