@@ -65,7 +65,8 @@ protected:
 
 TEST_F(ImageLibGetImage, NameAndExtensionChooseTheReader)
 {
-    // Each format is written with its own width, so the width tells which file was read.
+    // Each format is written with its own width, so the width tells which file was read. A name
+    // ending in '!' stands for a damaged file of that name.
     struct Case {
         std::vector<std::string> mFiles;
         std::string mName;
@@ -91,6 +92,9 @@ TEST_F(ImageLibGetImage, NameAndExtensionChooseTheReader)
         {{"a/b/c.png"}, "a\\b/c.png", 3},
         {{"a/b/c.png"}, "a\\\\b//c", 3},
         {{"tile.gif"}, "tile", 4},
+        // A file that is there but does not decode passes the search on to the next reader.
+        {{"images/tile.tga!", "images/tile.png!", "images/tile.gif"}, "images\\tile", 4},
+        {{"images/tile.png!"}, "images\\tile.png", 0},
         {{}, "images\\tile", 0},
     };
     const int kWidths[] = {1, 2, 3, 4};
@@ -102,6 +106,11 @@ TEST_F(ImageLibGetImage, NameAndExtensionChooseTheReader)
         std::filesystem::remove_all(mDir.Path() + "/a");
         std::filesystem::remove(mDir.Path() + "/tile.gif");
         for (const std::string& aFile : aCase.mFiles) {
+            if (aFile.back() == '!') { // damaged: the right name, bytes no reader takes
+                std::filesystem::create_directories(mDir.Path() + "/images");
+                WriteBytes(mDir.File(aFile.substr(0, aFile.size() - 1)), Bytes(40, 0x11));
+                continue;
+            }
             int aWidth = 5;
             for (int i = 0; i < 4; ++i)
                 if (aFile.size() > 4 && aFile.compare(aFile.size() - 4, 4, kExtensions[i]) == 0)
