@@ -2,6 +2,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "framework/graphics/BlendHelpers.h"
 #include "framework/graphics/MemoryImage.h"
 
@@ -231,6 +235,199 @@ PaletteRow SourceRow<PaletteRow>(MemoryImage& theSource, int32_t theY, int32_t t
                       theSource.mColorTable};
 }
 
+#if defined(__SSE2__)
+// SSE2 forms of the hottest loops, four pixels at a time, giving the same bits as the scalar
+// formulas: every product of a channel and a weight fits 16 bits (at most 255 x 256), so the
+// channels are worked in 16-bit lanes; blue keeps its own truncation of each term.
+namespace Simd {
+
+inline __m128i Low16(__m128i v) { return _mm_unpacklo_epi8(v, _mm_setzero_si128()); }
+inline __m128i High16(__m128i v) { return _mm_unpackhi_epi8(v, _mm_setzero_si128()); }
+// Each pixel's alpha lane copied into its four lanes.
+inline __m128i Alpha16(__m128i v)
+{
+    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+}
+// Lanes of blue (lane 0 of each pixel).
+inline __m128i BlueLanes() { return _mm_set_epi16(0, 0, 0, -1, 0, 0, 0, -1); }
+
+// Two pixels of OpaqueBlend: red and green floor((d(256-a) + s a) / 256), blue the sum of the
+// two truncated terms.
+inline __m128i OpaqueBlend16(__m128i d, __m128i s)
+{
+    const __m128i a = Alpha16(s);
+    const __m128i pd = _mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(256), a));
+    const __m128i ps = _mm_mullo_epi16(s, a);
+    const __m128i rg = _mm_srli_epi16(_mm_add_epi16(pd, ps), 8);
+    const __m128i b = _mm_add_epi16(_mm_srli_epi16(pd, 8), _mm_srli_epi16(ps, 8));
+    return _mm_or_si128(_mm_and_si128(BlueLanes(), b), _mm_andnot_si128(BlueLanes(), rg));
+}
+
+// Pixels of alpha 1..254 blended onto an opaque row by their own alpha; the result is opaque.
+inline void OpaqueBlendRow(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount)
+{
+    int32_t i = 0;
+    const __m128i anOpaque = _mm_set1_epi32(int32_t(0xFF000000u));
+    for (; i + 4 <= theCount; i += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(theDest + i));
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(theSrc + i));
+        const __m128i r = _mm_packus_epi16(OpaqueBlend16(Low16(d), Low16(s)), OpaqueBlend16(High16(d), High16(s)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(theDest + i), _mm_or_si128(r, anOpaque));
+    }
+    for (; i < theCount; ++i)
+        theDest[i] = Blend::OpaqueBlend(theDest[i], theSrc[i], theSrc[i] >> 24);
+}
+
+// The additive term of two pixels per channel (see BltAdd), in 16-bit lanes.
+template <bool kTinted, bool kTranslucent>
+inline __m128i AddTerm16(__m128i s, __m128i t)
+{
+    if constexpr (kTinted && kTranslucent) {
+        const __m128i a = Alpha16(s);
+        const __m128i st = _mm_mullo_epi16(s, t);
+        const __m128i rg = _mm_mulhi_epu16(st, a);                                  // s t a >> 16
+        const __m128i b = _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(st, 8), a), 8); // (s t >> 8) a >> 8
+        return _mm_or_si128(_mm_and_si128(BlueLanes(), b), _mm_andnot_si128(BlueLanes(), rg));
+    } else if constexpr (kTinted) {
+        return _mm_srli_epi16(_mm_mullo_epi16(s, t), 8);
+    } else {
+        return _mm_srli_epi16(_mm_mullo_epi16(s, Alpha16(s)), 8);
+    }
+}
+
+// A row of additive blending: saturating byte adds are the clamp table's min(d + term, 255).
+template <bool kTinted, bool kTranslucent>
+inline void AddRow(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount, uint32_t tR, uint32_t tG,
+                   uint32_t tB, const uint8_t* T)
+{
+    const __m128i t = _mm_set_epi16(0, int16_t(tR), int16_t(tG), int16_t(tB), 0, int16_t(tR), int16_t(tG), int16_t(tB));
+    const __m128i aColour = _mm_set1_epi32(0x00FFFFFF);
+    const __m128i anAlpha = _mm_set1_epi32(int32_t(0xFF000000u));
+    int32_t i = 0;
+    for (; i + 4 <= theCount; i += 4) {
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(theSrc + i));
+        // Transparent pixels add nothing.
+        s = _mm_andnot_si128(_mm_cmpeq_epi32(_mm_and_si128(s, anAlpha), _mm_setzero_si128()), s);
+        __m128i aTerm;
+        if constexpr (!kTinted && !kTranslucent)
+            aTerm = s;
+        else
+            aTerm = _mm_packus_epi16(AddTerm16<kTinted, kTranslucent>(Low16(s), t),
+                                     AddTerm16<kTinted, kTranslucent>(High16(s), t));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(theDest + i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(theDest + i), _mm_adds_epu8(d, _mm_and_si128(aTerm, aColour)));
+    }
+    for (; i < theCount; ++i) {
+        const uint32_t s = theSrc[i];
+        const uint32_t a = s >> 24;
+        if (a == 0)
+            continue;
+        uint32_t r = s & Blend::kRed, g = s & Blend::kGreen, b = s & Blend::kBlue;
+        if constexpr (kTinted) {
+            r = (r * tR) >> 8;
+            g = (g * tG) >> 8;
+            b = (b * tB) >> 8;
+        }
+        if constexpr (kTranslucent) {
+            r = (r * a) >> 8;
+            g = (g * a) >> 8;
+            b = (b * a) >> 8;
+        }
+        const uint32_t d = theDest[i];
+        theDest[i] = (d & 0xFF000000u) | (uint32_t(T[((d & Blend::kRed) + r) >> 16]) << 16) |
+                     (uint32_t(T[((d & Blend::kGreen) + g) >> 8]) << 8) | uint32_t(T[(d & Blend::kBlue) + b]);
+    }
+}
+
+// True when all four pixels are opaque.
+inline bool AllOpaque(__m128i d)
+{
+    const __m128i anAlpha = _mm_set1_epi32(int32_t(0xFF000000u));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(d, anAlpha), anAlpha)) == 0xFFFF;
+}
+
+// Path B over a row: groups of four opaque destination pixels take the opaque blend (which is the
+// standard blend when the destination alpha is 255, and leaves a pixel of alpha 0 as it was);
+// any other group goes pixel by pixel.
+inline void UntintedRow(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount)
+{
+    const __m128i anOpaque = _mm_set1_epi32(int32_t(0xFF000000u));
+    int32_t i = 0;
+    for (; i + 4 <= theCount; i += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(theDest + i));
+        if (AllOpaque(d)) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(theSrc + i));
+            const __m128i r = _mm_packus_epi16(OpaqueBlend16(Low16(d), Low16(s)), OpaqueBlend16(High16(d), High16(s)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(theDest + i), _mm_or_si128(r, anOpaque));
+            continue;
+        }
+        for (int32_t k = i; k < i + 4; ++k) {
+            const uint32_t a = theSrc[k] >> 24;
+            if (a != 0)
+                theDest[k] = Blend::StandardBlend(theDest[k], theSrc[k], a);
+        }
+    }
+    for (; i < theCount; ++i) {
+        const uint32_t a = theSrc[i] >> 24;
+        if (a != 0)
+            theDest[i] = Blend::StandardBlend(theDest[i], theSrc[i], a);
+    }
+}
+
+// Two pixels of the tinted blend over opaque destination pixels, where rA = 255 and w = a' =
+// a tA / 255. With X = d (256 - w) and Y = s w t: red and green are floor((256 X + Y) / 65536),
+// blue floor(X / 256) + floor(Y / 65536). Y needs 24 bits, so it is taken as its high and low
+// 16-bit halves and the carry of the low half added back for red and green.
+inline __m128i TintedOpaque16(__m128i d, __m128i s, __m128i t, __m128i tA)
+{
+    const __m128i x = _mm_mullo_epi16(Alpha16(s), tA);
+    const __m128i w = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+    const __m128i X = _mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(256), w));
+    const __m128i P = _mm_mullo_epi16(s, w);
+    const __m128i aYHigh = _mm_mulhi_epu16(P, t);
+    const __m128i aYLow = _mm_mullo_epi16(P, t);
+    const __m128i aBase = _mm_add_epi16(_mm_srli_epi16(X, 8), aYHigh);
+    const __m128i aLowX = _mm_slli_epi16(X, 8);
+    const __m128i aWrapped = _mm_add_epi16(aLowX, aYLow);
+    const __m128i aSaturated = _mm_adds_epu16(aLowX, aYLow);
+    const __m128i aCarry = _mm_andnot_si128(_mm_cmpeq_epi16(aWrapped, aSaturated), _mm_set1_epi16(1));
+    const __m128i rg = _mm_add_epi16(aBase, aCarry);
+    return _mm_or_si128(_mm_and_si128(BlueLanes(), aBase), _mm_andnot_si128(BlueLanes(), rg));
+}
+
+// Path C over a row, in groups of four opaque destination pixels where it can (a pixel whose
+// effective alpha is 0 comes out unchanged there too).
+inline void TintedRow(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount, const Blend::Tint& theTint)
+{
+    const __m128i t = _mm_set_epi16(0, int16_t(theTint.mRed), int16_t(theTint.mGreen), int16_t(theTint.mBlue), 0,
+                                    int16_t(theTint.mRed), int16_t(theTint.mGreen), int16_t(theTint.mBlue));
+    const __m128i tA = _mm_set1_epi16(int16_t(theTint.mAlpha));
+    const __m128i anOpaque = _mm_set1_epi32(int32_t(0xFF000000u));
+    auto aScalar = [&](int32_t k) {
+        const uint32_t a = Blend::Div255((theSrc[k] >> 24) * theTint.mAlpha);
+        if (a != 0)
+            theDest[k] = Blend::TintedBlend(theDest[k], theSrc[k], a, theTint);
+    };
+    int32_t i = 0;
+    for (; i + 4 <= theCount; i += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(theDest + i));
+        if (AllOpaque(d)) {
+            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(theSrc + i));
+            const __m128i r = _mm_packus_epi16(TintedOpaque16(Low16(d), Low16(s), t, tA),
+                                               TintedOpaque16(High16(d), High16(s), t, tA));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(theDest + i), _mm_or_si128(r, anOpaque));
+            continue;
+        }
+        for (int32_t k = i; k < i + 4; ++k)
+            aScalar(k);
+    }
+    for (; i < theCount; ++i)
+        aScalar(i);
+}
+
+} // namespace Simd
+#endif
+
 // Path A: an opaque destination, untinted. Walks the source's alpha runs: opaque runs are copied,
 // transparent ones skipped, translucent ones blended with weights a / 256 - a.
 template <typename Row>
@@ -253,6 +450,13 @@ void BltOpaqueDest(MemoryImage& theSource, const BltArea& theArea, const uint8_t
                         aDest[k] = aRow[k];
                 }
             } else if (a != 0) {
+#if defined(__SSE2__)
+                if constexpr (Row::kContiguous) {
+                    Simd::OpaqueBlendRow(aDest + i, aRow.mPixels + i, aRun);
+                    i += aRun;
+                    continue;
+                }
+#endif
                 for (int32_t k = i; k < i + aRun; ++k) {
                     const uint32_t s = aRow[k];
                     aDest[k] = Blend::OpaqueBlend(aDest[k], s, s >> 24);
@@ -270,6 +474,12 @@ void BltUntinted(MemoryImage& theSource, const BltArea& theArea)
     for (int32_t j = 0; j < theArea.mHeight; ++j) {
         uint32_t* aDest = theArea.mDest + size_t(j) * theArea.mDestPitch;
         const Row aRow = SourceRow<Row>(theSource, theArea.mSrcY + j, theArea.mSrcX);
+#if defined(__SSE2__)
+        if constexpr (Row::kContiguous) {
+            Simd::UntintedRow(aDest, aRow.mPixels, theArea.mWidth);
+            continue;
+        }
+#endif
         for (int32_t i = 0; i < theArea.mWidth; ++i) {
             const uint32_t s = aRow[i];
             const uint32_t a = s >> 24;
@@ -286,6 +496,12 @@ void BltTinted(MemoryImage& theSource, const BltArea& theArea, const Blend::Tint
     for (int32_t j = 0; j < theArea.mHeight; ++j) {
         uint32_t* aDest = theArea.mDest + size_t(j) * theArea.mDestPitch;
         const Row aRow = SourceRow<Row>(theSource, theArea.mSrcY + j, theArea.mSrcX);
+#if defined(__SSE2__)
+        if constexpr (Row::kContiguous) {
+            Simd::TintedRow(aDest, aRow.mPixels, theArea.mWidth, theTint);
+            continue;
+        }
+#endif
         for (int32_t i = 0; i < theArea.mWidth; ++i) {
             const uint32_t s = aRow[i];
             const uint32_t a = Blend::Div255((s >> 24) * theTint.mAlpha);
@@ -303,6 +519,12 @@ void BltAdd(MemoryImage& theSource, const BltArea& theArea, const uint8_t* T, ui
     for (int32_t j = 0; j < theArea.mHeight; ++j) {
         uint32_t* aDest = theArea.mDest + size_t(j) * theArea.mDestPitch;
         const Row aRow = SourceRow<Row>(theSource, theArea.mSrcY + j, theArea.mSrcX);
+#if defined(__SSE2__)
+        if constexpr (Row::kContiguous) {
+            Simd::AddRow<kTinted, kTranslucent>(aDest, aRow.mPixels, theArea.mWidth, tR, tG, tB, T);
+            continue;
+        }
+#endif
         for (int32_t i = 0; i < theArea.mWidth; ++i) {
             const uint32_t s = aRow[i];
             const uint32_t a = s >> 24;

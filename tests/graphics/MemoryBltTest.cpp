@@ -1,5 +1,6 @@
 // Software drawing into memory images: fills, blends, the three normal paths, additive blits, lines.
 #include <algorithm>
+#include <random>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -328,4 +329,91 @@ TEST(BlendHelpers, ShortcutsMatchTheFormulasForEveryAlphaPair)
             }
     for (uint32_t x = 0; x <= 255 * 255; ++x)
         ASSERT_EQ(Blend::Div255(x), x / 255) << x;
+}
+
+namespace {
+
+// The additive formula as it reads, each term in its channel's place.
+uint32_t ReferenceAdd(uint32_t D, uint32_t S, bool theTinted, bool theTranslucent, uint32_t tR, uint32_t tG,
+                      uint32_t tB)
+{
+    const uint32_t a = S >> 24;
+    if (a == 0)
+        return D;
+    uint32_t aResult = D & 0xFF000000u;
+    const uint32_t kMasks[3] = {0xFF0000, 0xFF00, 0xFF}, kShifts[3] = {16, 8, 0}, kTints[3] = {tR, tG, tB};
+    for (int c = 0; c < 3; ++c) {
+        uint32_t aTerm = S & kMasks[c];
+        if (theTinted)
+            aTerm = (aTerm * kTints[c]) >> 8;
+        if (theTranslucent)
+            aTerm = (aTerm * a) >> 8;
+        aResult |= std::min<uint32_t>(((D & kMasks[c]) + aTerm) >> kShifts[c], 255) << kShifts[c];
+    }
+    return aResult;
+}
+
+} // namespace
+
+TEST_F(MemoryBlt, EveryPathMatchesItsPixelFormulaOnRandomPixels)
+{
+    // Rows of odd widths so the four-pixel groups of the fast loops meet their tails, runs of
+    // every class, and destinations mixing opaque groups with others.
+    std::mt19937 aRandom(20261217);
+    auto aNext = [&]() { return uint32_t(aRandom()); };
+    auto aPixel = [&](bool theMostlyOpaque) -> uint32_t {
+        const uint32_t aColour = aNext() & 0xFFFFFF;
+        const uint32_t aKind = aNext() % 8;
+        if (theMostlyOpaque && aKind < 6)
+            return 0xFF000000u | aColour;
+        return aKind == 0 ? aColour : aKind == 1 ? 0xFF000000u | aColour : ((aNext() % 256) << 24) | aColour;
+    };
+    const int32_t W = 37, H = 5;
+    for (int aRound = 0; aRound < 20; ++aRound) {
+        std::vector<uint32_t> aSrc(W * H), aDst(W * H);
+        for (uint32_t& p : aSrc)
+            p = aPixel(false);
+        const bool anOpaqueRows = aRound % 2 == 0;
+        for (uint32_t& p : aDst)
+            p = aPixel(anOpaqueRows);
+        const Color aTint(int32_t(aNext() % 256), int32_t(aNext() % 256), int32_t(aNext() % 256), int32_t(aNext() % 256));
+        const Blend::Tint t(aTint);
+        Fill(mSource, aSrc, W);
+        const bool aTranslucent = mSource.mHasTranslucentPixels;
+        struct Case {
+            const char* mName;
+            int32_t mMode;
+            bool mTinted, mForceOpaque;
+        } const kCases[] = {{"path A", DRAW_NORMAL, false, true},
+                            {"path B", DRAW_NORMAL, false, false},
+                            {"path C", DRAW_NORMAL, true, false},
+                            {"additive", DRAW_ADDITIVE, false, false},
+                            {"additive tinted", DRAW_ADDITIVE, true, false}};
+        for (const Case& c : kCases) {
+            Fill(mDest, aDst, W);
+            if (c.mForceOpaque)
+                mDest.ForceTransparencyFlags(false, false);
+            else
+                mDest.ForceTransparencyFlags(true, true);
+            mDest.Blt(&mSource, 0, 0, Rect(0, 0, W, H), c.mTinted ? aTint : Color::White, c.mMode);
+            const std::vector<uint32_t> aGot = Pixels(mDest);
+            for (int32_t i = 0; i < W * H; ++i) {
+                const uint32_t S = aSrc[i], D = aDst[i], a = S >> 24;
+                uint32_t anExpected = D;
+                if (c.mMode == DRAW_ADDITIVE) {
+                    anExpected = ReferenceAdd(D, S, c.mTinted, aTranslucent, t.ScaledRed(), t.ScaledGreen(),
+                                              t.ScaledBlue());
+                } else if (c.mForceOpaque) {
+                    anExpected = a == 255 ? S : a == 0 ? D : Blend::OpaqueBlend(D, S, a);
+                } else if (!c.mTinted) {
+                    anExpected = a == 0 ? D : ReferenceBlend(D, S, a, 0, 0, 0, false);
+                } else {
+                    const uint32_t anEff = a * t.mAlpha / 255;
+                    anExpected = anEff == 0 ? D : ReferenceBlend(D, S, anEff, t.mRed, t.mGreen, t.mBlue, true);
+                }
+                ASSERT_EQ(aGot[i], anExpected) << c.mName << " round " << aRound << " pixel " << i << std::hex
+                                               << " src " << S << " dest " << D;
+            }
+        }
+    }
 }
