@@ -80,28 +80,56 @@ bool WriteArgbPng(const std::string& thePath, int32_t theWidth, int32_t theHeigh
     return WriteFileAtomic(thePath, aSink.mBytes.data(), aSink.mBytes.size(), theError);
 }
 
+namespace {
+
+// Raw pixels of a format as opaque 0xFFRRGGBB, the channel layout worked out once.
+void _ToArgb(const uint8_t* theRaw, const PixelFormat& theFormat, size_t theCount, uint32_t* theOut)
+{
+    if (theFormat == PixelFormat::Xrgb8888()) {
+        for (size_t i = 0; i < theCount; ++i) {
+            uint32_t aValue;
+            std::memcpy(&aValue, theRaw + 4 * i, 4);
+            theOut[i] = aValue | 0xFF000000u;
+        }
+        return;
+    }
+    int32_t aShift[3];
+    int32_t aBits[3];
+    const uint32_t aMasks[3] = {theFormat.mRedMask, theFormat.mGreenMask, theFormat.mBlueMask};
+    for (int32_t c = 0; c < 3; ++c)
+        MaskShiftAndBits(aMasks[c], &aShift[c], &aBits[c]);
+    for (size_t i = 0; i < theCount; ++i) {
+        uint32_t aValue;
+        if (theFormat.mBitsPerPixel == 16) {
+            uint16_t aShort;
+            std::memcpy(&aShort, theRaw + 2 * i, 2);
+            aValue = aShort;
+        } else {
+            std::memcpy(&aValue, theRaw + 4 * i, 4);
+        }
+        uint32_t anArgb = 0xFF000000u;
+        for (int32_t c = 0; c < 3; ++c) {
+            uint32_t aChannel = (aValue & aMasks[c]) >> aShift[c];
+            uint32_t anEight = aBits[c] >= 8 ? (aChannel >> (aBits[c] - 8)) : ((aChannel << (8 - aBits[c])) & 0xFFu);
+            anArgb |= anEight << (16 - 8 * c);
+        }
+        theOut[i] = anArgb;
+    }
+}
+
+} // namespace
+
 PresentedFrame FrameOfSurface(const Surface& theSurface)
 {
     PresentedFrame aFrame;
+    const int32_t aBytes = theSurface.Format().BytesPerPixel();
+    std::vector<uint8_t> aRaw(static_cast<size_t>(theSurface.Width()) * theSurface.Height() * aBytes);
+    if (aRaw.empty() || theSurface.ReadPixels(aRaw.data(), theSurface.Width() * aBytes) != SurfaceResult::Ok)
+        return aFrame;
     aFrame.mWidth = theSurface.Width();
     aFrame.mHeight = theSurface.Height();
     aFrame.mPixels.resize(static_cast<size_t>(aFrame.mWidth) * aFrame.mHeight);
-    const int32_t aBytes = theSurface.Format().BytesPerPixel();
-    std::vector<uint8_t> aRaw(aFrame.mPixels.size() * static_cast<size_t>(aBytes));
-    if (aFrame.mPixels.empty() ||
-        theSurface.ReadPixels(aRaw.data(), aFrame.mWidth * aBytes) != SurfaceResult::Ok)
-        return aFrame;
-    for (size_t i = 0; i < aFrame.mPixels.size(); ++i) {
-        uint32_t aValue;
-        if (aBytes == 2) {
-            uint16_t aShort;
-            std::memcpy(&aShort, aRaw.data() + 2 * i, 2);
-            aValue = aShort;
-        } else {
-            std::memcpy(&aValue, aRaw.data() + 4 * i, 4);
-        }
-        aFrame.mPixels[i] = theSurface.Format().ToArgb(aValue);
-    }
+    _ToArgb(aRaw.data(), theSurface.Format(), aFrame.mPixels.size(), aFrame.mPixels.data());
     return aFrame;
 }
 
@@ -154,15 +182,23 @@ SurfaceResult HeadlessDisplay::_CheckRequest(const ScreenRequest&)
 
 bool HeadlessDisplay::_ShowFrame(const Surface& theFrame)
 {
-    PresentedFrame aFrame = FrameOfSurface(theFrame);
+    // Only the raw bytes are copied here (this runs for every frame shown); LastFrame converts.
+    const int32_t aBytes = theFrame.Format().BytesPerPixel();
+    std::vector<uint8_t> aRaw(static_cast<size_t>(theFrame.Width()) * theFrame.Height() * aBytes);
+    if (theFrame.ReadPixels(aRaw.data(), theFrame.Width() * aBytes) != SurfaceResult::Ok)
+        return false;
     std::string aFolder;
     {
         std::lock_guard<std::mutex> aLock(mMutex);
-        aFrame.mNumber = mLast.mNumber + 1;
-        mLast = aFrame;
+        mLastRaw.swap(aRaw);
+        mLastFormat = theFrame.Format();
+        mLastWidth = theFrame.Width();
+        mLastHeight = theFrame.Height();
+        ++mLastNumber;
         aFolder = mFrameFolder;
     }
     if (!aFolder.empty()) {
+        PresentedFrame aFrame = LastFrame();
         char aName[32];
         std::snprintf(aName, sizeof(aName), "/frame-%06llu.png", static_cast<unsigned long long>(aFrame.mNumber));
         std::string anError;
@@ -175,7 +211,15 @@ bool HeadlessDisplay::_ShowFrame(const Surface& theFrame)
 PresentedFrame HeadlessDisplay::LastFrame() const
 {
     std::lock_guard<std::mutex> aLock(mMutex);
-    return mLast;
+    PresentedFrame aFrame;
+    aFrame.mNumber = mLastNumber;
+    if (mLastRaw.empty())
+        return aFrame;
+    aFrame.mWidth = mLastWidth;
+    aFrame.mHeight = mLastHeight;
+    aFrame.mPixels.resize(static_cast<size_t>(mLastWidth) * mLastHeight);
+    _ToArgb(mLastRaw.data(), mLastFormat, aFrame.mPixels.size(), aFrame.mPixels.data());
+    return aFrame;
 }
 
 bool HeadlessDisplay::WriteLastFramePng(const std::string& thePath, std::string* theError) const

@@ -56,7 +56,11 @@ private:
     DisplayMode mDesktop;
     SurfaceResult mFailNext = SurfaceResult::Ok;
     std::string mFrameFolder;
-    PresentedFrame mLast;
+    std::vector<uint8_t> mLastRaw;   // the last frame as shown, rows without padding
+    PixelFormat mLastFormat;
+    int32_t mLastWidth = 0;
+    int32_t mLastHeight = 0;
+    uint64_t mLastNumber = 0;
 };
 
 // The window system without windows. Messages come from a script: each is queued by PumpEvents
