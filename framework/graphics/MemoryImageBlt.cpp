@@ -42,35 +42,6 @@ Rect InsideImage(const Rect& theRect, int32_t theWidth, int32_t theHeight)
 
 } // namespace
 
-void MemoryImage::FillRect(const Rect& theRect, const Color& theColor, int32_t theDrawMode)
-{
-    // An unknown mode draws nothing, as for every image operation. The additive mode adds the
-    // colour and keeps the destination's alpha, as the surface fill does, instead of blending.
-    if (theDrawMode != DRAW_NORMAL && theDrawMode != DRAW_ADDITIVE)
-        return;
-    uint32_t* aBits = GetBits();
-    const Rect aRect = InsideImage(theRect, mWidth, mHeight);
-    const uint32_t aColor = Blend::PackColor(theColor);
-    const uint32_t anAlpha = aColor >> 24;
-    if (aBits != nullptr && aRect.mWidth > 0 && aRect.mHeight > 0) {
-        for (int32_t y = aRect.mY; y < aRect.mY + aRect.mHeight; ++y) {
-            uint32_t* aRow = aBits + size_t(y) * size_t(mWidth) + aRect.mX;
-            if (theDrawMode == DRAW_ADDITIVE) {
-                const uint8_t* aTable = Blend::AdditiveClampTable(*this);
-                for (int32_t i = 0; i < aRect.mWidth; ++i)
-                    aRow[i] = Blend::AddChannels(aRow[i], (aColor >> 16) & 0xFF, (aColor >> 8) & 0xFF, aColor & 0xFF,
-                                                 aTable);
-            } else if (anAlpha == 255) {
-                std::fill(aRow, aRow + aRect.mWidth, aColor);
-            } else if (anAlpha != 0) {
-                for (int32_t i = 0; i < aRect.mWidth; ++i)
-                    aRow[i] = Blend::StandardBlend(aRow[i], aColor, anAlpha);
-            }
-        }
-    }
-    NotifyBitsChanged();
-}
-
 void MemoryImage::ClearRect(const Rect& theRect)
 {
     uint32_t* aBits = GetBits();
@@ -425,6 +396,28 @@ inline void TintedRow(uint32_t* theDest, const uint32_t* theSrc, int32_t theCoun
         aScalar(i);
 }
 
+// A translucent fill over a row: groups of four opaque pixels take the opaque blend with the
+// colour's alpha (the standard blend when the destination alpha is 255), others pixel by pixel.
+inline void FillBlendRow(uint32_t* theDest, uint32_t theColor, int32_t theCount)
+{
+    const uint32_t anAlpha = theColor >> 24;
+    const __m128i s = Low16(_mm_set1_epi32(int32_t(theColor)));
+    const __m128i anOpaque = _mm_set1_epi32(int32_t(0xFF000000u));
+    int32_t i = 0;
+    for (; i + 4 <= theCount; i += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(theDest + i));
+        if (AllOpaque(d)) {
+            const __m128i r = _mm_packus_epi16(OpaqueBlend16(Low16(d), s), OpaqueBlend16(High16(d), s));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(theDest + i), _mm_or_si128(r, anOpaque));
+            continue;
+        }
+        for (int32_t k = i; k < i + 4; ++k)
+            theDest[k] = Blend::StandardBlend(theDest[k], theColor, anAlpha);
+    }
+    for (; i < theCount; ++i)
+        theDest[i] = Blend::StandardBlend(theDest[i], theColor, anAlpha);
+}
+
 } // namespace Simd
 #endif
 
@@ -583,6 +576,39 @@ bool PrepareBlt(MemoryImage& theDest, MemoryImage& theSource, int32_t theX, int3
 }
 
 } // namespace
+
+void MemoryImage::FillRect(const Rect& theRect, const Color& theColor, int32_t theDrawMode)
+{
+    // An unknown mode draws nothing, as for every image operation. The additive mode adds the
+    // colour and keeps the destination's alpha, as the surface fill does, instead of blending.
+    if (theDrawMode != DRAW_NORMAL && theDrawMode != DRAW_ADDITIVE)
+        return;
+    uint32_t* aBits = GetBits();
+    const Rect aRect = InsideImage(theRect, mWidth, mHeight);
+    const uint32_t aColor = Blend::PackColor(theColor);
+    const uint32_t anAlpha = aColor >> 24;
+    if (aBits != nullptr && aRect.mWidth > 0 && aRect.mHeight > 0) {
+        for (int32_t y = aRect.mY; y < aRect.mY + aRect.mHeight; ++y) {
+            uint32_t* aRow = aBits + size_t(y) * size_t(mWidth) + aRect.mX;
+            if (theDrawMode == DRAW_ADDITIVE) {
+                const uint8_t* aTable = Blend::AdditiveClampTable(*this);
+                for (int32_t i = 0; i < aRect.mWidth; ++i)
+                    aRow[i] = Blend::AddChannels(aRow[i], (aColor >> 16) & 0xFF, (aColor >> 8) & 0xFF, aColor & 0xFF,
+                                                 aTable);
+            } else if (anAlpha == 255) {
+                std::fill(aRow, aRow + aRect.mWidth, aColor);
+            } else if (anAlpha != 0) {
+#if defined(__SSE2__)
+                Simd::FillBlendRow(aRow, aColor, aRect.mWidth);
+#else
+                for (int32_t i = 0; i < aRect.mWidth; ++i)
+                    aRow[i] = Blend::StandardBlend(aRow[i], aColor, anAlpha);
+#endif
+            }
+        }
+    }
+    NotifyBitsChanged();
+}
 
 void MemoryImage::BltNormal(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect,
                             const Color& theTint)

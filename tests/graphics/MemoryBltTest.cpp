@@ -417,3 +417,22 @@ TEST_F(MemoryBlt, EveryPathMatchesItsPixelFormulaOnRandomPixels)
         }
     }
 }
+
+TEST_F(MemoryBlt, TranslucentFillMatchesTheStandardBlendOnRandomPixels)
+{
+    std::mt19937 aRandom(7);
+    std::vector<uint32_t> aDst(37 * 3);
+    for (size_t i = 0; i < aDst.size(); ++i)
+        aDst[i] = (i % 9 == 4 ? uint32_t(aRandom()) : 0xFF000000u | uint32_t(aRandom()));
+    for (int32_t anAlpha : {1, 77, 128, 254}) {
+        const Color aColor(int32_t(aRandom() % 256), int32_t(aRandom() % 256), int32_t(aRandom() % 256), anAlpha);
+        Fill(mDest, aDst, 37);
+        mDest.FillRect(Rect(1, 0, 36, 3), aColor, DRAW_NORMAL);
+        const std::vector<uint32_t> aGot = Pixels(mDest);
+        for (size_t i = 0; i < aDst.size(); ++i) {
+            const uint32_t anExpected =
+                i % 37 == 0 ? aDst[i] : ReferenceBlend(aDst[i], aColor.ToPacked(), uint32_t(anAlpha), 0, 0, 0, false);
+            ASSERT_EQ(aGot[i], anExpected) << "alpha " << anAlpha << " pixel " << i;
+        }
+    }
+}
