@@ -215,7 +215,7 @@ const SysFontFace::Glyph& SysFontFace::_GetGlyph(uint8_t theChar)
         return aGlyph;
     FT_Face aFace = static_cast<FT_Face>(mFace);
     const FT_UInt anIndex = FT_Get_Char_Index(aFace, Cp1252ToUnicode(theChar));
-    if (FT_Load_Glyph(aFace, anIndex, FT_LOAD_DEFAULT | FT_LOAD_TARGET_LIGHT) == 0 &&
+    if (FT_Load_Glyph(aFace, anIndex, FT_LOAD_TARGET_NORMAL | FT_LOAD_FORCE_AUTOHINT) == 0 &&
         FT_Render_Glyph(aFace->glyph, FT_RENDER_MODE_NORMAL) == 0) {
         const FT_GlyphSlot aSlot = aFace->glyph;
         const FT_Bitmap& aBitmap = aSlot->bitmap;
