@@ -1,6 +1,7 @@
 // Image files: the picture type, loading by name with the alpha companion, and shared helpers.
 #include "framework/graphics/ImageLib.h"
 
+#include "platform/DebugOutput.h"
 #include "platform/Files.h"
 
 #include <cstdlib>
@@ -136,11 +137,17 @@ Image* GetImage(const std::string& theFileName, bool theLookForAlphaImage)
         return anAlphaImage;
     }
 
-    // A companion of another size is ignored: the colour picture stays as it was.
     if (anImage->mWidth == anAlphaImage->mWidth && anImage->mHeight == anAlphaImage->mHeight) {
         size_t aCount = size_t(anImage->mWidth) * size_t(anImage->mHeight);
         for (size_t i = 0; i < aCount; ++i)
             anImage->mBits[i] = (anImage->mBits[i] & 0x00FFFFFF) | ((anAlphaImage->mBits[i] & 0xFF) << 24);
+    } else {
+        // A companion of another size is ignored and the colour picture stays as it was; say so,
+        // since otherwise the art mistake shows only as a missing transparency.
+        Platform::DebugOutput("ImageLib: alpha picture of another size ignored for '" + theFileName + "' (" +
+                              std::to_string(anAlphaImage->mWidth) + "x" + std::to_string(anAlphaImage->mHeight) +
+                              " for " + std::to_string(anImage->mWidth) + "x" + std::to_string(anImage->mHeight) +
+                              ")\n");
     }
     delete anAlphaImage;
     return anImage;

@@ -1,6 +1,7 @@
 // Loading pictures by name: which reader a name reaches, and alpha companions.
 #include "framework/graphics/ImageLib.h"
 #include "tests/graphics/ImageLibFixtures.h"
+#include "platform/DebugOutput.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -170,7 +171,9 @@ TEST_F(ImageLibGetImage, CompanionOfAnotherSizeIsIgnored)
 {
     WritePicture("images/tile.png", 4, 4, 0xFF336699);
     WritePicture("images/_tile.gif", 4, 5, 0xFF000080);
+    Platform::DebugCapture aCapture;
     ImagePtr anImage(ImageLib::GetImage("images\\tile", true));
+    EXPECT_EQ(aCapture.Text(), "ImageLib: alpha picture of another size ignored for 'images\\tile' (4x5 for 4x4)\n");
     ASSERT_TRUE(anImage);
     EXPECT_EQ(anImage->mWidth, 4);
     EXPECT_EQ(anImage->mHeight, 4);
