@@ -174,8 +174,6 @@ std::vector<int32_t> NearestIndices(double theStart, double theStep, int32_t the
     return anIndices;
 }
 
-// The nearest-pixel stretch, left to right or (theMirror) right to left. theDestRect lies inside
-// this image and theSrcRect inside the source, whose ARGB pixels are read.
 #if defined(__SSE2__)
 // Four untinted normal blends onto four opaque destination pixels at once, with the scalar
 // arithmetic: rA = 255 and w = a, red and green (d (256 - a) + s a) >> 8 (their in-place terms
