@@ -231,7 +231,7 @@ const SysFontFace::Glyph& SysFontFace::_GetGlyph(uint8_t theChar)
                             size_t(aGlyph.mWidth));
         }
     }
-    aGlyph.mLoaded = true;
+    aGlyph.mLoaded.store(true);
     return aGlyph;
 }
 

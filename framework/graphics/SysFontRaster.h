@@ -2,6 +2,7 @@
 // measuring, and anti-aliased text drawn into a pixel buffer in the display's 16/32-bit format.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -68,7 +69,7 @@ public:
 
 private:
     struct Glyph {
-        bool mLoaded = false;
+        std::atomic<bool> mLoaded{false}; // set last, once the fields below are filled
         int32_t mLeft = 0;    // from the pen to the first column
         int32_t mTop = 0;     // rows above the base line
         int32_t mWidth = 0;
