@@ -411,49 +411,103 @@ void MemoryImage::SlowStretchBlt(Image* theImage, const Rect& theDestRect, const
     std::vector<int32_t> H(size_t(sh) * aCols * 4, 0);
     auto HCell = [&](int32_t theRow, int32_t theCol) { return &H[(size_t(theRow) * aCols + size_t(theCol)) * 4]; };
 
+    // The footprint's pixels of one source row, read once per row in either source form.
+    std::vector<uint32_t> aRow(static_cast<size_t>(sw));
+    auto ReadRow = [&](int32_t theRow) {
+        for (int32_t k = 0; k < sw; ++k)
+            aRow[size_t(k)] = aReader.At(sx0 + k, sy0 + theRow);
+    };
+
     if (dw > S.mWidth) {
         // Enlarging: linear between neighbours, weights out of 257. A destination extent of 1
         // has no step, and a source extent below 1 would step backwards: both use step 0.
         const double aStep = dw > 1 ? std::max(0.0, (S.mWidth - 1.0) / (dw - 1)) : 0.0;
-        const int32_t aLastCol = sx0 + sw - 1;
+        const int32_t aLastCol = sw - 1;
+        struct Tap {
+            int32_t mLeft, mRight, mWeight;
+        };
+        std::vector<Tap> aTaps(size_t(dw) + 1);
         for (int32_t i = 1; i <= dw; ++i) {
             const double aPos = S.mX + (i - 1) * aStep;
-            const int32_t ix = std::clamp(Blend::TruncateToInt32(aPos), sx0, aLastCol);
+            const int32_t ix = std::clamp(Blend::TruncateToInt32(aPos), sx0, sx0 + aLastCol);
             const int32_t wl = std::clamp(Blend::TruncateToInt32((1.0 - (aPos - ix)) * 257.0), 0, 257);
             // The right neighbour of the footprint's last column is the column itself: its
             // weight is 0 (or 1 of 257 by rounding), and past it lie other pixels or none.
-            const int32_t ix1 = std::min(ix + 1, aLastCol);
-            for (int32_t r = 0; r < sh; ++r) {
+            aTaps[size_t(i)] = Tap{ix - sx0, std::min(ix - sx0 + 1, aLastCol), wl};
+        }
+        for (int32_t r = 0; r < sh; ++r) {
+            ReadRow(r);
+            for (int32_t i = 1; i <= dw; ++i) {
+                const Tap& t = aTaps[size_t(i)];
                 int32_t* aCell = HCell(r, i);
-                Accumulate(aCell, aReader.At(ix, sy0 + r), wl);
-                Accumulate(aCell, aReader.At(ix1, sy0 + r), 257 - wl);
+                Accumulate(aCell, aRow[size_t(t.mLeft)], t.mWeight);
+                Accumulate(aCell, aRow[size_t(t.mRight)], 257 - t.mWeight);
             }
         }
     } else {
         // Shrinking or equal: each source column spread over the one or two columns it covers.
         const double aScale = dw / S.mWidth;
         const int32_t aWhole = Blend::TruncateToInt32(aScale * 257.0);
+        struct Spread {
+            int32_t mColumn, mWeight, mNextWeight;
+        };
+        std::vector<Spread> aSpreads(static_cast<size_t>(sw));
         for (int32_t j = 0; j < sw; ++j) {
             const double aStart = (sx0 + j - S.mX) * aScale + 1.0;
             const double anEnd = aStart + aScale;
             const int32_t a = std::clamp(Blend::TruncateToInt32(aStart), 0, dw + 2);
             const int32_t b = std::clamp(Blend::TruncateToInt32(anEnd), 0, dw + 2);
-            const int32_t wa = a == b ? aWhole : Blend::TruncateToInt32((b - aStart) * 257.0);
-            const int32_t wb = a == b ? 0 : Blend::TruncateToInt32((anEnd - b) * 257.0);
-            for (int32_t r = 0; r < sh; ++r) {
-                const uint32_t p = aReader.At(sx0 + j, sy0 + r);
-                Accumulate(HCell(r, a), p, wa);
-                if (wb != 0)
-                    Accumulate(HCell(r, a + 1), p, wb);
+            aSpreads[size_t(j)] = Spread{a, a == b ? aWhole : Blend::TruncateToInt32((b - aStart) * 257.0),
+                                         a == b ? 0 : Blend::TruncateToInt32((anEnd - b) * 257.0)};
+        }
+        for (int32_t r = 0; r < sh; ++r) {
+            ReadRow(r);
+            for (int32_t j = 0; j < sw; ++j) {
+                const Spread& t = aSpreads[size_t(j)];
+                const uint32_t p = aRow[size_t(j)];
+                Accumulate(HCell(r, t.mColumn), p, t.mWeight);
+                if (t.mNextWeight != 0)
+                    Accumulate(HCell(r, t.mColumn + 1), p, t.mNextWeight);
             }
         }
     }
 
-    // V: dh + 4 rows of dw + 4 columns; destination row j is array row j + 1.
-    std::vector<int32_t> V((size_t(dh) + 4) * aCols * 4, 0);
-    auto VRow = [&](int32_t theRow) { return &V[size_t(theRow) * aCols * 4]; };
+    // Composite one destination row j from its row of V: the sampled channels are V >> 16.
+    // Untinted normal mode blends each channel as floor(s w / 256) + floor(d (256 - w) / 256); a
+    // tint or the additive mode treat the sample as a source pixel of the memory blit (the
+    // additive one weighted by its alpha), as the screen does when it blits the stretched
+    // picture with tint and mode.
+    const Blend::Tint aTint(theTint);
+    const bool aPlain = theDrawMode == DRAW_NORMAL && aTint.mIsWhite;
+    const PixelWriter aWriter(*this, theTint, theDrawMode, true);
+    auto Composite = [&](int32_t j, const int32_t* theVRow) {
+        const int32_t* aIn = theVRow + 4;
+        uint32_t* aDest = aDestBits + ptrdiff_t(theDestRect.mY + j) * mWidth + theDestRect.mX;
+        for (int32_t k = 0; k < dw; ++k, aIn += 4) {
+            const uint32_t sB = std::clamp(aIn[0] >> 16, 0, 255);
+            const uint32_t sG = std::clamp(aIn[1] >> 16, 0, 255);
+            const uint32_t sR = std::clamp(aIn[2] >> 16, 0, 255);
+            const uint32_t sA = std::clamp(aIn[3] >> 16, 0, 255);
+            if (sA == 0)
+                continue;
+            uint32_t& d = aDest[k];
+            if (aPlain) {
+                uint32_t rA, w;
+                BlendWeights(d >> 24, sA, rA, w);
+                const uint32_t iw = 256 - w;
+                d = (rA << 24) | (((sR * w >> 8) + (((d >> 16) & 0xFF) * iw >> 8)) << 16) |
+                    (((sG * w >> 8) + (((d >> 8) & 0xFF) * iw >> 8)) << 8) | ((sB * w >> 8) + ((d & 0xFF) * iw >> 8));
+            } else {
+                const uint32_t s = (sA << 24) | (sR << 16) | (sG << 8) | sB;
+                aWriter.Run([&](auto thePixelOp) { thePixelOp(d, s); });
+            }
+        }
+    };
 
+    // V: dh + 4 rows of dw + 4 columns; destination row j is array row j + 1. Enlarging, each
+    // row of V comes from two rows of H alone, so it is made and composited one row at a time.
     if (dh > S.mHeight) {
+        std::vector<int32_t> aLine(aCols * 4, 0);
         const double aStep = dh > 1 ? std::max(0.0, (S.mHeight - 1.0) / (dh - 1)) : 0.0;
         const double aFrac = S.mY - std::trunc(S.mY);
         for (int32_t i = 1; i <= dh; ++i) {
@@ -461,13 +515,15 @@ void MemoryImage::SlowStretchBlt(Image* theImage, const Rect& theDestRect, const
             const int32_t iy = std::clamp(Blend::TruncateToInt32(aPos), 0, sh - 1);
             const int32_t wt = std::clamp(Blend::TruncateToInt32((1.0 - (aPos - iy)) * 256.0), 0, 256);
             const int32_t iy1 = std::min(iy + 1, sh - 1);
-            int32_t* aOut = VRow(i);
             const int32_t* aTop = HCell(iy, 0);
             const int32_t* aBottom = HCell(iy1, 0);
             for (size_t k = 4; k < (size_t(dw) + 1) * 4; ++k)
-                aOut[k] = aTop[k] * wt + aBottom[k] * (256 - wt);
+                aLine[k] = aTop[k] * wt + aBottom[k] * (256 - wt);
+            Composite(i - 1, aLine.data());
         }
     } else {
+        std::vector<int32_t> V((size_t(dh) + 4) * aCols * 4, 0);
+        auto VRow = [&](int32_t theRow) { return &V[size_t(theRow) * aCols * 4]; };
         const double aScale = dh / S.mHeight;
         const int32_t aWhole = Blend::TruncateToInt32(aScale * 256.0);
         for (int32_t r = 0; r < sh; ++r) {
@@ -486,38 +542,8 @@ void MemoryImage::SlowStretchBlt(Image* theImage, const Rect& theDestRect, const
                     aOutB[k] += aIn[k] * wb;
             }
         }
-    }
-
-    // Composite: the sampled channels are V >> 16. Untinted normal mode blends each channel as
-    // floor(s w / 256) + floor(d (256 - w) / 256); a tint or the additive mode treat the sample
-    // as a source pixel of the memory blit (the additive one weighted by its alpha), as the
-    // screen does when it blits the stretched picture with tint and mode.
-    const Blend::Tint aTint(theTint);
-    const bool aPlain = theDrawMode == DRAW_NORMAL && aTint.mIsWhite;
-    const PixelWriter aWriter(*this, theTint, theDrawMode, true);
-    for (int32_t j = 0; j < dh; ++j) {
-        const int32_t* aIn = VRow(j + 1) + 4;
-        uint32_t* aDest = aDestBits + ptrdiff_t(theDestRect.mY + j) * mWidth + theDestRect.mX;
-        for (int32_t k = 0; k < dw; ++k, aIn += 4) {
-            const uint32_t sB = std::clamp(aIn[0] >> 16, 0, 255);
-            const uint32_t sG = std::clamp(aIn[1] >> 16, 0, 255);
-            const uint32_t sR = std::clamp(aIn[2] >> 16, 0, 255);
-            const uint32_t sA = std::clamp(aIn[3] >> 16, 0, 255);
-            if (sA == 0)
-                continue;
-            uint32_t& d = aDest[k];
-            if (aPlain) {
-                const uint32_t dA = d >> 24;
-                const uint32_t rA = dA + (255 - dA) * sA / 255;
-                const uint32_t w = sA * 255 / rA;
-                const uint32_t iw = 256 - w;
-                d = (rA << 24) | (((sR * w >> 8) + (((d >> 16) & 0xFF) * iw >> 8)) << 16) |
-                    (((sG * w >> 8) + (((d >> 8) & 0xFF) * iw >> 8)) << 8) | ((sB * w >> 8) + ((d & 0xFF) * iw >> 8));
-            } else {
-                const uint32_t s = (sA << 24) | (sR << 16) | (sG << 8) | sB;
-                aWriter.Run([&](auto thePixelOp) { thePixelOp(d, s); });
-            }
-        }
+        for (int32_t j = 0; j < dh; ++j)
+            Composite(j, VRow(j + 1));
     }
     NotifyBitsChanged();
 }
