@@ -194,3 +194,30 @@ TEST_F(GoldenDraw, ClippingAndTranslation)
     g.DrawRect(0, 0, 39, 39);
     EXPECT_TRUE(Matches("clip_translate", aCanvas));
 }
+
+TEST_F(GoldenDraw, SubPixelRotatedAndStretchedThroughTheContext)
+{
+    // The context's float, rotated and stretched calls end to end: translation, clip, tint and mode
+    // reach the memory image's own loops.
+    MemoryImage aSprite(&mApp);
+    Sprite(aSprite);
+    MemoryImage aCanvas(&mApp);
+    Canvas(aCanvas, 64, 48);
+    Graphics g(&aCanvas);
+    g.Translate(2, 2);
+    g.ClipRect(0, 0, 58, 42);
+    g.DrawImageF(&aSprite, 0.5f, 0.25f);
+    g.DrawImageRotated(&aSprite, 14, 0, 0.6);
+    g.DrawImageRotatedF(&aSprite, 28.5f, 2.0f, -1.2, 0, 0, nullptr);
+    g.SetColor(Color(255, 160, 40, 200));
+    g.SetColorizeImages(true);
+    g.DrawImageRotated(&aSprite, 44, 0, 2.0);
+    g.SetColorizeImages(false);
+    g.DrawImageStretched(&aSprite, Rect(0, 16, 24, 16), Rect(0, 0, 12, 12));
+    g.SetFastStretch(true);
+    g.DrawImageStretched(&aSprite, Rect(24, 16, 18, 24), Rect(2, 2, 8, 8));
+    g.SetDrawMode(DRAW_ADDITIVE);
+    g.DrawImageF(&aSprite, 50.75f, 30.5f); // cut by the clip
+    g.DrawImageStretched(&aSprite, Rect(40, 14, 30, 10), Rect(0, 0, 12, 12));
+    EXPECT_TRUE(Matches("context_float_rotated_stretched", aCanvas));
+}
