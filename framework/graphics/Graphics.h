@@ -40,6 +40,7 @@ public:
     Font* GetFont() const { return mFont; }
     void SetColor(const Color& theColor) { mColor = theColor; }
     Color& GetColor() { return mColor; }
+    const Color& GetColor() const { return mColor; }
     void SetDrawMode(int32_t theDrawMode) { mDrawMode = theDrawMode; }
     void SetColorizeImages(bool theColorizeImages) { mColorizeImages = theColorizeImages; }
     void SetFastStretch(bool theFastStretch) { mFastStretch = theFastStretch; }
