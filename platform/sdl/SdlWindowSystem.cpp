@@ -65,8 +65,12 @@ SdlWindowSystem::~SdlWindowSystem()
         SDL_FreeCursor(anEntry.second);
     mCursors.clear();
     mDisplay.CloseScreen();
-    if (mStarted)
+    if (mStarted) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        // The last one out shuts SDL down whole (its D-Bus connection and the like).
+        if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0)
+            SDL_Quit();
+    }
 }
 
 bool SdlWindowSystem::Initialize(std::string* theError)
