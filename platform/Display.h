@@ -184,7 +184,8 @@ struct ScreenRequest {
 
 // The display: makes surfaces, keeps the primary surface (the frame that is shown) and shows it.
 // Back ends differ only in how a frame is shown and what the desktop is; the surfaces are the
-// same memory surfaces everywhere. Threads: every method takes the display lock except Present,
+// same memory surfaces everywhere, so a software 3D device can later render into any of them
+// through Lock (its render target being the draw surface) without the back ends knowing. Threads: every method takes the display lock except Present,
 // which is for the main thread (the only one that may touch the window system).
 class Display {
 public:

@@ -15,7 +15,8 @@
 
 namespace Platform {
 
-// Lists "sdl2" first among the window-system and message-box back ends. The program calls it once
+// Lists "sdl2" first among the window-system and message-box back ends. Message boxes owned by the
+// main window sit on the window of the installed window system (InstallWindowSystem). The program calls it once
 // at start-up, before it creates its services (a static library's self-registration would be
 // dropped by the linker).
 void RegisterSdlBackEnds();

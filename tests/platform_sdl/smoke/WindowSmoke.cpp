@@ -220,6 +220,34 @@ int RunSdl()
     if (!CheckScreen(*aSystem, aWindowScale, "windowed"))
         return 1;
 
+    // A renderer reset loses the screen as a lost display would: blits fail until it is reopened,
+    // and the reopened screen shows again.
+    SDL_Event aReset{};
+    aReset.type = SDL_RENDER_DEVICE_RESET;
+    SDL_PushEvent(&aReset);
+    aSystem->PumpEvents();
+    std::shared_ptr<Surface> anOld = aDisplay.Primary();
+    std::shared_ptr<Surface> aScratch = aDisplay.CreateSurface(kFrameWidth, kFrameHeight, SurfaceMemory::System);
+    if (!aDisplay.IsLost() || anOld == nullptr || anOld->Blt(nullptr, *aScratch, nullptr) != SurfaceResult::SurfaceLost) {
+        std::fprintf(stderr, "a renderer reset did not lose the screen\n");
+        return 1;
+    }
+    // Hidden and shown again, the window holds nothing of the old frame: what shows next is new.
+    aSystem->Show(ShowMode::Hidden);
+    Settle(*aSystem);
+    if (CheckScreen(*aSystem, 0, "hidden (expected to fail)")) {
+        std::fprintf(stderr, "the hidden window is still on the screen\n");
+        return 1;
+    }
+    aSystem->Show(ShowMode::Normal);
+    if (aDisplay.OpenScreen(ScreenRequest{}) != SurfaceResult::Ok || !DrawFrame(aDisplay)) {
+        std::fprintf(stderr, "the screen could not be reopened after the reset\n");
+        return 1;
+    }
+    Settle(*aSystem);
+    if (!CheckScreen(*aSystem, aWindowScale, "after a renderer reset"))
+        return 1;
+
     // Full screen: the desktop's own mode, the frame at the largest whole scale, letterboxed.
     aRequest.mFullScreen = true;
     if (!aSystem->OpenWindow(aRequest, &aResult, &anError)) {
