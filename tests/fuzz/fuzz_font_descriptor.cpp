@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -28,6 +29,16 @@ public:
     }
 };
 
+std::string gScratchDir;
+
+// The scratch folder goes when the fuzzer ends.
+void RemoveScratch()
+{
+    unlink((gScratchDir + "/glyphs.png").c_str());
+    unlink((gScratchDir + "/font.txt").c_str());
+    rmdir(gScratchDir.c_str());
+}
+
 struct Setup {
     Quib::QuibApp mApp;
     SilentBoxes mBoxes;
@@ -37,14 +48,17 @@ struct Setup {
     {
         Platform::InstallMessageBoxes(&mBoxes);
         char aTemplate[] = "/tmp/fuzz_font_XXXXXX";
-        mDir = mkdtemp(aTemplate) != nullptr ? aTemplate : "/tmp";
+        if (mkdtemp(aTemplate) == nullptr)
+            __builtin_trap();
+        mDir = gScratchDir = aTemplate;
+        std::atexit(RemoveScratch);
         // A 32x16 glyph sheet the seeds name as 'glyphs.png'.
-        Quib::MemoryImage aSheet(nullptr);
-        aSheet.Create(32, 16);
-        uint32_t* aBits = aSheet.GetBits();
+        ImageLib::Image aSheet;
+        aSheet.mWidth = 32;
+        aSheet.mHeight = 16;
+        aSheet.mBits = static_cast<uint32_t*>(std::malloc(32 * 16 * sizeof(uint32_t))); // freed by the image
         for (int i = 0; i < 32 * 16; ++i)
-            aBits[i] = (i % 3) ? 0xFFFFFFFF : 0x80FF8040;
-        aSheet.NotifyBitsChanged();
+            aSheet.mBits[i] = (i % 3) ? 0xFFFFFFFF : 0x80FF8040;
         ImageLib::WritePNGImage(mDir + "/glyphs.png", &aSheet);
     }
 };
