@@ -208,6 +208,8 @@ public:
     bool IsOpen() const;
     ScreenRequest Screen() const;      // the last request that opened the screen
 
+    // The primary surface is the frame itself, not the desktop: its (0, 0) is the frame's top-left
+    // corner wherever the window is, so the window's position never enters drawing or blitting.
     std::shared_ptr<Surface> Primary() const;      // null while closed
     std::shared_ptr<Surface> BackBuffer() const;   // null unless open full screen
     // The format of new surfaces: the primary's while open, else the desktop's.
