@@ -234,7 +234,8 @@ void NearestStretch(MemoryImage& theDest, MemoryImage& theSource, const Rect& th
 {
     uint32_t* aSrcBits = theSource.GetBits();
     uint32_t* aDestBits = theDest.GetBits();
-    if (aSrcBits == nullptr || aDestBits == nullptr || theDestRect.mWidth <= 0 || theDestRect.mHeight <= 0)
+    if (aSrcBits == nullptr || aDestBits == nullptr || theDestRect.mWidth <= 0 || theDestRect.mHeight <= 0 ||
+        !InsideImage(theDestRect, theDest.mWidth, theDest.mHeight))
         return;
     const double sx = theSrcRect.mWidth / theDestRect.mWidth;
     const double sy = theSrcRect.mHeight / theDestRect.mHeight;
@@ -382,8 +383,9 @@ void MemoryImage::SlowStretchBlt(Image* theImage, const Rect& theDestRect, const
     const int32_t dw = theDestRect.mWidth;
     const int32_t dh = theDestRect.mHeight;
     const FRect& S = theSrcRect;
-    if (dw <= 0 || dh <= 0 || !std::isfinite(S.mX) || !std::isfinite(S.mY) || !std::isfinite(S.mWidth) ||
-        !std::isfinite(S.mHeight))
+    // The workers are public: a destination rectangle outside this image draws nothing.
+    if (dw <= 0 || dh <= 0 || !InsideImage(theDestRect, mWidth, mHeight) || !std::isfinite(S.mX) ||
+        !std::isfinite(S.mY) || !std::isfinite(S.mWidth) || !std::isfinite(S.mHeight))
         return;
 
     // Source footprint: the whole pixels the source rectangle touches, kept inside the image.

@@ -2,6 +2,7 @@
 // stretches, mirrors, golden images and the faults the loops guard against.
 #include <algorithm>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -371,4 +372,24 @@ TEST(StretchedBlitGolden, Cases)
                                                aDest->GetBits(), aDest->mWidth, aDest->mHeight))
             << c.mName;
     }
+}
+
+// The two workers are public; handed a destination rectangle outside the image (or a source
+// rectangle of NaNs), they draw nothing rather than write outside the pixels.
+TEST(StretchAndMirror, WorkersKeepInsideTheDestination)
+{
+    auto aSource = MakeSprite(10, 10);
+    auto aDest = MakeImage(20, 20, 0xFF000000);
+    const double kNaN = std::numeric_limits<double>::quiet_NaN();
+    aDest->FastStretchBlt(aSource.get(), Rect(15, 15, 10, 10), FRect(0, 0, 10, 10), Color::White, 0);
+    aDest->SlowStretchBlt(aSource.get(), Rect(-5, 0, 10, 10), FRect(0, 0, 10, 10), Color::White, 0);
+    aDest->FastStretchBlt(aSource.get(), Rect(0, 0, 10, 10), FRect(kNaN, kNaN, kNaN, kNaN), Color::White, 0);
+    aDest->SlowStretchBlt(aSource.get(), Rect(0, 0, 10, 10), FRect(kNaN, 0, 10, kNaN), Color::White, 0);
+    const std::vector<uint32_t> p = PixelsOf(*aDest);
+    for (size_t i = 0; i < p.size(); ++i) {
+        if (i % 20 >= 10 || i / 20 >= 10) {
+            ASSERT_EQ(p[i], 0xFF000000u) << i;
+        }
+    }
+    EXPECT_EQ(aDest->GetBits()[400], Quib::kMemoryImageGuard);
 }
