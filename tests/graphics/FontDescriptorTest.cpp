@@ -156,18 +156,18 @@ TEST_F(FontDescriptor, LayerCommandsSetTheirFields)
     EXPECT_EQ(L.mLineSpacingOffset, -1);
     EXPECT_EQ(L.mOffset, Point(3, -4));
     EXPECT_EQ(L.mSpacing, 1);
-    EXPECT_EQ(L.mCharData['A'].mWidth, 7);
-    EXPECT_EQ(L.mCharData['B'].mWidth, 8);
-    EXPECT_EQ(L.mCharData['A'].mOffset, Point(1, 2));
-    EXPECT_EQ(L.mCharData['A'].mKerningOffsets['V'], -3);
-    EXPECT_EQ(L.mCharData['A'].mKerningOffsets['B'], -56); // stored as a signed 8-bit number
+    EXPECT_EQ(L.mCharData[uint8_t('A')].mWidth, 7);
+    EXPECT_EQ(L.mCharData[uint8_t('B')].mWidth, 8);
+    EXPECT_EQ(L.mCharData[uint8_t('A')].mOffset, Point(1, 2));
+    EXPECT_EQ(L.mCharData[uint8_t('A')].mKerningOffsets[uint8_t('V')], -3);
+    EXPECT_EQ(L.mCharData[uint8_t('A')].mKerningOffsets[uint8_t('B')], -56); // stored as a signed 8-bit number
     EXPECT_EQ(L.mBaseOrder, 4);
-    EXPECT_EQ(L.mCharData['B'].mOrder, -2);
+    EXPECT_EQ(L.mCharData[uint8_t('B')].mOrder, -2);
     EXPECT_EQ(mData.mCharMap[uint8_t('a')], 'A');
     EXPECT_EQ(mData.mCharMap[uint8_t('b')], 'B');
     EXPECT_EQ(mData.mCharMap[uint8_t('c')], 'c');
     const FontLayer& aCopy = *Layer("COPY");
-    EXPECT_EQ(aCopy.mCharData['A'].mKerningOffsets['V'], -3);
+    EXPECT_EQ(aCopy.mCharData[uint8_t('A')].mKerningOffsets[uint8_t('V')], -3);
     EXPECT_EQ(aCopy.mRequiredTags, L.mRequiredTags);
     EXPECT_EQ(mData.mFontLayerList.size(), 2u);
 }
@@ -183,7 +183,7 @@ TEST_F(FontDescriptor, ATakenLayerNameStillAddsAnUnnamedLayer)
 TEST_F(FontDescriptor, GoodEntriesOfAListAreAppliedBesideBadOnes)
 {
     EXPECT_FALSE(Load("CreateLayer Main; LayerSetCharWidths Main ('ab' 'c') (1 2)"));
-    EXPECT_EQ(Layer("MAIN")->mCharData['c'].mWidth, 2);
+    EXPECT_EQ(Layer("MAIN")->mCharData[uint8_t('c')].mWidth, 2);
 }
 
 TEST_F(FontDescriptor, HorizontalSpansAndDefinitionsAsText)
@@ -334,8 +334,8 @@ TEST_F(FontDescriptor, ImagesLoadOnceRelativeToTheDescriptorAndRectsStayInside)
         const FontLayer& L = *aData.mFontLayerMap.at("MAIN");
         EXPECT_EQ(L.mImage, aData.mFontLayerMap.at("OTHER")->mImage);
         if (c.mOk) {
-            EXPECT_EQ(L.mCharData['A'].mImageRect, Rect(0, 0, 10, 20));
-            EXPECT_EQ(L.mCharData['B'].mImageRect, Rect(10, 0, 10, 20));
+            EXPECT_EQ(L.mCharData[uint8_t('A')].mImageRect, Rect(0, 0, 10, 20));
+            EXPECT_EQ(L.mCharData[uint8_t('B')].mImageRect, Rect(10, 0, 10, 20));
             EXPECT_EQ(L.mHeight, 23); // tallest cell plus its offset
         }
     }
@@ -373,9 +373,9 @@ TEST(FontDescriptorLegacy, StripAndMetricsFile)
     EXPECT_EQ(L.mCharData[uint8_t(' ')].mWidth, 5);
     EXPECT_EQ(L.mAscent, 12);
     EXPECT_EQ(L.mHeight, 16);
-    EXPECT_EQ(L.mCharData['A'].mImageRect, Rect(0, 0, 7, 16));
-    EXPECT_EQ(L.mCharData['B'].mImageRect, Rect(7, 0, 8, 16));
-    EXPECT_EQ(L.mCharData['B'].mWidth, 8);
+    EXPECT_EQ(L.mCharData[uint8_t('A')].mImageRect, Rect(0, 0, 7, 16));
+    EXPECT_EQ(L.mCharData[uint8_t('B')].mImageRect, Rect(7, 0, 8, 16));
+    EXPECT_EQ(L.mCharData[uint8_t('B')].mWidth, 8);
     EXPECT_EQ(aData.mCharMap[uint8_t('a')], 'A');
     EXPECT_EQ(aData.mCharMap[uint8_t('b')], 'B');
     EXPECT_EQ(aData.mCharMap[uint8_t('A')], 'A');

@@ -268,9 +268,9 @@ TEST_F(ImageFontTest, HalfTheLayerSizeHalvesCellsAdvancesAndMetrics)
     EXPECT_NE(A.mScaledImage, aFont->mFontData->mFontLayerList.front().mImage);
     EXPECT_EQ(A.mScaledImage->mWidth, 6);
     EXPECT_EQ(A.mScaledImage->mHeight, 3);
-    EXPECT_EQ(A.mScaledCharImageRects['A'], Rect(0, 0, 2, 3));
-    EXPECT_EQ(A.mScaledCharImageRects['B'], Rect(2, 0, 2, 3));
-    EXPECT_EQ(A.mScaledCharImageRects['V'], Rect(4, 0, 2, 3));
+    EXPECT_EQ(A.mScaledCharImageRects[uint8_t('A')], Rect(0, 0, 2, 3));
+    EXPECT_EQ(A.mScaledCharImageRects[uint8_t('B')], Rect(2, 0, 2, 3));
+    EXPECT_EQ(A.mScaledCharImageRects[uint8_t('V')], Rect(4, 0, 2, 3));
     RecordingImage aTarget;
     Graphics g(&aTarget);
     aFont->DrawString(&g, 0, 10, "B", Color::White, g.mClipRect);
