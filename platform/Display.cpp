@@ -524,15 +524,19 @@ bool Display::IsLost() const
 
 bool Display::Present(bool theForce)
 {
-    std::lock_guard<std::recursive_mutex> aGuard(mCore->mLock);
-    if (!mOpen || mPrimary == nullptr || mCore->mLost || mPrimary->mLost || mPrimary->mLocked)
+    {
+        std::lock_guard<std::recursive_mutex> aGuard(mCore->mLock);
+        if (!mOpen || mPrimary == nullptr || mCore->mLost || mPrimary->mLost || mPrimary->mLocked)
+            return false;
+        if (!theForce && mShownOnce && mPrimary->mChangeCount == mShownChangeCount)
+            return false;
+        if (!_ShowFrame(*mPrimary))
+            return false;
+        mShownChangeCount = mPrimary->mChangeCount;
+        mShownOnce = true;
+    }
+    if (!_FinishFrame())
         return false;
-    if (!theForce && mShownOnce && mPrimary->mChangeCount == mShownChangeCount)
-        return false;
-    if (!_ShowFrame(*mPrimary))
-        return false;
-    mShownChangeCount = mPrimary->mChangeCount;
-    mShownOnce = true;
     ++mPresentCount;
     return true;
 }

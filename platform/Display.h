@@ -238,8 +238,12 @@ public:
 
 protected:
     Display();
-    // Shows theFrame (the primary surface, locked by nobody, display lock held). False on failure.
+    // Takes theFrame's pixels for showing (the primary surface, locked by nobody, display lock
+    // held, so keep it short: copy). False on failure.
     virtual bool _ShowFrame(const Surface& theFrame) = 0;
+    // Shows what _ShowFrame took, after the display lock is left, so that slow work (scaling,
+    // waiting for the screen) never holds up the threads that draw. False on failure.
+    virtual bool _FinishFrame() { return true; }
     // The back end's say on a request before surfaces are made (e.g. a test's refusal). Ok: go on.
     virtual SurfaceResult _CheckRequest(const ScreenRequest& theRequest);
 

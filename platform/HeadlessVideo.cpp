@@ -187,24 +187,30 @@ bool HeadlessDisplay::_ShowFrame(const Surface& theFrame)
     std::vector<uint8_t> aRaw(static_cast<size_t>(theFrame.Width()) * theFrame.Height() * aBytes);
     if (theFrame.ReadPixels(aRaw.data(), theFrame.Width() * aBytes) != SurfaceResult::Ok)
         return false;
+    std::lock_guard<std::mutex> aLock(mMutex);
+    mLastRaw.swap(aRaw);
+    mLastFormat = theFrame.Format();
+    mLastWidth = theFrame.Width();
+    mLastHeight = theFrame.Height();
+    ++mLastNumber;
+    return true;
+}
+
+bool HeadlessDisplay::_FinishFrame()
+{
     std::string aFolder;
     {
         std::lock_guard<std::mutex> aLock(mMutex);
-        mLastRaw.swap(aRaw);
-        mLastFormat = theFrame.Format();
-        mLastWidth = theFrame.Width();
-        mLastHeight = theFrame.Height();
-        ++mLastNumber;
         aFolder = mFrameFolder;
     }
-    if (!aFolder.empty()) {
-        PresentedFrame aFrame = LastFrame();
-        char aName[32];
-        std::snprintf(aName, sizeof(aName), "/frame-%06llu.png", static_cast<unsigned long long>(aFrame.mNumber));
-        std::string anError;
-        if (!WriteArgbPng(aFolder + aName, aFrame.mWidth, aFrame.mHeight, aFrame.mPixels.data(), &anError))
-            DebugOutput("headless display: " + anError + "\n");
-    }
+    if (aFolder.empty())
+        return true;
+    PresentedFrame aFrame = LastFrame();
+    char aName[32];
+    std::snprintf(aName, sizeof(aName), "/frame-%06llu.png", static_cast<unsigned long long>(aFrame.mNumber));
+    std::string anError;
+    if (!WriteArgbPng(aFolder + aName, aFrame.mWidth, aFrame.mHeight, aFrame.mPixels.data(), &anError))
+        DebugOutput("headless display: " + anError + "\n");
     return true;
 }
 

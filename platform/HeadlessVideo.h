@@ -49,6 +49,7 @@ public:
 
 protected:
     bool _ShowFrame(const Surface& theFrame) override;
+    bool _FinishFrame() override;
     SurfaceResult _CheckRequest(const ScreenRequest& theRequest) override;
 
 private:

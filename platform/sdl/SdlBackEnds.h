@@ -36,6 +36,7 @@ public:
 
 protected:
     bool _ShowFrame(const Surface& theFrame) override;
+    bool _FinishFrame() override;
 
 private:
     SdlWindowSystem& mOwner;
@@ -80,6 +81,7 @@ public:
 private:
     friend class SdlDisplay;
     bool _ShowFrame(const Surface& theFrame);
+    bool _FinishFrame();
     bool _MakeRenderer();
     void _DropRenderer();
     void _UpdateMapping();

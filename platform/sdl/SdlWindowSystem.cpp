@@ -53,6 +53,11 @@ bool SdlDisplay::_ShowFrame(const Surface& theFrame)
     return mOwner._ShowFrame(theFrame);
 }
 
+bool SdlDisplay::_FinishFrame()
+{
+    return mOwner._FinishFrame();
+}
+
 // ---------------------------------------------------------------------------------------------
 // SdlWindowSystem
 
@@ -433,14 +438,18 @@ bool SdlWindowSystem::_ShowFrame(const Surface& theFrame)
         return false;
     SurfaceResult aRead = theFrame.ReadPixels(aPixels, aPitch);
     SDL_UnlockTexture(mTexture);
-    if (aRead != SurfaceResult::Ok)
-        return false;
+    return aRead == SurfaceResult::Ok;
+}
 
+bool SdlWindowSystem::_FinishFrame()
+{
+    if (mWindow == nullptr || mRenderer == nullptr || mTexture == nullptr)
+        return false;
     int anOutWidth = 0;
     int anOutHeight = 0;
     SDL_GetWindowSize(mWindow, &anOutWidth, &anOutHeight);
-    int32_t aScale = FitScale(theFrame.Width(), theFrame.Height(), anOutWidth, anOutHeight);
-    DesktopRect aPlace = CentredFrame(theFrame.Width(), theFrame.Height(), aScale, anOutWidth, anOutHeight);
+    int32_t aScale = FitScale(mTextureWidth, mTextureHeight, anOutWidth, anOutHeight);
+    DesktopRect aPlace = CentredFrame(mTextureWidth, mTextureHeight, aScale, anOutWidth, anOutHeight);
     // The renderer draws in its own output pixels, which differ from window units on high-DPI
     // screens: scale the place accordingly.
     int aRenderWidth = anOutWidth;
