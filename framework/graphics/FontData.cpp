@@ -212,8 +212,50 @@ bool AddLayer(FontData& theData, DataElement* theName, const FontLayer* theSourc
 
 // The commands -------------------------------------------------------------------------------------
 
-bool CmdDefine(FontData& theData, Args& theArgs, CommandMarks& theMarks);
-bool CmdCreateHorzSpanRectList(FontData& theData, Args& theArgs, CommandMarks& theMarks);
+bool CmdDefine(FontData& theData, Args& theArgs, CommandMarks& theMarks)
+{
+    SingleDataElement* aName = AsSingle(theArgs[1]);
+    if (aName == nullptr || FontData::IsImmediateToken(aName->mString)) {
+        theMarks.mInvalidType = true;
+        return true;
+    }
+    DataElement* aValue = nullptr;
+    if (theArgs[2]->mIsList) {
+        ListDataElement* aList = new ListDataElement();
+        if (!theData.Dereference(theArgs[2], aList)) {
+            delete aList;
+            return false;
+        }
+        aValue = aList;
+    } else {
+        DataElement* aDefined = theData.FindDefine(AsSingle(theArgs[2])->mString);
+        aValue = aDefined != nullptr ? aDefined->Duplicate() : theArgs[2]->Duplicate();
+    }
+    return theData.SetDefine(aName->mString, aValue);
+}
+
+bool CmdCreateHorzSpanRectList(FontData& theData, Args& theArgs, CommandMarks& theMarks)
+{
+    SingleDataElement* aName = AsSingle(theArgs[1]);
+    std::vector<int> aRect, aWidths;
+    if (aName == nullptr || !theData.DataToIntVector(theArgs[2], &aRect) || aRect.size() != 4 ||
+        !theData.DataToIntVector(theArgs[3], &aWidths)) {
+        theMarks.mInvalidType = true;
+        return true;
+    }
+    ListDataElement* aList = new ListDataElement();
+    int64_t anX = aRect[0];
+    for (int aWidth : aWidths) {
+        ListDataElement* anEntry = new ListDataElement();
+        // Positions past int32 wrap as the 32-bit sum would; the out-of-bounds check catches them.
+        const int32_t aValues[4] = {static_cast<int32_t>(static_cast<uint32_t>(anX)), aRect[1], aWidth, aRect[3]};
+        for (int32_t aValue : aValues)
+            anEntry->mElementVector.push_back(new SingleDataElement(FormatString("%d", aValue)));
+        aList->mElementVector.push_back(anEntry);
+        anX += aWidth;
+    }
+    return theData.SetDefine(aName->mString, aList);
+}
 
 bool CmdSetDefaultPointSize(FontData& theData, Args& theArgs, CommandMarks& theMarks)
 {
@@ -522,55 +564,6 @@ const CommandEntry kCommands[] = {
     {"LayerSetBaseOrder", 3, CmdLayerSetBaseOrder},
     {"LayerSetCharOrders", 4, CmdLayerSetCharOrders},
 };
-
-} // namespace
-
-namespace {
-
-bool CmdDefine(FontData& theData, Args& theArgs, CommandMarks& theMarks)
-{
-    SingleDataElement* aName = AsSingle(theArgs[1]);
-    if (aName == nullptr || FontData::IsImmediateToken(aName->mString)) {
-        theMarks.mInvalidType = true;
-        return true;
-    }
-    DataElement* aValue = nullptr;
-    if (theArgs[2]->mIsList) {
-        ListDataElement* aList = new ListDataElement();
-        if (!theData.Dereference(theArgs[2], aList)) {
-            delete aList;
-            return false;
-        }
-        aValue = aList;
-    } else {
-        DataElement* aDefined = theData.FindDefine(AsSingle(theArgs[2])->mString);
-        aValue = aDefined != nullptr ? aDefined->Duplicate() : theArgs[2]->Duplicate();
-    }
-    return theData.SetDefine(aName->mString, aValue);
-}
-
-bool CmdCreateHorzSpanRectList(FontData& theData, Args& theArgs, CommandMarks& theMarks)
-{
-    SingleDataElement* aName = AsSingle(theArgs[1]);
-    std::vector<int> aRect, aWidths;
-    if (aName == nullptr || !theData.DataToIntVector(theArgs[2], &aRect) || aRect.size() != 4 ||
-        !theData.DataToIntVector(theArgs[3], &aWidths)) {
-        theMarks.mInvalidType = true;
-        return true;
-    }
-    ListDataElement* aList = new ListDataElement();
-    int64_t anX = aRect[0];
-    for (int aWidth : aWidths) {
-        ListDataElement* anEntry = new ListDataElement();
-        // Positions past int32 wrap as the 32-bit sum would; the out-of-bounds check catches them.
-        const int32_t aValues[4] = {static_cast<int32_t>(static_cast<uint32_t>(anX)), aRect[1], aWidth, aRect[3]};
-        for (int32_t aValue : aValues)
-            anEntry->mElementVector.push_back(new SingleDataElement(FormatString("%d", aValue)));
-        aList->mElementVector.push_back(anEntry);
-        anX += aWidth;
-    }
-    return theData.SetDefine(aName->mString, aList);
-}
 
 } // namespace
 
