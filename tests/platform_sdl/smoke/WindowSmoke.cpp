@@ -189,6 +189,59 @@ bool CheckScreen(WindowSystem& theSystem, int32_t theScale, const char* theWhat)
                       theScale, theWhat);
 }
 
+// The rest of the window system on a real window: events through SDL's own queue, the clipboard,
+// cursors and the icon.
+bool CheckServices(WindowSystem& theSystem)
+{
+    WindowMessage aMessage;
+    theSystem.PumpEvents();
+    while (theSystem.PollMessage(&aMessage)) {
+    }
+    SDL_Event aKey{};
+    aKey.type = SDL_KEYDOWN;
+    aKey.key.windowID = SDL_GetWindowID(static_cast<SdlWindowSystem&>(theSystem).NativeWindow());
+    aKey.key.keysym.sym = SDLK_RETURN;
+    aKey.key.keysym.scancode = SDL_SCANCODE_RETURN;
+    SDL_PushEvent(&aKey);
+    SDL_Event aText{};
+    aText.type = SDL_TEXTINPUT;
+    std::strcpy(aText.text.text, "\xC3\xA9");
+    SDL_PushEvent(&aText);
+    theSystem.PumpEvents();
+    std::vector<std::string> aSeen;
+    while (theSystem.PollMessage(&aMessage)) {
+        if (aMessage.mMessage == MessageId::kKeyDown || aMessage.mMessage == MessageId::kChar)
+            aSeen.push_back(MessageName(aMessage.mMessage) + " " + std::to_string(aMessage.mWParam));
+    }
+    const std::vector<std::string> anExpected = {"kKeyDown 13", "kChar 13", "kChar 233"};
+    if (aSeen != anExpected) {
+        std::fprintf(stderr, "events: %zu key and character messages, not the 3 expected\n", aSeen.size());
+        return false;
+    }
+    const std::string aText8 = "Caf\xE9 \x80 5";
+    theSystem.SetClipboardText(aText8);
+    if (theSystem.ClipboardText() != aText8) {
+        std::fprintf(stderr, "clipboard: \"%s\" came back\n", theSystem.ClipboardText().c_str());
+        return false;
+    }
+    MonochromeCursor aCursor;
+    for (int32_t i = 0; i < 128; ++i)
+        aCursor.mAndMask[i] = (i / 4) % 2 == 0 ? 0xFF : 0x00;
+    CursorId aHand = theSystem.CreateMonochromeCursor(aCursor);
+    CursorId anIBeam = theSystem.CreateSystemCursor(SystemCursor::IBeam);
+    if (aHand == kNoCursor || anIBeam == kNoCursor) {
+        std::fprintf(stderr, "cursors could not be made\n");
+        return false;
+    }
+    theSystem.SetCursor(aHand);
+    theSystem.SetCursor(kNoCursor);
+    theSystem.SetCursor(anIBeam);
+    std::vector<uint32_t> anIcon(32 * 32, 0xFF2080C0);
+    theSystem.SetIcon(anIcon.data(), 32, 32);
+    std::printf("events, clipboard, cursors and icon: fine\n");
+    return true;
+}
+
 int RunSdl()
 {
     RegisterSdlBackEnds();
@@ -218,6 +271,9 @@ int RunSdl()
     const int32_t aWindowScale = static_cast<SdlWindowSystem&>(*aSystem).Mapping().mScale;
     Settle(*aSystem);
     if (!CheckScreen(*aSystem, aWindowScale, "windowed"))
+        return 1;
+
+    if (!CheckServices(*aSystem))
         return 1;
 
     // A renderer reset loses the screen as a lost display would: blits fail until it is reopened,
