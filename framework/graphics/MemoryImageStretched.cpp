@@ -177,25 +177,24 @@ std::vector<int32_t> NearestIndices(double theStart, double theStep, int32_t the
 #if defined(__SSE2__)
 // Four untinted normal blends onto four opaque destination pixels at once, with the scalar
 // arithmetic: rA = 255 and w = a, red and green (d (256 - a) + s a) >> 8 (their in-place terms
-// lose no bits before the sum), blue (d (256 - a) >> 8) + (s a >> 8). Every product and sum fits
-// in 16 bits. A source alpha of 0 leaves the opaque pixel as it was, as the scalar skip does.
+// lose no bits before the sum), blue (d (256 - a) >> 8) + (s a >> 8). Red and blue share a
+// 32-bit lane as two 16-bit halves, green sits beside alpha; every product and sum fits in 16
+// bits. A source alpha of 0 leaves the opaque pixel as it was, as the scalar skip does.
 inline __m128i BlendOverOpaque4(__m128i theDest, __m128i theSrc)
 {
-    const __m128i aZero = _mm_setzero_si128();
-    const __m128i a256 = _mm_set1_epi16(256);
-    const __m128i aBlueLanes = _mm_set_epi16(0, 0, 0, -1, 0, 0, 0, -1);
-    __m128i aHalves[2];
-    for (int h = 0; h < 2; ++h) {
-        const __m128i s = h == 0 ? _mm_unpacklo_epi8(theSrc, aZero) : _mm_unpackhi_epi8(theSrc, aZero);
-        const __m128i d = h == 0 ? _mm_unpacklo_epi8(theDest, aZero) : _mm_unpackhi_epi8(theDest, aZero);
-        const __m128i a = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-        const __m128i dw = _mm_mullo_epi16(d, _mm_sub_epi16(a256, a));
-        const __m128i sw = _mm_mullo_epi16(s, a);
-        const __m128i aJoint = _mm_srli_epi16(_mm_add_epi16(dw, sw), 8);
-        const __m128i aSplit = _mm_add_epi16(_mm_srli_epi16(dw, 8), _mm_srli_epi16(sw, 8));
-        aHalves[h] = _mm_or_si128(_mm_and_si128(aBlueLanes, aSplit), _mm_andnot_si128(aBlueLanes, aJoint));
-    }
-    return _mm_or_si128(_mm_packus_epi16(aHalves[0], aHalves[1]), _mm_set1_epi32(int32_t(0xFF000000u)));
+    const __m128i aLowBytes = _mm_set1_epi32(0x00FF00FF);
+    const __m128i a = _mm_srli_epi32(theSrc, 24);
+    const __m128i aWeight = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+    const __m128i anInverse = _mm_sub_epi16(_mm_set1_epi16(256), aWeight);
+    const __m128i dRB = _mm_mullo_epi16(_mm_and_si128(theDest, aLowBytes), anInverse);
+    const __m128i sRB = _mm_mullo_epi16(_mm_and_si128(theSrc, aLowBytes), aWeight);
+    const __m128i dAG = _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi32(theDest, 8), aLowBytes), anInverse);
+    const __m128i sAG = _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi32(theSrc, 8), aLowBytes), aWeight);
+    const __m128i aRed = _mm_and_si128(_mm_srli_epi16(_mm_add_epi16(dRB, sRB), 8), _mm_set1_epi32(0x00FF0000));
+    const __m128i aBlue = _mm_and_si128(_mm_add_epi16(_mm_srli_epi16(dRB, 8), _mm_srli_epi16(sRB, 8)),
+                                        _mm_set1_epi32(0x000000FF));
+    const __m128i aGreen = _mm_and_si128(_mm_add_epi16(dAG, sAG), _mm_set1_epi32(0x0000FF00));
+    return _mm_or_si128(_mm_or_si128(aRed, aBlue), _mm_or_si128(aGreen, _mm_set1_epi32(int32_t(0xFF000000u))));
 }
 #endif
 
