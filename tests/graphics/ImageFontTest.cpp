@@ -3,6 +3,7 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -32,12 +33,13 @@ public:
     };
     std::vector<Blit> mBlits;
     bool mLockHeldDuringBlit = false;
+    bool mProbeLock = true; // on the first blit, whether another thread could take gFontLock
 
     RecordingImage() { mWidth = mHeight = 1 << 20; }
     void Blt(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect, const Color& theTint,
              int32_t theDrawMode) override
     {
-        if (mBlits.empty()) {
+        if (mBlits.empty() && mProbeLock) {
             std::atomic<bool> aFree{true};
             std::thread([&] {
                 aFree = gFontLock.TryEnter();
@@ -406,4 +408,55 @@ TEST_F(ImageFontTest, GoldenText)
     aFont->DrawString(&g, 1, 34, "BAV", Color(120, 255, 160), g.mClipRect);
     EXPECT_TRUE(TestSupport::MatchesGolden("tests/graphics/golden/image_font_text.png", aCanvas.GetBits(),
                                            aCanvas.mWidth, aCanvas.mHeight));
+}
+
+TEST_F(ImageFontTest, GraphicsDrawsThroughItsFontWithItsColourAndClip)
+{
+    std::unique_ptr<ImageFont> aFont(MakeFont());
+    RecordingImage aTarget;
+    Graphics g(&aTarget);
+    g.SetFont(aFont.get());
+    g.SetColor(Color(10, 20, 30, 40));
+    g.ClipRect(0, 0, 15, 100); // cuts into the third glyph
+    EXPECT_EQ(g.StringWidth("ABV"), 17);
+    g.DrawString("ABV", 1, 6);
+    ASSERT_EQ(aTarget.mBlits.size(), 3u);
+    EXPECT_EQ(aTarget.mBlits[0].mTint, Color(10, 20, 30, 40));
+    EXPECT_EQ(aTarget.mBlits[2].mX, 13); // 1 + (5 + 1) + (5 + 1)
+    EXPECT_EQ(aTarget.mBlits[2].mSrc, Rect(8, 0, 2, 6));
+}
+
+TEST_F(ImageFontTest, ThreadsDrawingAtOnceGetTheirOwnGlyphs)
+{
+    // The glyph pool is shared; gFontLock keeps two strings drawn at once from mixing.
+    std::unique_ptr<ImageFont> aFirst(MakeFont());
+    std::unique_ptr<ImageFont> aSecond(MakeFont("CreateLayerFrom Shadow Main; LayerSetBaseOrder Shadow 1;"));
+    aFirst->Prepare();
+    aSecond->Prepare();
+    // Each draw's glyphs as (x, y, source x); every repetition must give the first one's list.
+    using Glyphs = std::vector<std::tuple<int32_t, int32_t, int32_t>>;
+    auto aDraw = [](ImageFont* theFont, const std::string& theText, Glyphs* theGlyphs, int* theMismatches) {
+        for (int i = 0; i < 300; ++i) {
+            RecordingImage aTarget;
+            aTarget.mProbeLock = false;
+            Graphics g(&aTarget);
+            theFont->DrawString(&g, 0, 6, theText, Color::White, g.mClipRect);
+            Glyphs aGlyphs;
+            for (const auto& aBlit : aTarget.mBlits)
+                aGlyphs.emplace_back(aBlit.mX, aBlit.mY, aBlit.mSrc.mX);
+            if (i == 0)
+                *theGlyphs = aGlyphs;
+            else if (aGlyphs != *theGlyphs)
+                ++*theMismatches;
+        }
+    };
+    Glyphs aGlyphsA, aGlyphsB;
+    int aMismatchesA = 0, aMismatchesB = 0;
+    std::thread aThread(aDraw, aFirst.get(), std::string(20, 'A'), &aGlyphsA, &aMismatchesA);
+    aDraw(aSecond.get(), std::string(15, 'B'), &aGlyphsB, &aMismatchesB);
+    aThread.join();
+    EXPECT_EQ(aGlyphsA.size(), 20u);
+    EXPECT_EQ(aGlyphsB.size(), 30u);
+    EXPECT_EQ(aMismatchesA, 0);
+    EXPECT_EQ(aMismatchesB, 0);
 }
