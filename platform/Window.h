@@ -91,8 +91,9 @@ private:
     uint32_t mLast = 0;
 };
 
-// The window system. All methods are for the main thread, except Pointer(), which any thread may
-// call, and the display's own thread-safe methods.
+// The window system. All methods (PostMessage and PollMessage included) are for the main thread,
+// except Pointer(), which any thread may call, and the display's own thread-safe methods. The
+// program pumps once per turn of its loop: PumpEvents, then PollMessage until it answers false.
 class WindowSystem {
 public:
     virtual ~WindowSystem() = default;
