@@ -6,6 +6,7 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
+#include "platform/DebugOutput.h"
 
 namespace Quib {
 
@@ -48,7 +49,10 @@ SysFont::~SysFont() = default;
 
 void SysFont::_MakeFace()
 {
-    mFontFace = std::make_unique<SysFontFace>(SysFontFilePath(mFace, mBold, mItalic), mLogHeight);
+    const std::string aFile = SysFontFilePath(mFace, mBold, mItalic);
+    if (aFile.empty())
+        Platform::DebugOutput("No font file installed for the system font \"" + mFace + "\"\n");
+    mFontFace = std::make_unique<SysFontFace>(aFile, mLogHeight);
     mAscent = mFontFace->GetAscent();
     mHeight = mFontFace->GetAscent() + mFontFace->GetDescent();
 }
