@@ -346,27 +346,28 @@ void MemoryImage::BltMirror(Image* theImage, int32_t theX, int32_t theY, const R
     if (aSource == nullptr || !InsideImage(theSrcRect, aSource->mWidth, aSource->mHeight))
         return;
     // Cut to this image: what falls off the right edge comes off the source's left, and what
-    // falls off the left edge comes off its right.
-    Rect aSrc = theSrcRect;
+    // falls off the left edge comes off its right (in 64 bits: positions may be anything).
     int64_t x = theX, y = theY;
+    int64_t sx = theSrcRect.mX, sy = theSrcRect.mY, w = theSrcRect.mWidth, h = theSrcRect.mHeight;
     if (y < 0) {
-        aSrc.mY -= int32_t(y);
-        aSrc.mHeight += int32_t(y);
+        sy -= y;
+        h += y;
         y = 0;
     }
-    aSrc.mHeight = int32_t(std::min<int64_t>(aSrc.mHeight, int64_t(mHeight) - y));
+    h = std::min<int64_t>(h, int64_t(mHeight) - y);
     if (x < 0) {
-        aSrc.mWidth += int32_t(x);
+        w += x;
         x = 0;
     }
-    const int64_t anOverRight = x + aSrc.mWidth - mWidth;
+    const int64_t anOverRight = x + w - mWidth;
     if (anOverRight > 0) {
-        aSrc.mX += int32_t(anOverRight);
-        aSrc.mWidth -= int32_t(anOverRight);
+        sx += anOverRight;
+        w -= anOverRight;
     }
-    if (aSrc.mWidth > 0 && aSrc.mHeight > 0) {
-        const FRect aFSrc(aSrc.mX, aSrc.mY, aSrc.mWidth, aSrc.mHeight);
-        NearestStretch(*this, *aSource, Rect(int32_t(x), int32_t(y), aSrc.mWidth, aSrc.mHeight), aFSrc, theTint,
+    if (w > 0 && h > 0) {
+        const FRect aFSrc(static_cast<double>(sx), static_cast<double>(sy), static_cast<double>(w),
+                          static_cast<double>(h));
+        NearestStretch(*this, *aSource, Rect(int32_t(x), int32_t(y), int32_t(w), int32_t(h)), aFSrc, theTint,
                        theDrawMode, true);
     }
     NotifyBitsChanged();

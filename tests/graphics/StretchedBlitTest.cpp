@@ -174,6 +174,13 @@ TEST(MirroredBlit, WritesRowRightToLeft)
     EXPECT_EQ(PixelsOf(*aLeft)[1], OpaqueOverTransparent(A));
     EXPECT_EQ(PixelsOf(*aLeft)[2], 0u);
 
+    // Far-off positions cut everything away without overflowing.
+    auto aFar = MakeImage(16, 1, 0);
+    aFar->BltMirror(aSource.get(), std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::min(),
+                    Rect(0, 0, 3, 1), Color::White, 0);
+    aFar->BltMirror(aSource.get(), std::numeric_limits<int32_t>::max(), 0, Rect(0, 0, 3, 1), Color::White, 0);
+    EXPECT_EQ(PixelsOf(*aFar), std::vector<uint32_t>(16, 0u));
+
     auto anUnknownMode = MakeImage(16, 1, 0);
     anUnknownMode->BltMirror(aSource.get(), 10, 0, Rect(0, 0, 3, 1), Color::White, 2);
     EXPECT_EQ(PixelsOf(*anUnknownMode), std::vector<uint32_t>(16, 0u));
