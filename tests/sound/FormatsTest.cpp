@@ -140,7 +140,7 @@ std::vector<uint8_t> Au(uint32_t theOffset, uint32_t theSize, uint32_t theEncodi
     Put32BigEndian(aFile, theEncoding);
     Put32BigEndian(aFile, theRate);
     Put32BigEndian(aFile, theChannels);
-    while (aFile.size() < theOffset)
+    while (aFile.size() < theOffset && aFile.size() < 64)   // absurd offsets stay absurd
         aFile.push_back(0);
     aFile.insert(aFile.end(), theData.begin(), theData.end());
     return aFile;
