@@ -25,7 +25,7 @@ std::vector<uint32_t> PixelsOf(const ImageLib::Image& theImage)
     return std::vector<uint32_t>(theImage.mBits, theImage.mBits + size_t(theImage.mWidth) * size_t(theImage.mHeight));
 }
 
-// An RGBA 8-bit spec of noise (alpha included) and the ARGB words it should read back as.
+// An RGBA 8-bit picture of noise (alpha included) and the ARGB words it should read back as.
 PNGSpec NoiseRGBA(int theWidth, int theHeight, std::vector<uint32_t>* theExpected, unsigned theSeed = 7)
 {
     std::mt19937 aRandom(theSeed);
