@@ -1,6 +1,6 @@
 // Many random draws through Graphics onto small memory images: nothing may be written outside an
 // image (the guard word after the pixels stays) and nothing may crash. Run under the sanitizers in
-// CI. The seeds are fixed so runs repeat; TESSELON_DRAW_SEED=<n> runs another one (printed).
+// CI. The seeds are fixed so runs repeat; TESSELON_SEED=<n> runs another one (printed).
 #include <cstdlib>
 #include <random>
 #include <string>
@@ -97,7 +97,7 @@ static void RunDraws(uint32_t theSeed)
 
 TEST(RandomDraws, StayInsideTheImages)
 {
-    if (const char* aText = std::getenv("TESSELON_DRAW_SEED")) {
+    if (const char* aText = std::getenv("TESSELON_SEED")) {
         const uint32_t aSeed = uint32_t(std::strtoul(aText, nullptr, 10));
         std::printf("[random draws] seed %u\n", aSeed);
         RunDraws(aSeed);

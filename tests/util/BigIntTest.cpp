@@ -39,9 +39,9 @@ i128 FromBig(const BigInt& theValue) {
     return theValue.IsNegative() ? -static_cast<i128>(aMagnitude) : static_cast<i128>(aMagnitude);
 }
 
-// The seed of the random tests: TESSELON_TEST_SEED when set, so that a failure can be replayed.
+// The seed of the random tests: TESSELON_SEED when set, so that a failure can be replayed.
 uint64_t TestSeed() {
-    const char* aText = std::getenv("TESSELON_TEST_SEED");
+    const char* aText = std::getenv("TESSELON_SEED");
     return aText ? std::strtoull(aText, nullptr, 10) : 1217;
 }
 
@@ -141,7 +141,7 @@ TEST(BigIntTest, OrUsesMagnitudes) {
 
 TEST(BigIntTest, ArithmeticMatchesInt128) {
     const uint64_t aSeed = TestSeed();
-    SCOPED_TRACE("TESSELON_TEST_SEED=" + std::to_string(aSeed));
+    SCOPED_TRACE("TESSELON_SEED=" + std::to_string(aSeed));
     std::printf("BigIntTest seed %llu\n", static_cast<unsigned long long>(aSeed));
     RandomValues aRandom(aSeed);
     for (int aRound = 0; aRound < 2000; ++aRound) {
@@ -182,7 +182,7 @@ TEST(BigIntTest, ArithmeticMatchesInt128) {
 
 TEST(BigIntTest, PowModMatchesInt128) {
     const uint64_t aSeed = TestSeed();
-    SCOPED_TRACE("TESSELON_TEST_SEED=" + std::to_string(aSeed));
+    SCOPED_TRACE("TESSELON_SEED=" + std::to_string(aSeed));
     RandomValues aRandom(aSeed + 1);
     for (int aRound = 0; aRound < 300; ++aRound) {
         const u128 aBase = aRandom.Unsigned(60);
