@@ -249,6 +249,8 @@ private:
     void _StepReplay();
     void _StartFeedbackBlink(int32_t theRow, int32_t theCol);
     bool _IsHintTile(int32_t theRow, int32_t theCol) const;
+    // No tile stands between the cell and the edge that a shot in direction theDir comes from.
+    bool _IsLaneClearBehind(int32_t theRow, int32_t theCol, int32_t theDir) const;
     void _DrawCells(Quib::Graphics* g, bool theDrawGlint, bool theReveal, int32_t theRevealLimit);
     void _DrawAim(Quib::Graphics* g);
 };

@@ -294,44 +294,56 @@ void OldGrid::DropLastMove()
     mMoveCount--;
 }
 
+bool OldGrid::_IsLaneClearBehind(int32_t theRow, int32_t theCol, int32_t theDir) const
+{
+    int32_t aCol = theCol, aRow = theRow;
+    StepInDirection(aCol, aRow, theDir, -1);
+    while (IsInside(aRow, aCol)) {
+        if (mCells[aRow][aCol].mTile != nullptr)
+            return false;
+        StepInDirection(aCol, aRow, theDir, -1);
+    }
+    return true;
+}
+
+namespace {
+
+// Takes the preferred direction when it is a candidate, else the first candidate, and turns it into
+// an aim at the cell; false when no direction is a candidate.
+bool PickAim(const bool theCandidates[4], int32_t theRow, int32_t theCol, int32_t thePreferredDir,
+             int32_t& theDir, int32_t& theIndex)
+{
+    int32_t aDir = 0;
+    if (thePreferredDir >= 0 && thePreferredDir < 4 && theCandidates[thePreferredDir])
+        aDir = thePreferredDir;
+    else
+        while (aDir < 4 && !theCandidates[aDir])
+            aDir++;
+    if (aDir == 4)
+        return false;
+    theDir = aDir;
+    theIndex = IsVertical(aDir) ? theCol : theRow;
+    return true;
+}
+
+} // namespace
+
 bool OldGrid::FindAimForCell(int32_t theRow, int32_t theCol, int32_t thePreferredDir, int32_t& theDir,
                              int32_t& theIndex) const
 {
     if (!IsInside(theRow, theCol) || mCells[theRow][theCol].mTile != nullptr)
         return false;
+    // A shot stops in the cell when the next cell along its way holds a tile that is not a bouncer
+    // and nothing stands between the edge and the cell.
     bool aCandidates[4] = {};
-    bool anyCandidate = false;
     for (int32_t d = 0; d < 4; d++) {
         int32_t aCol = theCol, aRow = theRow;
         StepInDirection(aCol, aRow, d, 1);
         if (!IsInside(aRow, aCol) || mCells[aRow][aCol].mTile == nullptr || IsBouncer(aRow, aCol))
             continue;
-        bool aClear = true;
-        aCol = theCol;
-        aRow = theRow;
-        while (IsInside(aRow, aCol)) {
-            if (mCells[aRow][aCol].mTile != nullptr) {
-                aClear = false;
-                break;
-            }
-            StepInDirection(aCol, aRow, d, -1);
-        }
-        if (aClear) {
-            aCandidates[d] = true;
-            anyCandidate = true;
-        }
+        aCandidates[d] = _IsLaneClearBehind(theRow, theCol, d);
     }
-    if (!anyCandidate)
-        return false;
-    int32_t aDir = 0;
-    if (thePreferredDir >= 0 && thePreferredDir < 4 && aCandidates[thePreferredDir])
-        aDir = thePreferredDir;
-    else
-        while (!aCandidates[aDir])
-            aDir++;
-    theDir = aDir;
-    theIndex = IsVertical(aDir) ? theCol : theRow;
-    return true;
+    return PickAim(aCandidates, theRow, theCol, thePreferredDir, theDir, theIndex);
 }
 
 bool OldGrid::FindAimToPull(int32_t theRow, int32_t theCol, int32_t thePreferredDir, int32_t& theDir,
@@ -343,34 +355,9 @@ bool OldGrid::FindAimToPull(int32_t theRow, int32_t theCol, int32_t thePreferred
     if (aCell.mTile == nullptr || aCell.mIsFixed || aCell.mIsSticky)
         return false;
     bool aCandidates[4] = {};
-    bool anyCandidate = false;
-    for (int32_t d = 0; d < 4; d++) {
-        int32_t aCol = theCol, aRow = theRow;
-        bool aClear = true;
-        StepInDirection(aCol, aRow, d, -1);
-        while (IsInside(aRow, aCol)) {
-            if (mCells[aRow][aCol].mTile != nullptr) {
-                aClear = false;
-                break;
-            }
-            StepInDirection(aCol, aRow, d, -1);
-        }
-        if (aClear) {
-            aCandidates[d] = true;
-            anyCandidate = true;
-        }
-    }
-    if (!anyCandidate)
-        return false;
-    int32_t aDir = 0;
-    if (thePreferredDir >= 0 && thePreferredDir < 4 && aCandidates[thePreferredDir])
-        aDir = thePreferredDir;
-    else
-        while (!aCandidates[aDir])
-            aDir++;
-    theDir = aDir;
-    theIndex = IsVertical(aDir) ? theCol : theRow;
-    return true;
+    for (int32_t d = 0; d < 4; d++)
+        aCandidates[d] = _IsLaneClearBehind(theRow, theCol, d);
+    return PickAim(aCandidates, theRow, theCol, thePreferredDir, theDir, theIndex);
 }
 
 std::string OldGrid::GetMovesText() const
