@@ -28,7 +28,6 @@ void GainsOfPan(int32_t thePan, double* theLeft, double* theRight)
 
 namespace {
 
-constexpr uint64_t kOne = uint64_t(1) << 32;   // 32.32 fixed point: one frame
 
 uint64_t _StepOf(uint32_t theRate)
 {
