@@ -137,7 +137,8 @@ void Widget::SetDisabled(bool isDisabled)
 
 void Widget::ShowHandCursor(bool showHand)
 {
-    QuibApp* anApp = mWidgetManager != nullptr ? mWidgetManager->mApp : nullptr;
+    // The manager's application; the global one for a widget outside a manager.
+    QuibApp* anApp = mWidgetManager != nullptr && mWidgetManager->mApp != nullptr ? mWidgetManager->mApp : gQuibApp;
     if (anApp != nullptr)
         anApp->SetCursor(showHand ? CURSOR_HAND : CURSOR_POINTER);
 }
