@@ -1,41 +1,292 @@
-// The application object's image services.
+// The application object: construction, destruction, volumes, images and small services.
 #include "framework/app/QuibApp.h"
 
+#include <cstring>
+
+#include "framework/app/BuildInfo.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/ImageLib.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/sound/DSoundManager.h"
+#include "framework/sound/MusicInterface.h"
+#include "framework/sound/SoundManager.h"
+#include "platform/Audio.h"
+#include "platform/Clock.h"
+#include "platform/MessageBox.h"
+#include "platform/Registry.h"
+#include "platform/SingleInstance.h"
+#include "platform/WebAddress.h"
 
 namespace Quib {
 
 QuibApp* gQuibApp = nullptr;
 
+int ExitCodeOf(AppStatus theStatus)
+{
+    switch (theStatus) {
+    case AppStatus::Ok:
+    case AppStatus::AlreadyShutDown:
+    case AppStatus::SecondInstance:
+    case AppStatus::VersionShown:
+    case AppStatus::BadDemoFile:
+        return 0;
+    case AppStatus::DisplayFailed:
+    case AppStatus::PlatformFailed:
+        return 1;
+    }
+    return 1;
+}
+
+const char* AppStatusName(AppStatus theStatus)
+{
+    switch (theStatus) {
+    case AppStatus::Ok: return "Ok";
+    case AppStatus::AlreadyShutDown: return "AlreadyShutDown";
+    case AppStatus::SecondInstance: return "SecondInstance";
+    case AppStatus::VersionShown: return "VersionShown";
+    case AppStatus::BadDemoFile: return "BadDemoFile";
+    case AppStatus::DisplayFailed: return "DisplayFailed";
+    case AppStatus::PlatformFailed: return "PlatformFailed";
+    }
+    return "Unknown";
+}
+
 QuibApp::QuibApp()
 {
+    // 1. Defaults are the members' initialisers.
     gQuibApp = this;
+    // 2. Nothing to load here: the platform layer is linked in.
+    // 3. Build information: 8 decimal digits of build number, then the build date text.
+    const std::string aBuildInfo = BuildInfoText();
+    int32_t aNumber = 0;
+    bool aDigits = aBuildInfo.size() >= 8;
+    for (size_t i = 0; aDigits && i < 8; ++i) {
+        if (aBuildInfo[i] < '0' || aBuildInfo[i] > '9')
+            aDigits = false;
+        else
+            aNumber = aNumber * 10 + (aBuildInfo[i] - '0');
+    }
+    if (aDigits) {
+        mBuildNum = aNumber;
+        if (aNumber != 0)
+            mBuildDate = aBuildInfo.substr(8);
+    }
+    // 4. Product version of the program file.
+    mProductVersion = GetProductVersion(GetProgramPath());
+    // 5. Tables, ticks, names.
     for (int i = 0; i < 512; ++i)
         mAdditiveClampTable[i] = static_cast<uint8_t>(i < 255 ? i : 255);
+    Platform::Clock& aClock = Platform::GetClock();
+    mStartTick = aClock.Milliseconds();
+    mLastDrawTime = mStartTick;
+    mNextDrawTime = mStartTick;
+    // 6. The HTTP transfer and internet manager come with the network services.
+    // 7. Dialog texts.
+    SetString("DIALOG_BUTTON_OK", "OK");
+    SetString("DIALOG_BUTTON_CANCEL", "CANCEL");
+    SetString("UPDATE_CHECK_TITLE", "Update Check");
+    SetString("UPDATE_CHECK_BODY",
+              "Please wait while we contact our web site to find out whether updates are available for this product ...");
+    SetString("UP_TO_DATE_TITLE", "Up to Date");
+    SetString("UP_TO_DATE_BODY", "There are no updates available for this product at this time.");
+    SetString("NEW_VERSION_TITLE", "New Version");
+    SetString("NEW_VERSION_BODY",
+              "There is an update available for this product.  Would you like to visit the web site to download it?");
+    // 8. The resource manager and the crash handler's registration come with those Parts.
 }
 
 QuibApp::~QuibApp()
 {
+    // 1.
+    Shutdown();
+    // 2. The 3D choice of this session.
+    if (mIs3DSettingChanged) {
+        uint32_t aType = 0;
+        uint8_t aData[4];
+        uint32_t aLength = 4;
+        if (RegistryRead("Is3D", &aType, aData, &aLength) && aType == REG_DWORD) {
+            RegistryWriteBoolean("Is3D", DisplayIs3D());
+        } else if (Is3DRecommended()) {
+            RegistryWriteBoolean("Is3D", DisplayIs3D());
+        } else if (DisplayIs3D()) {
+            Platform::MessageBoxAnswer anAnswer = Platform::ShowMessageBox(
+                "Venmoor Hardware Acceleration Confirmation",
+                "Hardware Acceleration was switched on during this session.\r\nIf this resulted in slower performance, "
+                "it should be switched off.\r\nWould you like to keep Hardware Acceleration switched on?",
+                Platform::MessageBoxIcon::Question, Platform::MessageBoxButtons::YesNo, true);
+            bool aYes = anAnswer == Platform::MessageBoxAnswer::Yes;
+            DisplaySet3D(aYes);
+            if (aYes)
+                RegistryWriteBoolean("Is3D", true);
+        }
+    }
+    // 3. The loading thread must be done before anything it may use goes.
+    WaitForLoadingThread();
+    if (mLoadingThread.joinable())
+        mLoadingThread.join();
+    if (mCursorThread.joinable())
+        mCursorThread.join();
+    // 4. Dialogs.
+    _DestroyDialogs();
+    // 5.-7. Windows, display and services.
+    mInvisHWnd = 0;
+    WidgetsSetScreenImage(nullptr);
+    _DestroyOwned();
+    if (mHWnd != 0) {
+        Platform::GetWindowSystem().StopFrameTimer();
+        Platform::GetWindowSystem().CloseWindow();
+        mHWnd = 0;
+    }
+    // 8.
+    mHandCursor = Platform::kNoCursor;
+    mDraggingCursor = Platform::kNoCursor;
     if (gQuibApp == this)
         gQuibApp = nullptr;
+    // 9.
+    WriteDemoFile();
+    // 10.
+    mOwnMutex.reset();
+    mMutex = nullptr;
 }
+
+// What the application owns and can delete; the widget manager, HTTP transfer, internet manager
+// and resource manager join here as they come.
+void QuibApp::_DestroyOwned()
+{
+    _DisplayDestroy();
+    delete mMusicInterface;
+    mMusicInterface = nullptr;
+    delete mSoundManager;
+    mSoundManager = nullptr;
+}
+
+void QuibApp::_Fail(AppStatus theStatus)
+{
+    if (mExitStatus == AppStatus::Ok)
+        mExitStatus = theStatus;
+    Shutdown();
+}
+
+void QuibApp::ShowFatalError(const std::string& theErrorText)
+{
+    if (mShutdown)
+        return;
+    Platform::ShowMessageBox("FATAL ERROR", theErrorText, Platform::MessageBoxIcon::Error,
+                             Platform::MessageBoxButtons::Ok, true);
+}
+
+MusicInterface* QuibApp::CreateMusicInterface(uint32_t theWindow)
+{
+    (void)theWindow;
+    return new MusicInterface();
+}
+
+// Effects through the installed audio device (the null device when sound is not needed).
+SoundManager* QuibApp::CreateSoundManager()
+{
+    static Platform::NullAudioDevice sSilent;
+    Platform::AudioDevice* aDevice = mNoSoundNeeded ? &sSilent : &Platform::GetAudioDevice();
+    return new DSoundManager(aDevice, mWantFMod);
+}
+
+// ---- Sound ---------------------------------------------------------------------------------------
+
+void QuibApp::PlaySample(int theSoundNum)
+{
+    if (mSoundManager != nullptr)
+        PlaySampleOn(mSoundManager, static_cast<unsigned int>(theSoundNum));
+}
+
+void QuibApp::PlaySamplePanned(int theSoundNum, int thePan)
+{
+    if (mSoundManager != nullptr)
+        PlaySamplePannedOn(mSoundManager, static_cast<unsigned int>(theSoundNum), thePan);
+}
+
+double QuibApp::GetMasterVolume()
+{
+    return mSoundManager != nullptr ? mSoundManager->GetMixerVolume() : 0.0;
+}
+
+double QuibApp::GetMusicVolume()
+{
+    return mMusicVolume;
+}
+
+double QuibApp::GetSfxVolume()
+{
+    return mSfxVolume;
+}
+
+bool QuibApp::IsMuted()
+{
+    return mMuteCount > 0;
+}
+
+// The master level is the mixer's own gain; the effects setting stays what the player chose.
+void QuibApp::SetMasterVolume(double theVolume)
+{
+    if (mSoundManager != nullptr)
+        mSoundManager->SetMixerVolume(theVolume);
+}
+
+void QuibApp::SetMusicVolume(double theVolume)
+{
+    mMusicVolume = theVolume;
+    if (mMusicInterface != nullptr)
+        mMusicInterface->SetVolume(mMuteCount > 0 ? 0.0 : theVolume);
+}
+
+void QuibApp::SetSfxVolume(double theVolume)
+{
+    mSfxVolume = theVolume;
+    if (mSoundManager != nullptr)
+        mSoundManager->SetSfxVolume(mMuteCount > 0 ? 0.0 : theVolume);
+}
+
+void QuibApp::Mute(bool autoMute)
+{
+    ++mMuteCount;
+    if (autoMute)
+        ++mAutoMuteCount;
+    SetMusicVolume(mMusicVolume);
+    SetSfxVolume(mSfxVolume);
+}
+
+void QuibApp::Unmute(bool autoMute)
+{
+    if (mMuteCount > 0) {
+        --mMuteCount;
+        if (autoMute)
+            --mAutoMuteCount;
+    }
+    SetMusicVolume(mMusicVolume);
+    SetSfxVolume(mSfxVolume);
+}
+
+// ---- Images ------------------------------------------------------------------------------------------
 
 void QuibApp::AddMemoryImage(MemoryImage* theImage)
 {
-    CriticalSectionGuard aLock(&mDisplayLock);
+    CriticalSectionGuard aLock(GetDisplayLock());
     mMemoryImageSet.insert(theImage);
 }
 
 void QuibApp::RemoveMemoryImage(MemoryImage* theImage)
 {
-    CriticalSectionGuard aLock(&mDisplayLock);
+    CriticalSectionGuard aLock(GetDisplayLock());
     mMemoryImageSet.erase(theImage);
     Remove3DData(theImage);
 }
 
 void QuibApp::Remove3DData(MemoryImage*)
 {
+    // Direct3D data comes with the 3D renderer; nothing holds any yet.
+}
+
+CriticalSection* QuibApp::GetDisplayLock()
+{
+    return &mDisplayLock;
 }
 
 void QuibApp::FreeAllNativeCaches()
@@ -46,7 +297,7 @@ void QuibApp::FreeAllNativeCaches()
 
 void QuibApp::FreeAllImageCaches()
 {
-    CriticalSectionGuard aLock(&mDisplayLock);
+    CriticalSectionGuard aLock(GetDisplayLock());
     for (MemoryImage* anImage : mMemoryImageSet)
         anImage->FreeAllCaches();
 }
@@ -60,6 +311,154 @@ MemoryImage* QuibApp::LoadImageFile(const std::string& thePath)
     anImage->SetBits(aFile->mBits, aFile->mWidth, aFile->mHeight);
     delete aFile;
     return anImage;
+}
+
+MemoryImage* QuibApp::CopyImage(Image* theImage, int32_t theX, int32_t theY, int32_t theWidth, int32_t theHeight)
+{
+    MemoryImage* anImage = new MemoryImage(this);
+    anImage->Create(theWidth, theHeight);
+    Graphics g(anImage);
+    g.DrawImage(theImage, -theX, -theY);
+    anImage->CopyAttributes(*theImage);
+    return anImage;
+}
+
+MemoryImage* QuibApp::CopyImage(Image* theImage)
+{
+    return CopyImage(theImage, 0, 0, theImage->GetWidth(), theImage->GetHeight());
+}
+
+bool QuibApp::Is3DAccelerated()
+{
+    return DisplayIs3D();
+}
+
+bool QuibApp::Is3DSupported()
+{
+    return false;   // the 3D capability test comes with the 3D renderer
+}
+
+bool QuibApp::Is3DRecommended()
+{
+    return false;
+}
+
+// ---- Update check ------------------------------------------------------------------------------------
+
+bool QuibApp::IsUpdateCheckDue()
+{
+    if (mDontUpdate)
+        return false;
+    if (mLastVerCheckQueryTime == 0 || !mLastShutdownWasGraceful)
+        return true;
+    return GetSecondsNow() - static_cast<int64_t>(mLastVerCheckQueryTime) > 604800;
+}
+
+void QuibApp::RecordUpdateCheckTime()
+{
+    mLastVerCheckQueryTime = static_cast<int32_t>(GetSecondsNow());
+}
+
+void QuibApp::OpenUpdateURLAndQuit()
+{
+    // The internet manager names the page once it exists; the page is opened only after the
+    // address check of OpenURL.
+    Shutdown();
+}
+
+// ---- Web pages, version, crash info (their own services fill these in) ---------------------------------
+
+void QuibApp::URLOpenFailed(const std::string&)
+{
+    mUrlOpenPending = false;
+}
+
+void QuibApp::URLOpenSucceeded(const std::string&)
+{
+    mUrlOpenPending = false;
+    if (mShutdownAfterUrl) {
+        mQuitForUrl = true;
+        Shutdown();
+    }
+}
+
+bool QuibApp::OpenURL(const std::string& theUrl, bool theShutdownAfter)
+{
+    std::string anError;
+    if (!Platform::OpenWebAddress(theUrl, &anError))
+        return false;
+    mUrlOpenPending = true;
+    mShutdownAfterUrl = theShutdownAfter;
+    mOpenedUrl = theUrl;
+    mUrlOpenTime = Platform::GetClock().Milliseconds();
+    return true;
+}
+
+std::string QuibApp::GetProductVersion(const std::string&)
+{
+    return BuildProductVersion();
+}
+
+std::string QuibApp::GetCrashInfo()
+{
+    return std::string();
+}
+
+bool QuibApp::DebugKeyDown(int)
+{
+    return false;
+}
+
+// ---- Properties ------------------------------------------------------------------------------------------
+
+std::string QuibApp::GetString(const std::string& theId) const
+{
+    return mProperties.GetString(theId);
+}
+
+std::string QuibApp::GetString(const std::string& theId, const std::string& theDefault) const
+{
+    return mProperties.GetStringDefault(theId, theDefault);
+}
+
+bool QuibApp::GetBoolean(const std::string& theId, bool theDefault) const
+{
+    return mProperties.GetBoolean(theId, theDefault);
+}
+
+int QuibApp::GetInteger(const std::string& theId, int theDefault) const
+{
+    return mProperties.GetInteger(theId, theDefault);
+}
+
+double QuibApp::GetDouble(const std::string& theId, double theDefault) const
+{
+    return mProperties.GetDouble(theId, theDefault);
+}
+
+std::vector<std::string> QuibApp::GetStringVector(const std::string& theId) const
+{
+    return mProperties.GetStringArray(theId);
+}
+
+void QuibApp::SetString(const std::string& theId, const std::string& theValue)
+{
+    mProperties.SetString(theId, theValue);
+}
+
+void QuibApp::SetBoolean(const std::string& theId, bool theValue)
+{
+    mProperties.SetBoolean(theId, theValue);
+}
+
+void QuibApp::SetInteger(const std::string& theId, int theValue)
+{
+    mProperties.SetInteger(theId, theValue);
+}
+
+void QuibApp::SetDouble(const std::string& theId, double theValue)
+{
+    mProperties.SetDouble(theId, theValue);
 }
 
 } // namespace Quib

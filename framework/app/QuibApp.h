@@ -1,52 +1,524 @@
-// The application object, as far as the drawing core needs it so far: the set of live memory
-// images, the additive clamp table and image loading. The full application grows from here.
+// The application object: settings, main window, fixed-step loop, loading and cursor threads,
+// registry values, command line, and the services the rest of the framework asks of it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <list>
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "framework/app/ButtonListener.h"
+#include "framework/util/Buffer.h"
 #include "framework/util/CriticalSection.h"
+#include "framework/util/PropertyStore.h"
+#include "platform/Window.h"
+
+namespace Platform {
+class RegistryStore;
+class SingleInstance;
+} // namespace Platform
 
 namespace Quib {
 
+class Buffer;
+class DDImage;
+class DDInterface;
+class Dialog;
+class HTTPTransfer;
+class Image;
+class InternetManager;
 class MemoryImage;
+class MusicInterface;
+class ResourceManager;
+class SoundManager;
+class Widget;
+class WidgetManager;
+class Rect;
 
-class QuibApp {
+// The kinds of mouse cursor (Quib::CursorKind).
+enum CursorKind : int32_t {
+    CURSOR_POINTER = 0,
+    CURSOR_HAND = 1,
+    CURSOR_DRAGGING = 2,
+    CURSOR_TEXT = 3,
+    CURSOR_NO = 4,
+    CURSOR_NONE = 5,
+    NUM_CURSORS = 6,
+};
+
+// Registry value types as stored: a string (no terminating zero needed) and a 32-bit number.
+inline constexpr uint32_t REG_SZ = 1;
+inline constexpr uint32_t REG_DWORD = 4;
+
+// How start-up ended, and so how the program ends. Where the program would have ended itself
+// during start-up (second copy, "-version", unreadable demo, a display that cannot be had), Init
+// returns the status instead and main turns it into the process's exit code (ExitCodeOf).
+enum class AppStatus : int32_t {
+    Ok = 0,             // go on: Start
+    AlreadyShutDown,    // Init after Shutdown: nothing was set up (exit 0)
+    SecondInstance,     // another copy runs and was told to come to the front (exit 0)
+    VersionShown,       // "-version" showed its box (exit 0)
+    BadDemoFile,        // the demo to play back could not be read; the box said why (exit 0)
+    DisplayFailed,      // the display could not be set up; the box said why (exit 1)
+    PlatformFailed,     // the window system could not start (exit 1)
+};
+int ExitCodeOf(AppStatus theStatus);
+const char* AppStatusName(AppStatus theStatus);
+
+// One marker of a demo: a name at an update count.
+struct DemoMarker {
+    std::string mName;
+    int32_t mUpdateCount = 0;
+};
+
+// A window message queued by the window procedure for the loop.
+using DeferredMessage = Platform::WindowMessage;
+
+class QuibApp : public ButtonListener {
 public:
+    // ---- Fields, in declaration order ----------------------------------------------------------
+    uint32_t mRandSeed = 0;
+    std::string mProdName = "Product";
+    std::string mTitle = "QuibApp";
+    std::string mRegKey;                       // below "SOFTWARE\\"; empty: no registry access
+    int32_t mPreferredX = -1;
+    int32_t mPreferredY = -1;
+    int32_t mWidth = 640;
+    int32_t mHeight = 480;
+    int32_t mFullscreenBits = 16;
+    double mMusicVolume = 0.85;
+    double mSfxVolume = 0.85;
+    double mDemoMusicVolume = 0;
+    double mDemoSfxVolume = 0;
+    bool mNoSoundNeeded = false;
+    bool mWantFMod = false;
+    int32_t mBuildNum = 0;
+    std::string mBuildDate;
+    Platform::SingleInstance* mMutex = nullptr;   // owned; held while this copy runs
+    bool mOnlyAllowOneCopyToRun = true;
+    uint32_t mNotifyGameMessage = 0;
+    InternetManager* mInternetManager = nullptr;   // owned (none until the internet services exist)
     // Entry i is min(i, 255): the software additive blits add two channels and look the sum up.
     uint8_t mAdditiveClampTable[512];
-    // Every live memory image (not owned); changed and walked under the display lock.
-    std::set<MemoryImage*> mMemoryImageSet;
+    bool mQuitForUrl = false;
+    bool mDontUpdate = false;
+    WidgetManager* mWidgetManager = nullptr;       // owned
+    std::map<int, Dialog*> mDialogMap;             // owned, in id order
+    std::list<Dialog*> mDialogList;                // the same, in the order of opening
+    std::thread::id mPrimaryThreadId;
+    bool mWindowHidden = false;
+    std::atomic<bool> mShutdown{false};            // read by the cursor thread
+    bool mIsWindowed = true;
+    bool mForceFullscreen = false;
+    bool mForceWindowed = false;
+    bool mInitialized = false;
+    uint32_t mStartTick = 0;
+    uint32_t mHWnd = 0;                            // Platform::kMainWindow while it exists, else 0
+    uint32_t mInvisHWnd = 0;                       // Platform::kInvisibleWindow after Init
+    std::list<DeferredMessage> mDeferredMessages;
+    HTTPTransfer* mHTTPTransfer = nullptr;         // owned (none until the HTTP client exists)
+    bool mInternetTransferSucceeded = false;
+    DDInterface* mDDInterface = nullptr;           // owned
+    bool mVideoMemoryDrawing = false;
+    MusicInterface* mMusicInterface = nullptr;     // owned
+    std::string mReferId;
+    std::string mVariation;
+    bool mReadFromRegistry = false;
+    std::string mProductVersion;
+    Image* mCustomCursors[NUM_CURSORS] = {};       // not owned
+    bool mUrlOpenPending = false;
+    bool mShutdownAfterUrl = false;
+    std::string mOpenedUrl;
+    uint32_t mUrlOpenTime = 0;
+    uint32_t mLastTimerTime = 0;
+    uint32_t mTimerResumeTime = 0;
+    int32_t mLastVerCheckQueryTime = 0;
+    int32_t mMuteCount = 0;
+    int32_t mAutoMuteCount = 0;
+    bool mDemoJumpMuted = false;
+    std::set<MemoryImage*> mMemoryImageSet;        // not owned; under the display lock
+    int32_t mUpdatesInARow = 0;
+    int32_t mFrameTime = 10;
+    uint32_t mNextUpdateTime = 0;
+    uint32_t mLastUserInputTime = 0;
+    int32_t mSleepCount = 0;
+    int32_t mDrawCount = 0;
+    int32_t mUpdateCount = 0;
+    double mUpdateSpeed = 1.0;
+    bool mPaused = false;
+    int32_t mDemoJumpUpdateCount = 0;
+    bool mDemoJumpToEnd = false;
+    uint32_t mLastDrawTime = 0;
+    uint32_t mNextDrawTime = 0;
+    int32_t mCursorKind = CURSOR_POINTER;
+    SoundManager* mSoundManager = nullptr;         // owned
+    Platform::CursorId mHandCursor = Platform::kNoCursor;
+    Platform::CursorId mDraggingCursor = Platform::kNoCursor;
+    std::list<Widget*> mDeletedWidgets;
+    bool mMouseIn = false;
+    bool mRunning = false;
+    bool mActive = true;
+    bool mMinimized = false;
+    bool mHasFocus = true;
+    int32_t mDrawTime = 0;
+    bool mShowDebugOverlay = false;
+    int32_t mDebugOverlayKind = 0;
+    int32_t mScreenBltTime = 0;
+    std::atomic<bool> mLoadingThreadStarted{false};
+    std::atomic<bool> mLoadingThreadCompleted{false};
+    bool mLoaded = false;
+    bool mYieldMainThread = true;
+    std::atomic<bool> mLoadingFailed{false};       // may be set by the loading thread
+    std::atomic<bool> mCursorThreadRunning{false};
+    bool mSysCursor = true;
+    bool mCustomCursorsEnabled = false;
+    int32_t mTimesPlayed = 0;
+    int32_t mTimesExecuted = 0;
+    bool mLastShutdownWasGraceful = true;
+    std::atomic<int32_t> mNumLoadingThreadTasks{0};
+    std::atomic<int32_t> mCompletedLoadingThreadTasks{0};
+    std::atomic<bool> mRecordingDemo{false};
+    std::atomic<bool> mPlayingDemo{false};         // read by the cursor thread
+    bool mManualShutdown = false;
+    std::string mDemoFileName = "venmoor.dmo";
+    Buffer mDemoBuffer;
+    // Demo state (recording and playback).
+    int32_t mDemoLength = 0;
+    std::atomic<int32_t> mLastDemoMouseX{0};       // read by the cursor thread during playback
+    std::atomic<int32_t> mLastDemoMouseY{0};
+    int32_t mLastDemoUpdateCnt = 0;
+    bool mDemoNeedsCommand = true;
+    bool mDemoIsShortCmd = false;
+    int32_t mDemoCmdNum = 0;
+    int32_t mDemoCmdOrder = -1;
+    int32_t mDemoCmdBitPos = 0;
+    bool mDemoLoadingComplete = false;
+    std::list<DemoMarker> mDemoMarkerList;
+    bool mDebugKeysEnabled = false;
+    bool mWaitForVSync = false;
+    bool mIs3DSettingChanged = false;
+    bool mAutoEnable3D = false;
+    bool mTest3D = false;
+    int32_t mMinVidMemory3D = 6;
+    int32_t mRecommendedVidMemory3D = 14;
+    // The property store: the five maps by id (strings, booleans, integers, doubles, string lists).
+    PropertyStore mProperties;
+    ResourceManager* mResourceManager = nullptr;   // owned (none until the resource loader exists)
 
-    // Sets gQuibApp to this object.
+    // ---- Fields of this platform ---------------------------------------------------------------
+    // Why the program ends when it ends for a failure after start-up (a display that cannot be
+    // re-created): main returns ExitCodeOf(mExitStatus).
+    AppStatus mExitStatus = AppStatus::Ok;
+    // The registry file, in the working folder ("registry.txt"); opened by ReadFromRegistry.
+    std::string mRegistryFileName = "registry.txt";
+
+    // The display's result codes the application looks at (the display names them).
+    static constexpr int kResultOk = 0;
+    static constexpr int kResultFail = 1;
+    static constexpr int kResultExclusiveFail = 4;
+    static constexpr int kResultDispChangeFail = 5;
+    static constexpr int kResultInvalidColorDepth = 6;
+    static constexpr int kResult3DFail = 7;
+
+    // ---- Construction ----------------------------------------------------------------------------
     QuibApp();
     QuibApp(const QuibApp&) = delete;
     QuibApp& operator=(const QuibApp&) = delete;
-    // Clears gQuibApp.
-    virtual ~QuibApp();
 
+    // ---- Virtual operations, in slot order (after ButtonListener's seven) -----------------------
+    virtual void UpdateAppStep();
+    virtual void UpdateFrames();
+    virtual void UpdateApp();
+    // Failures that end the program show their box, set mExitStatus and start the shut-down.
+    virtual void MakeWindow();
+    virtual void EnforceCursor();
+    virtual void FreeAllNativeCaches();
+    virtual void FreeAllImageCaches();
+    virtual void LoadingThreadCompleted() {}
+    virtual ~QuibApp();
+    virtual MusicInterface* CreateMusicInterface(uint32_t theWindow);
+    // Start-up. A derived Init calls the base first and returns at once unless it says Ok.
+    virtual AppStatus Init();
+    virtual void LoadingThreadProc() {}
+    virtual void WriteToRegistry();
+    virtual void ReadFromRegistry();
+    virtual Dialog* NewDialog(int theDialogId, bool isModal, const std::string& theDialogHeader,
+                              const std::string& theDialogLines, const std::string& theDialogFooter, int theButtonMode);
+    virtual void RunMessageLoop(int theModalDialogId);
+    virtual void ShowFatalError(const std::string& theErrorText);
+    virtual void SafeDeleteWidget(Widget* theWidget);
+    virtual void URLOpenFailed(const std::string& theUrl);
+    virtual void URLOpenSucceeded(const std::string& theUrl);
+    virtual bool OpenURL(const std::string& theUrl, bool theShutdownAfter = false);
+    virtual std::string GetProductVersion(const std::string& thePath);
+    virtual void HideWindow();
+    virtual std::string GetCrashInfo();
+    virtual void Shutdown();
+    virtual void ParseCommandLine(const std::string& theCmdLine);
+    virtual void HandleCmdLineParam(const std::string& theParamName, const std::string& theParamValue);
+    virtual void Start();
+    virtual void PreDisplayHook() {}
+    virtual void DisplayReset() {}
+    virtual bool ChangeDirHook(const char* theExeFolder);
+    virtual void PlaySamplePanned(int theSoundNum, int thePan);
+    virtual void PlaySample(int theSoundNum);
+    virtual double GetMasterVolume();
+    virtual double GetMusicVolume();
+    virtual double GetSfxVolume();
+    virtual bool IsMuted();
+    virtual void SetMasterVolume(double theVolume);
+    virtual void SetMusicVolume(double theVolume);
+    virtual void SetSfxVolume(double theVolume);
+    virtual void Mute(bool autoMute = false);
+    virtual void Unmute(bool autoMute = false);
+    virtual double GetLoadingThreadProgress();
+    virtual void SetScreenMode(bool theWindowed, bool theIs3D);
+    virtual void SetWindowed(bool theWindowed);
+    virtual void SetVideoMemoryDrawing(bool theVideoOnly);
+    virtual Dialog* DoDialog(int theDialogId, bool isModal, const std::string& theDialogHeader,
+                             const std::string& theDialogLines, const std::string& theDialogFooter, int theButtonMode);
+    virtual Dialog* GetDialog(int theDialogId);
+    virtual void AddDialog(int theDialogId, Dialog* theDialog);
+    virtual bool KillDialogPtr(Dialog* theDialog);
+    virtual bool KillDialog(int theDialogId);
+    virtual int GetDialogCount();
+    virtual void ModalOpen() {}
+    virtual void ModalClose() {}
+    virtual void AppGotFocus() {}
+    virtual void AppLostFocus() {}
+    virtual bool DebugKeyDown(int theKey);
+    virtual void On3DTestDone() {}
+    virtual bool DrawApp();
+    virtual void Redraw(Rect* theClip);
+
+    // ---- Start-up and shut-down --------------------------------------------------------------------
+    void WaitForLoadingThread();
+    // The raw command line this program was started with, rebuilt from argv (an element with a
+    // blank or a quote is put in quotes) so that Init can skip the program name as specified.
+    void SetCommandLine(int argc, const char* const* argv);
+    void SetCommandLine(const std::string& theCmdLine) { mCmdLine = theCmdLine; }
+    const std::string& GetCommandLine() const { return mCmdLine; }
+    // The program file's full path (default: /proc/self/exe).
+    void SetProgramPath(const std::string& thePath) { mProgramPath = thePath; }
+    std::string GetProgramPath() const;
+
+    // ---- Loop ----------------------------------------------------------------------------------------
+    void ProcessDeferredMessages();
+    void UpdateFocusState();
+    void FlushDeletedWidgets();
+    void CheckScreenSaver(uint32_t theNow);
+    // One pass over the window system: pump, then every queued message through WindowProc.
+    void PumpMessages();
+    // The window procedure of both windows. Returns the message's result.
+    int64_t WindowProc(const Platform::WindowMessage& theMessage);
+    bool IsScreenSaverRunning() const { return mScreenSaverRunning; }
+
+    // ---- Window and screen modes --------------------------------------------------------------------
+    void Set3DAcceleration(bool theIs3D, bool theReinit = true);
+    void CopyToClipboard(const std::string& theText);
+    std::string GetClipboard();
+    // Where a windowed window goes (outer top-left corner) for an outer size in a work area.
+    static void PlaceWindow(int32_t thePreferredX, int32_t thePreferredY, int32_t theWidth, int32_t theHeight,
+                            const Platform::DesktopRect& theWorkArea, int32_t* theX, int32_t* theY);
+
+    // ---- Threads and cursors ------------------------------------------------------------------------
+    static void LoadingThreadProcStub(QuibApp* theApp);
+    static void CursorThreadProcStub(QuibApp* theApp);
+    void CursorThreadProc();
+    void SetCursor(int theCursorKind);
+    void SetCursorImage(int theCursorKind, Image* theImage);
+    void SetCustomCursorsEnabled(bool enabled);
+    // The two 32 x 32 monochrome cursors of the framework: the hand and the dragging hand.
+    static Platform::MonochromeCursor MakeHandCursor();
+    static Platform::MonochromeCursor MakeDraggingCursor();
+
+    // ---- Registry ---------------------------------------------------------------------------------------
+    bool RegistryWrite(const std::string& theValueName, uint32_t theType, const uint8_t* theValue, uint32_t theLength);
+    bool RegistryRead(const std::string& theValueName, uint32_t* theType, uint8_t* theValue, uint32_t* theLength);
+    void RegistryEraseValue(const std::string& theValueName);
+    bool RegistryWriteString(const std::string& theValueName, const std::string& theString);
+    bool RegistryWriteInteger(const std::string& theValueName, int32_t theValue);
+    bool RegistryWriteBoolean(const std::string& theValueName, bool theValue);
+    bool RegistryReadString(const std::string& theValueName, std::string* theString);
+    bool RegistryReadInteger(const std::string& theValueName, int32_t* theValue);
+    bool RegistryReadBoolean(const std::string& theValueName, bool* theValue);
+    // The store the registry operations use: the installed one, else the one in the working
+    // folder (mRegistryFileName), opened on first use.
+    Platform::RegistryStore* GetRegistryStore();
+    // Tests and tools: use theStore (not owned) instead of the file in the working folder.
+    void SetRegistryStore(Platform::RegistryStore* theStore) { mRegistryStore = theStore; }
+    // "SOFTWARE\\" + mRegKey without a trailing separator; empty when mRegKey is empty or not a
+    // usable key path.
+    std::string RegistryKeyPath() const;
+
+    // ---- Demo-aware outside answers ---------------------------------------------------------------------
+    // Demo recording and playback plug in inside these; until then they do the real work only.
+    bool ReadBufferFromFile(const std::string& thePath, Buffer* theBuffer, bool dontWriteToDemo = false);
+    bool FileExists(const std::string& thePath);
+    bool WriteBufferToFile(const std::string& thePath, const Buffer* theBuffer);
+    bool WriteBytesToFile(const std::string& thePath, const uint8_t* theData, int theDataLen);
+    void WriteDemoFile();
+    bool ReadDemoFile(std::string* theError);
+    void WriteDemoCommandTime();
+    bool ReadDemoCommandHeader(bool theNeedsCommand);
+    void ProcessDemoCommands();
+    void DemoSyncBuffer(Buffer* theBuffer);
+    void DemoSyncInt(int* theValue);
+    void DemoSyncBool(bool* theValue);
+    void DemoSyncString(std::string* theString);
+    void ToggleSound();
+    // "Now" in seconds since 1970 for settings that a demo must see as recorded.
+    int64_t GetSecondsNow();
+
+    // ---- Properties ---------------------------------------------------------------------------------------
+    // Loads a properties file through ReadBufferFromFile. False with the message shown in the
+    // "FATAL ERROR" box when it failed (a missing file fails only with theRequired).
+    bool LoadProperties(const std::string& theFileName, bool theRequired, bool theCheckSig);
+    std::string GetString(const std::string& theId) const;
+    std::string GetString(const std::string& theId, const std::string& theDefault) const;
+    bool GetBoolean(const std::string& theId, bool theDefault = false) const;
+    int GetInteger(const std::string& theId, int theDefault = 0) const;
+    double GetDouble(const std::string& theId, double theDefault = 0) const;
+    std::vector<std::string> GetStringVector(const std::string& theId) const;
+    void SetString(const std::string& theId, const std::string& theValue);
+    void SetBoolean(const std::string& theId, bool theValue);
+    void SetInteger(const std::string& theId, int theValue);
+    void SetDouble(const std::string& theId, double theValue);
+
+    // ---- Images and 3D ---------------------------------------------------------------------------------------
     // Insert into / remove from mMemoryImageSet under the display lock; removal also drops the
     // image's Direct3D data.
     void AddMemoryImage(MemoryImage* theImage);
     void RemoveMemoryImage(MemoryImage* theImage);
-    // Drops the image's Direct3D data when a display exists (none yet: nothing to drop).
+    // Drops the image's Direct3D data when a display exists.
     void Remove3DData(MemoryImage* theImage);
-    // FreeNativeCaches on every image (main thread only, no lock).
-    void FreeAllNativeCaches();
-    // FreeAllCaches on every image, under the display lock.
-    void FreeAllImageCaches();
     // Loads an image file (with its alpha companion) through ImageLib::GetImage into a new image
     // the caller owns; null when nothing loads. (A memory image until the display's surface
     // images exist.)
     MemoryImage* LoadImageFile(const std::string& thePath);
+    MemoryImage* CopyImage(Image* theImage, int32_t theX, int32_t theY, int32_t theWidth, int32_t theHeight);
+    MemoryImage* CopyImage(Image* theImage);
+    bool Is3DAccelerated();
+    bool Is3DSupported();
+    bool Is3DRecommended();
+    // The display's lock (the display's own once it exists).
+    CriticalSection* GetDisplayLock();
+
+    // ---- Updates and sound ------------------------------------------------------------------------------------
+    bool IsUpdateCheckDue();
+    void RecordUpdateCheckTime();
+    void OpenUpdateURLAndQuit();
+
+    // ---- Widget manager calls ------------------------------------------------------------------------------
+    // The loop's calls into the widget manager go through these. They forward to mWidgetManager
+    // once the widget manager exists; until then they keep the little state the loop needs
+    // (modifier keys, held buttons). Tests and small programs override them to watch or draw.
+    virtual void WidgetsUpdateFrame() {}
+    virtual bool WidgetsDrawScreen() { return false; }
+    virtual void WidgetsMarkAllDirty() {}
+    virtual void WidgetsMouseMove(int x, int y);
+    virtual void WidgetsMouseDown(int x, int y, int theClickCount);
+    virtual void WidgetsMouseUp(int x, int y, int theClickCount);
+    virtual void WidgetsMouseExit(int x, int y) { (void)x, (void)y; }
+    virtual void WidgetsMouseWheel(int theDelta) { (void)theDelta; }
+    virtual void WidgetsKeyDown(int theKey);
+    virtual void WidgetsKeyUp(int theKey);
+    virtual void WidgetsCharInput(char theChar) { (void)theChar; }
+    virtual void WidgetsAppGotFocus() {}
+    virtual void WidgetsAppLostFocus();
+    virtual void WidgetsSetScreenSize(int theWidth, int theHeight) { (void)theWidth, (void)theHeight; }
+    // The screen image changed (display made anew) or is gone (null).
+    virtual void WidgetsSetScreenImage(Image* theImage) { (void)theImage; }
+    bool WidgetsKeyHeld(int theKey) const { return theKey >= 0 && theKey < 256 && mKeysHeld[theKey]; }
+    int WidgetsButtonsHeld() const { return mButtonsHeld; }
+
+protected:
+    // ---- Platform seams ----------------------------------------------------------------------------
+    // The display part of the window and loop: creation, initialisation, presenting, cursor.
+    // Results are the display's (0 success; RESULT_INVALID_COLORDEPTH, RESULT_EXCLUSIVE_FAIL,
+    // RESULT_DISPCHANGE_FAIL, 7 for Direct3D...).
+    virtual int DisplayInit();
+    virtual bool DisplayRedraw(Rect* theClip);
+    virtual void DisplaySetCursorPos(int x, int y);
+    virtual void DisplaySetCursorImage(Image* theImage);
+    virtual bool DisplayIs3D();
+    virtual void DisplaySet3D(bool theIs3D);
+    virtual std::string DisplayResultText(int theResult);
+    virtual Image* DisplayScreenImage();
+    virtual int DisplayMillisPerFrame() { return 16; }
+    // Sound: made by Init unless already there. Returns null when no sound system is built in.
+    virtual SoundManager* CreateSoundManager();
+
+    // Ends the program with a failure status once the loop sees it (a fatal box was shown).
+    void _Fail(AppStatus theStatus);
 
 private:
-    // Stands in for the display's lock (mCritSect of the display) until the display exists.
+    friend class QuibAppTestAccess;
+
+    void _CreateCursors();
+    Platform::CursorId _SystemCursorOf(int theKind) const;
+    void _DestroyDialogs();
+    void _DestroyOwned();
+    void _DisplayDestroy();
+    void _DisplaySetVideoOnly(bool theVideoOnly);
+    bool _DialogHasResult(int theDialogId);
+    void _FrameTimer();
+    void _NoticeLoadingEnd();
+    void _RecordMessage(const DeferredMessage& theMessage);
+    void _RecordMouseEnter(bool theEntered);
+    void _RecordLoadFinished();
+    void _StartFrameTimer();
+    void _Present();
+    bool _CheckNotify();
+    void _ShowVersionBox();
+
+    std::string mCmdLine;
+    std::string mProgramPath;
+    std::thread mLoadingThread;
+    std::thread mCursorThread;
+    Platform::RegistryStore* mRegistryStore = nullptr;     // installed by a test, not owned
+    std::unique_ptr<Platform::RegistryStore> mOwnRegistryStore;
+    std::unique_ptr<Platform::SingleInstance> mOwnMutex;
+    // Stands in for the display's lock until the display exists.
     CriticalSection mDisplayLock;
+    // Screen-saver judgement kept across calls.
+    uint32_t mLastScreenSaverCheck = 0;
+    uint32_t mLastScreenSaverSettingsRead = 0;
+    bool mScreenSaverSettingsRead = false;
+    uint32_t mScreenSaverTimeout = 0;
+    bool mScreenSaverEnabled = false;
+    bool mScreenSaverRunning = false;
+    // Fast-forward draw pacing during playback.
+    uint32_t mDemoLastDrawTick = 0;
+    bool mDemoFastForwarding = false;
+    // Stand-in widget-manager state.
+    bool mKeysHeld[256] = {};
+    int mButtonsHeld = 0;
+    bool mDisplayMade = false;
+    bool mCursorsMade = false;
+    Platform::CursorId mArrowCursor = Platform::kNoCursor;
+    Platform::CursorId mTextCursor = Platform::kNoCursor;
+    Platform::CursorId mNoCursor = Platform::kNoCursor;
+    bool mDisplay3D = false;
+    // The screen image and cursor until the display interface keeps them.
+    std::unique_ptr<MemoryImage> mStandInScreen;
+    std::atomic<int32_t> mCursorPosX{0};
+    std::atomic<int32_t> mCursorPosY{0};
+    std::atomic<Image*> mSoftwareCursorImage{nullptr};
 };
 
 // The one application object, valid from the start of its construction to its destruction.
 extern QuibApp* gQuibApp;
+
+// The highest number n of the numbered demo files "venmoor<n>.dmo" in the working folder (0 when
+// there is none); with theDeleteOldest and theMaxFiles or more of them, the lowest is deleted.
+int GetDemoFileNumber(int theMaxFiles, bool theDeleteOldest);
+// The numbers of the numbered demo files, lowest first.
+std::vector<int> GetDemoFileNumbers();
 
 } // namespace Quib

@@ -1,0 +1,537 @@
+// The fixed-step loop: message pump, queued input, updates, draws and presenting.
+#include <algorithm>
+
+#include "framework/app/QuibApp.h"
+#include "framework/sound/MusicInterface.h"
+#include "framework/sound/SoundManager.h"
+#include "platform/Clock.h"
+
+#if __has_include("framework/widgets/Widget.h")
+#include "framework/widgets/Widget.h"
+#define QUIB_APP_HAS_WIDGETS 1
+#endif
+
+namespace Quib {
+
+using namespace Platform::MessageId;
+
+void QuibApp::RunMessageLoop(int theModalDialogId)
+{
+    // 1. A nested loop looks its dialog up again each turn: the dialog may be killed (and
+    // deleted) while the loop waits for it.
+    if (theModalDialogId != -1 && GetDialog(theModalDialogId) == nullptr)
+        return;
+    // 2.
+    if (mShutdown)
+        return;
+    // 3.
+    do {
+        PumpMessages();
+        ProcessDemoCommands();
+        ProcessDeferredMessages();
+        if (theModalDialogId != -1 && (GetDialog(theModalDialogId) == nullptr || _DialogHasResult(theModalDialogId)))
+            return;
+        if (mShutdown)
+            return;
+        UpdateAppStep();
+    } while (!mShutdown);
+}
+
+void QuibApp::PumpMessages()
+{
+    Platform::WindowSystem& aSystem = Platform::GetWindowSystem();
+    aSystem.PumpEvents();
+    _CheckNotify();
+    Platform::WindowMessage aMessage;
+    while (!mShutdown && aSystem.PollMessage(&aMessage))
+        WindowProc(aMessage);
+}
+
+namespace {
+
+// The button code a mouse message carries: left 1, left double 2, right -1, right double -2,
+// middle 3; 0 for a plain move.
+int ButtonCodeOf(uint32_t theMessage)
+{
+    switch (theMessage) {
+    case kLeftButtonDown:
+    case kLeftButtonUp:
+        return 1;
+    case kLeftButtonDoubleClick:
+        return 2;
+    case kRightButtonDown:
+    case kRightButtonUp:
+        return -1;
+    case kRightButtonDoubleClick:
+        return -2;
+    case kMiddleButtonDown:
+    case kMiddleButtonUp:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+bool IsButtonDown(uint32_t theMessage)
+{
+    return theMessage == kLeftButtonDown || theMessage == kLeftButtonDoubleClick || theMessage == kRightButtonDown ||
+           theMessage == kRightButtonDoubleClick || theMessage == kMiddleButtonDown;
+}
+
+bool IsButtonUp(uint32_t theMessage)
+{
+    return theMessage == kLeftButtonUp || theMessage == kRightButtonUp || theMessage == kMiddleButtonUp;
+}
+
+} // namespace
+
+void QuibApp::ProcessDeferredMessages()
+{
+    while (!mDeferredMessages.empty()) {
+        DeferredMessage aMsg = mDeferredMessages.front();
+        mDeferredMessages.pop_front();
+        const uint32_t aType = aMsg.mMessage;
+        const bool isMain = aMsg.mWindow == Platform::kMainWindow;
+
+        // 1. Recording.
+        if (mRecordingDemo && !mShutdown)
+            _RecordMessage(aMsg);
+
+        // 2. During playback the recorded input stands in for the real one; a close still counts.
+        if (mPlayingDemo && aType != kClose)
+            continue;
+
+        // 3.
+        switch (aType) {
+        case kActivateApp:
+            if (isMain && !mWindowHidden && !mShutdown) {
+                UpdateFocusState();
+                if (mActive && !mIsWindowed)
+                    WidgetsMarkAllDirty();
+                if (mUrlOpenPending && !mActive)
+                    URLOpenSucceeded(mOpenedUrl);
+            }
+            break;
+        case kMove:
+            if (isMain && mIsWindowed) {
+                Platform::WindowPlacement aPlace = Platform::GetWindowSystem().Placement();
+                if (!aPlace.mMinimized) {
+                    mPreferredX = aPlace.mX;
+                    mPreferredY = aPlace.mY;
+                }
+            }
+            break;
+        case kSize:
+            if (isMain && !mShutdown) {
+                bool isMinimized = aMsg.mWParam == Platform::kSizeMinimized;
+                if (isMinimized != mMinimized) {
+                    mMinimized = isMinimized;
+                    if (isMinimized) {
+                        Mute(true);
+                    } else {
+                        Unmute(true);
+                        WidgetsMarkAllDirty();
+                    }
+                }
+                UpdateFocusState();
+            }
+            break;
+        case kChar:
+            mLastUserInputTime = mLastTimerTime;
+            WidgetsCharInput(static_cast<char>(aMsg.mWParam & 0xFF));
+            break;
+        case kKeyDown:
+        case kSysKeyDown: {
+            mLastUserInputTime = mLastTimerTime;
+            int aKey = static_cast<int>(aMsg.mWParam & 0xFF);
+            if (aKey == 'D' && WidgetsKeyHeld(Platform::VirtualKey::kControl) && WidgetsKeyHeld(Platform::VirtualKey::kAlt))
+                mDebugKeysEnabled = !mDebugKeysEnabled;   // no system sound to play here
+            if (!(mDebugKeysEnabled && DebugKeyDown(aKey)))
+                WidgetsKeyDown(aKey);
+            break;
+        }
+        case kKeyUp:
+        case kSysKeyUp:
+            mLastUserInputTime = mLastTimerTime;
+            WidgetsKeyUp(static_cast<int>(aMsg.mWParam & 0xFF));
+            break;
+        case kTimer:
+            if (mRunning && !mWindowHidden)
+                _FrameTimer();
+            break;
+        case kMouseWheel:
+            WidgetsMouseWheel(Platform::WheelDelta(aMsg.mWParam) / Platform::kWheelStep);
+            break;
+        case kMouseMove:
+        case kLeftButtonDown:
+        case kLeftButtonUp:
+        case kLeftButtonDoubleClick:
+        case kRightButtonDown:
+        case kRightButtonUp:
+        case kRightButtonDoubleClick:
+        case kMiddleButtonDown:
+        case kMiddleButtonUp: {
+            if (mWindowHidden)
+                break;
+            mLastUserInputTime = mLastTimerTime;
+            int x = Platform::PointX(aMsg.mLParam);
+            int y = Platform::PointY(aMsg.mLParam);
+            WidgetsMouseMove(x, y);
+            if (!mMouseIn) {
+                if (mRecordingDemo)
+                    _RecordMouseEnter(true);
+                mMouseIn = true;
+                EnforceCursor();
+            }
+            int aCode = ButtonCodeOf(aType);
+            if (IsButtonDown(aType)) {
+                Platform::GetWindowSystem().CaptureMouse(true);
+                WidgetsMouseDown(x, y, aCode);
+            } else if (IsButtonUp(aType)) {
+                WidgetsMouseUp(x, y, aCode);
+                if (WidgetsButtonsHeld() == 0)
+                    Platform::GetWindowSystem().CaptureMouse(false);
+            }
+            break;
+        }
+        case kClose:
+            mManualShutdown = true;
+            Shutdown();
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+void QuibApp::_FrameTimer()
+{
+    uint32_t aNow = Platform::GetClock().Milliseconds();
+    if (aNow - mLastTimerTime > 500)
+        mTimerResumeTime = aNow;
+    mLastTimerTime = aNow;
+    if (mUrlOpenPending && aNow - mTimerResumeTime > 5000) {
+        if (aNow - mUrlOpenTime > 8000 && !mActive)
+            URLOpenSucceeded(mOpenedUrl);
+        else if (aNow - mUrlOpenTime > 12000 && mActive)
+            URLOpenFailed(mOpenedUrl);
+    }
+    Platform::PointerState aPointer = Platform::GetWindowSystem().Pointer();
+    bool isInside = aPointer.mInside && aPointer.mX >= 0 && aPointer.mY >= 0 && aPointer.mX < mWidth && aPointer.mY < mHeight;
+    if (isInside != mMouseIn) {
+        if (mRecordingDemo)
+            _RecordMouseEnter(isInside);
+        if (!isInside)
+            WidgetsMouseExit(aPointer.mX, aPointer.mY);
+        mMouseIn = isInside;
+        EnforceCursor();
+    }
+}
+
+void QuibApp::UpdateFocusState()
+{
+    bool aHasFocus = mActive && !mMinimized;
+    if (aHasFocus == mHasFocus)
+        return;
+    mHasFocus = aHasFocus;
+    if (aHasFocus) {
+        Unmute(true);
+        WidgetsAppGotFocus();
+        AppGotFocus();
+    } else {
+        Mute(true);
+        WidgetsAppLostFocus();
+        AppLostFocus();
+        Platform::GetWindowSystem().CaptureMouse(false);
+    }
+}
+
+void QuibApp::UpdateAppStep()
+{
+    Platform::Clock& aClock = Platform::GetClock();
+    // 1.
+    if (mLoadingFailed)
+        Shutdown();
+
+    // 2. Playback fast-forward.
+    if (mPlayingDemo) {
+        if (mUpdateCount < mDemoJumpUpdateCount || mDemoJumpToEnd) {
+            if (!mDemoJumpMuted) {
+                mDemoJumpMuted = true;
+                Mute(true);
+            }
+            if (!mDemoFastForwarding) {
+                mDemoFastForwarding = true;
+                mDemoLastDrawTick = aClock.Milliseconds();
+            }
+            while (mUpdateCount < mDemoJumpUpdateCount || mDemoJumpToEnd) {
+                mNextUpdateTime = aClock.Milliseconds();
+                int32_t aBefore = mUpdateCount;
+                UpdateApp();
+                FlushDeletedWidgets();
+                if (mUpdateCount == aBefore || mShutdown)
+                    return;
+                uint32_t aTick = aClock.Milliseconds();
+                if (aTick - mDemoLastDrawTick >= 1000) {
+                    mDemoLastDrawTick = aTick;
+                    DrawApp();
+                    return;
+                }
+            }
+            return;
+        }
+        mDemoFastForwarding = false;
+        if (mDemoJumpMuted) {
+            mDemoJumpMuted = false;
+            if (mSoundManager != nullptr)
+                mSoundManager->StopAllInstances();
+            Unmute(true);
+        }
+    }
+
+    // 3.
+    if (mPaused || mUpdateSpeed <= 0) {
+        FlushDeletedWidgets();
+        return;
+    }
+
+    // 4.-5.
+    const int32_t aPeriod = static_cast<int32_t>(mFrameTime / mUpdateSpeed);
+    uint32_t aNow = aClock.Milliseconds();
+    int32_t aBehind = static_cast<int32_t>(aNow - mNextUpdateTime);
+    int32_t aSlept = 0;
+    bool aDraw = true;
+
+    // 6.
+    if (aBehind >= aPeriod) {
+        ++mUpdatesInARow;
+        if (mUpdatesInARow < 10 || !mLoaded) {
+            UpdateApp();
+            FlushDeletedWidgets();
+            mNextUpdateTime += static_cast<uint32_t>(aPeriod);
+            if (static_cast<int32_t>(aNow - mNextUpdateTime) > 1000)
+                mNextUpdateTime = aNow - 1000;
+            aDraw = false;
+        }
+    }
+
+    // 7.
+    if (aDraw) {
+        mUpdatesInARow = 0;
+        DrawApp();
+        int32_t aSince = static_cast<int32_t>(aClock.Milliseconds() - mNextUpdateTime);
+        if (aSince < aPeriod) {
+            ++mSleepCount;
+            aSlept = aPeriod - aSince;
+            aClock.Sleep(static_cast<uint32_t>(aSlept));
+        }
+    }
+
+    // 8. Give the loading thread the processor while it works.
+    if (mYieldMainThread) {
+        int32_t aBusy = static_cast<int32_t>(aClock.Milliseconds() - aNow) - aSlept;
+        int32_t aSleep = std::min(2 * aBusy - aSlept, 250);
+        if (aSleep >= 0)
+            aClock.Sleep(static_cast<uint32_t>(aSleep));
+    }
+
+    // 9.
+    FlushDeletedWidgets();
+}
+
+void QuibApp::_NoticeLoadingEnd()
+{
+    mLoaded = true;
+    mYieldMainThread = false;
+    LoadingThreadCompleted();
+}
+
+void QuibApp::UpdateApp()
+{
+    // 1.
+    if (mScreenSaverRunning)
+        return;
+    // 2.
+    if (mPlayingDemo) {
+        if (mLoadingThreadCompleted && !mLoaded && mDemoLoadingComplete)
+            _NoticeLoadingEnd();
+        // The due command must be replayed first; that only matters while a header is pending.
+        bool aCommandDue = !mDemoNeedsCommand && mUpdateCount == mLastDemoUpdateCnt;
+        if (mLoaded == mDemoLoadingComplete && !aCommandDue)
+            UpdateFrames();
+        return;
+    }
+    // 3.
+    if (mLoadingThreadCompleted && !mLoaded) {
+        _NoticeLoadingEnd();
+        if (mRecordingDemo)
+            _RecordLoadFinished();
+    }
+    UpdateFrames();
+}
+
+void QuibApp::UpdateFrames()
+{
+    if (!mMinimized) {
+        ++mUpdateCount;
+        WidgetsUpdateFrame();
+    }
+    if (mMusicInterface != nullptr)
+        mMusicInterface->Update();
+    // The internet manager's update comes with it.
+}
+
+bool QuibApp::DrawApp()
+{
+    Platform::Clock& aClock = Platform::GetClock();
+    // 1. Debug overlays come with the debug tools.
+    // 2.
+    uint32_t aNow = aClock.Milliseconds();
+    if (aNow - mLastScreenSaverCheck > 1000) {
+        mLastScreenSaverCheck = aNow;
+        CheckScreenSaver(aNow);
+    }
+    // 3.
+    if (mScreenSaverRunning)
+        return false;
+    // 4.
+    bool aChanged = WidgetsDrawScreen();
+    // 5. An unchanged screen is still presented once a second.
+    if (!aChanged && aNow - mLastDrawTime < 1000)
+        return false;
+    // 6.
+    if (static_cast<int32_t>(aNow - mNextDrawTime) < 0)
+        return false;
+    // 7.
+    ++mDrawCount;
+    uint32_t aT2 = aClock.Milliseconds();
+    mDrawTime += static_cast<int32_t>(aT2 - aNow);
+    // 9.
+    if (mWaitForVSync && mIsWindowed) {
+        int32_t aFrameMs = DisplayMillisPerFrame();
+        int32_t aSince = static_cast<int32_t>(aClock.Milliseconds() - mLastDrawTime);
+        if (aSince < aFrameMs)
+            aClock.Sleep(static_cast<uint32_t>(aFrameMs - aSince));
+    }
+    // 10.
+    Redraw(nullptr);
+    uint32_t aT3 = aClock.Milliseconds();
+    mScreenBltTime += static_cast<int32_t>(aT3 - aT2);
+    mLastDrawTime = aT3;
+    // 11. While loading, draws keep at least 50 ms apart (or the draw's time plus 35 ms).
+    if (mLoadingThreadStarted && !mLoadingThreadCompleted) {
+        mNextDrawTime += static_cast<uint32_t>(std::max<int32_t>(static_cast<int32_t>(aT3 - aNow), 15) + 35);
+        if (static_cast<int32_t>(mNextDrawTime - aT3) < 0)
+            mNextDrawTime = aT3;
+    } else {
+        mNextDrawTime = aT3;
+    }
+    return true;
+}
+
+// This platform has no screen-saver settings to read: the saver is never judged to run, so a
+// long unattended run (or replay) never freezes.
+void QuibApp::CheckScreenSaver(uint32_t theNow)
+{
+    if (!mScreenSaverSettingsRead || theNow - mLastScreenSaverSettingsRead > 10000) {
+        mScreenSaverSettingsRead = true;
+        mLastScreenSaverSettingsRead = theNow;
+        mScreenSaverEnabled = false;
+        mScreenSaverTimeout = 1000;
+        mScreenSaverRunning = false;
+    }
+    if (mScreenSaverEnabled) {
+        uint32_t anIdle = theNow - mLastUserInputTime;
+        if (mScreenSaverRunning) {
+            if (anIdle < mScreenSaverTimeout) {
+                mScreenSaverRunning = false;
+                WidgetsMarkAllDirty();
+            }
+        } else if (anIdle > mScreenSaverTimeout) {
+            mScreenSaverRunning = true;
+        }
+    }
+}
+
+void QuibApp::Redraw(Rect* theClip)
+{
+    // 1.
+    if (mShutdown || mScreenSaverRunning)
+        return;
+    // 2.
+    if (DisplayRedraw(theClip))
+        return;
+    // 3.
+    Platform::WindowPlacement aPlace = Platform::GetWindowSystem().Placement();
+    if (!mActive || aPlace.mMinimized)
+        return;
+    // 4.
+    WidgetsSetScreenImage(nullptr);
+    DisplayReset();
+    int aResult = DisplayInit();
+    // 5.
+    if (aResult != kResultOk) {
+        if (mIsWindowed && aResult == kResultInvalidColorDepth) {
+            SetWindowed(false);
+            mForceFullscreen = true;
+        } else if (aResult == kResult3DFail) {
+            Set3DAcceleration(false, true);
+        }
+        return;
+    }
+    // 6.
+    FreeAllNativeCaches();
+    WidgetsSetScreenImage(DisplayScreenImage());
+    WidgetsMarkAllDirty();
+    mNextUpdateTime = Platform::GetClock().Milliseconds();
+}
+
+void QuibApp::FlushDeletedWidgets()
+{
+#ifdef QUIB_APP_HAS_WIDGETS
+    while (!mDeletedWidgets.empty()) {
+        Widget* aWidget = mDeletedWidgets.front();
+        mDeletedWidgets.pop_front();
+        delete aWidget;
+    }
+#else
+    // No widget class exists yet, so nothing can be queued.
+    mDeletedWidgets.clear();
+#endif
+}
+
+// ---- Stand-in widget-manager state -------------------------------------------------------------------
+
+void QuibApp::WidgetsMouseMove(int, int) {}
+
+void QuibApp::WidgetsMouseDown(int, int, int theClickCount)
+{
+    int aBit = theClickCount == 3 ? 0x4 : theClickCount < 0 ? 0x2 : 0x1;
+    mButtonsHeld |= aBit;
+}
+
+void QuibApp::WidgetsMouseUp(int, int, int theClickCount)
+{
+    int aBit = theClickCount == 3 ? 0x4 : theClickCount < 0 ? 0x2 : 0x1;
+    mButtonsHeld &= ~aBit;
+}
+
+void QuibApp::WidgetsKeyDown(int theKey)
+{
+    if (theKey >= 0 && theKey < 256)
+        mKeysHeld[theKey] = true;
+}
+
+void QuibApp::WidgetsKeyUp(int theKey)
+{
+    if (theKey >= 0 && theKey < 256)
+        mKeysHeld[theKey] = false;
+}
+
+void QuibApp::WidgetsAppLostFocus()
+{
+    std::fill(std::begin(mKeysHeld), std::end(mKeysHeld), false);
+    mButtonsHeld = 0;
+}
+
+} // namespace Quib

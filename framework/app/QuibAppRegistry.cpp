@@ -1,0 +1,286 @@
+// Registry settings: general reads and writes below the application's key, and its own values.
+#include <cstring>
+
+#include "framework/app/QuibApp.h"
+#include "platform/DebugOutput.h"
+#include "platform/Registry.h"
+
+namespace Quib {
+
+std::string QuibApp::RegistryKeyPath() const
+{
+    if (mRegKey.empty())
+        return std::string();
+    std::string aKey = mRegKey;
+    while (!aKey.empty() && (aKey.back() == '\\' || aKey.back() == '/'))
+        aKey.pop_back();
+    std::string aPath = "SOFTWARE\\" + aKey;
+    // The key may come from the properties file: use it only when it is a proper key path.
+    if (aKey.empty() || !Platform::IsValidRegistryKeyPath(aPath))
+        return std::string();
+    return aPath;
+}
+
+Platform::RegistryStore* QuibApp::GetRegistryStore()
+{
+    if (mRegistryStore != nullptr)
+        return mRegistryStore;
+    if (mOwnRegistryStore == nullptr) {
+        mOwnRegistryStore = std::make_unique<Platform::RegistryStore>(mRegistryFileName);
+        Platform::RegistryStore::LoadResult aResult = mOwnRegistryStore->Load();
+        if (aResult == Platform::RegistryStore::LoadResult::Damaged ||
+            aResult == Platform::RegistryStore::LoadResult::Unreadable)
+            Platform::DebugOutput("Registry store: " + mOwnRegistryStore->LastError() + "\r\n");
+    }
+    return mOwnRegistryStore.get();
+}
+
+namespace {
+
+// Splits "Sub\\Name" into the key path + "\\Sub" and "Name".
+void SplitValueName(const std::string& theKeyPath, const std::string& theValueName, std::string* theKey,
+                    std::string* theName)
+{
+    size_t aSlash = theValueName.rfind('\\');
+    if (aSlash == std::string::npos) {
+        *theKey = theKeyPath;
+        *theName = theValueName;
+    } else {
+        *theKey = theKeyPath + "\\" + theValueName.substr(0, aSlash);
+        *theName = theValueName.substr(aSlash + 1);
+    }
+}
+
+} // namespace
+
+bool QuibApp::RegistryWrite(const std::string& theValueName, uint32_t theType, const uint8_t* theValue,
+                            uint32_t theLength)
+{
+    std::string aKeyPath = RegistryKeyPath();
+    // 1.
+    if (aKeyPath.empty())
+        return false;
+    // 2. Demo playback answers from the stream here.
+    if (mPlayingDemo && mManualShutdown)
+        return true;
+    // 3.-4. The write's own result is the answer.
+    std::string aKey;
+    std::string aName;
+    SplitValueName(aKeyPath, theValueName, &aKey, &aName);
+    Platform::RegistryValue aValue;
+    if (theType == REG_DWORD && theLength == 4) {
+        aValue.mType = Platform::RegistryType::Number;
+        aValue.mNumber = static_cast<uint32_t>(theValue[0]) | (static_cast<uint32_t>(theValue[1]) << 8) |
+                         (static_cast<uint32_t>(theValue[2]) << 16) | (static_cast<uint32_t>(theValue[3]) << 24);
+    } else if (theType == REG_SZ) {
+        aValue.mType = Platform::RegistryType::String;
+        aValue.mData.assign(reinterpret_cast<const char*>(theValue), theLength);
+    } else {
+        aValue.mType = Platform::RegistryType::Bytes;
+        aValue.mData.assign(reinterpret_cast<const char*>(theValue), theLength);
+    }
+    bool aSuccess = GetRegistryStore()->Write(aKey, aName, aValue) == Platform::RegistryResult::Ok;
+    // Demo recording records DEMOCMD_REG_WRITE with aSuccess here.
+    return aSuccess;
+}
+
+bool QuibApp::RegistryRead(const std::string& theValueName, uint32_t* theType, uint8_t* theValue, uint32_t* theLength)
+{
+    std::string aKeyPath = RegistryKeyPath();
+    // 1.
+    if (aKeyPath.empty())
+        return false;
+    // 2. Demo playback answers from the stream here (never more bytes than the buffer holds).
+    if (mPlayingDemo && mManualShutdown)
+        return false;
+    // 3.
+    std::string aKey;
+    std::string aName;
+    SplitValueName(aKeyPath, theValueName, &aKey, &aName);
+    Platform::RegistryValue aValue;
+    if (GetRegistryStore()->Read(aKey, aName, &aValue) != Platform::RegistryResult::Ok)
+        return false;   // demo recording records DEMOCMD_REG_READ with success 0 here
+    uint8_t aNumber[4];
+    const uint8_t* aData;
+    uint32_t aLength;
+    switch (aValue.mType) {
+    case Platform::RegistryType::Number:
+        *theType = REG_DWORD;
+        aNumber[0] = static_cast<uint8_t>(aValue.mNumber);
+        aNumber[1] = static_cast<uint8_t>(aValue.mNumber >> 8);
+        aNumber[2] = static_cast<uint8_t>(aValue.mNumber >> 16);
+        aNumber[3] = static_cast<uint8_t>(aValue.mNumber >> 24);
+        aData = aNumber;
+        aLength = 4;
+        break;
+    case Platform::RegistryType::String:
+        *theType = REG_SZ;
+        aData = reinterpret_cast<const uint8_t*>(aValue.mData.data());
+        aLength = static_cast<uint32_t>(aValue.mData.size());
+        break;
+    default:
+        *theType = 3;   // raw bytes
+        aData = reinterpret_cast<const uint8_t*>(aValue.mData.data());
+        aLength = static_cast<uint32_t>(aValue.mData.size());
+        break;
+    }
+    // A value longer than the caller's buffer fails, as the system's query does.
+    if (aLength > *theLength)
+        return false;
+    if (aLength > 0)
+        std::memcpy(theValue, aData, aLength);
+    *theLength = aLength;
+    // Demo recording records DEMOCMD_REG_READ with the type, length and bytes here.
+    return true;
+}
+
+void QuibApp::RegistryEraseValue(const std::string& theValueName)
+{
+    std::string aKeyPath = RegistryKeyPath();
+    if (aKeyPath.empty())
+        return;
+    // During playback nothing real is erased.
+    if (mPlayingDemo)
+        return;
+    std::string aKey;
+    std::string aName;
+    SplitValueName(aKeyPath, theValueName, &aKey, &aName);
+    GetRegistryStore()->DeleteValue(aKey, aName);
+}
+
+bool QuibApp::RegistryWriteString(const std::string& theValueName, const std::string& theString)
+{
+    return RegistryWrite(theValueName, REG_SZ, reinterpret_cast<const uint8_t*>(theString.data()),
+                         static_cast<uint32_t>(theString.size()));
+}
+
+bool QuibApp::RegistryWriteInteger(const std::string& theValueName, int32_t theValue)
+{
+    uint32_t aValue = static_cast<uint32_t>(theValue);
+    uint8_t aData[4] = {static_cast<uint8_t>(aValue), static_cast<uint8_t>(aValue >> 8),
+                        static_cast<uint8_t>(aValue >> 16), static_cast<uint8_t>(aValue >> 24)};
+    return RegistryWrite(theValueName, REG_DWORD, aData, 4);
+}
+
+bool QuibApp::RegistryWriteBoolean(const std::string& theValueName, bool theValue)
+{
+    return RegistryWriteInteger(theValueName, theValue ? 1 : 0);
+}
+
+bool QuibApp::RegistryReadString(const std::string& theValueName, std::string* theString)
+{
+    uint8_t aData[256];
+    uint32_t aType = 0;
+    uint32_t aLength = 255;
+    if (!RegistryRead(theValueName, &aType, aData, &aLength) || aType != REG_SZ)
+        return false;
+    std::string aText(reinterpret_cast<const char*>(aData), aLength);
+    *theString = aText.substr(0, aText.find('\0'));
+    return true;
+}
+
+bool QuibApp::RegistryReadInteger(const std::string& theValueName, int32_t* theValue)
+{
+    uint8_t aData[4];
+    uint32_t aType = 0;
+    uint32_t aLength = 4;
+    if (!RegistryRead(theValueName, &aType, aData, &aLength) || aType != REG_DWORD || aLength != 4)
+        return false;
+    *theValue = static_cast<int32_t>(static_cast<uint32_t>(aData[0]) | (static_cast<uint32_t>(aData[1]) << 8) |
+                                     (static_cast<uint32_t>(aData[2]) << 16) | (static_cast<uint32_t>(aData[3]) << 24));
+    return true;
+}
+
+bool QuibApp::RegistryReadBoolean(const std::string& theValueName, bool* theValue)
+{
+    int32_t aValue = 0;
+    if (!RegistryReadInteger(theValueName, &aValue))
+        return false;
+    *theValue = aValue != 0;
+    return true;
+}
+
+void QuibApp::WriteToRegistry()
+{
+    RegistryWriteInteger("MusicVolume", static_cast<int32_t>(mMusicVolume * 100));
+    RegistryWriteInteger("SfxVolume", static_cast<int32_t>(mSfxVolume * 100));
+    RegistryWriteInteger("Muted", mMuteCount - mAutoMuteCount > 0 ? 1 : 0);
+    RegistryWriteInteger("ScreenMode", mIsWindowed ? 0 : 1);
+    RegistryWriteInteger("PreferredX", mPreferredX);
+    RegistryWriteInteger("PreferredY", mPreferredY);
+    RegistryWriteInteger("CustomCursors", mCustomCursorsEnabled ? 1 : 0);
+    RegistryWriteInteger("ITSuccess", mInternetTransferSucceeded ? 1 : 0);
+    RegistryWriteInteger("TimesPlayed", mTimesPlayed);
+    RegistryWriteInteger("TimesExecuted", mTimesExecuted);
+    RegistryWriteInteger("LastVerCheckQueryTime", mLastVerCheckQueryTime);
+    RegistryWriteInteger("InProgress", 0);
+    RegistryWriteInteger("WaitForVSync", mWaitForVSync ? 1 : 0);
+}
+
+void QuibApp::ReadFromRegistry()
+{
+    // 1.
+    mReadFromRegistry = true;
+    std::string aKey = GetString("RegistryKey", mRegKey);
+    if (aKey != mRegKey) {
+        std::string aSaved = mRegKey;
+        mRegKey = aKey;
+        if (RegistryKeyPath().empty()) {
+            Platform::DebugOutput("Ignoring unusable RegistryKey property\r\n");
+            mRegKey = aSaved;
+        }
+    }
+    if (RegistryKeyPath().empty())
+        return;
+    // 2.
+    std::string aString;
+    if (RegistryReadString("ReferId", &aString))
+        mReferId = aString;
+    if (mProperties.GetStringProperties().count("ReferId") != 0)
+        mReferId = GetString("ReferId");
+    // 3.
+    int32_t aValue = 0;
+    // Volumes are kept within 0..100, and "Muted" as a flag, so a stray value cannot leave the
+    // sound muted for good.
+    if (RegistryReadInteger("MusicVolume", &aValue))
+        mMusicVolume = (aValue < 0 ? 0 : aValue > 100 ? 100 : aValue) * 0.01;
+    if (RegistryReadInteger("SfxVolume", &aValue))
+        mSfxVolume = (aValue < 0 ? 0 : aValue > 100 ? 100 : aValue) * 0.01;
+    if (RegistryReadInteger("Muted", &aValue))
+        mMuteCount = aValue != 0 ? 1 : 0;
+    if (RegistryReadInteger("ScreenMode", &aValue))
+        mIsWindowed = aValue == 0;
+    if (RegistryReadInteger("PreferredX", &aValue))
+        mPreferredX = aValue;
+    if (RegistryReadInteger("PreferredY", &aValue))
+        mPreferredY = aValue;
+    if (RegistryReadInteger("CustomCursors", &aValue)) {
+        mCustomCursorsEnabled = aValue != 0;
+        EnforceCursor();
+    }
+    if (RegistryReadInteger("DontUpdate", &aValue))
+        mDontUpdate = aValue != 0;
+    if (RegistryReadInteger("ITSuccess", &aValue))
+        mInternetTransferSucceeded = aValue != 0;
+    if (RegistryReadString("Variation", &aString))
+        mVariation = aString;
+    if (RegistryReadInteger("WaitForVSync", &aValue))
+        mWaitForVSync = aValue != 0;
+    if (RegistryReadInteger("TimesPlayed", &aValue))
+        mTimesPlayed = aValue;
+    if (RegistryReadInteger("TimesExecuted", &aValue))
+        mTimesExecuted = aValue;
+    if (RegistryReadInteger("LastVerCheckQueryTime", &aValue))
+        mLastVerCheckQueryTime = aValue;
+    else
+        mLastVerCheckQueryTime = static_cast<int32_t>(GetSecondsNow());
+    // 4.
+    if (RegistryReadInteger("InProgress", &aValue))
+        mLastShutdownWasGraceful = aValue == 0;
+    RegistryWriteInteger("InProgress", 1);
+    // 5.
+    if (mPlayingDemo)
+        mIsWindowed = true;
+}
+
+} // namespace Quib

@@ -1,0 +1,422 @@
+// Start-up, the run of the loop, shut-down, and the command line.
+#include <algorithm>
+#include <cinttypes>
+#include <cstdlib>
+#include <cstring>
+#include <unistd.h>
+
+#include "framework/app/QuibApp.h"
+#include "framework/sound/MusicInterface.h"
+#include "framework/sound/SoundManager.h"
+#include "framework/util/Random.h"
+#include "framework/util/StringUtils.h"
+#include "platform/Clock.h"
+#include "platform/DebugOutput.h"
+#include "platform/Files.h"
+#include "platform/MessageBox.h"
+#include "platform/Registry.h"
+#include "platform/SingleInstance.h"
+
+namespace Quib {
+
+namespace {
+
+// A product name names the lock file and the notify message: printable ASCII, no path
+// separators, not empty, not absurdly long.
+bool IsUsableProductName(const std::string& theName)
+{
+    if (theName.empty() || theName.size() > 64)
+        return false;
+    for (unsigned char c : theName) {
+        if (c < 32 || c > 126 || c == '/' || c == '\\' || c == '"')
+            return false;
+    }
+    return true;
+}
+
+// A window title: any 8-bit text without control characters.
+bool IsUsableTitle(const std::string& theTitle)
+{
+    if (theTitle.size() > 255)
+        return false;
+    for (unsigned char c : theTitle) {
+        if (c < 32 || c == 127)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string QuibApp::GetProgramPath() const
+{
+    if (!mProgramPath.empty())
+        return mProgramPath;
+    char aPath[4096];
+    ssize_t aLength = ::readlink("/proc/self/exe", aPath, sizeof(aPath) - 1);
+    if (aLength <= 0)
+        return std::string();
+    return std::string(aPath, static_cast<size_t>(aLength));
+}
+
+void QuibApp::SetCommandLine(int argc, const char* const* argv)
+{
+    std::string aLine;
+    for (int i = 0; i < argc; ++i) {
+        std::string anArg = argv[i] != nullptr ? argv[i] : "";
+        if (i > 0)
+            aLine += ' ';
+        // An element with a blank goes in quotes so that it stays one parameter; '=' keeps its
+        // meaning inside quotes, as the parser wants.
+        if (anArg.find(' ') != std::string::npos || anArg.empty())
+            aLine += "\"" + anArg + "\"";
+        else
+            aLine += anArg;
+    }
+    mCmdLine = aLine;
+}
+
+AppStatus QuibApp::Init()
+{
+    // 1.
+    mPrimaryThreadId = std::this_thread::get_id();
+    if (mShutdown)
+        return AppStatus::AlreadyShutDown;
+    // 2. Nothing to check: the display and sound are part of this program.
+    // 3.
+    Platform::DebugOutput(FormatString("Product: %s\r\n", mProdName.c_str()));
+    Platform::DebugOutput(FormatString("BuildNum: %d\r\n", mBuildNum));
+    Platform::DebugOutput(FormatString("BuildDate: %s\r\n", mBuildDate.c_str()));
+    // 4. One running copy.
+    if (mOnlyAllowOneCopyToRun) {
+        mNotifyGameMessage = Platform::RegisterMessageId("Notify" + mProdName);
+        mOwnMutex = std::make_unique<Platform::SingleInstance>();
+        std::string anError;
+        Platform::SingleInstance::Outcome anOutcome = mOwnMutex->Acquire(mProdName + "Mutex", "", &anError);
+        if (anOutcome == Platform::SingleInstance::Outcome::AlreadyRunning) {
+            if (mNotifyGameMessage != 0)
+                mOwnMutex->Notify("Notify" + mProdName);
+            mOwnMutex.reset();
+            return AppStatus::SecondInstance;
+        }
+        if (anOutcome == Platform::SingleInstance::Outcome::Failed) {
+            Platform::DebugOutput("Single instance check unavailable: " + anError + "\r\n");
+            mOwnMutex.reset();
+        }
+        mMutex = mOwnMutex.get();
+    }
+    // 5. Nothing: no instance handle here.
+    // 6. Working folder.
+    std::string aProgram = GetProgramPath();
+    size_t aSlash = aProgram.find_last_of("\\/");
+    std::string aFolder = aSlash == std::string::npos ? std::string() : aProgram.substr(0, aSlash);
+    if (!ChangeDirHook(aFolder.c_str()) && !aFolder.empty())
+        Platform::ChangeDirectory(aFolder);
+    // 7. Command line: skip the program name.
+    {
+        const std::string& aLine = mCmdLine;
+        size_t aPos = 0;
+        if (!aLine.empty() && aLine[0] == '"') {
+            size_t aClose = aLine.find('"', 1);
+            aPos = aClose == std::string::npos ? aLine.size() : aClose + 1;
+        }
+        size_t aBlank = aLine.find(' ', aPos);
+        if (aBlank != std::string::npos)
+            ParseCommandLine(aLine.substr(aBlank + 1));
+        if (mExitStatus != AppStatus::Ok)
+            return mExitStatus;   // "-version" showed its box
+    }
+    // 8.
+    mRandSeed = Platform::GetClock().Milliseconds();
+    SeedRandomNumbers(mRandSeed);
+    // 9.
+    if (mPlayingDemo) {
+        std::string anError;
+        if (!ReadDemoFile(&anError)) {
+            mPlayingDemo = false;
+            ShowFatalError(anError);
+            return AppStatus::BadDemoFile;
+        }
+    }
+    // 10.
+    LoadProperties("properties\\partner.xml", false, true);
+    // 11. Values from the file are checked before they name anything.
+    std::string aProdName = GetString("ProdName", mProdName);
+    if (IsUsableProductName(aProdName))
+        mProdName = aProdName;
+    else
+        Platform::DebugOutput("Ignoring unusable ProdName property\r\n");
+    mIsWindowed = GetBoolean("DefaultWindowed", mIsWindowed);
+    std::string aTitle = GetString("Title");
+    if (!aTitle.empty()) {
+        if (IsUsableTitle(aTitle))
+            mTitle = aTitle + " " + mProductVersion;
+        else
+            Platform::DebugOutput("Ignoring unusable Title property\r\n");
+    }
+    // 12. The ad list comes with the internet services (nothing to load yet).
+    // 13. The run-time library's generator follows this run's seed, so that a demo replays it.
+    std::srand(mRandSeed);
+    // 14.
+    ReadFromRegistry();
+    mTimesExecuted++;
+    // 15.
+    mDontUpdate = GetBoolean("DontUpdate", mDontUpdate);
+    // 16. The window system; the invisible window is only a name for close requests here.
+    {
+        std::string anError;
+        if (!Platform::GetWindowSystem().Initialize(&anError)) {
+            Platform::DebugOutput("Window system failed: " + anError + "\r\n");
+            ShowFatalError("Failed to start the window system: " + anError);
+            mExitStatus = AppStatus::PlatformFailed;
+            return mExitStatus;
+        }
+    }
+    mInvisHWnd = Platform::kInvisibleWindow;
+    // 17. The widget manager is made here once it exists.
+    // 18.
+    _CreateCursors();
+    // 19.
+    PreDisplayHook();
+    // 20.
+    WidgetsSetScreenSize(mWidth, mHeight);
+    // 21. A game area that does not fit a window's client area on this desktop goes full screen.
+    {
+        Platform::WindowSystem& aSystem = Platform::GetWindowSystem();
+        Platform::DesktopRect aWork = aSystem.WorkArea();
+        int32_t anOuterW = 0;
+        int32_t anOuterH = 0;
+        int32_t aScale = aSystem.WindowScale(mWidth, mHeight);
+        aSystem.OuterWindowSize(mWidth, mHeight, &anOuterW, &anOuterH);
+        int32_t aCaption = anOuterH - mHeight * aScale;
+        int32_t aFullClientW = aWork.Width();
+        int32_t aFullClientH = aWork.Height() - aCaption;
+        if (mIsWindowed && (mWidth >= aFullClientW || mHeight >= aFullClientH))
+            mIsWindowed = false;
+    }
+    // 22.
+    MakeWindow();
+    if (mExitStatus != AppStatus::Ok)
+        return mExitStatus;
+    // 23.-26.
+    if (mSoundManager == nullptr)
+        mSoundManager = CreateSoundManager();
+    SetSfxVolume(mSfxVolume);
+    mMusicInterface = CreateMusicInterface(mInvisHWnd);
+    SetMusicVolume(mMusicVolume);
+    // 27.
+    mInitialized = true;
+    return AppStatus::Ok;
+}
+
+void QuibApp::Start()
+{
+    // 1.
+    if (mShutdown)
+        return;
+    // 2.-3. Priorities stay as they are: the loop's own yield gives the loader its time.
+    if (!mCursorThreadRunning && !mCursorThread.joinable()) {
+        mCursorThreadRunning = true;
+        mCursorThread = std::thread(&QuibApp::CursorThreadProcStub, this);
+    }
+    if (!mLoadingThreadStarted) {
+        mLoadingThreadStarted = true;
+        mLoadingThread = std::thread(&QuibApp::LoadingThreadProcStub, this);
+    }
+    // 4.
+    Platform::GetWindowSystem().Show(Platform::ShowMode::Normal);
+    // 5. Sleeps are millisecond-accurate here already.
+    // 6.
+    uint32_t aStart = Platform::GetClock().Milliseconds();
+    mRunning = true;
+    mNextUpdateTime = aStart;
+    mLastUserInputTime = aStart;
+    mLastTimerTime = aStart;
+    // 7.
+    RunMessageLoop(-1);
+    // 8.
+    FlushDeletedWidgets();
+    mRunning = false;
+    // 9.
+    WaitForLoadingThread();
+    // 10. Statistics (frames per second in 64 bits: long runs overflow 32).
+    uint32_t anEnd = Platform::GetClock().Milliseconds();
+    Platform::DebugOutput(FormatString("Seconds       = %g\r\n", static_cast<double>(anEnd - aStart) / 1000.0));
+    Platform::DebugOutput(FormatString("Sleep Count   = %d\r\n", mSleepCount));
+    Platform::DebugOutput(FormatString("Update Count  = %d\r\n", mUpdateCount));
+    Platform::DebugOutput(FormatString("Draw Count    = %d\r\n", mDrawCount));
+    Platform::DebugOutput(FormatString("Draw Time     = %d\r\n", mDrawTime));
+    Platform::DebugOutput(FormatString("Screen Blt    = %d\r\n", mScreenBltTime));
+    int64_t aDrawAndBlt = static_cast<int64_t>(mDrawTime) + mScreenBltTime;
+    if (aDrawAndBlt > 0)
+        Platform::DebugOutput(FormatString("Avg FPS       = %" PRId64 "\r\n", static_cast<int64_t>(mDrawCount) * 1000 / aDrawAndBlt));
+    // 11. Nothing to end.
+    // 12. No exit pop-up page: this program shows no downloaded pages.
+    // 13.
+    WriteToRegistry();
+}
+
+void QuibApp::WaitForLoadingThread()
+{
+    while (mLoadingThreadStarted) {
+        if (mLoadingThreadCompleted)
+            break;
+        Platform::GetClock().Sleep(20);
+    }
+    if (mLoadingThreadCompleted && mLoadingThread.joinable() && std::this_thread::get_id() != mLoadingThread.get_id())
+        mLoadingThread.join();
+}
+
+void QuibApp::Shutdown()
+{
+    // 1. Once.
+    if (mShutdown.exchange(true))
+        return;
+    // 2.
+    if (mPlayingDemo) {
+        SetMusicVolume(mDemoMusicVolume);
+        SetSfxVolume(mDemoSfxVolume);
+    }
+    // 3. The cursor thread ends on seeing mShutdown.
+    if (mCursorThread.joinable() && std::this_thread::get_id() != mCursorThread.get_id())
+        mCursorThread.join();
+    mCursorThreadRunning = false;
+    // 4.
+    if (mMusicInterface != nullptr)
+        mMusicInterface->StopAllMusic();
+    // 5. The HTTP transfer is aborted here once it exists.
+    // 6. Full screen never changed the desktop's mode: nothing to restore.
+    // 7.
+    if (mHWnd != 0)
+        Platform::GetWindowSystem().Show(Platform::ShowMode::Hidden);
+    // 8.
+    if (mReadFromRegistry)
+        WriteToRegistry();
+}
+
+void QuibApp::HideWindow()
+{
+    SetMusicVolume(0);
+    if (mHWnd != 0)
+        Platform::GetWindowSystem().Show(Platform::ShowMode::Hidden);
+    mWindowHidden = true;
+    EnforceCursor();
+}
+
+bool QuibApp::ChangeDirHook(const char*)
+{
+    return false;
+}
+
+// ---- Command line ----------------------------------------------------------------------------------
+
+void QuibApp::ParseCommandLine(const std::string& theCmdLine)
+{
+    std::string aName;
+    std::string aValue;
+    bool inQuotes = false;
+    bool afterEquals = false;
+    for (size_t i = 0; i < theCmdLine.size(); ++i) {
+        char c = theCmdLine[i];
+        bool anEnded = false;
+        if (c == '"') {
+            inQuotes = !inQuotes;
+            if (!inQuotes)
+                anEnded = true;
+        } else if (c == ' ' && !inQuotes) {
+            anEnded = true;
+        } else if (c == '=') {
+            afterEquals = true;
+        } else if (afterEquals) {
+            aValue += c;
+        } else {
+            aName += c;
+        }
+        if (anEnded || i == theCmdLine.size() - 1) {
+            HandleCmdLineParam(aName, aValue);
+            aName.clear();
+            aValue.clear();
+            afterEquals = false;
+        }
+    }
+}
+
+void QuibApp::HandleCmdLineParam(const std::string& theParamName, const std::string& theParamValue)
+{
+    if (theParamName == "-play") {
+        mPlayingDemo = true;
+        mRecordingDemo = false;
+    } else if (theParamName == "-record") {
+        mRecordingDemo = true;
+        mPlayingDemo = false;
+    } else if (theParamName == "-demofile") {
+        mDemoFileName = theParamValue;
+    } else if (theParamName == "-recnum") {
+        int aCount = std::atoi(theParamValue.c_str());
+        if (aCount <= 0)
+            aCount = 5;
+        int aNumber = GetDemoFileNumber(aCount, true) + 1;
+        mDemoFileName = FormatString("venmoor%d.dmo", aNumber);
+        mRecordingDemo = true;
+        mPlayingDemo = false;
+    } else if (theParamName == "-playnum") {
+        int anIndex = std::max(std::atoi(theParamValue.c_str()) - 1, 0);
+        // The anIndex-th most recent existing file, so that gaps in the numbers never name a
+        // file that is not there; past the oldest, the oldest.
+        std::vector<int> aNumbers = GetDemoFileNumbers();
+        int aNumber = 0;
+        if (!aNumbers.empty())
+            aNumber = aNumbers[aNumbers.size() - 1 - std::min<size_t>(static_cast<size_t>(anIndex), aNumbers.size() - 1)];
+        mDemoFileName = FormatString("venmoor%d.dmo", aNumber);
+        mPlayingDemo = true;
+        mRecordingDemo = false;
+    } else if (theParamName == "-version") {
+        _ShowVersionBox();
+        if (mExitStatus == AppStatus::Ok)
+            mExitStatus = AppStatus::VersionShown;
+    } else if (theParamName == "-crash") {
+        // The crash report is started from here once the crash handler exists.
+    }
+}
+
+void QuibApp::_ShowVersionBox()
+{
+    Platform::ShowMessageBox("Version Info",
+                             "Product: " + mProdName + "\r\n" + "Version: " + mProductVersion + "\r\n" + "Build Num: " +
+                                 std::to_string(mBuildNum) + "\r\n" + "Build Date: " + mBuildDate,
+                             Platform::MessageBoxIcon::Information, Platform::MessageBoxButtons::Ok, false);
+}
+
+std::vector<int> GetDemoFileNumbers()
+{
+    std::vector<int> aNumbers;
+    std::vector<Platform::DirEntry> anEntries;
+    if (!Platform::ListDirectory(".", &anEntries))
+        return aNumbers;
+    for (const Platform::DirEntry& anEntry : anEntries) {
+        const std::string& aName = anEntry.mName;
+        if (anEntry.mIsDirectory || aName.size() <= 11 || aName.compare(0, 7, "venmoor") != 0 ||
+            aName.compare(aName.size() - 4, 4, ".dmo") != 0)
+            continue;
+        std::string aDigits = aName.substr(7, aName.size() - 11);
+        if (aDigits.empty() || aDigits.size() > 9 ||
+            !std::all_of(aDigits.begin(), aDigits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        aNumbers.push_back(std::atoi(aDigits.c_str()));
+    }
+    std::sort(aNumbers.begin(), aNumbers.end());
+    aNumbers.erase(std::unique(aNumbers.begin(), aNumbers.end()), aNumbers.end());
+    return aNumbers;
+}
+
+int GetDemoFileNumber(int theMaxFiles, bool theDeleteOldest)
+{
+    std::vector<int> aNumbers = GetDemoFileNumbers();
+    if (aNumbers.empty())
+        return 0;
+    if (theDeleteOldest && static_cast<int>(aNumbers.size()) >= theMaxFiles)
+        Platform::RemoveFile(FormatString("venmoor%d.dmo", aNumbers.front()));
+    return aNumbers.back();
+}
+
+} // namespace Quib

@@ -1,0 +1,311 @@
+// The main window, the window procedure, screen modes and the clipboard.
+#include <algorithm>
+#include <cmath>
+
+#include "framework/app/QuibApp.h"
+#include "framework/sound/SoundManager.h"
+#include "framework/util/StringUtils.h"
+#include "platform/Clock.h"
+#include "platform/DebugOutput.h"
+#include "platform/SingleInstance.h"
+
+namespace Quib {
+
+using namespace Platform::MessageId;
+
+void QuibApp::PlaceWindow(int32_t thePreferredX, int32_t thePreferredY, int32_t theWidth, int32_t theHeight,
+                          const Platform::DesktopRect& theWorkArea, int32_t* theX, int32_t* theY)
+{
+    if (thePreferredX == -1) {
+        *theX = theWorkArea.mLeft + (theWorkArea.Width() - theWidth) / 2;
+        *theY = theWorkArea.mTop + static_cast<int32_t>(0.382 * (theWorkArea.Height() - theHeight));
+        return;
+    }
+    int32_t x = std::max(thePreferredX, theWorkArea.mLeft + 4);
+    int32_t y = std::max(thePreferredY, theWorkArea.mTop + 4);
+    if (x + theWidth >= theWorkArea.mRight - 4)
+        x = theWorkArea.mRight - 4 - theWidth;
+    if (y + theHeight >= theWorkArea.mBottom - 4)
+        y = theWorkArea.mBottom - 4 - theHeight;
+    *theX = x;
+    *theY = y;
+}
+
+void QuibApp::MakeWindow()
+{
+    Platform::WindowSystem& aSystem = Platform::GetWindowSystem();
+    // 1.
+    if (mHWnd != 0) {
+        aSystem.StopFrameTimer();
+        WidgetsSetScreenImage(nullptr);
+    }
+    // 2.-3. The window system remakes the window for the new request.
+    Platform::WindowRequest aRequest;
+    aRequest.mTitle = mTitle;
+    aRequest.mFrameWidth = mWidth;
+    aRequest.mFrameHeight = mHeight;
+    aRequest.mFullScreen = !mIsWindowed;
+    aRequest.mVisible = !mIsWindowed;
+    if (mIsWindowed) {
+        int32_t aWidth = 0;
+        int32_t aHeight = 0;
+        aSystem.OuterWindowSize(mWidth, mHeight, &aWidth, &aHeight);
+        PlaceWindow(mPreferredX, mPreferredY, aWidth, aHeight, aSystem.WorkArea(), &aRequest.mX, &aRequest.mY);
+    }
+    Platform::SurfaceResult aWindowResult = Platform::SurfaceResult::Ok;
+    std::string aWindowError;
+    bool aWindowMade = aSystem.OpenWindow(aRequest, &aWindowResult, &aWindowError);
+    // 4.
+    mHWnd = aWindowMade ? Platform::kMainWindow : 0;
+    // 5. The stored 3D choice, read when the display is first made.
+    if (!mDisplayMade) {
+        mDisplayMade = true;
+        uint32_t aType = 0;
+        uint8_t aData[4] = {};
+        uint32_t aLength = sizeof(aData);
+        if (RegistryRead("Is3D", &aType, aData, &aLength) && aType == REG_DWORD && aLength == 4) {
+            bool is3D = (aData[0] | aData[1] | aData[2] | aData[3]) != 0;
+            if (mAutoEnable3D) {
+                mAutoEnable3D = false;
+                mTest3D = true;
+            }
+            if (is3D)
+                mTest3D = true;
+            DisplaySet3D(is3D);
+        }
+    }
+    // 6.-7.
+    DisplayReset();
+    int aResult;
+    if (!aWindowMade)
+        aResult = aWindowResult == Platform::SurfaceResult::ExclusiveRefused ? kResultExclusiveFail : kResultFail;
+    else
+        aResult = DisplayInit();
+    // 8. The 3D capability test's new results come with the 3D renderer.
+    // 9.
+    if (mIsWindowed && aResult == kResultInvalidColorDepth) {
+        if (mForceWindowed) {
+            ShowFatalError("Please set your desktop color depth to 16 bit.");
+            _Fail(AppStatus::DisplayFailed);
+            return;
+        }
+        mForceFullscreen = true;
+        SetWindowed(false);
+        return;
+    }
+    // 10.
+    if (!mIsWindowed && (aResult == kResultExclusiveFail || aResult == kResultDispChangeFail)) {
+        mForceWindowed = true;
+        SetWindowed(true);
+        // Continue as on success: the window was made by the call above.
+        aResult = mExitStatus == AppStatus::Ok ? kResultOk : kResultFail;
+        if (aResult != kResultOk)
+            return;
+    }
+    // 11.
+    if (aResult != kResultOk) {
+        if (aResult == kResult3DFail || DisplayIs3D()) {
+            Set3DAcceleration(false, true);
+            return;
+        }
+        std::string aText = "Failed to initialize DirectDraw: " + DisplayResultText(aResult);
+        if (!aWindowMade)
+            aText += " " + aWindowError;
+        ShowFatalError(aText);
+        _Fail(AppStatus::DisplayFailed);
+        return;
+    }
+    // 12.
+    if (mMinimized) {
+        Unmute(true);
+        mMinimized = false;
+        UpdateFocusState();
+    }
+    WidgetsSetScreenImage(DisplayScreenImage());
+    WidgetsMarkAllDirty();
+    _StartFrameTimer();
+}
+
+void QuibApp::_StartFrameTimer()
+{
+    Platform::GetWindowSystem().StartFrameTimer(100, static_cast<uint32_t>(mFrameTime));
+}
+
+void QuibApp::SetScreenMode(bool theWindowed, bool theIs3D)
+{
+    // 1.
+    bool aWindowed = mForceFullscreen ? false : theWindowed;
+    // 2.
+    if (aWindowed == mIsWindowed) {
+        Set3DAcceleration(theIs3D, true);
+        return;
+    }
+    // 3.
+    Set3DAcceleration(theIs3D, false);
+    // 4.
+    if (mPlayingDemo)
+        aWindowed = true;
+    mIsWindowed = aWindowed;
+    MakeWindow();
+    if (mExitStatus != AppStatus::Ok)
+        return;
+    // 5.
+    Platform::WindowSystem& aSystem = Platform::GetWindowSystem();
+    if (!mUrlOpenPending) {
+        aSystem.Show(Platform::ShowMode::Normal);
+        aSystem.BringToFront();
+    } else {
+        aSystem.Show(Platform::ShowMode::NoActivate);
+    }
+    // 6.
+    if (mSoundManager != nullptr)
+        mSoundManager->SetCooperativeWindow(nullptr, mIsWindowed);
+    // 7.
+    FreeAllNativeCaches();
+    mNextUpdateTime = Platform::GetClock().Milliseconds();
+}
+
+void QuibApp::SetWindowed(bool theWindowed)
+{
+    SetScreenMode(theWindowed, DisplayIs3D());
+}
+
+void QuibApp::Set3DAcceleration(bool theIs3D, bool theReinit)
+{
+    // 1.
+    if (DisplayIs3D() == theIs3D)
+        return;
+    // 2.
+    mIs3DSettingChanged = true;
+    DisplaySet3D(theIs3D);
+    // 3.
+    if (!theReinit)
+        return;
+    DisplayReset();
+    FreeAllImageCaches();
+    int aResult = DisplayInit();
+    if (aResult != kResultOk) {
+        if (theIs3D) {
+            Set3DAcceleration(false, true);
+            return;
+        }
+        ShowFatalError("Failed to initialize DirectDraw: " + DisplayResultText(aResult));
+        _Fail(AppStatus::DisplayFailed);
+        return;
+    }
+    WidgetsSetScreenImage(DisplayScreenImage());
+    WidgetsMarkAllDirty();
+}
+
+void QuibApp::SetVideoMemoryDrawing(bool theVideoOnly)
+{
+    if (theVideoOnly == mVideoMemoryDrawing)
+        return;
+    mVideoMemoryDrawing = theVideoOnly;
+    _DisplaySetVideoOnly(theVideoOnly);
+    WidgetsSetScreenImage(DisplayScreenImage());
+    WidgetsMarkAllDirty();
+}
+
+bool QuibApp::_CheckNotify()
+{
+    if (mMutex == nullptr || mNotifyGameMessage == 0)
+        return false;
+    if (!mMutex->PollNotice("Notify" + mProdName))
+        return false;
+    Platform::WindowMessage aMessage;
+    aMessage.mMessage = mNotifyGameMessage;
+    WindowProc(aMessage);
+    return true;
+}
+
+int64_t QuibApp::WindowProc(const Platform::WindowMessage& theMessage)
+{
+    const uint32_t aType = theMessage.mMessage;
+    const bool isMain = theMessage.mWindow == Platform::kMainWindow;
+    Platform::WindowSystem& aSystem = Platform::GetWindowSystem();
+
+    // Handled at once.
+    switch (aType) {
+    case kDestroy:
+        Platform::DebugOutput(FormatString("DESTROYED HWND: %u\r\n", theMessage.mWindow));
+        return 0;
+    case kPaint:
+        if (mInitialized && !mWindowHidden) {
+            if (mRunning)
+                Redraw(nullptr);
+        }
+        return 0;
+    case kEndSession:
+        Shutdown();
+        return 0;
+    case kSysChar:
+        return 0;   // Alt+R (and every other Alt character) does nothing here
+    default:
+        break;
+    }
+    if (mNotifyGameMessage != 0 && aType == mNotifyGameMessage) {
+        aSystem.BringToFront();
+        return 0;
+    }
+
+    // Queued for the loop.
+    switch (aType) {
+    case kMove:
+    case kSize:
+    case kClose:
+    case kActivateApp:
+    case kKeyDown:
+    case kKeyUp:
+    case kChar:
+    case kSysKeyDown:
+    case kSysKeyUp:
+    case kTimer:
+    case kMouseMove:
+    case kLeftButtonDown:
+    case kLeftButtonUp:
+    case kLeftButtonDoubleClick:
+    case kRightButtonDown:
+    case kRightButtonUp:
+    case kRightButtonDoubleClick:
+    case kMiddleButtonDown:
+    case kMiddleButtonUp:
+    case kMouseWheel:
+        break;
+    default:
+        return 0;   // not ours (the middle double click among them)
+    }
+    // 1.
+    if (aType == kActivateApp && !mPlayingDemo && isMain)
+        mActive = theMessage.mWParam != 0;
+    // 2. Playback keys plug in here.
+    if (mPlayingDemo && aType == kKeyDown)
+        DebugKeyDown(static_cast<int>(theMessage.mWParam & 0xFF));
+    // 3.
+    mDeferredMessages.push_back(theMessage);
+    // 4. Alt+Enter toggles the mode once loaded, unless a mode was forced.
+    if (aType == kSysKeyDown) {
+        if ((theMessage.mWParam & 0xFF) == Platform::VirtualKey::kReturn && !mForceFullscreen && !mForceWindowed &&
+            mLoaded)
+            SetWindowed(!mIsWindowed);
+        return 0;
+    }
+    return 0;
+}
+
+void QuibApp::CopyToClipboard(const std::string& theText)
+{
+    if (mHWnd == 0)
+        return;
+    Platform::GetWindowSystem().SetClipboardText(theText.substr(0, theText.find('\0')));
+}
+
+std::string QuibApp::GetClipboard()
+{
+    if (mHWnd == 0)
+        return std::string();
+    std::string aText = Platform::GetWindowSystem().ClipboardText();
+    return aText.substr(0, aText.find('\0'));
+}
+
+} // namespace Quib
