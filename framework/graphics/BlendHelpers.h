@@ -106,6 +106,14 @@ inline uint32_t AddChannels(uint32_t theDest, uint32_t theRed, uint32_t theGreen
            (uint32_t(theTable[((theDest >> 8) & 0xFF) + theGreen]) << 8) | uint32_t(theTable[(theDest & 0xFF) + theBlue]);
 }
 
+// The instruction sets the memory blitters and fills may use, narrowest first. Every level gives
+// the same pixels; the widest the processor has is used unless lowered (tests compare the levels).
+enum class SimdLevel { Scalar, Sse2, Avx2 };
+
+SimdLevel GetSimdLevel();
+// Allows at most theLevel (capped at what the processor has); returns the level allowed before.
+SimdLevel SetSimdLevel(SimdLevel theLevel);
+
 // The application's additive clamp table (entry i = min(i, 255)); images made without an
 // application use a table of their own with the same contents.
 const uint8_t* AdditiveClampTable(const MemoryImage& theImage);

@@ -1,9 +1,18 @@
 // Software drawing into memory images: fills, clears, lines and the normal and additive blits.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+// AVX2 loops are compiled for x86-64 whatever the build's baseline, and run only where the
+// processor has AVX2.
+#if defined(__x86_64__) && defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#define TESSELON_HAVE_AVX2 1
+#include <immintrin.h>
+#else
+#define TESSELON_HAVE_AVX2 0
 #endif
 
 #include "framework/graphics/BlendHelpers.h"
@@ -26,6 +35,35 @@ const uint8_t* AdditiveClampTable(const MemoryImage& theImage)
         }
     } aTable;
     return aTable.mEntries;
+}
+
+namespace {
+
+SimdLevel WidestSimdLevel()
+{
+#if TESSELON_HAVE_AVX2
+    if (__builtin_cpu_supports("avx2"))
+        return SimdLevel::Avx2;
+#endif
+#if defined(__SSE2__)
+    return SimdLevel::Sse2;
+#else
+    return SimdLevel::Scalar;
+#endif
+}
+
+std::atomic<SimdLevel> gSimdLevel{WidestSimdLevel()};
+
+} // namespace
+
+SimdLevel GetSimdLevel()
+{
+    return gSimdLevel.load(std::memory_order_relaxed);
+}
+
+SimdLevel SetSimdLevel(SimdLevel theLevel)
+{
+    return gSimdLevel.exchange(std::min(theLevel, WidestSimdLevel()), std::memory_order_relaxed);
 }
 
 } // namespace Blend
@@ -206,98 +244,66 @@ PaletteRow SourceRow<PaletteRow>(MemoryImage& theSource, int32_t theY, int32_t t
                       theSource.mColorTable};
 }
 
-#if defined(__SSE2__)
-// SSE2 forms of the hottest loops, four pixels at a time, giving the same bits as the scalar
-// formulas: every product of a channel and a weight fits 16 bits (at most 255 x 256), so the
-// channels are worked in 16-bit lanes; blue keeps its own truncation of each term.
-namespace Simd {
+// ---- Row loops ----
+//
+// Each loop over a row of an ARGB source exists in three forms with the same results: the scalar
+// formulas (the reference; also every palette source and every tail), SSE2 (four pixels at a time,
+// always there on x86-64) and AVX2 (eight at a time, chosen at run time when the processor has it).
+// Blend::SetSimdLevel picks the widest form allowed; tests run every form against the formulas.
 
-inline __m128i Low16(__m128i v) { return _mm_unpacklo_epi8(v, _mm_setzero_si128()); }
-inline __m128i High16(__m128i v) { return _mm_unpackhi_epi8(v, _mm_setzero_si128()); }
-// Each pixel's alpha lane copied into its four lanes.
-inline __m128i Alpha16(__m128i v)
+// The per-pixel formulas, over any source form.
+template <typename Row>
+inline void BlendPixels(uint32_t* theDest, const Row& theRow, int32_t theCount)
 {
-    return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
-}
-// Lanes of blue (lane 0 of each pixel).
-inline __m128i BlueLanes() { return _mm_set_epi16(0, 0, 0, -1, 0, 0, 0, -1); }
-
-// Two pixels of OpaqueBlend: red and green floor((d(256-a) + s a) / 256), blue the sum of the
-// two truncated terms.
-inline __m128i OpaqueBlend16(__m128i d, __m128i s)
-{
-    const __m128i a = Alpha16(s);
-    const __m128i pd = _mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(256), a));
-    const __m128i ps = _mm_mullo_epi16(s, a);
-    const __m128i rg = _mm_srli_epi16(_mm_add_epi16(pd, ps), 8);
-    const __m128i b = _mm_add_epi16(_mm_srli_epi16(pd, 8), _mm_srli_epi16(ps, 8));
-    return _mm_or_si128(_mm_and_si128(BlueLanes(), b), _mm_andnot_si128(BlueLanes(), rg));
-}
-
-// Pixels of alpha 1..254 blended onto an opaque row by their own alpha; the result is opaque.
-inline void OpaqueBlendRow(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount)
-{
-    int32_t i = 0;
-    const __m128i anOpaque = _mm_set1_epi32(int32_t(0xFF000000u));
-    for (; i + 4 <= theCount; i += 4) {
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(theDest + i));
-        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(theSrc + i));
-        const __m128i r = _mm_packus_epi16(OpaqueBlend16(Low16(d), Low16(s)), OpaqueBlend16(High16(d), High16(s)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(theDest + i), _mm_or_si128(r, anOpaque));
-    }
-    for (; i < theCount; ++i)
-        theDest[i] = Blend::OpaqueBlend(theDest[i], theSrc[i], theSrc[i] >> 24);
-}
-
-// The additive term of two pixels per channel (see BltAdd), in 16-bit lanes.
-template <bool kTinted, bool kTranslucent>
-inline __m128i AddTerm16(__m128i s, __m128i t)
-{
-    if constexpr (kTinted && kTranslucent) {
-        const __m128i a = Alpha16(s);
-        const __m128i st = _mm_mullo_epi16(s, t);
-        const __m128i rg = _mm_mulhi_epu16(st, a);                                  // s t a >> 16
-        const __m128i b = _mm_srli_epi16(_mm_mullo_epi16(_mm_srli_epi16(st, 8), a), 8); // (s t >> 8) a >> 8
-        return _mm_or_si128(_mm_and_si128(BlueLanes(), b), _mm_andnot_si128(BlueLanes(), rg));
-    } else if constexpr (kTinted) {
-        return _mm_srli_epi16(_mm_mullo_epi16(s, t), 8);
-    } else {
-        return _mm_srli_epi16(_mm_mullo_epi16(s, Alpha16(s)), 8);
+    for (int32_t i = 0; i < theCount; ++i) {
+        const uint32_t s = theRow[i];
+        theDest[i] = Blend::OpaqueBlend(theDest[i], s, s >> 24);
     }
 }
 
-// A row of additive blending: saturating byte adds are the clamp table's min(d + term, 255).
-template <bool kTinted, bool kTranslucent>
-inline void AddRow(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount, uint32_t tR, uint32_t tG,
-                   uint32_t tB, const uint8_t* T)
+template <typename Row>
+inline void UntintedPixels(uint32_t* theDest, const Row& theRow, int32_t theCount)
 {
-    const __m128i t = _mm_set_epi16(0, int16_t(tR), int16_t(tG), int16_t(tB), 0, int16_t(tR), int16_t(tG), int16_t(tB));
-    const __m128i aColour = _mm_set1_epi32(0x00FFFFFF);
-    const __m128i anAlpha = _mm_set1_epi32(int32_t(0xFF000000u));
-    int32_t i = 0;
-    for (; i + 4 <= theCount; i += 4) {
-        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(theSrc + i));
-        // Transparent pixels add nothing.
-        s = _mm_andnot_si128(_mm_cmpeq_epi32(_mm_and_si128(s, anAlpha), _mm_setzero_si128()), s);
-        __m128i aTerm;
-        if constexpr (!kTinted && !kTranslucent)
-            aTerm = s;
-        else
-            aTerm = _mm_packus_epi16(AddTerm16<kTinted, kTranslucent>(Low16(s), t),
-                                     AddTerm16<kTinted, kTranslucent>(High16(s), t));
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(theDest + i));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(theDest + i), _mm_adds_epu8(d, _mm_and_si128(aTerm, aColour)));
+    for (int32_t i = 0; i < theCount; ++i) {
+        const uint32_t s = theRow[i];
+        const uint32_t a = s >> 24;
+        if (a != 0)
+            theDest[i] = Blend::StandardBlend(theDest[i], s, a);
     }
-    for (; i < theCount; ++i) {
-        const uint32_t s = theSrc[i];
+}
+
+template <typename Row>
+inline void TintedPixels(uint32_t* theDest, const Row& theRow, int32_t theCount, const Blend::Tint& theTint)
+{
+    for (int32_t i = 0; i < theCount; ++i) {
+        const uint32_t s = theRow[i];
+        const uint32_t a = Blend::Div255((s >> 24) * theTint.mAlpha);
+        if (a != 0)
+            theDest[i] = Blend::TintedBlend(theDest[i], s, a, theTint);
+    }
+}
+
+// The additive tint factors (each tint channel scaled by the tint's alpha), made once per blit.
+struct AddTint {
+    uint32_t mRed, mGreen, mBlue;
+};
+
+// Additive: each channel term worked in its place (every shift where it stands), then the sum
+// looked up in the clamp table; the destination's alpha stays. Transparent pixels add nothing.
+template <bool kTinted, bool kTranslucent, typename Row>
+inline void AddPixels(uint32_t* theDest, const Row& theRow, int32_t theCount, const AddTint& theTint,
+                      const uint8_t* T)
+{
+    for (int32_t i = 0; i < theCount; ++i) {
+        const uint32_t s = theRow[i];
         const uint32_t a = s >> 24;
         if (a == 0)
             continue;
         uint32_t r = s & Blend::kRed, g = s & Blend::kGreen, b = s & Blend::kBlue;
         if constexpr (kTinted) {
-            r = (r * tR) >> 8;
-            g = (g * tG) >> 8;
-            b = (b * tB) >> 8;
+            r = (r * theTint.mRed) >> 8;
+            g = (g * theTint.mGreen) >> 8;
+            b = (b * theTint.mBlue) >> 8;
         }
         if constexpr (kTranslucent) {
             r = (r * a) >> 8;
@@ -310,120 +316,391 @@ inline void AddRow(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount, 
     }
 }
 
-// True when all four pixels are opaque.
-inline bool AllOpaque(__m128i d)
-{
-    const __m128i anAlpha = _mm_set1_epi32(int32_t(0xFF000000u));
-    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(d, anAlpha), anAlpha)) == 0xFFFF;
-}
+// The scalar forms over ARGB rows.
+struct ScalarRows {
+    static void Blend(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount)
+    {
+        BlendPixels(theDest, ArgbRow{theSrc}, theCount);
+    }
+    static void Untinted(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount)
+    {
+        UntintedPixels(theDest, ArgbRow{theSrc}, theCount);
+    }
+    static void Tinted(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount, const Blend::Tint& theTint)
+    {
+        TintedPixels(theDest, ArgbRow{theSrc}, theCount, theTint);
+    }
+    template <bool kTinted, bool kTranslucent>
+    static void Add(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount, const AddTint& theTint,
+                    const uint8_t* T)
+    {
+        AddPixels<kTinted, kTranslucent>(theDest, ArgbRow{theSrc}, theCount, theTint, T);
+    }
+    static void Fill(uint32_t* theDest, uint32_t theColor, int32_t theCount) { std::fill_n(theDest, theCount, theColor); }
+    static void FillBlend(uint32_t* theDest, uint32_t theColor, int32_t theCount)
+    {
+        for (int32_t i = 0; i < theCount; ++i)
+            theDest[i] = Blend::StandardBlend(theDest[i], theColor, theColor >> 24);
+    }
+    // Adds the colour's channels (alpha byte 0) with saturation; the destination's alpha stays.
+    static void FillAdd(uint32_t* theDest, uint32_t theColor, int32_t theCount, const uint8_t* T)
+    {
+        for (int32_t i = 0; i < theCount; ++i)
+            theDest[i] = Blend::AddChannels(theDest[i], (theColor >> 16) & 0xFF, (theColor >> 8) & 0xFF,
+                                            theColor & 0xFF, T);
+    }
+};
 
-// Path B over a row: groups of four opaque destination pixels take the opaque blend (which is the
-// standard blend when the destination alpha is 255, and leaves a pixel of alpha 0 as it was);
-// any other group goes pixel by pixel.
-inline void UntintedRow(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount)
-{
-    const __m128i anOpaque = _mm_set1_epi32(int32_t(0xFF000000u));
-    int32_t i = 0;
-    for (; i + 4 <= theCount; i += 4) {
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(theDest + i));
-        if (AllOpaque(d)) {
-            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(theSrc + i));
-            const __m128i r = _mm_packus_epi16(OpaqueBlend16(Low16(d), Low16(s)), OpaqueBlend16(High16(d), High16(s)));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(theDest + i), _mm_or_si128(r, anOpaque));
-            continue;
-        }
-        for (int32_t k = i; k < i + 4; ++k) {
-            const uint32_t a = theSrc[k] >> 24;
-            if (a != 0)
-                theDest[k] = Blend::StandardBlend(theDest[k], theSrc[k], a);
+// How the vector forms lay out the arithmetic. A pixel's four bytes B, G, R, A are taken as two
+// pairs of 16-bit lanes: "rb" = (B, R) = P & 0x00FF00FF and "ga" = (G, A) = P >> 8 per lane. Every
+// product of a channel and a weight fits 16 bits (at most 255 x 256), so no unpacking is needed.
+// With X = d (256 - w) and Y = s w:
+//   red and green: floor((X + Y) / 256), computed as (X + Y) >> 8 (the sum stays below 65536);
+//   blue: floor(X / 256) + floor(Y / 256), computed by clearing the low byte of both terms in the
+//         blue lane (mask 0xFFFFFF00 per pixel) before the same add and shift.
+// The tinted terms s w t (24 bits) enter as floor(s w t / 256) = mulhi(s w, t << 8), which the
+// nested floors of the formulas allow (red and green), and the blue lane's cleared low byte turns
+// into floor(s w t / 65536).
+// The additive terms: floor(s a / 256) for every channel when untinted, floor(s t / 256) when
+// tinted; tinted and translucent red and green are floor(s t a / 65536) = mulhi(s t, a), blue
+// floor(floor(s t / 256) a / 256) = mulhi(s t with its low byte cleared, a). Saturating byte adds
+// are the clamp table's min(d + term, 255).
+
+#if defined(__SSE2__)
+struct Sse2Rows {
+    static __m128i Load(const uint32_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static void Store(uint32_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+    static __m128i Set(uint32_t v) { return _mm_set1_epi32(int32_t(v)); }
+    // Each pixel's alpha in both 16-bit lanes of its pair, from its "ga" pair.
+    static __m128i AlphaPairs(__m128i ga)
+    {
+        return _mm_shufflehi_epi16(_mm_shufflelo_epi16(ga, _MM_SHUFFLE(3, 3, 1, 1)), _MM_SHUFFLE(3, 3, 1, 1));
+    }
+    static bool AllOpaque(__m128i d)
+    {
+        const __m128i anAlpha = Set(0xFF000000u);
+        return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(d, anAlpha), anAlpha)) == 0xFFFF;
+    }
+    // Joins the rb and ga results: rb (X + Y) >> 8 with blue's terms truncated first, green the
+    // high byte of its lane, alpha 255.
+    static __m128i Join(__m128i Xrb, __m128i Yrb, __m128i Xga, __m128i Yga)
+    {
+        const __m128i K = Set(0xFFFFFF00u);
+        const __m128i rb = _mm_srli_epi16(_mm_add_epi16(_mm_and_si128(Xrb, K), _mm_and_si128(Yrb, K)), 8);
+        const __m128i g = _mm_and_si128(_mm_add_epi16(Xga, Yga), Set(0x0000FF00u));
+        return _mm_or_si128(_mm_or_si128(rb, g), Set(0xFF000000u));
+    }
+    // Four pixels blended onto opaque ones by their own alpha (0..255); the result is opaque.
+    static __m128i Blend4(__m128i d, __m128i s)
+    {
+        const __m128i sga = _mm_srli_epi16(s, 8);
+        const __m128i a = AlphaPairs(sga);
+        const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(256), a);
+        const __m128i aLow = Set(0x00FF00FFu);
+        return Join(_mm_mullo_epi16(_mm_and_si128(d, aLow), ia), _mm_mullo_epi16(_mm_and_si128(s, aLow), a),
+                    _mm_mullo_epi16(_mm_srli_epi16(d, 8), ia), _mm_mullo_epi16(sga, a));
+    }
+    // Four tinted pixels onto opaque ones: w = a tA / 255, source terms times the tint.
+    static __m128i Tinted4(__m128i d, __m128i s, __m128i tA, __m128i t8rb, __m128i t8ga)
+    {
+        const __m128i sga = _mm_srli_epi16(s, 8);
+        const __m128i x = _mm_mullo_epi16(AlphaPairs(sga), tA);
+        const __m128i w = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+        const __m128i iw = _mm_sub_epi16(_mm_set1_epi16(256), w);
+        const __m128i aLow = Set(0x00FF00FFu);
+        return Join(_mm_mullo_epi16(_mm_and_si128(d, aLow), iw),
+                    _mm_mulhi_epu16(_mm_mullo_epi16(_mm_and_si128(s, aLow), w), t8rb),
+                    _mm_mullo_epi16(_mm_srli_epi16(d, 8), iw), _mm_mulhi_epu16(_mm_mullo_epi16(sga, w), t8ga));
+    }
+    template <bool kTinted, bool kTranslucent>
+    static __m128i AddTerm4(__m128i s, __m128i trb, __m128i tga)
+    {
+        const __m128i aLow = Set(0x00FF00FFu), aGreen = Set(0x0000FF00u);
+        const __m128i srb = _mm_and_si128(s, aLow), sga = _mm_srli_epi16(s, 8);
+        if constexpr (!kTinted && !kTranslucent) {
+            return _mm_andnot_si128(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), _mm_setzero_si128()),
+                                    _mm_and_si128(s, Set(0x00FFFFFFu)));
+        } else if constexpr (!kTinted) {
+            const __m128i a = AlphaPairs(sga);
+            return _mm_or_si128(_mm_srli_epi16(_mm_mullo_epi16(srb, a), 8), _mm_and_si128(_mm_mullo_epi16(sga, a), aGreen));
+        } else if constexpr (!kTranslucent) {
+            const __m128i aTerm = _mm_or_si128(_mm_srli_epi16(_mm_mullo_epi16(srb, trb), 8),
+                                               _mm_and_si128(_mm_mullo_epi16(sga, tga), aGreen));
+            return _mm_andnot_si128(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), _mm_setzero_si128()), aTerm);
+        } else {
+            const __m128i a = AlphaPairs(sga);
+            const __m128i rb = _mm_mulhi_epu16(_mm_and_si128(_mm_mullo_epi16(srb, trb), Set(0xFFFFFF00u)), a);
+            const __m128i g = _mm_slli_epi32(_mm_mulhi_epu16(_mm_mullo_epi16(sga, tga), a), 8);
+            return _mm_or_si128(rb, g);
         }
     }
-    for (; i < theCount; ++i) {
-        const uint32_t a = theSrc[i] >> 24;
-        if (a != 0)
-            theDest[i] = Blend::StandardBlend(theDest[i], theSrc[i], a);
+
+    static void Blend(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount)
+    {
+        int32_t i = 0;
+        for (; i + 4 <= theCount; i += 4)
+            Store(theDest + i, Blend4(Load(theDest + i), Load(theSrc + i)));
+        ScalarRows::Blend(theDest + i, theSrc + i, theCount - i);
     }
-}
-
-// Two pixels of the tinted blend over opaque destination pixels, where rA = 255 and w = a' =
-// a tA / 255. With X = d (256 - w) and Y = s w t: red and green are floor((256 X + Y) / 65536),
-// blue floor(X / 256) + floor(Y / 65536). Y needs 24 bits, so it is taken as its high and low
-// 16-bit halves and the carry of the low half added back for red and green.
-inline __m128i TintedOpaque16(__m128i d, __m128i s, __m128i t, __m128i tA)
-{
-    const __m128i x = _mm_mullo_epi16(Alpha16(s), tA);
-    const __m128i w = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
-    const __m128i X = _mm_mullo_epi16(d, _mm_sub_epi16(_mm_set1_epi16(256), w));
-    const __m128i P = _mm_mullo_epi16(s, w);
-    const __m128i aYHigh = _mm_mulhi_epu16(P, t);
-    const __m128i aYLow = _mm_mullo_epi16(P, t);
-    const __m128i aBase = _mm_add_epi16(_mm_srli_epi16(X, 8), aYHigh);
-    const __m128i aLowX = _mm_slli_epi16(X, 8);
-    const __m128i aWrapped = _mm_add_epi16(aLowX, aYLow);
-    const __m128i aSaturated = _mm_adds_epu16(aLowX, aYLow);
-    const __m128i aCarry = _mm_andnot_si128(_mm_cmpeq_epi16(aWrapped, aSaturated), _mm_set1_epi16(1));
-    const __m128i rg = _mm_add_epi16(aBase, aCarry);
-    return _mm_or_si128(_mm_and_si128(BlueLanes(), aBase), _mm_andnot_si128(BlueLanes(), rg));
-}
-
-// Path C over a row, in groups of four opaque destination pixels where it can (a pixel whose
-// effective alpha is 0 comes out unchanged there too).
-inline void TintedRow(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount, const Blend::Tint& theTint)
-{
-    const __m128i t = _mm_set_epi16(0, int16_t(theTint.mRed), int16_t(theTint.mGreen), int16_t(theTint.mBlue), 0,
-                                    int16_t(theTint.mRed), int16_t(theTint.mGreen), int16_t(theTint.mBlue));
-    const __m128i tA = _mm_set1_epi16(int16_t(theTint.mAlpha));
-    const __m128i anOpaque = _mm_set1_epi32(int32_t(0xFF000000u));
-    auto aScalar = [&](int32_t k) {
-        const uint32_t a = Blend::Div255((theSrc[k] >> 24) * theTint.mAlpha);
-        if (a != 0)
-            theDest[k] = Blend::TintedBlend(theDest[k], theSrc[k], a, theTint);
-    };
-    int32_t i = 0;
-    for (; i + 4 <= theCount; i += 4) {
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(theDest + i));
-        if (AllOpaque(d)) {
-            const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(theSrc + i));
-            const __m128i r = _mm_packus_epi16(TintedOpaque16(Low16(d), Low16(s), t, tA),
-                                               TintedOpaque16(High16(d), High16(s), t, tA));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(theDest + i), _mm_or_si128(r, anOpaque));
-            continue;
+    // Groups of four opaque destination pixels take the opaque blend (the standard blend when the
+    // destination alpha is 255; it leaves a pixel under source alpha 0 as it was); others go
+    // pixel by pixel.
+    static void Untinted(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount)
+    {
+        int32_t i = 0;
+        for (; i + 4 <= theCount; i += 4) {
+            const __m128i d = Load(theDest + i);
+            if (AllOpaque(d))
+                Store(theDest + i, Blend4(d, Load(theSrc + i)));
+            else
+                ScalarRows::Untinted(theDest + i, theSrc + i, 4);
         }
-        for (int32_t k = i; k < i + 4; ++k)
-            aScalar(k);
+        ScalarRows::Untinted(theDest + i, theSrc + i, theCount - i);
     }
-    for (; i < theCount; ++i)
-        aScalar(i);
-}
-
-// A translucent fill over a row: groups of four opaque pixels take the opaque blend with the
-// colour's alpha (the standard blend when the destination alpha is 255), others pixel by pixel.
-inline void FillBlendRow(uint32_t* theDest, uint32_t theColor, int32_t theCount)
-{
-    const uint32_t anAlpha = theColor >> 24;
-    const __m128i s = Low16(_mm_set1_epi32(int32_t(theColor)));
-    const __m128i anOpaque = _mm_set1_epi32(int32_t(0xFF000000u));
-    int32_t i = 0;
-    for (; i + 4 <= theCount; i += 4) {
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(theDest + i));
-        if (AllOpaque(d)) {
-            const __m128i r = _mm_packus_epi16(OpaqueBlend16(Low16(d), s), OpaqueBlend16(High16(d), s));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(theDest + i), _mm_or_si128(r, anOpaque));
-            continue;
+    static void Tinted(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount, const Blend::Tint& theTint)
+    {
+        const __m128i tA = _mm_set1_epi16(int16_t(theTint.mAlpha));
+        const __m128i t8rb = Set((theTint.mRed << 24) | (theTint.mBlue << 8));
+        const __m128i t8ga = Set(theTint.mGreen << 8);
+        int32_t i = 0;
+        for (; i + 4 <= theCount; i += 4) {
+            const __m128i d = Load(theDest + i);
+            if (AllOpaque(d))
+                Store(theDest + i, Tinted4(d, Load(theSrc + i), tA, t8rb, t8ga));
+            else
+                ScalarRows::Tinted(theDest + i, theSrc + i, 4, theTint);
         }
-        for (int32_t k = i; k < i + 4; ++k)
-            theDest[k] = Blend::StandardBlend(theDest[k], theColor, anAlpha);
+        ScalarRows::Tinted(theDest + i, theSrc + i, theCount - i, theTint);
     }
-    for (; i < theCount; ++i)
-        theDest[i] = Blend::StandardBlend(theDest[i], theColor, anAlpha);
-}
-
-} // namespace Simd
+    template <bool kTinted, bool kTranslucent>
+    static void Add(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount, const AddTint& theTint,
+                    const uint8_t* T)
+    {
+        const __m128i trb = Set((theTint.mRed << 16) | theTint.mBlue), tga = Set(theTint.mGreen);
+        int32_t i = 0;
+        for (; i + 4 <= theCount; i += 4)
+            Store(theDest + i,
+                  _mm_adds_epu8(Load(theDest + i), AddTerm4<kTinted, kTranslucent>(Load(theSrc + i), trb, tga)));
+        ScalarRows::Add<kTinted, kTranslucent>(theDest + i, theSrc + i, theCount - i, theTint, T);
+    }
+    static void Fill(uint32_t* theDest, uint32_t theColor, int32_t theCount)
+    {
+        const __m128i c = Set(theColor);
+        int32_t i = 0;
+        for (; i + 4 <= theCount; i += 4)
+            Store(theDest + i, c);
+        ScalarRows::Fill(theDest + i, theColor, theCount - i);
+    }
+    // Groups of four opaque pixels take the opaque blend with the colour's alpha, whose source
+    // terms are the same for every pixel; others go pixel by pixel.
+    static void FillBlend(uint32_t* theDest, uint32_t theColor, int32_t theCount)
+    {
+        const __m128i s = Set(theColor);
+        const __m128i a = _mm_set1_epi16(int16_t(theColor >> 24));
+        const __m128i ia = _mm_sub_epi16(_mm_set1_epi16(256), a);
+        const __m128i aLow = Set(0x00FF00FFu);
+        const __m128i Yrb = _mm_mullo_epi16(_mm_and_si128(s, aLow), a), Yga = _mm_mullo_epi16(_mm_srli_epi16(s, 8), a);
+        int32_t i = 0;
+        for (; i + 4 <= theCount; i += 4) {
+            const __m128i d = Load(theDest + i);
+            if (AllOpaque(d))
+                Store(theDest + i, Join(_mm_mullo_epi16(_mm_and_si128(d, aLow), ia), Yrb,
+                                        _mm_mullo_epi16(_mm_srli_epi16(d, 8), ia), Yga));
+            else
+                ScalarRows::FillBlend(theDest + i, theColor, 4);
+        }
+        ScalarRows::FillBlend(theDest + i, theColor, theCount - i);
+    }
+    static void FillAdd(uint32_t* theDest, uint32_t theColor, int32_t theCount, const uint8_t* T)
+    {
+        const __m128i c = Set(theColor & 0x00FFFFFFu);
+        int32_t i = 0;
+        for (; i + 4 <= theCount; i += 4)
+            Store(theDest + i, _mm_adds_epu8(Load(theDest + i), c));
+        ScalarRows::FillAdd(theDest + i, theColor, theCount - i, T);
+    }
+};
 #endif
+
+#if TESSELON_HAVE_AVX2
+// The AVX2 forms: the SSE2 arithmetic on eight pixels; tails go to the SSE2 forms.
+#define QUIB_AVX2 __attribute__((target("avx2")))
+struct Avx2Rows {
+    QUIB_AVX2 static __m256i Load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+    QUIB_AVX2 static void Store(uint32_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
+    QUIB_AVX2 static __m256i Set(uint32_t v) { return _mm256_set1_epi32(int32_t(v)); }
+    // Each pixel's alpha in both 16-bit lanes of its pair, straight from the pixel.
+    QUIB_AVX2 static __m256i AlphaPairs(__m256i s)
+    {
+        const __m256i aPick = _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, //
+                                               3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
+        return _mm256_shuffle_epi8(s, aPick);
+    }
+    QUIB_AVX2 static bool AllOpaque(__m256i d)
+    {
+        const __m256i anAlpha = Set(0xFF000000u);
+        return _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(d, anAlpha), anAlpha)) == -1;
+    }
+    QUIB_AVX2 static __m256i Join(__m256i Xrb, __m256i Yrb, __m256i Xga, __m256i Yga)
+    {
+        const __m256i K = Set(0xFFFFFF00u);
+        const __m256i rb = _mm256_srli_epi16(_mm256_add_epi16(_mm256_and_si256(Xrb, K), _mm256_and_si256(Yrb, K)), 8);
+        const __m256i g = _mm256_and_si256(_mm256_add_epi16(Xga, Yga), Set(0x0000FF00u));
+        return _mm256_or_si256(_mm256_or_si256(rb, g), Set(0xFF000000u));
+    }
+    QUIB_AVX2 static __m256i Blend8(__m256i d, __m256i s)
+    {
+        const __m256i a = AlphaPairs(s);
+        const __m256i ia = _mm256_sub_epi16(_mm256_set1_epi16(256), a);
+        const __m256i aLow = Set(0x00FF00FFu);
+        return Join(_mm256_mullo_epi16(_mm256_and_si256(d, aLow), ia), _mm256_mullo_epi16(_mm256_and_si256(s, aLow), a),
+                    _mm256_mullo_epi16(_mm256_srli_epi16(d, 8), ia), _mm256_mullo_epi16(_mm256_srli_epi16(s, 8), a));
+    }
+    QUIB_AVX2 static __m256i Tinted8(__m256i d, __m256i s, __m256i tA, __m256i t8rb, __m256i t8ga)
+    {
+        const __m256i x = _mm256_mullo_epi16(AlphaPairs(s), tA);
+        const __m256i w =
+            _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
+        const __m256i iw = _mm256_sub_epi16(_mm256_set1_epi16(256), w);
+        const __m256i aLow = Set(0x00FF00FFu);
+        return Join(_mm256_mullo_epi16(_mm256_and_si256(d, aLow), iw),
+                    _mm256_mulhi_epu16(_mm256_mullo_epi16(_mm256_and_si256(s, aLow), w), t8rb),
+                    _mm256_mullo_epi16(_mm256_srli_epi16(d, 8), iw),
+                    _mm256_mulhi_epu16(_mm256_mullo_epi16(_mm256_srli_epi16(s, 8), w), t8ga));
+    }
+    template <bool kTinted, bool kTranslucent>
+    QUIB_AVX2 static __m256i AddTerm8(__m256i s, __m256i trb, __m256i tga)
+    {
+        const __m256i aLow = Set(0x00FF00FFu), aGreen = Set(0x0000FF00u);
+        const __m256i srb = _mm256_and_si256(s, aLow), sga = _mm256_srli_epi16(s, 8);
+        if constexpr (!kTinted && !kTranslucent) {
+            return _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_srli_epi32(s, 24), _mm256_setzero_si256()),
+                                       _mm256_and_si256(s, Set(0x00FFFFFFu)));
+        } else if constexpr (!kTinted) {
+            const __m256i a = AlphaPairs(s);
+            return _mm256_or_si256(_mm256_srli_epi16(_mm256_mullo_epi16(srb, a), 8),
+                                   _mm256_and_si256(_mm256_mullo_epi16(sga, a), aGreen));
+        } else if constexpr (!kTranslucent) {
+            const __m256i aTerm = _mm256_or_si256(_mm256_srli_epi16(_mm256_mullo_epi16(srb, trb), 8),
+                                                  _mm256_and_si256(_mm256_mullo_epi16(sga, tga), aGreen));
+            return _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_srli_epi32(s, 24), _mm256_setzero_si256()), aTerm);
+        } else {
+            const __m256i a = AlphaPairs(s);
+            const __m256i rb = _mm256_mulhi_epu16(_mm256_and_si256(_mm256_mullo_epi16(srb, trb), Set(0xFFFFFF00u)), a);
+            const __m256i g = _mm256_slli_epi32(_mm256_mulhi_epu16(_mm256_mullo_epi16(sga, tga), a), 8);
+            return _mm256_or_si256(rb, g);
+        }
+    }
+
+    QUIB_AVX2 static void Blend(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount)
+    {
+        int32_t i = 0;
+        for (; i + 8 <= theCount; i += 8)
+            Store(theDest + i, Blend8(Load(theDest + i), Load(theSrc + i)));
+        Sse2Rows::Blend(theDest + i, theSrc + i, theCount - i);
+    }
+    QUIB_AVX2 static void Untinted(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount)
+    {
+        int32_t i = 0;
+        for (; i + 8 <= theCount; i += 8) {
+            const __m256i d = Load(theDest + i);
+            if (AllOpaque(d))
+                Store(theDest + i, Blend8(d, Load(theSrc + i)));
+            else
+                Sse2Rows::Untinted(theDest + i, theSrc + i, 8);
+        }
+        Sse2Rows::Untinted(theDest + i, theSrc + i, theCount - i);
+    }
+    QUIB_AVX2 static void Tinted(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount,
+                                 const Blend::Tint& theTint)
+    {
+        const __m256i tA = _mm256_set1_epi16(int16_t(theTint.mAlpha));
+        const __m256i t8rb = Set((theTint.mRed << 24) | (theTint.mBlue << 8));
+        const __m256i t8ga = Set(theTint.mGreen << 8);
+        int32_t i = 0;
+        for (; i + 8 <= theCount; i += 8) {
+            const __m256i d = Load(theDest + i);
+            if (AllOpaque(d))
+                Store(theDest + i, Tinted8(d, Load(theSrc + i), tA, t8rb, t8ga));
+            else
+                Sse2Rows::Tinted(theDest + i, theSrc + i, 8, theTint);
+        }
+        Sse2Rows::Tinted(theDest + i, theSrc + i, theCount - i, theTint);
+    }
+    template <bool kTinted, bool kTranslucent>
+    QUIB_AVX2 static void Add(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount, const AddTint& theTint,
+                              const uint8_t* T)
+    {
+        const __m256i trb = Set((theTint.mRed << 16) | theTint.mBlue), tga = Set(theTint.mGreen);
+        int32_t i = 0;
+        for (; i + 8 <= theCount; i += 8)
+            Store(theDest + i, _mm256_adds_epu8(Load(theDest + i),
+                                                AddTerm8<kTinted, kTranslucent>(Load(theSrc + i), trb, tga)));
+        Sse2Rows::Add<kTinted, kTranslucent>(theDest + i, theSrc + i, theCount - i, theTint, T);
+    }
+    QUIB_AVX2 static void Fill(uint32_t* theDest, uint32_t theColor, int32_t theCount)
+    {
+        const __m256i c = Set(theColor);
+        int32_t i = 0;
+        for (; i + 8 <= theCount; i += 8)
+            Store(theDest + i, c);
+        ScalarRows::Fill(theDest + i, theColor, theCount - i);
+    }
+    QUIB_AVX2 static void FillBlend(uint32_t* theDest, uint32_t theColor, int32_t theCount)
+    {
+        const __m256i s = Set(theColor);
+        const __m256i a = _mm256_set1_epi16(int16_t(theColor >> 24));
+        const __m256i ia = _mm256_sub_epi16(_mm256_set1_epi16(256), a);
+        const __m256i aLow = Set(0x00FF00FFu);
+        const __m256i Yrb = _mm256_mullo_epi16(_mm256_and_si256(s, aLow), a);
+        const __m256i Yga = _mm256_mullo_epi16(_mm256_srli_epi16(s, 8), a);
+        int32_t i = 0;
+        for (; i + 8 <= theCount; i += 8) {
+            const __m256i d = Load(theDest + i);
+            if (AllOpaque(d))
+                Store(theDest + i, Join(_mm256_mullo_epi16(_mm256_and_si256(d, aLow), ia), Yrb,
+                                        _mm256_mullo_epi16(_mm256_srli_epi16(d, 8), ia), Yga));
+            else
+                Sse2Rows::FillBlend(theDest + i, theColor, 8);
+        }
+        Sse2Rows::FillBlend(theDest + i, theColor, theCount - i);
+    }
+    QUIB_AVX2 static void FillAdd(uint32_t* theDest, uint32_t theColor, int32_t theCount, const uint8_t* T)
+    {
+        const __m256i c = Set(theColor & 0x00FFFFFFu);
+        int32_t i = 0;
+        for (; i + 8 <= theCount; i += 8)
+            Store(theDest + i, _mm256_adds_epu8(Load(theDest + i), c));
+        Sse2Rows::FillAdd(theDest + i, theColor, theCount - i, T);
+    }
+};
+#undef QUIB_AVX2
+#endif
+
+// Calls theBody with the row loops of the widest form allowed now (read once per operation).
+template <typename Body>
+void WithRows(Body&& theBody)
+{
+    switch (Blend::GetSimdLevel()) {
+#if TESSELON_HAVE_AVX2
+    case Blend::SimdLevel::Avx2:
+        theBody(Avx2Rows{});
+        return;
+#endif
+#if defined(__SSE2__)
+    case Blend::SimdLevel::Sse2:
+        theBody(Sse2Rows{});
+        return;
+#endif
+    default:
+        theBody(ScalarRows{});
+        return;
+    }
+}
 
 // Path A: an opaque destination, untinted. Walks the source's alpha runs: opaque runs are copied,
 // transparent ones skipped, translucent ones blended with weights a / 256 - a.
-template <typename Row>
+template <typename Row, typename Rows>
 void BltOpaqueDest(MemoryImage& theSource, const BltArea& theArea, const uint8_t* theRuns)
 {
     for (int32_t j = 0; j < theArea.mHeight; ++j) {
@@ -443,17 +720,10 @@ void BltOpaqueDest(MemoryImage& theSource, const BltArea& theArea, const uint8_t
                         aDest[k] = aRow[k];
                 }
             } else if (a != 0) {
-#if defined(__SSE2__)
-                if constexpr (Row::kContiguous) {
-                    Simd::OpaqueBlendRow(aDest + i, aRow.mPixels + i, aRun);
-                    i += aRun;
-                    continue;
-                }
-#endif
-                for (int32_t k = i; k < i + aRun; ++k) {
-                    const uint32_t s = aRow[k];
-                    aDest[k] = Blend::OpaqueBlend(aDest[k], s, s >> 24);
-                }
+                if constexpr (Row::kContiguous)
+                    Rows::Blend(aDest + i, aRow.mPixels + i, aRun);
+                else
+                    BlendPixels(aDest + i, PaletteRow{aRow.mIndices + i, aRow.mTable}, aRun);
             }
             i += aRun;
         }
@@ -461,97 +731,57 @@ void BltOpaqueDest(MemoryImage& theSource, const BltArea& theArea, const uint8_t
 }
 
 // Path B: untinted, any destination: each pixel of alpha above 0 blended by the standard blend.
-template <typename Row>
+template <typename Row, typename Rows>
 void BltUntinted(MemoryImage& theSource, const BltArea& theArea)
 {
     for (int32_t j = 0; j < theArea.mHeight; ++j) {
         uint32_t* aDest = theArea.mDest + size_t(j) * theArea.mDestPitch;
         const Row aRow = SourceRow<Row>(theSource, theArea.mSrcY + j, theArea.mSrcX);
-#if defined(__SSE2__)
-        if constexpr (Row::kContiguous) {
-            Simd::UntintedRow(aDest, aRow.mPixels, theArea.mWidth);
-            continue;
-        }
-#endif
-        for (int32_t i = 0; i < theArea.mWidth; ++i) {
-            const uint32_t s = aRow[i];
-            const uint32_t a = s >> 24;
-            if (a != 0)
-                aDest[i] = Blend::StandardBlend(aDest[i], s, a);
-        }
+        if constexpr (Row::kContiguous)
+            Rows::Untinted(aDest, aRow.mPixels, theArea.mWidth);
+        else
+            UntintedPixels(aDest, aRow, theArea.mWidth);
     }
 }
 
 // Path C: tinted: alpha scaled by the tint's alpha / 255, channels by tint / 256.
-template <typename Row>
+template <typename Row, typename Rows>
 void BltTinted(MemoryImage& theSource, const BltArea& theArea, const Blend::Tint& theTint)
 {
     for (int32_t j = 0; j < theArea.mHeight; ++j) {
         uint32_t* aDest = theArea.mDest + size_t(j) * theArea.mDestPitch;
         const Row aRow = SourceRow<Row>(theSource, theArea.mSrcY + j, theArea.mSrcX);
-#if defined(__SSE2__)
-        if constexpr (Row::kContiguous) {
-            Simd::TintedRow(aDest, aRow.mPixels, theArea.mWidth, theTint);
-            continue;
-        }
-#endif
-        for (int32_t i = 0; i < theArea.mWidth; ++i) {
-            const uint32_t s = aRow[i];
-            const uint32_t a = Blend::Div255((s >> 24) * theTint.mAlpha);
-            if (a != 0)
-                aDest[i] = Blend::TintedBlend(aDest[i], s, a, theTint);
-        }
+        if constexpr (Row::kContiguous)
+            Rows::Tinted(aDest, aRow.mPixels, theArea.mWidth, theTint);
+        else
+            TintedPixels(aDest, aRow, theArea.mWidth, theTint);
     }
 }
 
-// Additive: each channel term worked in its place (every shift where it stands), then the sum
-// looked up in the clamp table; the destination's alpha stays. Transparent pixels add nothing.
-template <typename Row, bool kTinted, bool kTranslucent>
-void BltAdd(MemoryImage& theSource, const BltArea& theArea, const uint8_t* T, uint32_t tR, uint32_t tG, uint32_t tB)
+template <typename Row, typename Rows, bool kTinted, bool kTranslucent>
+void BltAdd(MemoryImage& theSource, const BltArea& theArea, const uint8_t* T, const AddTint& theTint)
 {
     for (int32_t j = 0; j < theArea.mHeight; ++j) {
         uint32_t* aDest = theArea.mDest + size_t(j) * theArea.mDestPitch;
         const Row aRow = SourceRow<Row>(theSource, theArea.mSrcY + j, theArea.mSrcX);
-#if defined(__SSE2__)
-        if constexpr (Row::kContiguous) {
-            Simd::AddRow<kTinted, kTranslucent>(aDest, aRow.mPixels, theArea.mWidth, tR, tG, tB, T);
-            continue;
-        }
-#endif
-        for (int32_t i = 0; i < theArea.mWidth; ++i) {
-            const uint32_t s = aRow[i];
-            const uint32_t a = s >> 24;
-            if (a == 0)
-                continue;
-            uint32_t r = s & Blend::kRed, g = s & Blend::kGreen, b = s & Blend::kBlue;
-            if constexpr (kTinted) {
-                r = (r * tR) >> 8;
-                g = (g * tG) >> 8;
-                b = (b * tB) >> 8;
-            }
-            if constexpr (kTranslucent) {
-                r = (r * a) >> 8;
-                g = (g * a) >> 8;
-                b = (b * a) >> 8;
-            }
-            const uint32_t d = aDest[i];
-            aDest[i] = (d & 0xFF000000u) | (uint32_t(T[((d & Blend::kRed) + r) >> 16]) << 16) |
-                       (uint32_t(T[((d & Blend::kGreen) + g) >> 8]) << 8) | uint32_t(T[(d & Blend::kBlue) + b]);
-        }
+        if constexpr (Row::kContiguous)
+            Rows::template Add<kTinted, kTranslucent>(aDest, aRow.mPixels, theArea.mWidth, theTint, T);
+        else
+            AddPixels<kTinted, kTranslucent>(aDest, aRow, theArea.mWidth, theTint, T);
     }
 }
 
-template <typename Row>
+template <typename Row, typename Rows>
 void BltAddByCase(MemoryImage& theSource, const BltArea& theArea, const uint8_t* T, const Blend::Tint& theTint,
                   bool theTranslucent)
 {
-    const uint32_t tR = theTint.ScaledRed(), tG = theTint.ScaledGreen(), tB = theTint.ScaledBlue();
+    const AddTint aTint{theTint.ScaledRed(), theTint.ScaledGreen(), theTint.ScaledBlue()};
     if (theTint.mIsWhite)
-        theTranslucent ? BltAdd<Row, false, true>(theSource, theArea, T, tR, tG, tB)
-                       : BltAdd<Row, false, false>(theSource, theArea, T, tR, tG, tB);
+        theTranslucent ? BltAdd<Row, Rows, false, true>(theSource, theArea, T, aTint)
+                       : BltAdd<Row, Rows, false, false>(theSource, theArea, T, aTint);
     else
-        theTranslucent ? BltAdd<Row, true, true>(theSource, theArea, T, tR, tG, tB)
-                       : BltAdd<Row, true, false>(theSource, theArea, T, tR, tG, tB);
+        theTranslucent ? BltAdd<Row, Rows, true, true>(theSource, theArea, T, aTint)
+                       : BltAdd<Row, Rows, true, false>(theSource, theArea, T, aTint);
 }
 
 // The source (a memory image) ready to read and the clipped area; false when nothing is drawn.
@@ -587,25 +817,21 @@ void MemoryImage::FillRect(const Rect& theRect, const Color& theColor, int32_t t
     const Rect aRect = InsideImage(theRect, mWidth, mHeight);
     const uint32_t aColor = Blend::PackColor(theColor);
     const uint32_t anAlpha = aColor >> 24;
-    if (aBits != nullptr && aRect.mWidth > 0 && aRect.mHeight > 0) {
-        for (int32_t y = aRect.mY; y < aRect.mY + aRect.mHeight; ++y) {
-            uint32_t* aRow = aBits + size_t(y) * size_t(mWidth) + aRect.mX;
-            if (theDrawMode == DRAW_ADDITIVE) {
-                const uint8_t* aTable = Blend::AdditiveClampTable(*this);
-                for (int32_t i = 0; i < aRect.mWidth; ++i)
-                    aRow[i] = Blend::AddChannels(aRow[i], (aColor >> 16) & 0xFF, (aColor >> 8) & 0xFF, aColor & 0xFF,
-                                                 aTable);
-            } else if (anAlpha == 255) {
-                std::fill(aRow, aRow + aRect.mWidth, aColor);
-            } else if (anAlpha != 0) {
-#if defined(__SSE2__)
-                Simd::FillBlendRow(aRow, aColor, aRect.mWidth);
-#else
-                for (int32_t i = 0; i < aRect.mWidth; ++i)
-                    aRow[i] = Blend::StandardBlend(aRow[i], aColor, anAlpha);
-#endif
+    // A colour of alpha 0 blends nothing in the normal mode, but still adds in the additive one.
+    if (aBits != nullptr && aRect.mWidth > 0 && aRect.mHeight > 0 && (anAlpha != 0 || theDrawMode == DRAW_ADDITIVE)) {
+        const uint8_t* aTable = Blend::AdditiveClampTable(*this);
+        WithRows([&](auto theRows) {
+            using Rows = decltype(theRows);
+            for (int32_t y = aRect.mY; y < aRect.mY + aRect.mHeight; ++y) {
+                uint32_t* aRow = aBits + size_t(y) * size_t(mWidth) + aRect.mX;
+                if (theDrawMode == DRAW_ADDITIVE)
+                    Rows::FillAdd(aRow, aColor, aRect.mWidth, aTable);
+                else if (anAlpha == 255)
+                    Rows::Fill(aRow, aColor, aRect.mWidth);
+                else
+                    Rows::FillBlend(aRow, aColor, aRect.mWidth);
             }
-        }
+        });
     }
     NotifyBitsChanged();
 }
@@ -623,12 +849,17 @@ void MemoryImage::BltNormal(Image* theImage, int32_t theX, int32_t theY, const R
     BltArea anArea;
     bool aPalette;
     if (PrepareBlt(*this, *aSource, theX, theY, theSrcRect, &anArea, &aPalette)) {
-        if (anOpaqueDest)
-            aPalette ? BltOpaqueDest<PaletteRow>(*aSource, anArea, aRuns) : BltOpaqueDest<ArgbRow>(*aSource, anArea, aRuns);
-        else if (aTint.mIsWhite)
-            aPalette ? BltUntinted<PaletteRow>(*aSource, anArea) : BltUntinted<ArgbRow>(*aSource, anArea);
-        else
-            aPalette ? BltTinted<PaletteRow>(*aSource, anArea, aTint) : BltTinted<ArgbRow>(*aSource, anArea, aTint);
+        WithRows([&](auto theRows) {
+            using Rows = decltype(theRows);
+            if (anOpaqueDest)
+                aPalette ? BltOpaqueDest<PaletteRow, Rows>(*aSource, anArea, aRuns)
+                         : BltOpaqueDest<ArgbRow, Rows>(*aSource, anArea, aRuns);
+            else if (aTint.mIsWhite)
+                aPalette ? BltUntinted<PaletteRow, Rows>(*aSource, anArea) : BltUntinted<ArgbRow, Rows>(*aSource, anArea);
+            else
+                aPalette ? BltTinted<PaletteRow, Rows>(*aSource, anArea, aTint)
+                         : BltTinted<ArgbRow, Rows>(*aSource, anArea, aTint);
+        });
     }
     NotifyBitsChanged();
 }
@@ -647,9 +878,11 @@ void MemoryImage::BltAdditive(Image* theImage, int32_t theX, int32_t theY, const
     bool aPalette;
     if (PrepareBlt(*this, *aSource, theX, theY, theSrcRect, &anArea, &aPalette)) {
         if (aPalette)
-            BltAddByCase<PaletteRow>(*aSource, anArea, T, aTint, aTranslucent);
+            BltAddByCase<PaletteRow, ScalarRows>(*aSource, anArea, T, aTint, aTranslucent);
         else
-            BltAddByCase<ArgbRow>(*aSource, anArea, T, aTint, aTranslucent);
+            WithRows([&](auto theRows) {
+                BltAddByCase<ArgbRow, decltype(theRows)>(*aSource, anArea, T, aTint, aTranslucent);
+            });
     }
     NotifyBitsChanged();
 }

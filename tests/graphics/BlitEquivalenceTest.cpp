@@ -1,0 +1,358 @@
+// The vector forms of the memory blits and fills (SSE2, AVX2) against the blend formulas written
+// out plainly here: every alpha with every tint alpha, random pixels, every instruction-set level.
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "framework/app/QuibApp.h"
+#include "framework/graphics/BlendHelpers.h"
+#include "framework/graphics/MemoryImage.h"
+
+using namespace Quib;
+
+namespace {
+
+constexpr uint32_t kMasks[3] = {0xFF0000u, 0xFF00u, 0xFFu};
+
+// ---- The formulas, each shift where it stands, channels in their places ----
+
+uint32_t RefStandard(uint32_t D, uint32_t S, uint32_t a)
+{
+    const uint32_t dA = D >> 24;
+    const uint32_t rA = dA + (255 - dA) * a / 255;
+    const uint32_t w = a * 255 / rA;
+    uint32_t aResult = rA << 24;
+    for (uint32_t M : kMasks)
+        aResult |= ((((D & M) * (256 - w)) >> 8) + (((S & M) * w) >> 8)) & M;
+    return aResult;
+}
+
+// Path A: opaque source copied, transparent skipped, others by their own alpha, result opaque.
+uint32_t RefOpaqueDest(uint32_t D, uint32_t S)
+{
+    const uint32_t a = S >> 24;
+    if (a == 255)
+        return S;
+    if (a == 0)
+        return D;
+    uint32_t aResult = 0xFF000000u;
+    for (uint32_t M : kMasks)
+        aResult |= ((((D & M) * (256 - a)) >> 8) + (((S & M) * a) >> 8)) & M;
+    return aResult;
+}
+
+// Path B.
+uint32_t RefUntinted(uint32_t D, uint32_t S)
+{
+    const uint32_t a = S >> 24;
+    return a == 0 ? D : RefStandard(D, S, a);
+}
+
+struct TintValues {
+    uint32_t r, g, b, a;
+};
+
+// Path C.
+uint32_t RefTinted(uint32_t D, uint32_t S, const TintValues& t)
+{
+    const uint32_t a = (S >> 24) * t.a / 255;
+    if (a == 0)
+        return D;
+    const uint32_t dA = D >> 24;
+    const uint32_t rA = dA + (255 - dA) * a / 255;
+    const uint32_t w = a * 255 / rA;
+    const uint32_t iw = 256 - w;
+    const uint32_t aRed = ((((S & 0xFF0000u) * w) >> 8) * t.r) >> 8;
+    const uint32_t aGreen = ((S & 0xFF00u) * w * t.g) >> 16;
+    const uint32_t aBlue = ((S & 0xFFu) * w * t.b) >> 16;
+    return (rA << 24) | (((((D & 0xFF0000u) * iw) >> 8) + aRed) & 0xFF0000u) |
+           (((((D & 0xFF00u) * iw) >> 8) + aGreen) & 0xFF00u) | (((((D & 0xFFu) * iw) >> 8) + aBlue) & 0xFFu);
+}
+
+// Additive, through a table min(i, 255); a transparent source pixel adds nothing.
+uint32_t RefAdditive(uint32_t D, uint32_t S, const TintValues& t, bool theWhite, bool theTranslucent)
+{
+    const uint32_t a = S >> 24;
+    if (a == 0)
+        return D;
+    const uint32_t aTint[3] = {t.r * t.a / 255, t.g * t.a / 255, t.b * t.a / 255};
+    uint32_t aResult = D & 0xFF000000u;
+    for (int c = 0; c < 3; ++c) {
+        const uint32_t M = kMasks[c];
+        const int k = 16 - 8 * c;
+        uint32_t aTerm = S & M;
+        if (!theWhite)
+            aTerm = (aTerm * aTint[c]) >> 8;
+        if (theTranslucent)
+            aTerm = (aTerm * a) >> 8;
+        aResult |= std::min<uint32_t>(((D & M) + aTerm) >> k, 255) << k;
+    }
+    return aResult;
+}
+
+uint32_t RefFill(uint32_t D, uint32_t C, int32_t theMode)
+{
+    if (theMode == DRAW_ADDITIVE) {
+        uint32_t aResult = D & 0xFF000000u;
+        for (int k = 0; k <= 16; k += 8)
+            aResult |= std::min<uint32_t>(((D >> k) & 0xFF) + ((C >> k) & 0xFF), 255) << k;
+        return aResult;
+    }
+    const uint32_t a = C >> 24;
+    return a == 255 ? C : a == 0 ? D : RefStandard(D, C, a);
+}
+
+// ---- Test pictures ----
+
+class BlitEquivalence : public ::testing::Test {
+protected:
+    QuibApp mApp;
+    std::mt19937 mRandom{20261217};
+
+    uint32_t Next() { return uint32_t(mRandom()); }
+
+    // Runs theBody once for every instruction-set level this processor has, the level restored.
+    void ForEachLevel(const std::function<void()>& theBody)
+    {
+        const Blend::SimdLevel aWidest = Blend::GetSimdLevel();
+        for (int aLevel = 0; aLevel <= int(aWidest); ++aLevel) {
+            Blend::SetSimdLevel(Blend::SimdLevel(aLevel));
+            SCOPED_TRACE(::testing::Message() << "instruction-set level " << aLevel);
+            theBody();
+        }
+        Blend::SetSimdLevel(aWidest);
+    }
+
+    // Destination pixels: whole rows opaque, rows of random alpha, and opaque rows with a lone
+    // pixel of another alpha (so vector groups see every mix).
+    std::vector<uint32_t> MakeDest(int32_t theWidth, int32_t theHeight)
+    {
+        std::vector<uint32_t> aPixels(size_t(theWidth) * size_t(theHeight));
+        for (int32_t y = 0; y < theHeight; ++y) {
+            for (int32_t x = 0; x < theWidth; ++x) {
+                uint32_t p = Next();
+                if (y % 3 != 1)
+                    p |= 0xFF000000u;
+                if (y % 3 == 2 && x == (y * 7) % theWidth)
+                    p &= (Next() % 3 == 0) ? 0x00FFFFFFu : 0x7FFFFFFFu;
+                aPixels[size_t(y) * size_t(theWidth) + size_t(x)] = p;
+            }
+        }
+        return aPixels;
+    }
+
+    // Source pixels with random channels; across each run of 256 pixels every alpha occurs once,
+    // starting at a different column in each row.
+    std::vector<uint32_t> MakeSource(int32_t theWidth, int32_t theHeight)
+    {
+        std::vector<uint32_t> aPixels(size_t(theWidth) * size_t(theHeight));
+        for (int32_t y = 0; y < theHeight; ++y)
+            for (int32_t x = 0; x < theWidth; ++x)
+                aPixels[size_t(y) * size_t(theWidth) + size_t(x)] =
+                    (uint32_t((x + 37 * y) & 255) << 24) | (Next() & 0xFFFFFFu);
+        return aPixels;
+    }
+
+    // Source rows of runs: opaque, transparent and translucent stretches of random lengths
+    // (some past 255), so the run walker of opaque destinations meets every kind of run.
+    std::vector<uint32_t> MakeRunSource(int32_t theWidth, int32_t theHeight)
+    {
+        std::vector<uint32_t> aPixels(size_t(theWidth) * size_t(theHeight));
+        size_t i = 0;
+        while (i < aPixels.size()) {
+            const uint32_t aKind = Next() % 3;
+            const size_t aLength = 1 + Next() % (Next() % 8 == 0 ? 400 : 20);
+            for (size_t k = 0; k < aLength && i < aPixels.size(); ++k, ++i) {
+                const uint32_t a = aKind == 0 ? 255 : aKind == 1 ? 0 : 1 + Next() % 254;
+                aPixels[i] = (a << 24) | (Next() & 0xFFFFFFu);
+            }
+        }
+        return aPixels;
+    }
+};
+
+// Blits theSource (w x h) onto a copy of theDest at (dx, dy) from (sx, sy) over (bw x bh) and
+// compares every destination pixel with theExpected applied where the blit lands.
+void CheckBlt(QuibApp& theApp, const std::vector<uint32_t>& theDest, int32_t theDestWidth,
+              const std::vector<uint32_t>& theSource, int32_t theSourceWidth, int32_t dx, int32_t dy, const Rect& theSrcRect,
+              const Color& theTint, int32_t theMode, bool theOpaqueFlags, bool theTranslucentFlag, bool thePalette,
+              const std::function<uint32_t(uint32_t, uint32_t)>& theExpected)
+{
+    MemoryImage aDest(&theApp), aSource(&theApp);
+    const int32_t aDestHeight = int32_t(theDest.size()) / theDestWidth;
+    aDest.SetBits(theDest.data(), theDestWidth, aDestHeight);
+    aSource.SetBits(theSource.data(), theSourceWidth, int32_t(theSource.size()) / theSourceWidth);
+    if (thePalette) {
+        ASSERT_TRUE(aSource.ConvertToPalette());
+    }
+    aDest.ForceTransparencyFlags(!theOpaqueFlags, !theOpaqueFlags);
+    aSource.ForceTransparencyFlags(true, theTranslucentFlag);
+    aDest.Blt(&aSource, dx, dy, theSrcRect, theTint, theMode);
+    const uint32_t* aBits = aDest.GetBits();
+    int32_t aMismatches = 0;
+    for (int32_t y = 0; y < aDestHeight; ++y) {
+        for (int32_t x = 0; x < theDestWidth; ++x) {
+            const size_t i = size_t(y) * size_t(theDestWidth) + size_t(x);
+            uint32_t anExpected = theDest[i];
+            const int32_t sx = x - dx + theSrcRect.mX, sy = y - dy + theSrcRect.mY;
+            if (x >= dx && y >= dy && x < dx + theSrcRect.mWidth && y < dy + theSrcRect.mHeight)
+                anExpected = theExpected(theDest[i], theSource[size_t(sy) * size_t(theSourceWidth) + size_t(sx)]);
+            if (aBits[i] != anExpected && ++aMismatches <= 5) {
+                ADD_FAILURE() << std::hex << "pixel (" << std::dec << x << ", " << y << std::hex << ") dest " << theDest[i]
+                              << " got " << aBits[i] << " expected " << anExpected;
+            }
+        }
+    }
+    EXPECT_EQ(aMismatches, 0);
+}
+
+} // namespace
+
+TEST_F(BlitEquivalence, OpaqueDestinationPathMatchesFormula)
+{
+    const int32_t w = 263, h = 24;
+    const std::vector<uint32_t> aSource = MakeRunSource(w, h), aMixed = MakeSource(w, 256);
+    ForEachLevel([&] {
+        for (int32_t anOffset : {0, 1, 3, 5}) {
+            const std::vector<uint32_t> aDest = MakeDest(w + 7, h + 2);
+            CheckBlt(mApp, aDest, w + 7, aSource, w, anOffset, 1, Rect(anOffset, 0, w - anOffset, h), Color::White,
+                     DRAW_NORMAL, true, true, false, RefOpaqueDest);
+        }
+        const std::vector<uint32_t> aDest = MakeDest(w, 256);
+        CheckBlt(mApp, aDest, w, aMixed, w, 0, 0, Rect(0, 0, w, 256), Color::White, DRAW_NORMAL, true, true, false,
+                 RefOpaqueDest);
+    });
+}
+
+TEST_F(BlitEquivalence, UntintedPathMatchesFormulaForEveryAlpha)
+{
+    const int32_t w = 263, h = 256;
+    const std::vector<uint32_t> aSource = MakeSource(w, h);
+    ForEachLevel([&] {
+        const std::vector<uint32_t> aDest = MakeDest(w + 5, h);
+        CheckBlt(mApp, aDest, w + 5, aSource, w, 3, 0, Rect(0, 0, w, h), Color::White, DRAW_NORMAL, false, true, false,
+                 RefUntinted);
+        CheckBlt(mApp, aDest, w + 5, aSource, w, 0, 0, Rect(2, 0, w - 2, h), Color::White, DRAW_NORMAL, false, true,
+                 false, RefUntinted);
+    });
+}
+
+TEST_F(BlitEquivalence, TintedPathMatchesFormulaForEveryAlphaAndTintAlpha)
+{
+    const int32_t w = 261, h = 3;
+    ForEachLevel([&] {
+        for (uint32_t tA = 0; tA < 256; ++tA) {
+            const TintValues t{Next() & 255, Next() & 255, Next() & 255, tA};
+            const std::vector<uint32_t> aSource = MakeSource(w, h), aDest = MakeDest(w, h);
+            const Color aTint(int32_t(t.r), int32_t(t.g), int32_t(t.b), int32_t(tA));
+            if (aTint == Color::White)
+                continue;
+            CheckBlt(mApp, aDest, w, aSource, w, 0, 0, Rect(0, 0, w, h), aTint, DRAW_NORMAL, tA % 2 == 0, true, false,
+                     [&](uint32_t D, uint32_t S) { return RefTinted(D, S, t); });
+            if (HasFailure())
+                return;
+        }
+        // Extreme tints: full channels, empty channels.
+        for (const TintValues& t : {TintValues{255, 255, 255, 254}, TintValues{0, 0, 0, 255}, TintValues{255, 0, 255, 255},
+                                    TintValues{0, 255, 0, 1}}) {
+            const std::vector<uint32_t> aSource = MakeSource(w, 256), aDest = MakeDest(w, 256);
+            CheckBlt(mApp, aDest, w, aSource, w, 0, 0, Rect(0, 0, w, 256),
+                     Color(int32_t(t.r), int32_t(t.g), int32_t(t.b), int32_t(t.a)), DRAW_NORMAL, false, true, false,
+                     [&](uint32_t D, uint32_t S) { return RefTinted(D, S, t); });
+        }
+    });
+}
+
+TEST_F(BlitEquivalence, AdditiveMatchesFormulaForEveryCaseAlphaAndTintAlpha)
+{
+    const int32_t w = 259, h = 2;
+    ForEachLevel([&] {
+        for (bool aTranslucent : {false, true}) {
+            {
+                const std::vector<uint32_t> aSource = MakeSource(w, 256), aDest = MakeDest(w, 256);
+                CheckBlt(mApp, aDest, w, aSource, w, 0, 0, Rect(0, 0, w, 256), Color::White, DRAW_ADDITIVE, false,
+                         aTranslucent, false,
+                         [&](uint32_t D, uint32_t S) { return RefAdditive(D, S, {255, 255, 255, 255}, true, aTranslucent); });
+            }
+            for (uint32_t tA = 0; tA < 256; ++tA) {
+                const TintValues t{Next() & 255, Next() & 255, Next() & 255, tA};
+                const Color aTint(int32_t(t.r), int32_t(t.g), int32_t(t.b), int32_t(tA));
+                if (aTint == Color::White)
+                    continue;
+                const std::vector<uint32_t> aSource = MakeSource(w, h), aDest = MakeDest(w, h);
+                CheckBlt(mApp, aDest, w, aSource, w, 0, 0, Rect(0, 0, w, h), aTint, DRAW_ADDITIVE, false, aTranslucent,
+                         false, [&](uint32_t D, uint32_t S) { return RefAdditive(D, S, t, false, aTranslucent); });
+                if (HasFailure())
+                    return;
+            }
+        }
+    });
+}
+
+TEST_F(BlitEquivalence, PaletteSourcesMatchFormulaInEveryPath)
+{
+    const int32_t w = 67, h = 20;
+    std::vector<uint32_t> aColours(200);
+    for (uint32_t& c : aColours)
+        c = Next();
+    aColours[0] = 0xFF102030u;
+    aColours[1] = 0x00405060u;
+    std::vector<uint32_t> aSource(size_t(w) * size_t(h));
+    for (uint32_t& p : aSource)
+        p = aColours[Next() % aColours.size()];
+    const TintValues t{200, 100, 50, 150};
+    const Color aTint(200, 100, 50, 150);
+    ForEachLevel([&] {
+        const std::vector<uint32_t> aDest = MakeDest(w, h);
+        CheckBlt(mApp, aDest, w, aSource, w, 0, 0, Rect(0, 0, w, h), Color::White, DRAW_NORMAL, true, true, true,
+                 RefOpaqueDest);
+        CheckBlt(mApp, aDest, w, aSource, w, 0, 0, Rect(0, 0, w, h), Color::White, DRAW_NORMAL, false, true, true,
+                 RefUntinted);
+        CheckBlt(mApp, aDest, w, aSource, w, 0, 0, Rect(0, 0, w, h), aTint, DRAW_NORMAL, false, true, true,
+                 [&](uint32_t D, uint32_t S) { return RefTinted(D, S, t); });
+        CheckBlt(mApp, aDest, w, aSource, w, 0, 0, Rect(0, 0, w, h), aTint, DRAW_ADDITIVE, false, true, true,
+                 [&](uint32_t D, uint32_t S) { return RefAdditive(D, S, t, false, true); });
+    });
+}
+
+TEST_F(BlitEquivalence, FillsMatchFormulaForEveryAlpha)
+{
+    const int32_t w = 45, h = 6;
+    ForEachLevel([&] {
+        for (int32_t aMode : {DRAW_NORMAL, DRAW_ADDITIVE}) {
+            for (uint32_t a = 0; a < 256; ++a) {
+                const uint32_t aColor = (a << 24) | (Next() & 0xFFFFFFu);
+                const std::vector<uint32_t> aDest = MakeDest(w, h);
+                const Rect aRect(int32_t(a % 5), 1, w - 1 - int32_t(a % 7), h - 2);
+                MemoryImage anImage(&mApp);
+                anImage.SetBits(aDest.data(), w, h);
+                anImage.FillRect(aRect, Color(int32_t((aColor >> 16) & 255), int32_t((aColor >> 8) & 255),
+                                              int32_t(aColor & 255), int32_t(a)),
+                                 aMode);
+                const uint32_t* aBits = anImage.GetBits();
+                for (int32_t y = 0; y < h; ++y) {
+                    for (int32_t x = 0; x < w; ++x) {
+                        const size_t i = size_t(y) * size_t(w) + size_t(x);
+                        const bool anInside =
+                            x >= aRect.mX && y >= aRect.mY && x < aRect.mX + aRect.mWidth && y < aRect.mY + aRect.mHeight;
+                        const uint32_t anExpected = anInside ? RefFill(aDest[i], aColor, aMode) : aDest[i];
+                        ASSERT_EQ(aBits[i], anExpected) << "mode " << aMode << " alpha " << a << " at " << x << "," << y;
+                    }
+                }
+            }
+        }
+    });
+}
+
+TEST_F(BlitEquivalence, LevelIsCappedAtWhatTheProcessorHas)
+{
+    const Blend::SimdLevel aWidest = Blend::GetSimdLevel();
+    EXPECT_EQ(Blend::SetSimdLevel(Blend::SimdLevel::Scalar), aWidest);
+    EXPECT_EQ(Blend::GetSimdLevel(), Blend::SimdLevel::Scalar);
+    Blend::SetSimdLevel(Blend::SimdLevel::Avx2);
+    EXPECT_EQ(Blend::GetSimdLevel(), aWidest);
+}
