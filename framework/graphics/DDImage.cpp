@@ -1,0 +1,576 @@
+// Surface-backed images: surface making and read-back, locking, path choice, and the stretched,
+// mirrored and rotated surface paths. The plain surface loops are in DDImageLoops.cpp.
+#include "framework/graphics/DDImage.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "framework/graphics/DDImageLoops.h"
+#include "framework/graphics/DDInterface.h"
+
+namespace Quib {
+
+namespace {
+
+bool IsWhite(const Color& theColor)
+{
+    return theColor.mRed == 255 && theColor.mGreen == 255 && theColor.mBlue == 255 && theColor.mAlpha == 255;
+}
+
+} // namespace
+
+DDImage::DDImage(DDInterface* theInterface)
+    : MemoryImage(theInterface != nullptr ? theInterface->mApp : nullptr), mDDInterface(theInterface)
+{
+    if (mDDInterface != nullptr)
+        mDDInterface->AddImage(this);
+}
+
+DDImage::~DDImage()
+{
+    if (mSurface != nullptr && mLockCount > 0)
+        mSurface->Unlock();
+    mSurface.reset();
+    if (mDDInterface != nullptr)
+        mDDInterface->RemoveImage(this);
+}
+
+bool DDImage::IsScreen3D() const
+{
+    return mDDInterface != nullptr && mDDInterface->mIs3D && mSurface != nullptr &&
+           mSurface == mDDInterface->mDrawSurface;
+}
+
+bool DDImage::_DirectAllowed() const
+{
+    return !mHasTranslucentPixels && !mHasTransparentPixels && (mDDInterface == nullptr || !mDDInterface->mIs3D);
+}
+
+void DDImage::FreeMemoryPixels()
+{
+    _FreeBits();
+    FreeSoftwareCaches();
+    _FreePalette();
+}
+
+void DDImage::_AfterSurfaceDraw()
+{
+    if (mSurface != nullptr && !mSurface->IsLost())
+        FreeMemoryPixels();
+}
+
+void DDImage::_DropSurface()
+{
+    if (mSurface == nullptr)
+        return;
+    if (mBits == nullptr && mColorTable == nullptr)
+        GetBits();
+    if (mLockCount > 0)
+        mSurface->Unlock();
+    mLockCount = 0;
+    mSurface.reset();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Surfaces
+
+bool DDImage::GenerateSurface()
+{
+    if (mSurface != nullptr)
+        return true;
+    if (mDDInterface == nullptr)
+        return false;
+    UpdateTransparencyFlags();
+    if (mHasTranslucentPixels)
+        return false;
+    mHadSurface = true;
+    if (mColorTable != nullptr)
+        GetBits();
+
+    CriticalSectionGuard aLock(&mDDInterface->mCritSect);
+    if (mDDInterface->CreateSurface(mWidth, mHeight,
+                                    mWantVideoMemory ? Platform::SurfaceMemory::Video : Platform::SurfaceMemory::System,
+                                    &mSurface) < 0) {
+        mSurface.reset();
+        return false;
+    }
+    if (!LockSurface()) {
+        // An unfilled surface must not stand for the image.
+        mSurface.reset();
+        return false;
+    }
+    const SurfaceFormat aFormat = SurfaceFormat::Of(*this);
+    const int32_t aBits = mLockDesc.mFormat.mBitsPerPixel;
+    const size_t aCount = size_t(std::max(mWidth, 0)) * size_t(std::max(mHeight, 0));
+    if (mBits != nullptr && aCount > 0) {
+        std::vector<uint32_t> aConverted(aCount);
+        for (size_t i = 0; i < aCount; ++i)
+            aConverted[i] = aFormat.FromArgb(mBits[i]);
+        if (mHasTransparentPixels) {
+            // The key: the first non-opaque pixel's value, unless an opaque pixel has it too; then
+            // the lowest value that no visible pixel has.
+            uint32_t aKey = 0;
+            for (size_t i = 0; i < aCount; ++i) {
+                if ((mBits[i] >> 24) < 255) {
+                    aKey = aConverted[i];
+                    break;
+                }
+            }
+            bool aClash = false;
+            for (size_t i = 0; i < aCount && !aClash; ++i)
+                aClash = (mBits[i] >> 24) == 255 && aConverted[i] == aKey;
+            if (aClash) {
+                const uint32_t aAll = aFormat.mMask[0] | aFormat.mMask[1] | aFormat.mMask[2];
+                const uint64_t aValues = aBits == 16 ? 0x10000u : (uint64_t(1) << (32 - __builtin_clz(aAll)));
+                std::vector<bool> aUsed(size_t(aValues), false);
+                for (size_t i = 0; i < aCount; ++i)
+                    if ((mBits[i] >> 24) > 0 && aConverted[i] < aValues)
+                        aUsed[aConverted[i]] = true;
+                for (uint64_t v = 0; v < aValues; ++v) {
+                    if (!aUsed[size_t(v)]) {
+                        aKey = uint32_t(v);
+                        break;
+                    }
+                }
+            }
+            for (size_t i = 0; i < aCount; ++i)
+                if ((mBits[i] >> 24) != 255)
+                    aConverted[i] = aKey;
+            mSurface->SetColorKey(aKey);
+        } else {
+            mSurface->ClearColorKey();
+        }
+        for (int32_t y = 0; y < mHeight; ++y) {
+            uint8_t* aRow = mLockDesc.mBits + size_t(y) * size_t(mLockDesc.mPitch);
+            const uint32_t* aFrom = aConverted.data() + size_t(y) * size_t(mWidth);
+            if (aBits == 16) {
+                uint16_t* aTo = reinterpret_cast<uint16_t*>(aRow);
+                for (int32_t x = 0; x < mWidth; ++x)
+                    aTo[x] = uint16_t(aFrom[x]);
+            } else {
+                std::memcpy(aRow, aFrom, size_t(mWidth) * 4);
+            }
+        }
+    }
+    UnlockSurface();
+    return true;
+}
+
+Platform::Surface* DDImage::GetSurface()
+{
+    if (mSurface == nullptr)
+        GenerateSurface();
+    return mSurface.get();
+}
+
+void DDImage::ConvertToSurfaceOnly()
+{
+    if (GenerateSurface()) {
+        mSurfaceOnly = true;
+        FreeMemoryPixels();
+    }
+}
+
+bool DDImage::LockSurface()
+{
+    if (IsScreen3D())
+        return false;
+    if (mLockCount == 0) {
+        if (mSurface == nullptr && !GenerateSurface())
+            return false;
+        if (mSurface == nullptr)
+            return false;
+        mLockDesc = Platform::SurfaceLock();
+        if (mSurface->Lock(&mLockDesc) != Platform::SurfaceResult::Ok)
+            return false;
+    }
+    ++mLockCount;
+    return true;
+}
+
+bool DDImage::UnlockSurface()
+{
+    if (IsScreen3D())
+        return false;
+    if (mLockCount <= 0)
+        return false;
+    if (--mLockCount == 0 && mSurface != nullptr)
+        mSurface->Unlock();
+    return true;
+}
+
+void DDImage::SetSurface(std::shared_ptr<Platform::Surface> theSurface)
+{
+    if (mSurface != nullptr && mLockCount > 0)
+        mSurface->Unlock();
+    mLockCount = 0;
+    mSurface = std::move(theSurface);
+    if (mSurface != nullptr) {
+        mWidth = mSurface->Width();
+        mHeight = mSurface->Height();
+    }
+    mVideoMemory = false;
+}
+
+void DDImage::SetWantVideoMemory(bool theWant)
+{
+    if (theWant == mWantVideoMemory)
+        return;
+    mWantVideoMemory = theWant;
+    GetBits();
+    _DropSurface();
+}
+
+void DDImage::ApplyColorKey()
+{
+    GenerateSurface();
+}
+
+void DDImage::NotifyBitsChanged()
+{
+    MemoryImage::NotifyBitsChanged();
+    if (mSurface != nullptr && mLockCount > 0)
+        mSurface->Unlock();
+    mLockCount = 0;
+    mSurface.reset();
+}
+
+void DDImage::UpdateTransparencyFlags()
+{
+    if (mSurface == nullptr)
+        MemoryImage::UpdateTransparencyFlags();
+}
+
+void DDImage::Create(int32_t theWidth, int32_t theHeight)
+{
+    _FreeBits();
+    _FreePalette();
+    mWidth = theWidth;
+    mHeight = theHeight;
+    NotifyBitsChanged();
+}
+
+uint32_t* DDImage::GetBits()
+{
+    if (mBits != nullptr)
+        return mBits;
+    if (mSurface == nullptr)
+        return MemoryImage::GetBits();
+    if (mVideoMemory || !LockSurface())
+        return nullptr;
+    const SurfaceFormat aFormat = SurfaceFormat::Of(*this);
+    const size_t aCount = size_t(std::max(mWidth, 0)) * size_t(std::max(mHeight, 0));
+    uint32_t aKey = 0;
+    const bool aKeyed = mSurface->GetColorKey(&aKey) == Platform::SurfaceResult::Ok;
+    uint32_t* aBits = new uint32_t[aCount + 1];
+    aBits[aCount] = kMemoryImageGuard;
+    const int32_t aDepth = mLockDesc.mFormat.mBitsPerPixel;
+    for (int32_t y = 0; y < mHeight; ++y) {
+        const uint8_t* aRow = mLockDesc.mBits + size_t(y) * size_t(mLockDesc.mPitch);
+        uint32_t* aTo = aBits + size_t(y) * size_t(mWidth);
+        for (int32_t x = 0; x < mWidth; ++x) {
+            const uint32_t v = aDepth == 16 ? reinterpret_cast<const uint16_t*>(aRow)[x]
+                                            : reinterpret_cast<const uint32_t*>(aRow)[x];
+            // Colour-keyed pixels were the image's transparent ones: they come back transparent.
+            aTo[x] = (aKeyed && (v & aFormat.AllMasks()) == aKey) ? 0 : aFormat.ToArgb(v);
+        }
+    }
+    UnlockSurface();
+    mBits = aBits;
+    return mBits;
+}
+
+bool DDImage::ConvertToPalette()
+{
+    const bool aResult = MemoryImage::ConvertToPalette();
+    mWantPalette = aResult;
+    if (aResult)
+        _DropSurface();
+    return aResult;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Path choice
+
+bool DDImage::PolyFill3D(const Point*, int32_t, const Rect*, const Color&, int32_t, int32_t, int32_t)
+{
+    return false; // only the 3D screen fills polygons, and there is no 3D here
+}
+
+void DDImage::FillRect(const Rect& theRect, const Color& theColor, int32_t theDrawMode)
+{
+    UpdateTransparencyFlags();
+    if (!_DirectAllowed()) {
+        MemoryImage::FillRect(theRect, theColor, theDrawMode);
+        return;
+    }
+    if (theDrawMode == DRAW_NORMAL)
+        FillRectNormal(theRect, theColor);
+    else if (theDrawMode == DRAW_ADDITIVE)
+        FillRectAdditive(theRect, theColor);
+    _AfterSurfaceDraw();
+}
+
+void DDImage::DrawLine(double theX1, double theY1, double theX2, double theY2, const Color& theColor,
+                       int32_t theDrawMode)
+{
+    if (!_DirectAllowed())
+        return;
+    if (theY1 == theY2) {
+        const int32_t aLeft = int32_t(std::min(theX1, theX2));
+        FillRect(Rect(aLeft, int32_t(theY1), int32_t(std::max(theX1, theX2)) - aLeft + 1, 1), theColor, theDrawMode);
+        return;
+    }
+    if (theX1 == theX2) {
+        const int32_t aTop = int32_t(std::min(theY1, theY2));
+        FillRect(Rect(int32_t(theX1), aTop, 1, int32_t(std::max(theY1, theY2)) - aTop + 1), theColor, theDrawMode);
+        return;
+    }
+    UpdateTransparencyFlags();
+    if (theDrawMode == DRAW_NORMAL)
+        DrawLineNormal(theX1, theY1, theX2, theY2, theColor);
+    else if (theDrawMode == DRAW_ADDITIVE)
+        DrawLineAdditive(theX1, theY1, theX2, theY2, theColor);
+    _AfterSurfaceDraw();
+}
+
+void DDImage::Blt(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect, const Color& theTint,
+                  int32_t theDrawMode)
+{
+    UpdateTransparencyFlags();
+    const bool aCursorArea = mDDInterface != nullptr &&
+                             (this == mDDInterface->mOldCursorAreaImage || this == mDDInterface->mNewCursorAreaImage);
+    if (!mHasTranslucentPixels && !mHasTransparentPixels &&
+        (mDDInterface == nullptr || !mDDInterface->mIs3D || aCursorArea)) {
+        if (theDrawMode == DRAW_NORMAL)
+            BltNormal(theImage, theX, theY, theSrcRect, theTint);
+        else if (theDrawMode == DRAW_ADDITIVE)
+            BltAdditive(theImage, theX, theY, theSrcRect, theTint);
+        _AfterSurfaceDraw();
+        return;
+    }
+    if (theDrawMode == DRAW_NORMAL)
+        MemoryImage::BltNormal(theImage, theX, theY, theSrcRect, theTint);
+    else if (theDrawMode == DRAW_ADDITIVE)
+        MemoryImage::BltAdditive(theImage, theX, theY, theSrcRect, theTint);
+}
+
+void DDImage::BltF(Image* theImage, float theX, float theY, const Rect& theSrcRect, const Rect& theClipRect,
+                   const Color& theTint, int32_t theDrawMode)
+{
+    BltRotated(theImage, theX, theY, theSrcRect, theClipRect, theTint, theDrawMode, 0.0, 0, 0);
+}
+
+void DDImage::BltRotated(Image* theImage, float theX, float theY, const Rect& theSrcRect, const Rect& theClipRect,
+                         const Color& theTint, int32_t theDrawMode, double theAngle, int32_t theCenterX,
+                         int32_t theCenterY)
+{
+    if (mVideoMemory)
+        return;
+    UpdateTransparencyFlags();
+    if (!_DirectAllowed()) {
+        MemoryImage::BltRotated(theImage, theX, theY, theSrcRect, theClipRect, theTint, theDrawMode, theAngle,
+                                theCenterX, theCenterY);
+        return;
+    }
+    FRect aDest;
+    if (!GetRotatedDestRect(theX, theY, theSrcRect, theClipRect, theAngle, &aDest, theCenterX, theCenterY))
+        return;
+    if (dynamic_cast<MemoryImage*>(theImage) == nullptr) {
+        _AfterSurfaceDraw();
+        return;
+    }
+    // The surface's pixels under the turned source go through the memory blit and back: the
+    // destination is opaque, so what comes back is opaque too and untouched pixels stay exact.
+    const int32_t aLeft = std::max(0, int32_t(std::floor(aDest.mX)));
+    const int32_t aTop = std::max(0, int32_t(std::floor(aDest.mY)));
+    const int32_t aRight = std::min(mWidth, int32_t(std::ceil(aDest.mX + aDest.mWidth)) + 1);
+    const int32_t aBottom = std::min(mHeight, int32_t(std::ceil(aDest.mY + aDest.mHeight)) + 1);
+    if (aRight <= aLeft || aBottom <= aTop || !LockSurface())
+        return;
+    const SurfaceFormat aFormat = SurfaceFormat::Of(*this);
+    if (!aFormat.IsDrawable()) {
+        UnlockSurface();
+        return;
+    }
+    const int32_t aWidth = aRight - aLeft, aHeight = aBottom - aTop;
+    std::vector<uint32_t> aPixels(size_t(aWidth) * size_t(aHeight));
+    for (int32_t y = 0; y < aHeight; ++y)
+        for (int32_t x = 0; x < aWidth; ++x)
+            aPixels[size_t(y) * aWidth + x] = aFormat.ToArgb(aFormat.Get(mLockDesc, aLeft + x, aTop + y));
+    MemoryImage aWork(nullptr);
+    aWork.SetBits(aPixels.data(), aWidth, aHeight);
+    const Rect aClip = theClipRect.Intersection(Rect(aLeft, aTop, aWidth, aHeight));
+    aWork.BltRotated(theImage, theX - float(aLeft), theY - float(aTop), theSrcRect,
+                     Rect(aClip.mX - aLeft, aClip.mY - aTop, aClip.mWidth, aClip.mHeight), theTint, theDrawMode,
+                     theAngle, theCenterX, theCenterY);
+    const uint32_t* aDrawn = aWork.GetBits();
+    for (int32_t y = 0; y < aHeight; ++y)
+        for (int32_t x = 0; x < aWidth; ++x)
+            aFormat.Put(mLockDesc, aLeft + x, aTop + y, aFormat.FromArgb(aDrawn[size_t(y) * aWidth + x]));
+    UnlockSurface();
+    _AfterSurfaceDraw();
+}
+
+void DDImage::StretchBlt(Image* theImage, const Rect& theDestRect, const Rect& theSrcRect, const Rect& theClipRect,
+                         const Color& theTint, int32_t theDrawMode, bool theFastStretch)
+{
+    UpdateTransparencyFlags();
+    FRect aSrc;
+    Rect aDest;
+    if (!ClipStretchRects(theSrcRect, theClipRect, theDestRect, &aSrc, &aDest))
+        return;
+    if (!theFastStretch) {
+        if (!_DirectAllowed()) {
+            MemoryImage::StretchBlt(theImage, theDestRect, theSrcRect, theClipRect, theTint, theDrawMode, false);
+            return;
+        }
+        MemoryImage aWork(nullptr);
+        aWork.Create(aDest.mWidth, aDest.mHeight);
+        aWork.SlowStretchBlt(theImage, Rect(0, 0, aDest.mWidth, aDest.mHeight), aSrc, theTint, theDrawMode);
+        Blt(&aWork, aDest.mX, aDest.mY, Rect(0, 0, aDest.mWidth, aDest.mHeight), theTint, theDrawMode);
+        _AfterSurfaceDraw();
+        return;
+    }
+    DDImage* aSource = dynamic_cast<DDImage*>(theImage);
+    if (aSource != nullptr && IsWhite(theTint) && theDrawMode == DRAW_NORMAL) {
+        aSource->UpdateTransparencyFlags();
+        const Rect aWhole(int32_t(aSrc.mX), int32_t(aSrc.mY), int32_t(aSrc.mX + aSrc.mWidth) - int32_t(aSrc.mX),
+                          int32_t(aSrc.mY + aSrc.mHeight) - int32_t(aSrc.mY));
+        // The platform's blit copies without scaling: the shortcut serves only stretches that cut
+        // to whole pixels of the same size; the others take the loops below.
+        if (!aSource->mHasTranslucentPixels && aWhole.mWidth == aDest.mWidth && aWhole.mHeight == aDest.mHeight &&
+            aSource->GetSurface() != nullptr) {
+            Platform::Surface* aTarget = GetSurface();
+            if (aTarget != nullptr) {
+                const bool aWasLocked = mLockCount > 0;
+                if (aWasLocked)
+                    mSurface->Unlock();
+                const Platform::PixelRect aTo{aDest.mX, aDest.mY, aDest.mX + aDest.mWidth, aDest.mY + aDest.mHeight};
+                const Platform::PixelRect aFrom{aWhole.mX, aWhole.mY, aWhole.mX + aWhole.mWidth,
+                                                aWhole.mY + aWhole.mHeight};
+                aTarget->Blt(&aTo, *aSource->mSurface, &aFrom,
+                             aSource->mHasTransparentPixels ? Platform::BltFlag::kSourceColorKey
+                                                            : Platform::BltFlag::kNone);
+                if (aWasLocked && mSurface->Lock(&mLockDesc) != Platform::SurfaceResult::Ok) {
+                    mLockCount = 0;
+                    return;
+                }
+                _AfterSurfaceDraw();
+                return;
+            }
+        }
+    }
+    _SurfaceStretch(theImage, aDest, aSrc, theTint, theDrawMode, false);
+}
+
+void DDImage::StretchBltMirror(Image* theImage, const Rect& theDestRect, const Rect& theSrcRect,
+                               const Rect& theClipRect, const Color& theTint, int32_t theDrawMode, bool)
+{
+    UpdateTransparencyFlags();
+    FRect aSrc;
+    Rect aDest;
+    if (!ClipStretchRectsMirror(theSrcRect, theClipRect, theDestRect, &aSrc, &aDest))
+        return;
+    _SurfaceStretch(theImage, aDest, aSrc, theTint, theDrawMode, true);
+}
+
+void DDImage::BltMirror(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect, const Color& theTint,
+                        int32_t theDrawMode)
+{
+    UpdateTransparencyFlags();
+    if (theDrawMode == DRAW_NORMAL)
+        BltMirrorNormal(theImage, theX, theY, theSrcRect, theTint);
+    else if (theDrawMode == DRAW_ADDITIVE)
+        BltMirrorAdditive(theImage, theX, theY, theSrcRect, theTint);
+    _AfterSurfaceDraw();
+}
+
+void DDImage::_SurfaceStretch(Image* theImage, const Rect& theDest, const FRect& theSrc, const Color& theTint,
+                              int32_t theDrawMode, bool theMirror)
+{
+    MemoryImage* aSource = dynamic_cast<MemoryImage*>(theImage);
+    if (aSource == nullptr || mVideoMemory) {
+        _AfterSurfaceDraw();
+        return;
+    }
+    aSource->UpdateTransparencyFlags();
+    SourcePixels aPixels;
+    if (!aPixels.Take(aSource, mDDInterface) || !LockSurface())
+        return;
+    const SurfaceFormat aFormat = SurfaceFormat::Of(*this);
+    if (aFormat.IsDrawable()) {
+        const int32_t uStart = int32_t(theSrc.mX * 65536), vStart = int32_t(theSrc.mY * 65536);
+        const int32_t du = int32_t(theSrc.mWidth * 65536 / theDest.mWidth);
+        const int32_t dv = int32_t(theSrc.mHeight * 65536 / theDest.mHeight);
+        const bool aAdditive = theDrawMode != DRAW_NORMAL;
+        const bool aWhite = IsWhite(theTint);
+        const Tint aTint(theTint);
+        for (int32_t j = 0; j < theDest.mHeight; ++j) {
+            const int32_t aRow = std::clamp((vStart + j * dv) >> 16, 0, aSource->mHeight - 1);
+            for (int32_t i = 0; i < theDest.mWidth; ++i) {
+                const int32_t aCol = std::clamp((uStart + i * du) >> 16, 0, aSource->mWidth - 1);
+                const uint32_t s = aPixels.Word(aCol, aRow);
+                const int32_t x = theMirror ? theDest.mX + theDest.mWidth - 1 - i : theDest.mX + i;
+                const int32_t y = theDest.mY + j;
+                const uint32_t d = aFormat.Get(mLockDesc, x, y);
+                uint32_t aNew;
+                if (!aAdditive) {
+                    const uint32_t a = s >> 24;
+                    if (aWhite) {
+                        if (a == 0)
+                            continue;
+                        aNew = aFormat.BlendPremultiplied(d, s, a);
+                    } else {
+                        const uint32_t a2 = a * uint32_t(aTint.mAlpha) / 255;
+                        if (a2 == 0)
+                            continue;
+                        aNew = aFormat.BlendTinted(d, s, a2, aTint);
+                    }
+                } else {
+                    if (s == 0)
+                        continue;
+                    aNew = aWhite ? aFormat.AddSaturated(d, s) : aFormat.AddTinted(d, s, aTint);
+                }
+                aFormat.Put(mLockDesc, x, y, aNew);
+            }
+        }
+    }
+    UnlockSurface();
+    _AfterSurfaceDraw();
+}
+
+// ---------------------------------------------------------------------------------------------
+// System-font access
+
+bool DDImageTextAccess::BeginText(Image* theImage, SysFontTarget* theTarget)
+{
+    DDImage* anImage = dynamic_cast<DDImage*>(theImage);
+    if (anImage == nullptr || anImage->mVideoMemory || anImage->mDDInterface == nullptr)
+        return false;
+    if (anImage->mSurface == nullptr && !anImage->GenerateSurface())
+        return false;
+    if (!anImage->LockSurface())
+        return false;
+    theTarget->mBits = anImage->mLockDesc.mBits;
+    theTarget->mPitch = anImage->mLockDesc.mPitch;
+    theTarget->mWidth = anImage->mLockDesc.mWidth;
+    theTarget->mHeight = anImage->mLockDesc.mHeight;
+    theTarget->mFormat = anImage->mDDInterface;
+    return true;
+}
+
+void DDImageTextAccess::EndText(Image* theImage)
+{
+    DDImage* anImage = dynamic_cast<DDImage*>(theImage);
+    if (anImage == nullptr)
+        return;
+    anImage->UnlockSurface();
+    // The surface now holds the only current copy of the pixels.
+    if (anImage->mSurface != nullptr && !anImage->mSurface->IsLost())
+        anImage->FreeMemoryPixels();
+}
+
+} // namespace Quib

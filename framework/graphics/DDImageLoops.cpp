@@ -1,0 +1,423 @@
+// The locked-surface pixel loops of surface images: fills, blits, lines and mirrored blits in
+// 16- or 32-bit surfaces of any channel layout the display reports.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "framework/graphics/DDImage.h"
+#include "framework/graphics/DDImageLoops.h"
+#include "framework/graphics/DDInterface.h"
+
+namespace Quib {
+
+namespace {
+
+bool IsWhite(const Color& theColor)
+{
+    return theColor.mRed == 255 && theColor.mGreen == 255 && theColor.mBlue == 255 && theColor.mAlpha == 255;
+}
+
+uint32_t Channel(int32_t theValue)
+{
+    return uint32_t(std::clamp(theValue, 0, 255));
+}
+
+// Cuts a blit to the source image and the destination surface (they arrive clipped; this only
+// keeps a careless caller from reaching outside either). theMirror: destination column x + w - 1 - i
+// shows source column i.
+bool ClipBlit(int32_t theSurfaceWidth, int32_t theSurfaceHeight, const MemoryImage& theSource, int32_t* theX,
+              int32_t* theY, Rect* theSrc, bool theMirror)
+{
+    Rect& s = *theSrc;
+    // Source bounds.
+    int32_t aCut = std::max(0, -s.mX);
+    s.mX += aCut, s.mWidth -= aCut;
+    if (!theMirror)
+        *theX += aCut;
+    aCut = std::max(0, s.mX + s.mWidth - theSource.mWidth);
+    s.mWidth -= aCut;
+    if (theMirror)
+        *theX += aCut;
+    aCut = std::max(0, -s.mY);
+    s.mY += aCut, s.mHeight -= aCut, *theY += aCut;
+    s.mHeight -= std::max(0, s.mY + s.mHeight - theSource.mHeight);
+    // Destination bounds.
+    aCut = std::max(0, -*theX);
+    *theX += aCut, s.mWidth -= aCut;
+    if (!theMirror)
+        s.mX += aCut;
+    aCut = std::max(0, *theX + s.mWidth - theSurfaceWidth);
+    s.mWidth -= aCut;
+    if (theMirror)
+        s.mX += aCut;
+    aCut = std::max(0, -*theY);
+    *theY += aCut, s.mHeight -= aCut, s.mY += aCut;
+    s.mHeight -= std::max(0, *theY + s.mHeight - theSurfaceHeight);
+    return s.mWidth > 0 && s.mHeight > 0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Fills
+
+void DDImage::FillRectNormal(const Rect& theRect, const Color& theColor)
+{
+    if (mVideoMemory || !LockSurface())
+        return;
+    const SurfaceFormat f = SurfaceFormat::Of(*this);
+    const Rect r = theRect.Intersection(Rect(0, 0, mLockDesc.mWidth, mLockDesc.mHeight));
+    const uint32_t a = Channel(theColor.mAlpha);
+    if (f.IsDrawable() && r.mWidth > 0 && r.mHeight > 0 && a > 0) {
+        const uint32_t c[3] = {Channel(theColor.mRed), Channel(theColor.mGreen), Channel(theColor.mBlue)};
+        if (a == 255) {
+            uint32_t aValue = 0;
+            for (int i = 0; i < 3; ++i)
+                aValue |= uint32_t(((uint64_t(c[i] + 1) * f.mMask[i]) >> 8) & f.mMask[i]);
+            for (int32_t y = r.mY; y < r.mY + r.mHeight; ++y)
+                for (int32_t x = r.mX; x < r.mX + r.mWidth; ++x)
+                    f.Put(mLockDesc, x, y, aValue);
+        } else {
+            uint64_t aPart[3];
+            for (int i = 0; i < 3; ++i)
+                aPart[i] = ((uint64_t(((c[i] * a + 128) >> 8) + 1) * f.mMask[i]) >> 8) & f.mMask[i];
+            for (int32_t y = r.mY; y < r.mY + r.mHeight; ++y) {
+                for (int32_t x = r.mX; x < r.mX + r.mWidth; ++x) {
+                    const uint32_t d = f.Get(mLockDesc, x, y);
+                    uint32_t v = 0;
+                    for (int i = 0; i < 3; ++i) {
+                        const uint64_t m = f.mMask[i];
+                        const uint64_t aDest = ((((d & m) * (256 - a)) + m) >> 8) & m;
+                        // At 8 bits a channel the two parts can reach 256 (255 under 128 at alpha
+                        // 1): the sum is held at the channel's maximum instead of carrying over.
+                        v |= SurfaceFormat::Hold(aDest + aPart[i], f.mMask[i]);
+                    }
+                    f.Put(mLockDesc, x, y, v);
+                }
+            }
+        }
+    }
+    UnlockSurface();
+}
+
+void DDImage::FillRectAdditive(const Rect& theRect, const Color& theColor)
+{
+    if (mVideoMemory || !LockSurface())
+        return;
+    const SurfaceFormat f = SurfaceFormat::Of(*this);
+    const Rect r = theRect.Intersection(Rect(0, 0, mLockDesc.mWidth, mLockDesc.mHeight));
+    if (f.IsDrawable() && r.mWidth > 0 && r.mHeight > 0) {
+        const uint32_t c[3] = {Channel(theColor.mRed), Channel(theColor.mGreen), Channel(theColor.mBlue)};
+        uint32_t aAdd[3];
+        for (int i = 0; i < 3; ++i)
+            aAdd[i] = c[i] >> (8 - f.mBits[i]);
+        for (int32_t y = r.mY; y < r.mY + r.mHeight; ++y) {
+            for (int32_t x = r.mX; x < r.mX + r.mWidth; ++x) {
+                const uint32_t d = f.Get(mLockDesc, x, y);
+                uint32_t v = 0;
+                for (int i = 0; i < 3; ++i)
+                    v |= uint32_t(f.Saturate(i, ((d & f.mMask[i]) >> f.mShift[i]) + aAdd[i])) << f.mShift[i];
+                f.Put(mLockDesc, x, y, v);
+            }
+        }
+    }
+    UnlockSurface();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Lines
+
+namespace {
+
+// Bresenham from a sub-pixel start; thePlot(x, y) for every pixel, in order.
+template <typename Plot> void WalkLine(double x1, double y1, double x2, double y2, Plot thePlot)
+{
+    const double aMinX = std::min(x1, x2), aMaxX = std::max(x1, x2);
+    const double aMinY = std::min(y1, y2), aMaxY = std::max(y1, y2);
+    double dx = x2 - x1, dy = y2 - y1;
+    const bool aXMajor = std::fabs(dx) > std::fabs(dy);
+    double& aMajorDiff = aXMajor ? dx : dy;
+    if (aMajorDiff < 0) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+        dx = -dx;
+        dy = -dy;
+    }
+    const double M = aXMajor ? dx : dy;
+    const double aMinorDiff = aXMajor ? dy : dx;
+    const int32_t aStep = aMinorDiff < 0 ? -1 : 1;
+    const double N = std::fabs(aMinorDiff);
+    int32_t px = int32_t(x1), py = int32_t(y1);
+    thePlot(px, py);
+    const double aMinorStart = aXMajor ? y1 : x1;
+    const double f = aMinorStart - std::trunc(aMinorStart);
+    const int64_t E = int64_t(2 * N);
+    const int64_t NE = int64_t(2 * (N - M));
+    int64_t D = int64_t(double(int64_t(2 * N - M)) + f * double(E));
+    const double aEnd = aXMajor ? x2 : y2;
+    int32_t& aMajor = aXMajor ? px : py;
+    int32_t& aMinor = aXMajor ? py : px;
+    for (++aMajor; double(aMajor) <= aEnd; ++aMajor) {
+        if (D > 0) {
+            aMinor += aStep;
+            D += NE;
+            if (px < aMinX - 1 || px > aMaxX || py < aMinY - 1 || py > aMaxY)
+                return;
+        } else {
+            D += E;
+        }
+        thePlot(px, py);
+    }
+}
+
+} // namespace
+
+void DDImage::DrawLineNormal(double theX1, double theY1, double theX2, double theY2, const Color& theColor)
+{
+    if (mVideoMemory || !LockSurface())
+        return;
+    const SurfaceFormat f = SurfaceFormat::Of(*this);
+    if (f.IsDrawable()) {
+        const uint32_t c[3] = {Channel(theColor.mRed), Channel(theColor.mGreen), Channel(theColor.mBlue)};
+        const uint32_t a = Channel(theColor.mAlpha);
+        uint64_t aPart[3];
+        for (int i = 0; i < 3; ++i) {
+            const uint64_t m = f.mMask[i];
+            const uint64_t aColor = a == 255 ? c[i] : (c[i] * a + 128) >> 8;
+            aPart[i] = ((aColor * m + (m >> 1)) >> 8) & m;
+        }
+        const int32_t w = mLockDesc.mWidth, h = mLockDesc.mHeight;
+        WalkLine(theX1, theY1, theX2, theY2, [&](int32_t x, int32_t y) {
+            if (x < 0 || y < 0 || x >= w || y >= h)
+                return;
+            uint32_t v = 0;
+            if (a == 255) {
+                for (int i = 0; i < 3; ++i)
+                    v |= uint32_t(aPart[i]);
+            } else {
+                const uint32_t d = f.Get(mLockDesc, x, y);
+                for (int i = 0; i < 3; ++i) {
+                    const uint64_t m = f.mMask[i];
+                    const uint64_t aDest = (((d & m) * (256 - a) + (m >> 1)) >> 8) & m;
+                    v |= SurfaceFormat::Hold(aDest + aPart[i], f.mMask[i]);
+                }
+            }
+            f.Put(mLockDesc, x, y, v);
+        });
+    }
+    UnlockSurface();
+}
+
+void DDImage::DrawLineAdditive(double theX1, double theY1, double theX2, double theY2, const Color& theColor)
+{
+    if (mVideoMemory || !LockSurface())
+        return;
+    const SurfaceFormat f = SurfaceFormat::Of(*this);
+    if (f.IsDrawable()) {
+        const uint32_t c[3] = {Channel(theColor.mRed), Channel(theColor.mGreen), Channel(theColor.mBlue)};
+        uint32_t aAdd[3];
+        for (int i = 0; i < 3; ++i)
+            aAdd[i] = c[i] >> (8 - f.mBits[i]);
+        const int32_t w = mLockDesc.mWidth, h = mLockDesc.mHeight;
+        WalkLine(theX1, theY1, theX2, theY2, [&](int32_t x, int32_t y) {
+            if (x < 0 || y < 0 || x >= w || y >= h)
+                return;
+            const uint32_t d = f.Get(mLockDesc, x, y);
+            uint32_t v = 0;
+            for (int i = 0; i < 3; ++i)
+                v |= uint32_t(f.Saturate(i, ((d & f.mMask[i]) >> f.mShift[i]) + aAdd[i])) << f.mShift[i];
+            f.Put(mLockDesc, x, y, v);
+        });
+    }
+    UnlockSurface();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Blits
+
+void DDImage::BltNormal(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect, const Color& theTint)
+{
+    MemoryImage* aSource = dynamic_cast<MemoryImage*>(theImage);
+    if (aSource == nullptr)
+        return;
+    aSource->UpdateTransparencyFlags();
+    const bool aWhite = IsWhite(theTint);
+
+    // The surface copy: opaque or colour-keyed surface images, blitted by the platform.
+    DDImage* aSurfaceSource = dynamic_cast<DDImage*>(aSource);
+    if (!aSource->mDrawFromMemory || mVideoMemory || !aWhite) {
+        if (!aSource->mHasTranslucentPixels && aWhite && aSurfaceSource != nullptr &&
+            aSurfaceSource->mSurface != nullptr && !(aSurfaceSource->mWantVideoMemory && !mWantVideoMemory)) {
+            Platform::Surface* aTarget = GetSurface();
+            Platform::Surface* aFrom = aSurfaceSource->GetSurface();
+            if (aTarget == nullptr || aFrom == nullptr)
+                return;
+            const bool aWasLocked = mLockCount > 0;
+            if (aWasLocked)
+                mSurface->Unlock();
+            const Platform::PixelRect aTo{theX, theY, theX + theSrcRect.mWidth, theY + theSrcRect.mHeight};
+            const Platform::PixelRect aRect{theSrcRect.mX, theSrcRect.mY, theSrcRect.mX + theSrcRect.mWidth,
+                                            theSrcRect.mY + theSrcRect.mHeight};
+            uint32_t aKey = 0;
+            const bool aKeyed = aSource->mHasTransparentPixels && aFrom->GetColorKey(&aKey) == Platform::SurfaceResult::Ok;
+            aTarget->Blt(&aTo, *aFrom, &aRect, aKeyed ? Platform::BltFlag::kSourceColorKey : Platform::BltFlag::kNone);
+            if (aWasLocked && mSurface->Lock(&mLockDesc) != Platform::SurfaceResult::Ok)
+                mLockCount = 0;
+            return;
+        }
+    }
+    if (mVideoMemory)
+        return;
+
+    if (aSource->mDrawFromMemory && aWhite) {
+        // Straight from the source's ARGB pixels, one at a time.
+        int32_t x = theX, y = theY;
+        Rect aSrc = theSrcRect;
+        SourcePixels p;
+        const bool aPalette = aSource->mColorTable != nullptr && aSource->mColorIndices != nullptr;
+        if ((!aPalette && aSource->GetBits() == nullptr) || !LockSurface())
+            return;
+        p.mImage = aSource;
+        p.mWidth = aSource->mWidth;
+        p.mIndices = aPalette ? aSource->mColorIndices : nullptr;
+        const SurfaceFormat f = SurfaceFormat::Of(*this);
+        if (f.IsDrawable() && ClipBlit(mLockDesc.mWidth, mLockDesc.mHeight, *aSource, &x, &y, &aSrc, false)) {
+            for (int32_t j = 0; j < aSrc.mHeight; ++j) {
+                for (int32_t i = 0; i < aSrc.mWidth; ++i) {
+                    const uint32_t s = p.Argb(aSrc.mX + i, aSrc.mY + j);
+                    const uint64_t a = s >> 24;
+                    if (a == 0)
+                        continue;
+                    const uint32_t d = f.Get(mLockDesc, x + i, y + j);
+                    uint32_t v = 0;
+                    for (int c = 0; c < 3; ++c) {
+                        const uint64_t m = f.mMask[c];
+                        const uint64_t aChannel = (s >> (16 - 8 * c)) & 0xFF;
+                        const uint64_t X = f.mDepth == 16 ? (aChannel * a * m) >> 8 : ((aChannel * a) >> 8) * m;
+                        v |= SurfaceFormat::Hold((((d & m) * (256 - a) + X + (m >> 1)) >> 8) & m, f.mMask[c]);
+                    }
+                    f.Put(mLockDesc, x + i, y + j, v);
+                }
+            }
+        }
+        UnlockSurface();
+        return;
+    }
+
+    if (!aSource->mHasTranslucentPixels && aWhite) {
+        // Native copy: opaque words as they stand, keyed-out (alpha 0) words skipped.
+        int32_t x = theX, y = theY;
+        Rect aSrc = theSrcRect;
+        SourcePixels p;
+        if (!p.Take(aSource, mDDInterface) || !LockSurface())
+            return;
+        const SurfaceFormat f = SurfaceFormat::Of(*this);
+        const bool aSkip = aSource->mHasTransparentPixels;
+        const uint32_t aAll = f.mDepth == 16 ? 0xFFFFu : 0xFFFFFFFFu;
+        if (f.IsDrawable() && ClipBlit(mLockDesc.mWidth, mLockDesc.mHeight, *aSource, &x, &y, &aSrc, false)) {
+            for (int32_t j = 0; j < aSrc.mHeight; ++j) {
+                for (int32_t i = 0; i < aSrc.mWidth; ++i) {
+                    const uint32_t s = p.Word(aSrc.mX + i, aSrc.mY + j);
+                    if (aSkip && (s >> 24) == 0)
+                        continue;
+                    f.Put(mLockDesc, x + i, y + j, s & aAll);
+                }
+            }
+        }
+        UnlockSurface();
+        return;
+    }
+    _RunBlt(theImage, theX, theY, theSrcRect, theTint, false, false);
+}
+
+void DDImage::BltAdditive(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect, const Color& theTint)
+{
+    if (dynamic_cast<MemoryImage*>(theImage) == nullptr)
+        return;
+    _RunBlt(theImage, theX, theY, theSrcRect, theTint, true, false);
+}
+
+void DDImage::BltMirrorNormal(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect,
+                              const Color& theTint)
+{
+    _RunBlt(theImage, theX, theY, theSrcRect, theTint, false, true);
+}
+
+void DDImage::BltMirrorAdditive(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect,
+                                const Color& theTint)
+{
+    _RunBlt(theImage, theX, theY, theSrcRect, theTint, true, true);
+}
+
+void DDImage::_RunBlt(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect, const Color& theTint,
+                      bool theAdditive, bool theMirror)
+{
+    MemoryImage* aSource = dynamic_cast<MemoryImage*>(theImage);
+    if (aSource == nullptr || mVideoMemory)
+        return;
+    aSource->UpdateTransparencyFlags();
+    SourcePixels p;
+    if (!p.Take(aSource, mDDInterface))
+        return;
+    const uint8_t* aRuns = theAdditive ? aSource->GetAdditiveRunLengths(mDDInterface) : aSource->GetAlphaRunLengths();
+    if (aRuns == nullptr || !LockSurface())
+        return;
+    const SurfaceFormat f = SurfaceFormat::Of(*this);
+    int32_t x = theX, y = theY;
+    Rect aSrc = theSrcRect;
+    if (f.IsDrawable() && ClipBlit(mLockDesc.mWidth, mLockDesc.mHeight, *aSource, &x, &y, &aSrc, theMirror)) {
+        const bool aWhite = IsWhite(theTint);
+        const Tint t(theTint);
+        const uint32_t aAll = f.mDepth == 16 ? 0xFFFFu : 0xFFFFFFFFu;
+        for (int32_t j = 0; j < aSrc.mHeight; ++j) {
+            const int32_t sy = aSrc.mY + j, dy = y + j;
+            const size_t aRowStart = size_t(sy) * size_t(aSource->mWidth);
+            int32_t i = 0;
+            while (i < aSrc.mWidth) {
+                const int32_t sx = aSrc.mX + i;
+                const int32_t r = std::max(1, std::min<int32_t>(aRuns[aRowStart + size_t(sx)], aSrc.mWidth - i));
+                const uint32_t s0 = p.Word(sx, sy);
+                auto aDest = [&](int32_t k) { return theMirror ? x + aSrc.mWidth - 1 - (i + k) : x + i + k; };
+                if (theAdditive) {
+                    if ((s0 & 0xFFFFFF) != 0) {
+                        for (int32_t k = 0; k < r; ++k) {
+                            const uint32_t s = p.Word(sx + k, sy);
+                            const int32_t dx = aDest(k);
+                            const uint32_t d = f.Get(mLockDesc, dx, dy);
+                            f.Put(mLockDesc, dx, dy, aWhite ? f.AddSaturated(d, s) : f.AddTinted(d, s, t));
+                        }
+                    }
+                } else {
+                    const uint32_t a0 = s0 >> 24;
+                    if (a0 == 0) {
+                        // a transparent run: nothing to draw
+                    } else if (aWhite) {
+                        for (int32_t k = 0; k < r; ++k) {
+                            const uint32_t s = p.Word(sx + k, sy);
+                            const int32_t dx = aDest(k);
+                            if (a0 == 255)
+                                f.Put(mLockDesc, dx, dy, s & aAll);
+                            else
+                                f.Put(mLockDesc, dx, dy, f.BlendPremultiplied(f.Get(mLockDesc, dx, dy), s, s >> 24));
+                        }
+                    } else {
+                        for (int32_t k = 0; k < r; ++k) {
+                            const uint32_t s = p.Word(sx + k, sy);
+                            const int32_t dx = aDest(k);
+                            if (a0 == 255 && t.mAlpha == 255) {
+                                f.Put(mLockDesc, dx, dy, f.Tinted(s, t));
+                            } else {
+                                const uint32_t a = (s >> 24) * t.mAlpha / 255;
+                                f.Put(mLockDesc, dx, dy, f.BlendTinted(f.Get(mLockDesc, dx, dy), s, a, t));
+                            }
+                        }
+                    }
+                }
+                i += r;
+            }
+        }
+    }
+    UnlockSurface();
+}
+
+} // namespace Quib

@@ -1,0 +1,551 @@
+// The display device: set-up and reset, presenting, result names, and the software cursor.
+#include "framework/graphics/DDInterface.h"
+
+#include <cstdio>
+
+#include "framework/graphics/DDImage.h"
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/SysFont.h"
+
+namespace Quib {
+
+namespace {
+
+// One table for the result names, so that codes and texts cannot drift apart.
+struct ResultName {
+    Platform::SurfaceResult mResult;
+    const char* mName;
+};
+constexpr ResultName kResultNames[] = {
+    {Platform::SurfaceResult::InvalidParams, "DDERR_INVALIDPARAMS"},
+    {Platform::SurfaceResult::InvalidRect, "DDERR_INVALIDRECT"},
+    {Platform::SurfaceResult::SurfaceLost, "DDERR_SURFACELOST"},
+    {Platform::SurfaceResult::SurfaceBusy, "DDERR_SURFACEBUSY"},
+    {Platform::SurfaceResult::NotLocked, "DDERR_NOTLOCKED"},
+    {Platform::SurfaceResult::InvalidPixelFormat, "DDERR_INVALIDPIXELFORMAT"},
+    {Platform::SurfaceResult::Unsupported, "DDERR_UNSUPPORTED"},
+    {Platform::SurfaceResult::OutOfMemory, "E_OUTOFMEMORY"},
+    {Platform::SurfaceResult::NoColorKey, "DDERR_NOCOLORKEY"},
+    {Platform::SurfaceResult::NotOpen, "DDERR_NOTINITIALIZED"},
+    {Platform::SurfaceResult::ModeRefused, "DDERR_UNSUPPORTEDMODE"},
+    {Platform::SurfaceResult::ExclusiveRefused, "DDERR_NOEXCLUSIVEMODE"},
+};
+
+const char* const kInitResultNames[] = {
+    "RESULT_OK", "RESULT_FAIL", "RESULT_DD_CREATE_FAIL", "RESULT_SURFACE_FAIL",
+    "RESULT_EXCLUSIVE_FAIL", "RESULT_DISPCHANGE_FAIL", "RESULT_INVALID_COLORDEPTH",
+};
+
+Platform::PixelRect ToPixelRect(const Rect& theRect)
+{
+    return {theRect.mX, theRect.mY, theRect.mX + theRect.mWidth, theRect.mY + theRect.mHeight};
+}
+
+// Entry i = min(i, n) for i = 0 .. 2n, n the largest value of a channel of theBits bits.
+std::vector<int32_t> AddTable(int32_t theBits)
+{
+    const int32_t n = (1 << theBits) - 1;
+    std::vector<int32_t> aTable(size_t(2 * n + 1));
+    for (int32_t i = 0; i <= 2 * n; ++i)
+        aTable[size_t(i)] = i < n ? i : n;
+    return aTable;
+}
+
+DDImageTextAccess gTextAccess;
+
+} // namespace
+
+int32_t DisplayResultCode(Platform::SurfaceResult theResult)
+{
+    return -static_cast<int32_t>(theResult);
+}
+
+std::string DirectXErrorName(int32_t theResult)
+{
+    for (const ResultName& anEntry : kResultNames) {
+        if (DisplayResultCode(anEntry.mResult) == theResult)
+            return anEntry.mName;
+    }
+    char aText[16];
+    std::snprintf(aText, sizeof(aText), "%x", static_cast<unsigned>(theResult));
+    return aText;
+}
+
+DDInterface::DDInterface(QuibApp* theApp) : mApp(theApp)
+{
+    // Until the first Init the format is the NativeDisplay default (32-bit 8-8-8); its add tables
+    // are made now so the loops always have tables that match the format.
+    SetPixelFormat(Platform::PixelFormat::Xrgb8888());
+    // System fonts draw onto surface images through this display's images from now on.
+    SysFont::SetSurfaceAccess(&gTextAccess);
+}
+
+DDInterface::~DDInterface()
+{
+    Cleanup();
+    mRedAddTable.clear();
+    mGreenAddTable.clear();
+    mBlueAddTable.clear();
+}
+
+std::string DDInterface::ResultToString(int32_t theResult)
+{
+    if (theResult >= 0 && theResult < int32_t(std::size(kInitResultNames)))
+        return kInitResultNames[theResult];
+    return "RESULT_UNKNOWN";
+}
+
+bool DDInterface::CheckResult(int32_t theResult, const char* theStep)
+{
+    if (theResult >= 0)
+        return false;
+    char aText[512];
+    std::snprintf(aText, sizeof(aText), "%s: %s", theStep, DirectXErrorName(theResult).c_str());
+    mErrorString = aText;
+    return true;
+}
+
+void DDInterface::FailNextStep(const std::string& theStep, Platform::SurfaceResult theResult)
+{
+    CriticalSectionGuard aLock(&mCritSect);
+    mFailStep = theStep;
+    mFailResult = theResult;
+}
+
+int32_t DDInterface::_StepResult(const char* theStep, int32_t theActual)
+{
+    if (!mFailStep.empty() && mFailStep == theStep) {
+        mFailStep.clear();
+        return DisplayResultCode(mFailResult);
+    }
+    return theActual;
+}
+
+bool DDInterface::SetPixelFormat(const Platform::PixelFormat& theFormat)
+{
+    if (!theFormat.IsUsable())
+        return false;
+    mRGBBits = theFormat.mBitsPerPixel;
+    mRedMask = theFormat.mRedMask;
+    mGreenMask = theFormat.mGreenMask;
+    mBlueMask = theFormat.mBlueMask;
+    Platform::MaskShiftAndBits(mRedMask, &mRedShift, &mRedBits);
+    Platform::MaskShiftAndBits(mGreenMask, &mGreenShift, &mGreenBits);
+    Platform::MaskShiftAndBits(mBlueMask, &mBlueShift, &mBlueBits);
+    mRedAddTable = AddTable(mRedBits);
+    mGreenAddTable = AddTable(mGreenBits);
+    mBlueAddTable = AddTable(mBlueBits);
+    return true;
+}
+
+Platform::PixelFormat DDInterface::GetPixelFormat() const
+{
+    return {mRGBBits, mRedMask, mGreenMask, mBlueMask};
+}
+
+int32_t DDInterface::CreateSurface(int32_t theWidth, int32_t theHeight, Platform::SurfaceMemory theMemory,
+                                   std::shared_ptr<Platform::Surface>* theSurface)
+{
+    CriticalSectionGuard aLock(&mCritSect);
+    theSurface->reset();
+    if (mDD == nullptr)
+        return DisplayResultCode(Platform::SurfaceResult::NotOpen);
+    const Platform::PixelFormat aFormat = GetPixelFormat();
+    Platform::SurfaceResult aResult = Platform::SurfaceResult::Ok;
+    *theSurface = mDD->CreateSurface(theWidth, theHeight, theMemory, &aFormat, &aResult);
+    if (*theSurface == nullptr)
+        return DisplayResultCode(aResult == Platform::SurfaceResult::Ok ? Platform::SurfaceResult::OutOfMemory
+                                                                         : aResult);
+    return 0;
+}
+
+void DDInterface::AddImage(DDImage* theImage)
+{
+    CriticalSectionGuard aLock(&mCritSect);
+    mDDImageSet.insert(theImage);
+}
+
+void DDInterface::RemoveImage(DDImage* theImage)
+{
+    CriticalSectionGuard aLock(&mCritSect);
+    mDDImageSet.erase(theImage);
+}
+
+void DDInterface::Remove3DData(MemoryImage*)
+{
+    // No 3D renderer, so no image carries texture data.
+}
+
+bool DDInterface::Run3DTest(Platform::Display*)
+{
+    return false;
+}
+
+void DDInterface::Cleanup()
+{
+    CriticalSectionGuard aLock(&mCritSect);
+    mInitialized = false;
+    delete mOldCursorAreaImage;
+    mOldCursorAreaImage = nullptr;
+    delete mNewCursorAreaImage;
+    mNewCursorAreaImage = nullptr;
+    mOldCursorArea.reset();
+    mNewCursorArea.reset();
+    mCursorDrawn = false; // the background it stood on went with the save area
+    delete mScreenImage;
+    mScreenImage = nullptr;
+    mDrawSurface.reset();
+    mSecondarySurface.reset();
+    mPrimarySurface.reset();
+    // The platform display is not ours: it is only forgotten (its screen stays open until the next
+    // OpenScreen or its owner closes it).
+    mDD = nullptr;
+}
+
+int32_t DDInterface::Init(Platform::Display* theDisplay, bool theIsWindowed, int32_t theWidth, int32_t theHeight,
+                          int32_t theFullscreenBits)
+{
+    using Platform::SurfaceResult;
+    CriticalSectionGuard aLock(&mCritSect);
+    mInitialized = false;
+
+    // Secure the surface images: pixels back into memory, surfaces released. The screen and
+    // cursor images are left alone; Cleanup deletes them.
+    std::set<DDImage*> aRemembered;
+    for (DDImage* anImage : mDDImageSet) {
+        if (anImage == mScreenImage || anImage == mOldCursorAreaImage || anImage == mNewCursorAreaImage)
+            continue;
+        if (anImage->mSurface != nullptr) {
+            if (anImage->mBits == nullptr && anImage->mColorTable == nullptr)
+                anImage->GetBits();
+            while (anImage->mLockCount > 0)
+                anImage->UnlockSurface();
+            anImage->mSurface.reset();
+            aRemembered.insert(anImage);
+        } else if (anImage->mHadSurface || anImage->mSurfaceOnly) {
+            aRemembered.insert(anImage);
+        }
+    }
+
+    Cleanup();
+
+    if (CheckResult(_StepResult("DirectDrawCreate", theDisplay != nullptr
+                                                        ? 0
+                                                        : DisplayResultCode(SurfaceResult::InvalidParams)),
+                    "DirectDrawCreate"))
+        return RESULT_DD_CREATE_FAIL;
+    mDD = theDisplay;
+    mWidth = theWidth;
+    mHeight = theHeight;
+    mFullscreenBits = theFullscreenBits;
+    mIsWindowed = theIsWindowed;
+
+    const int32_t aRate = mDD->Desktop().mRefreshRate;
+    mRefreshRate = aRate < 60 ? 60 : uint32_t(aRate);
+    mMillisecondsPerFrame = 1000 / mRefreshRate;
+
+    Platform::ScreenRequest aRequest;
+    aRequest.mWidth = mWidth;
+    aRequest.mHeight = mHeight;
+    aRequest.mFullScreen = !theIsWindowed;
+    aRequest.mFullScreenBits = mFullscreenBits;
+    const SurfaceResult anOpen = mDD->OpenScreen(aRequest);
+    if (!theIsWindowed) {
+        // One platform call stands for the exclusive level, the mode change and the flip chain.
+        if (CheckResult(_StepResult("SetCooperativeLevel FullScreen",
+                                    anOpen == SurfaceResult::ExclusiveRefused ? DisplayResultCode(anOpen) : 0),
+                        "SetCooperativeLevel FullScreen"))
+            return RESULT_EXCLUSIVE_FAIL;
+        if (CheckResult(_StepResult("SetDisplayMode FullScreen",
+                                    anOpen == SurfaceResult::ModeRefused ? DisplayResultCode(anOpen) : 0),
+                        "SetDisplayMode FullScreen"))
+            return RESULT_DISPCHANGE_FAIL;
+        if (CheckResult(_StepResult("CreateSurface FullScreen Primary", DisplayResultCode(anOpen)),
+                        "CreateSurface FullScreen Primary"))
+            return RESULT_SURFACE_FAIL;
+        mPrimarySurface = mDD->Primary();
+        mSecondarySurface = mDD->BackBuffer();
+        if (CheckResult(_StepResult("GetAttachedSurface",
+                                    mSecondarySurface != nullptr ? 0
+                                                                 : DisplayResultCode(SurfaceResult::NotOpen)),
+                        "GetAttachedSurface")) {
+            mSecondarySurface.reset();
+            return RESULT_SURFACE_FAIL;
+        }
+    } else {
+        // A desktop that is neither 16 nor 32 bits: no error text, the caller tries full screen.
+        const int32_t aResult = _StepResult("CreateSurface Windowed Primary", DisplayResultCode(anOpen));
+        if (aResult == DisplayResultCode(SurfaceResult::InvalidPixelFormat))
+            return RESULT_INVALID_COLORDEPTH;
+        if (CheckResult(aResult, "CreateSurface Windowed Primary"))
+            return RESULT_SURFACE_FAIL;
+        mPrimarySurface = mDD->Primary();
+    }
+    if (mPrimarySurface == nullptr) {
+        CheckResult(DisplayResultCode(SurfaceResult::NotOpen),
+                    theIsWindowed ? "CreateSurface Windowed Primary" : "CreateSurface FullScreen Primary");
+        return RESULT_SURFACE_FAIL;
+    }
+    // The screen's format, read as soon as the primary exists so that every surface below is made
+    // in it.
+    if (!SetPixelFormat(mPrimarySurface->Format()))
+        return RESULT_INVALID_COLORDEPTH;
+
+    const char* aDrawStep = theIsWindowed ? "CreateSurface Windowed DrawSurface" : "CreateSurface FullScreen DrawSurface";
+    if (CheckResult(_StepResult(aDrawStep, CreateSurface(mWidth, mHeight, Platform::SurfaceMemory::System, &mDrawSurface)),
+                    aDrawStep)) {
+        mDrawSurface.reset();
+        return RESULT_SURFACE_FAIL;
+    }
+    // There is no clipper: the primary is the frame, so nothing can overlap it. The step stays so
+    // that its result keeps its place.
+    const char* aClipStep = theIsWindowed ? "CreateClipper Windowed" : "CreateClipper FullScreen";
+    if (CheckResult(_StepResult(aClipStep, 0), aClipStep))
+        return RESULT_FAIL;
+
+    if (CheckResult(_StepResult("CreateSurface OldCursorArea",
+                                CreateSurface(mCursorWidth, mCursorHeight, Platform::SurfaceMemory::System,
+                                              &mOldCursorArea)),
+                    "CreateSurface OldCursorArea")) {
+        mOldCursorArea.reset();
+        return RESULT_SURFACE_FAIL;
+    }
+    if (CheckResult(_StepResult("CreateSurface NewCursorArea",
+                                CreateSurface(mCursorWidth, mCursorHeight, Platform::SurfaceMemory::System,
+                                              &mNewCursorArea)),
+                    "CreateSurface NewCursorArea")) {
+        mNewCursorArea.reset();
+        return RESULT_SURFACE_FAIL;
+    }
+    mOldCursorAreaImage = new DDImage(this);
+    mOldCursorAreaImage->SetSurface(mOldCursorArea);
+    mOldCursorAreaImage->ForceTransparencyFlags(false, false);
+    mNewCursorAreaImage = new DDImage(this);
+    mNewCursorAreaImage->SetSurface(mNewCursorArea);
+    mNewCursorAreaImage->ForceTransparencyFlags(false, false);
+
+    // Rebuild the surfaces of the images secured above that are still alive (3D is off).
+    for (DDImage* anImage : aRemembered) {
+        if (mDDImageSet.count(anImage) == 0)
+            continue;
+        if (anImage->mSurfaceOnly) {
+            if (anImage->GenerateSurface())
+                anImage->FreeMemoryPixels();
+        } else if (anImage->mHadSurface) {
+            anImage->GenerateSurface();
+        }
+    }
+
+    SetVideoOnlyDraw(mVideoOnlyDraw);
+
+    ++mInitCount;
+    mInitialized = true;
+    return RESULT_OK;
+}
+
+void DDInterface::SetVideoOnlyDraw(bool theVideoOnly)
+{
+    CriticalSectionGuard aLock(&mCritSect);
+    mVideoOnlyDraw = theVideoOnly;
+    if (mSecondarySurface == nullptr && mDD != nullptr) {
+        if (CreateSurface(mWidth, mHeight, Platform::SurfaceMemory::Video, &mSecondarySurface) < 0) {
+            mSecondarySurface.reset();
+            mVideoOnlyDraw = false;
+        }
+    }
+    if (mSecondarySurface == nullptr)
+        mVideoOnlyDraw = false;
+    delete mScreenImage;
+    mScreenImage = new DDImage(this);
+    mScreenImage->SetSurface(mVideoOnlyDraw ? mSecondarySurface : mDrawSurface);
+    mScreenImage->mVideoMemory = mVideoOnlyDraw;
+    mScreenImage->mWantVideoMemory = mVideoOnlyDraw;
+    mScreenImage->ForceTransparencyFlags(false, false);
+}
+
+bool DDInterface::Redraw(const Rect* theClipRect)
+{
+    CriticalSectionGuard aLock(&mCritSect);
+    if (!mInitialized || mDD == nullptr || mPrimarySurface == nullptr)
+        return false;
+    // The whole composition happens under the platform lock too, so the shown frame never catches
+    // the cursor half moved.
+    std::lock_guard<std::recursive_mutex> aPlatformLock(mDD->Lock());
+    const Rect aRect = theClipRect != nullptr ? *theClipRect : Rect(0, 0, mWidth, mHeight);
+    const Platform::PixelRect aPixels = ToPixelRect(aRect);
+    Platform::SurfaceResult aResult;
+    if (mIsWindowed) {
+        if (mVideoOnlyDraw) {
+            DrawCursorTo(mSecondarySurface.get(), true);
+            aResult = mPrimarySurface->Blt(&aPixels, *mSecondarySurface, &aPixels);
+        } else {
+            DrawCursorTo(mDrawSurface.get(), false);
+            aResult = mPrimarySurface->Blt(&aPixels, *mDrawSurface, &aPixels);
+            if (mCursorDrawn) {
+                // Off the frame again; it now stands on the primary with its background saved.
+                RestoreOldCursorArea(mDrawSurface.get(), false);
+                mCursorDrawn = true;
+            }
+        }
+        return !CheckResult(DisplayResultCode(aResult), "Redraw Windowed");
+    }
+    if (!mVideoOnlyDraw)
+        mSecondarySurface->Blt(&aPixels, *mDrawSurface, &aPixels);
+    DrawCursorTo(mSecondarySurface.get(), true);
+    aResult = mPrimarySurface->Flip();
+    return !CheckResult(DisplayResultCode(aResult), "Redraw FullScreen Flip");
+}
+
+// ---------------------------------------------------------------------------------------------
+// The software cursor
+
+void DDInterface::PlaceCursorArea(int32_t theX, int32_t theY, bool, Rect* theTarget, Rect* theSave) const
+{
+    const Rect anArea(theX - mCursorWidth / 2, theY - mCursorHeight / 2, mCursorWidth, mCursorHeight);
+    const Rect aVisible = anArea.Intersection(Rect(0, 0, mWidth, mHeight));
+    // The window's client origin would be added here for a desktop-wide primary; ours is the frame.
+    *theTarget = aVisible;
+    *theSave = Rect(aVisible.mX - anArea.mX, aVisible.mY - anArea.mY, aVisible.mWidth, aVisible.mHeight);
+}
+
+bool DDInterface::_CursorBlt(Platform::Surface* theDest, const Rect& theDestRect, Platform::Surface* theSource,
+                             const Rect& theSourceRect)
+{
+    if (theDest == nullptr || theSource == nullptr)
+        return false;
+    ++mCursorBltCount;
+    const Platform::PixelRect aDest = ToPixelRect(theDestRect);
+    const Platform::PixelRect aSource = ToPixelRect(theSourceRect);
+    return theDest->Blt(&aDest, *theSource, &aSource) == Platform::SurfaceResult::Ok;
+}
+
+void DDInterface::_DrawCursorImage(DDImage* theImage, int32_t theX, int32_t theY)
+{
+    if (theImage == nullptr || mCursorImage == nullptr)
+        return;
+    ++mCursorDrawCount;
+    Graphics g(theImage);
+    g.DrawImage(mCursorImage, theX, theY);
+}
+
+void DDInterface::DrawCursorTo(Platform::Surface* theTarget, bool theAddOrigin)
+{
+    if (mCursorImage == nullptr || mPrimarySurface == nullptr || theTarget == nullptr)
+        return;
+    const int32_t aPrimaryWidth = mPrimarySurface->Width();
+    const int32_t aPrimaryHeight = mPrimarySurface->Height();
+    Rect aTarget, aSave;
+    PlaceCursorArea(mCursorX, mCursorY, theAddOrigin, &aTarget, &aSave);
+    bool aSaved = _CursorBlt(mOldCursorArea.get(), aSave, theTarget, aTarget);
+    if (!aSaved) {
+        const Rect aClipped = aTarget.Intersection(Rect(0, 0, aPrimaryWidth, aPrimaryHeight));
+        aSave = Rect(aSave.mX + (aClipped.mX - aTarget.mX), aSave.mY + (aClipped.mY - aTarget.mY), aClipped.mWidth,
+                     aClipped.mHeight);
+        aTarget = aClipped;
+        aSaved = _CursorBlt(mOldCursorArea.get(), aSave, theTarget, aTarget);
+    }
+    mCursorDrawn = aSaved;
+    // Without a saved background the cursor could never be taken off again: draw nothing.
+    if (!aSaved)
+        return;
+    const int32_t aWidth = mCursorImage->mWidth;
+    const int32_t aHeight = mCursorImage->mHeight;
+    if (mDrawSurface != nullptr && theTarget == mDrawSurface.get() && !mIs3D) {
+        _DrawCursorImage(mScreenImage, mCursorX + (mCursorWidth - aWidth) / 2 - mCursorWidth / 2,
+                         mCursorY + (mCursorHeight - aHeight) / 2 - mCursorHeight / 2);
+        return;
+    }
+    _CursorBlt(mNewCursorArea.get(), aSave, mOldCursorArea.get(), aSave);
+    _DrawCursorImage(mNewCursorAreaImage, (mCursorWidth - aWidth) / 2, (mCursorHeight - aHeight) / 2);
+    _CursorBlt(theTarget, aTarget, mNewCursorArea.get(), aSave);
+}
+
+void DDInterface::RestoreOldCursorArea(Platform::Surface* theTarget, bool theAddOrigin)
+{
+    if (!mCursorDrawn || mPrimarySurface == nullptr || theTarget == nullptr)
+        return;
+    Rect aTarget, aSave;
+    PlaceCursorArea(mCursorX, mCursorY, theAddOrigin, &aTarget, &aSave);
+    _CursorBlt(theTarget, aTarget, mOldCursorArea.get(), aSave);
+    mCursorDrawn = false;
+}
+
+void DDInterface::MoveCursorTo(Platform::Surface* theTarget, bool theAddOrigin, int32_t theX, int32_t theY)
+{
+    if (mCursorImage == nullptr || mPrimarySurface == nullptr || theTarget == nullptr)
+        return;
+    const int32_t aPrimaryWidth = mPrimarySurface->Width();
+    const int32_t aPrimaryHeight = mPrimarySurface->Height();
+    Rect anOldTarget, anOldSave, aNewTarget, aNewSave;
+    PlaceCursorArea(mCursorX, mCursorY, theAddOrigin, &anOldTarget, &anOldSave);
+    PlaceCursorArea(theX, theY, theAddOrigin, &aNewTarget, &aNewSave);
+
+    if (!_CursorBlt(mNewCursorArea.get(), aNewSave, theTarget, aNewTarget)) {
+        const Rect aClipped = aNewTarget.Intersection(Rect(0, 0, aPrimaryWidth, aPrimaryHeight));
+        aNewSave = Rect(aNewSave.mX + (aClipped.mX - aNewTarget.mX), aNewSave.mY + (aClipped.mY - aNewTarget.mY),
+                        aClipped.mWidth, aClipped.mHeight);
+        aNewTarget = aClipped;
+        _CursorBlt(mNewCursorArea.get(), aNewSave, theTarget, aNewTarget);
+    }
+
+    const int32_t aWidth = mCursorImage->mWidth;
+    const int32_t aHeight = mCursorImage->mHeight;
+    const int32_t dx = theX - mCursorX;
+    const int32_t dy = theY - mCursorY;
+    const Rect anOverlap = Rect(dx, dy, mCursorWidth, mCursorHeight).Intersection(Rect(0, 0, mCursorWidth, mCursorHeight));
+    if (anOverlap.mWidth > 0 && anOverlap.mHeight > 0) {
+        const Rect aMoved(anOverlap.mX - dx, anOverlap.mY - dy, anOverlap.mWidth, anOverlap.mHeight);
+        // The new background takes the true background where the old cursor covered it, and the
+        // old area shows the cursor at its new place, so nothing flickers where the two overlap.
+        _CursorBlt(mNewCursorArea.get(), aMoved, mOldCursorArea.get(), anOverlap);
+        _DrawCursorImage(mOldCursorAreaImage, (mCursorWidth - aWidth) / 2 + dx, (mCursorHeight - aHeight) / 2 + dy);
+    }
+    _CursorBlt(theTarget, anOldTarget, mOldCursorArea.get(), anOldSave);
+    const Rect aWhole(0, 0, mCursorWidth, mCursorHeight);
+    _CursorBlt(mOldCursorArea.get(), aWhole, mNewCursorArea.get(), aWhole);
+    _DrawCursorImage(mNewCursorAreaImage, (mCursorWidth - aWidth) / 2, (mCursorHeight - aHeight) / 2);
+    _CursorBlt(theTarget, aNewTarget, mNewCursorArea.get(), aNewSave);
+    mCursorX = theX;
+    mCursorY = theY;
+}
+
+void DDInterface::SetCursorImage(Image* theImage)
+{
+    CriticalSectionGuard aLock(&mCritSect);
+    if (theImage == mCursorImage)
+        return;
+    std::unique_lock<std::recursive_mutex> aPlatformLock;
+    if (mDD != nullptr)
+        aPlatformLock = std::unique_lock<std::recursive_mutex>(mDD->Lock());
+    RestoreOldCursorArea(mPrimarySurface.get(), true);
+    mCursorImage = theImage;
+    // Build the image's drawing caches here, on the main thread, so the cursor thread finds them
+    // ready instead of building them while the main thread might draw the same image.
+    if (MemoryImage* aMemory = dynamic_cast<MemoryImage*>(theImage)) {
+        aMemory->UpdateTransparencyFlags();
+        if (aMemory->GetBits() != nullptr || aMemory->mColorTable != nullptr) {
+            aMemory->GetPremultipliedNativeBits(this);
+            aMemory->GetAlphaRunLengths();
+        }
+    }
+    DrawCursorTo(mPrimarySurface.get(), true);
+}
+
+void DDInterface::SetCursorPos(int32_t theX, int32_t theY)
+{
+    CriticalSectionGuard aLock(&mCritSect);
+    if (theX == mCursorX && theY == mCursorY)
+        return;
+    std::unique_lock<std::recursive_mutex> aPlatformLock;
+    if (mDD != nullptr)
+        aPlatformLock = std::unique_lock<std::recursive_mutex>(mDD->Lock());
+    if (!mCursorDrawn) {
+        mCursorX = theX;
+        mCursorY = theY;
+        DrawCursorTo(mPrimarySurface.get(), true);
+    } else {
+        MoveCursorTo(mPrimarySurface.get(), true, theX, theY);
+    }
+}
+
+} // namespace Quib
