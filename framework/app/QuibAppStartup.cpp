@@ -1,5 +1,7 @@
 // Start-up, the run of the loop, shut-down, and the command line.
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <cinttypes>
 #include <cstdlib>
 #include <cstring>
@@ -256,12 +258,13 @@ void QuibApp::Start()
     WriteToRegistry();
 }
 
+// Waits in real time (the loader runs in real time whatever the program's clock says).
 void QuibApp::WaitForLoadingThread()
 {
     while (mLoadingThreadStarted) {
         if (mLoadingThreadCompleted)
             break;
-        Platform::GetClock().Sleep(20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (mLoadingThreadCompleted && mLoadingThread.joinable() && std::this_thread::get_id() != mLoadingThread.get_id())
         mLoadingThread.join();

@@ -1,5 +1,7 @@
 // The loading and cursor threads, and the cursors.
+#include <chrono>
 #include <exception>
+#include <thread>
 
 #include "framework/app/QuibApp.h"
 #include "framework/util/StringUtils.h"
@@ -102,11 +104,12 @@ void QuibApp::CursorThreadProcStub(QuibApp* theApp)
     theApp->CursorThreadProc();
 }
 
+// The cursor thread waits in real time, not on the program's clock: it only follows the pointer,
+// and a virtual clock advanced from a second thread would make headless runs unrepeatable.
 void QuibApp::CursorThreadProc()
 {
     int32_t aLastX = 0;
     int32_t aLastY = 0;
-    Platform::Clock& aClock = Platform::GetClock();
     while (!mShutdown) {
         int32_t x;
         int32_t y;
@@ -123,7 +126,7 @@ void QuibApp::CursorThreadProc()
             aLastX = x;
             aLastY = y;
         }
-        aClock.Sleep(10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     mCursorThreadRunning = false;
 }
