@@ -83,14 +83,14 @@ public:
     ~BassMusicInterface() override;
 
     bool LoadMusic(int theSongId, const std::string& theFileName) override;
-    void PlayMusic(int theSongId, int theOffset = 0, bool theNoLoop = false) override;
+    void PlayMusic(int theSongId, int theOffset, bool theNoLoop) override;
     void StopMusic(int theSongId) override;
     void PauseMusic(int theSongId) override;
     void ResumeMusic(int theSongId) override;
     void StopAllMusic() override;
-    void FadeIn(int theSongId, int theOffset = -1, double theSpeed = 0.002, bool theNoLoop = false) override;
-    void FadeOut(int theSongId, bool theStopSong = true, double theSpeed = 0.004) override;
-    void FadeOutAll(bool theStopSong = true, double theSpeed = 0.004) override;
+    void FadeIn(int theSongId, int theOffset, double theSpeed, bool theNoLoop) override;
+    void FadeOut(int theSongId, bool theStopSong, double theSpeed) override;
+    void FadeOutAll(bool theStopSong, double theSpeed) override;
     void SetSongVolume(int theSongId, double theVolume) override;
     void SetSongMaxVolume(int theSongId, double theMaxVolume) override;
     bool IsPlaying(int theSongId) override;

@@ -11,15 +11,15 @@ public:
     virtual ~MusicInterface() = default;
     virtual bool LoadMusic(int theSongId, const std::string& theFileName);
     // theOffset -1: go on from where the song is; another value starts it over.
-    virtual void PlayMusic(int theSongId, int theOffset = 0, bool theNoLoop = false);
+    virtual void PlayMusic(int theSongId, int theOffset, bool theNoLoop);
     virtual void StopMusic(int theSongId);
     virtual void PauseMusic(int theSongId);
     virtual void ResumeMusic(int theSongId);
     virtual void StopAllMusic();
     // Starts the song at its current volume and raises it by theSpeed every update.
-    virtual void FadeIn(int theSongId, int theOffset = -1, double theSpeed = 0.002, bool theNoLoop = false);
-    virtual void FadeOut(int theSongId, bool theStopSong = true, double theSpeed = 0.004);
-    virtual void FadeOutAll(bool theStopSong = true, double theSpeed = 0.004);
+    virtual void FadeIn(int theSongId, int theOffset, double theSpeed, bool theNoLoop);
+    virtual void FadeOut(int theSongId, bool theStopSong, double theSpeed);
+    virtual void FadeOutAll(bool theStopSong, double theSpeed);
     virtual void SetSongVolume(int theSongId, double theVolume);
     virtual void SetSongMaxVolume(int theSongId, double theMaxVolume);
     virtual bool IsPlaying(int theSongId);

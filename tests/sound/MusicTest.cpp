@@ -72,7 +72,7 @@ TEST_F(MusicFixture, MissingLibraryIsReportedAndTheInterfaceStaysSilent)
     EXPECT_EQ(aShown[0].mRequest.mText, "Can't find bass.dll.");
     EXPECT_EQ(aShown[0].mRequest.mIcon, Platform::MessageBoxIcon::Error);
     EXPECT_FALSE(aMusic.LoadMusic(1, "music/a.wav"));
-    aMusic.PlayMusic(1);
+    aMusic.PlayMusic(1, 0, false);
     aMusic.SetVolume(0.5);
     aMusic.Update();
     EXPECT_FALSE(aMusic.IsPlaying(1));
@@ -132,7 +132,7 @@ TEST_F(MusicFixture, ExtensionsChooseStreamOrModule)
     EXPECT_FALSE(aMusic.LoadMusic(4, "music/none.ogg"));
     BassSongRecord anUnused;
     EXPECT_FALSE(aMusic.GetSongRecord(2, &anUnused));
-    aMusic.PlayMusic(2);   // ignored
+    aMusic.PlayMusic(2, 0, false);   // ignored
     EXPECT_FALSE(aMusic.IsPlaying(2));
 }
 
@@ -173,7 +173,7 @@ TEST_F(MusicFixture, MusicVolumeScalesStreamsInBothLibraryForms)
         ASSERT_TRUE(aMusic.LoadMusic(1, "music/b.wav"));
         aMusic.SetVolume(0.289);
         EXPECT_EQ(Platform::GetMusicLibraryState().mGlobalMusicVolume, 28);
-        aMusic.PlayMusic(1);
+        aMusic.PlayMusic(1, 0, false);
         EXPECT_EQ(mAudio.Render(4)[0], 2240);
     }
     Platform::ResetMusicLibraryForTests();
@@ -258,7 +258,7 @@ TEST_F(MusicFixture, FadeOutOfASilentSongOnlySetsTheStopFlagButFadeOutAllFadesEv
     aMusic.FadeOut(1, true, 0.1);
     EXPECT_EQ(Record(aMusic, 1).mVolumeAdd, 0.0);
     EXPECT_TRUE(Record(aMusic, 1).mStopOnFade);
-    aMusic.PlayMusic(2);
+    aMusic.PlayMusic(2, 0, false);
     aMusic.FadeOutAll(false, 0.008);
     EXPECT_EQ(Record(aMusic, 1).mVolumeAdd, -0.008);
     EXPECT_EQ(Record(aMusic, 2).mVolumeAdd, -0.008);
@@ -273,12 +273,12 @@ TEST_F(MusicFixture, MaximumVolumeClampsAtOnceAndHoldsForLaterPlays)
 {
     BassMusicInterface aMusic(&mAudio.mDevice);
     ASSERT_TRUE(aMusic.LoadMusic(1, "music/a.wav"));
-    aMusic.PlayMusic(1);
+    aMusic.PlayMusic(1, 0, false);
     aMusic.SetSongMaxVolume(1, 0.5);
     EXPECT_EQ(Record(aMusic, 1).mVolume, 0.5);
     EXPECT_EQ(ChannelVolume(aMusic, 1), 50);
     aMusic.StopMusic(1);
-    aMusic.PlayMusic(1);
+    aMusic.PlayMusic(1, 0, false);
     EXPECT_EQ(Record(aMusic, 1).mVolume, 0.5);
     aMusic.FadeIn(1, -1, 0.3, false);
     aMusic.Update();
@@ -289,7 +289,7 @@ TEST_F(MusicFixture, PauseHoldsThePositionAndResumeGoesOn)
 {
     BassMusicInterface aMusic(&mAudio.mDevice);
     ASSERT_TRUE(aMusic.LoadMusic(1, "music/b.wav"));
-    aMusic.PlayMusic(1);
+    aMusic.PlayMusic(1, 0, false);
     mAudio.Render(441);
     uint32_t aChannel = Record(aMusic, 1).mHStream;
     EXPECT_EQ(Platform::GetMusicChannelFramesPlayed(aChannel), 441u);
