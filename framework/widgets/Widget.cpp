@@ -446,7 +446,9 @@ int Widget::DrawWrappedText(Graphics* g, const Rect& theRect, const std::string&
         aPrev = 0;
         i = aNextStart;
     }
-    if (aSize > 0) {
+    // What remains is the last line; a text used up by its last break has none (so an empty
+    // text measures ascent - padding + descent - line spacing).
+    if (aLineStart < aSize) {
         DrawFormattedString(g, theText, theRect.mX, aBaseline, theRect.mWidth, theJustification, true, aLineStart,
                             aSize - aLineStart);
         aBaseline += theLineSpacing;
