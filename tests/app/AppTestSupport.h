@@ -27,7 +27,7 @@ public:
     int mRedraws = 0;
     int mWidgetDraws = 0;
     bool mScreenChanged = true;
-    int mStopAtUpdate = -1;          // Shutdown once mUpdateCount reaches it
+    int mStopAtUpdate = -1;          // Shutdown once mUpdateCount reaches it and loading ended
     int mRegistryWrites = 0;
     std::function<void()> mLoading;  // the loading procedure
     std::vector<std::string> mParams;
@@ -102,7 +102,7 @@ public:
     void UpdateFrames() override
     {
         QuibApp::UpdateFrames();
-        if (mStopAtUpdate >= 0 && mUpdateCount >= mStopAtUpdate)
+        if (mStopAtUpdate >= 0 && mUpdateCount >= mStopAtUpdate && (mLoaded || !mLoadingThreadStarted))
             Shutdown();
     }
     bool WidgetsDrawScreen() override
