@@ -1,0 +1,493 @@
+// The fmod.dll entry-point table and the music interface on it, with its sample cache.
+#include "framework/sound/FModMusicInterface.h"
+
+#include "framework/sound/SoundManager.h"
+#include "framework/util/StringUtils.h"
+#include "platform/Files.h"
+#include "platform/MessageBox.h"
+#include "platform/MusicLibrary.h"
+
+#include <cstring>
+#include <vector>
+
+namespace Quib {
+
+FMOD_INSTANCE* gFModInstance = nullptr;
+std::atomic<int32_t> gFModRefCount{0};
+
+namespace {
+
+std::mutex& _TableLock()
+{
+    static std::mutex sLock;
+    return sLock;
+}
+
+void _ErrorBox(const std::string& theText)
+{
+    Platform::ShowMessageBox("Error", theText, Platform::MessageBoxIcon::Error);
+}
+
+template <class F>
+bool _Look(void* theModule, const char* theName, F* theField)
+{
+    *theField = reinterpret_cast<F>(Platform::FindMusicEntry(theModule, theName));
+    if (*theField == nullptr) {
+        _ErrorBox(FormatString("\"%s\" function not found in fmod.dll", theName));
+        return false;
+    }
+    return true;
+}
+
+void _Put16(std::vector<uint8_t>& theOut, uint32_t theValue)
+{
+    theOut.push_back(static_cast<uint8_t>(theValue));
+    theOut.push_back(static_cast<uint8_t>(theValue >> 8));
+}
+
+void _Put32(std::vector<uint8_t>& theOut, uint32_t theValue)
+{
+    for (int i = 0; i < 4; ++i)
+        theOut.push_back(static_cast<uint8_t>(theValue >> (8 * i)));
+}
+
+void _PutText(std::vector<uint8_t>& theOut, const char* theText)
+{
+    theOut.insert(theOut.end(), theText, theText + 4);
+}
+
+} // namespace
+
+FMOD_INSTANCE::FMOD_INSTANCE()
+{
+    mModule = Platform::OpenMusicLibrary("fmod.dll");
+    if (mModule == nullptr)
+        return;
+    void* m = mModule;
+    mUsable = _Look(m, "_FSOUND_SetBufferSize@4", &FSOUND_SetBufferSize) && _Look(m, "_FSOUND_SetHWND@4", &FSOUND_SetHWND) &&
+              _Look(m, "_FSOUND_Init@12", &FSOUND_Init) && _Look(m, "_FSOUND_Close@0", &FSOUND_Close) &&
+              _Look(m, "_FSOUND_Sample_Load@16", &FSOUND_Sample_Load) &&
+              _Look(m, "_FSOUND_Sample_Alloc@28", &FSOUND_Sample_Alloc) &&
+              _Look(m, "_FSOUND_Sample_Free@4", &FSOUND_Sample_Free) &&
+              _Look(m, "_FSOUND_Sample_Lock@28", &FSOUND_Sample_Lock) &&
+              _Look(m, "_FSOUND_Sample_Unlock@20", &FSOUND_Sample_Unlock) &&
+              _Look(m, "_FSOUND_Sample_SetLoopPoints@12", &FSOUND_Sample_SetLoopPoints) &&
+              _Look(m, "_FSOUND_Sample_GetLength@4", &FSOUND_Sample_GetLength) &&
+              _Look(m, "_FSOUND_Sample_GetDefaults@20", &FSOUND_Sample_GetDefaults) &&
+              _Look(m, "_FSOUND_Sample_GetMode@4", &FSOUND_Sample_GetMode) &&
+              _Look(m, "_FSOUND_PlaySound@8", &FSOUND_PlaySound) && _Look(m, "_FSOUND_StopSound@4", &FSOUND_StopSound) &&
+              _Look(m, "_FSOUND_SetVolume@8", &FSOUND_SetVolume) && _Look(m, "_FSOUND_SetPaused@8", &FSOUND_SetPaused) &&
+              _Look(m, "_FSOUND_SetLoopMode@8", &FSOUND_SetLoopMode) &&
+              _Look(m, "_FSOUND_IsPlaying@4", &FSOUND_IsPlaying) &&
+              _Look(m, "_FSOUND_Stream_OpenFile@12", &FSOUND_Stream_OpenFile) &&
+              _Look(m, "_FSOUND_Stream_Close@4", &FSOUND_Stream_Close) &&
+              _Look(m, "_FSOUND_Stream_Play@8", &FSOUND_Stream_Play) && _Look(m, "_FMUSIC_LoadSong@4", &FMUSIC_LoadSong) &&
+              _Look(m, "_FMUSIC_PlaySong@4", &FMUSIC_PlaySong) && _Look(m, "_FMUSIC_StopSong@4", &FMUSIC_StopSong) &&
+              _Look(m, "_FMUSIC_SetLooping@8", &FMUSIC_SetLooping) && _Look(m, "_FMUSIC_SetOrder@8", &FMUSIC_SetOrder) &&
+              _Look(m, "_FMUSIC_SetPaused@8", &FMUSIC_SetPaused) &&
+              _Look(m, "_FMUSIC_SetMasterVolume@8", &FMUSIC_SetMasterVolume) &&
+              _Look(m, "_FMUSIC_IsPlaying@4", &FMUSIC_IsPlaying);
+}
+
+FMOD_INSTANCE::FMOD_INSTANCE(bool theFilledByCaller) : mUsable(theFilledByCaller) {}
+
+FMOD_INSTANCE::~FMOD_INSTANCE()
+{
+    if (mModule != nullptr)
+        Platform::CloseMusicLibrary(mModule);
+}
+
+FMOD_INSTANCE* AcquireFModLibrary()
+{
+    std::lock_guard<std::mutex> aLock(_TableLock());
+    ++gFModRefCount;
+    if (gFModInstance == nullptr) {
+        gFModInstance = new FMOD_INSTANCE();
+        if (gFModInstance->mModule == nullptr)
+            _ErrorBox("Can't find fmod.dll.");
+    }
+    if (!gFModInstance->IsUsable()) {
+        if (--gFModRefCount <= 0) {
+            delete gFModInstance;
+            gFModInstance = nullptr;
+        }
+        return nullptr;
+    }
+    return gFModInstance;
+}
+
+void ReleaseFModLibrary()
+{
+    std::lock_guard<std::mutex> aLock(_TableLock());
+    if (--gFModRefCount <= 0) {
+        delete gFModInstance;
+        gFModInstance = nullptr;
+    }
+}
+
+// FModMusicInterface ---------------------------------------------------------------------------
+
+FModMusicInterface::FModMusicInterface(void*)
+{
+    // fmod itself is started by the sound manager, which the application makes with MP3 decoding
+    // whenever it chooses this interface.
+    mFMod = AcquireFModLibrary();
+}
+
+FModMusicInterface::~FModMusicInterface()
+{
+    std::lock_guard<std::recursive_mutex> aLock(mLock);
+    if (mFMod != nullptr)
+        ReleaseFModLibrary();
+    mFMod = nullptr;
+    mSongs.clear();
+}
+
+void FModMusicInterface::_ApplyVolume(int theSongId, const FModSongRecord& theRecord)
+{
+    if (theRecord.mModule != nullptr)
+        mFMod->FMUSIC_SetMasterVolume(theRecord.mModule,
+                                      static_cast<int>(mMaxModuleVolume * mMasterVolume * theRecord.mVolume));
+    else
+        mFMod->FSOUND_SetVolume(theSongId, static_cast<int>(mMaxSampleVolume * mMasterVolume * theRecord.mVolume));
+}
+
+void FModMusicInterface::_Stop(int theSongId, const FModSongRecord& theRecord)
+{
+    if (theRecord.mModule != nullptr)
+        mFMod->FMUSIC_StopSong(theRecord.mModule);
+    else
+        mFMod->FSOUND_StopSound(theSongId);
+}
+
+bool FModMusicInterface::LoadMusic(int theSongId, const std::string& theFileName)
+{
+    if (mFMod == nullptr)
+        return false;
+    FMusicModule aModule = mFMod->FMUSIC_LoadSong(theFileName.c_str());
+    if (aModule == nullptr)
+        return false;
+    FModSongRecord aRecord;
+    aRecord.mModule = aModule;
+    std::lock_guard<std::recursive_mutex> aLock(mLock);
+    mSongs.emplace(theSongId, aRecord);
+    return true;
+}
+
+FSoundSample FModMusicInterface::LoadCachedSample(const std::string& theFileName)
+{
+    if (mFMod == nullptr)
+        return nullptr;
+    std::string aCacheName = GetCachedSoundName(theFileName);
+    // A cache that loads is taken as it is: nothing records which source it came from.
+    FSoundSample aSample = mFMod->FSOUND_Sample_Load(-1, aCacheName.c_str(), 0, 0);
+    if (aSample != nullptr)
+        return aSample;
+    aSample = mFMod->FSOUND_Sample_Load(-1, (theFileName + ".ogg").c_str(), 0, 0);
+    if (aSample == nullptr)
+        return nullptr;
+
+    unsigned int aMode = mFMod->FSOUND_Sample_GetMode(aSample);
+    uint32_t aChannels = (aMode & 0x20) != 0 ? 1 : 2;
+    uint32_t aBits = (aMode & 0x08) != 0 ? 8 : 16;
+    int aRate = 0, aVolume = 0, aPan = 0, aPriority = 0;
+    mFMod->FSOUND_Sample_GetDefaults(aSample, &aRate, &aVolume, &aPan, &aPriority);
+    uint32_t aBlockAlign = aChannels * aBits / 8;
+    uint64_t aDataSize = static_cast<uint64_t>(mFMod->FSOUND_Sample_GetLength(aSample)) * aBlockAlign;
+    if (aDataSize > 0x7FFFFFFFu)
+        return aSample;
+    void* aPtr1 = nullptr;
+    void* aPtr2 = nullptr;
+    unsigned int aLen1 = 0, aLen2 = 0;
+    if (mFMod->FSOUND_Sample_Lock(aSample, 0, static_cast<int>(aDataSize), &aPtr1, &aPtr2, &aLen1, &aLen2) == 0)
+        return aSample;
+    std::vector<uint8_t> aFile;
+    _PutText(aFile, "RIFF");
+    _Put32(aFile, static_cast<uint32_t>(aDataSize) + 36);
+    _PutText(aFile, "WAVE");
+    _PutText(aFile, "fmt ");
+    _Put32(aFile, 16);
+    _Put16(aFile, 1);
+    _Put16(aFile, aChannels);
+    _Put32(aFile, static_cast<uint32_t>(aRate));
+    _Put32(aFile, aBlockAlign * static_cast<uint32_t>(aRate));
+    _Put16(aFile, aBlockAlign);
+    _Put16(aFile, aBits);
+    _PutText(aFile, "data");
+    _Put32(aFile, static_cast<uint32_t>(aDataSize));
+    // The locked area may come in two parts; together they are the data size.
+    size_t aFirst = std::min<size_t>(aLen1, static_cast<size_t>(aDataSize));
+    size_t aSecond = std::min<size_t>(aLen2, static_cast<size_t>(aDataSize) - aFirst);
+    if (aPtr1 != nullptr)
+        aFile.insert(aFile.end(), static_cast<uint8_t*>(aPtr1), static_cast<uint8_t*>(aPtr1) + aFirst);
+    if (aPtr2 != nullptr)
+        aFile.insert(aFile.end(), static_cast<uint8_t*>(aPtr2), static_cast<uint8_t*>(aPtr2) + aSecond);
+    if (aFile.size() == 44 + aDataSize)
+        Platform::WriteFileAtomic(aCacheName, aFile.data(), aFile.size());
+    // Unlocked whether or not the cache could be written.
+    mFMod->FSOUND_Sample_Unlock(aSample, aPtr1, aPtr2, aLen1, aLen2);
+    return aSample;
+}
+
+bool FModMusicInterface::LoadSampleMusic(int theSongId, const std::string& theFileName, bool theLoop)
+{
+    FSoundSample aSample = LoadCachedSample(theFileName);
+    if (aSample == nullptr)
+        return false;
+    FModSongRecord aRecord;
+    aRecord.mSample = aSample;
+    aRecord.mLoop = theLoop;
+    std::lock_guard<std::recursive_mutex> aLock(mLock);
+    mSongs.emplace(theSongId, aRecord);
+    return true;
+}
+
+bool FModMusicInterface::LoadJoinedSample(int theSongId, const std::string& theFirstFile,
+                                          const std::string& theSecondFile, bool theLoop)
+{
+    FSoundSample aFirst = LoadCachedSample(theFirstFile);
+    FSoundSample aSecond = aFirst != nullptr ? LoadCachedSample(theSecondFile) : nullptr;
+    auto aFreeSources = [&] {
+        if (aFirst != nullptr)
+            mFMod->FSOUND_Sample_Free(aFirst);
+        if (aSecond != nullptr)
+            mFMod->FSOUND_Sample_Free(aSecond);
+    };
+    if (aFirst == nullptr || aSecond == nullptr) {
+        aFreeSources();
+        return false;
+    }
+    int aRate1 = 0, aRate2 = 0, aDummy = 0;
+    mFMod->FSOUND_Sample_GetDefaults(aFirst, &aRate1, &aDummy, &aDummy, &aDummy);
+    mFMod->FSOUND_Sample_GetDefaults(aSecond, &aRate2, &aDummy, &aDummy, &aDummy);
+    unsigned int aMode1 = mFMod->FSOUND_Sample_GetMode(aFirst);
+    unsigned int aMode2 = mFMod->FSOUND_Sample_GetMode(aSecond);
+    unsigned int aLength1 = mFMod->FSOUND_Sample_GetLength(aFirst);
+    unsigned int aLength2 = mFMod->FSOUND_Sample_GetLength(aSecond);
+    if (aRate1 != aRate2 || aMode1 != aMode2) {
+        aFreeSources();
+        return false;
+    }
+    uint64_t aBytesPerSample = ((aMode1 & 0x20) != 0 ? 1 : 2) * ((aMode1 & 0x08) != 0 ? 1 : 2);
+    uint64_t aTotal = (static_cast<uint64_t>(aLength1) + aLength2) * aBytesPerSample;
+    if (aTotal > 0x7FFFFFFFu) {
+        aFreeSources();
+        return false;
+    }
+    FSoundSample aJoined = mFMod->FSOUND_Sample_Alloc(-1, static_cast<int>(aLength1 + aLength2), aMode1 | 2, aRate1,
+                                                      255, 128, 0);
+    void* aPtr1 = nullptr;
+    void* aPtr2 = nullptr;
+    unsigned int aLen1 = 0, aLen2 = 0;
+    if (aJoined == nullptr ||
+        mFMod->FSOUND_Sample_Lock(aJoined, 0, static_cast<int>(aTotal), &aPtr1, &aPtr2, &aLen1, &aLen2) == 0 ||
+        aPtr1 == nullptr || aLen1 < aTotal) {
+        // A joined sample that cannot be filled would play silence or garbage: refuse it.
+        if (aJoined != nullptr)
+            mFMod->FSOUND_Sample_Free(aJoined);
+        aFreeSources();
+        return false;
+    }
+    uint8_t* aTarget = static_cast<uint8_t*>(aPtr1);
+    const std::pair<FSoundSample, uint64_t> kParts[] = {{aFirst, 0}, {aSecond, aLength1 * aBytesPerSample}};
+    for (const auto& aPart : kParts) {
+        uint64_t aSize = (aPart.first == aFirst ? aLength1 : aLength2) * aBytesPerSample;
+        void* aSrc1 = nullptr;
+        void* aSrc2 = nullptr;
+        unsigned int aSrcLen1 = 0, aSrcLen2 = 0;
+        if (mFMod->FSOUND_Sample_Lock(aPart.first, 0, static_cast<int>(aSize), &aSrc1, &aSrc2, &aSrcLen1, &aSrcLen2) != 0) {
+            size_t aCopy1 = std::min<size_t>(aSrcLen1, static_cast<size_t>(aSize));
+            size_t aCopy2 = std::min<size_t>(aSrcLen2, static_cast<size_t>(aSize) - aCopy1);
+            if (aSrc1 != nullptr)
+                std::memcpy(aTarget + aPart.second, aSrc1, aCopy1);
+            if (aSrc2 != nullptr)
+                std::memcpy(aTarget + aPart.second + aCopy1, aSrc2, aCopy2);
+            mFMod->FSOUND_Sample_Unlock(aPart.first, aSrc1, aSrc2, aSrcLen1, aSrcLen2);
+        }
+    }
+    mFMod->FSOUND_Sample_Unlock(aJoined, aPtr1, aPtr2, aLen1, aLen2);
+    aFreeSources();
+    mFMod->FSOUND_Sample_SetLoopPoints(aJoined, static_cast<int>(aLength1), static_cast<int>(aLength2));
+    FModSongRecord aRecord;
+    aRecord.mSample = aJoined;
+    aRecord.mLoop = theLoop;
+    std::lock_guard<std::recursive_mutex> aLock(mLock);
+    mSongs.emplace(theSongId, aRecord);
+    return true;
+}
+
+void FModMusicInterface::PlayMusic(int theSongId, int theOffset, bool theNoLoop)
+{
+    std::lock_guard<std::recursive_mutex> aLock(mLock);
+    auto anIt = mSongs.find(theSongId);
+    if (anIt == mSongs.end())
+        return;
+    FModSongRecord& aRecord = anIt->second;
+    aRecord.mVolume = aRecord.mMaxVolume;
+    aRecord.mVolumeAdd = 0.0;
+    if (aRecord.mModule != nullptr) {
+        _ApplyVolume(theSongId, aRecord);
+        mFMod->FMUSIC_SetLooping(aRecord.mModule, theNoLoop ? 1 : 2);
+        mFMod->FMUSIC_PlaySong(aRecord.mModule);
+        mFMod->FMUSIC_SetOrder(aRecord.mModule, theOffset);
+    } else {
+        mFMod->FSOUND_PlaySound(theSongId, aRecord.mSample);
+        mFMod->FSOUND_SetLoopMode(theSongId, aRecord.mLoop ? 2 : 1);
+        _ApplyVolume(theSongId, aRecord);
+    }
+}
+
+void FModMusicInterface::StopMusic(int theSongId)
+{
+    std::lock_guard<std::recursive_mutex> aLock(mLock);
+    auto anIt = mSongs.find(theSongId);
+    if (anIt == mSongs.end())
+        return;
+    anIt->second.mVolume = 0.0;
+    _Stop(theSongId, anIt->second);
+}
+
+void FModMusicInterface::StopAllMusic()
+{
+    std::lock_guard<std::recursive_mutex> aLock(mLock);
+    for (auto& anEntry : mSongs) {
+        anEntry.second.mVolume = 0.0;
+        _Stop(anEntry.first, anEntry.second);
+    }
+}
+
+void FModMusicInterface::PauseMusic(int theSongId)
+{
+    std::lock_guard<std::recursive_mutex> aLock(mLock);
+    auto anIt = mSongs.find(theSongId);
+    if (anIt == mSongs.end())
+        return;
+    if (anIt->second.mModule != nullptr)
+        mFMod->FMUSIC_SetPaused(anIt->second.mModule, 1);
+    else
+        mFMod->FSOUND_SetPaused(theSongId, 1);
+}
+
+void FModMusicInterface::ResumeMusic(int theSongId)
+{
+    std::lock_guard<std::recursive_mutex> aLock(mLock);
+    auto anIt = mSongs.find(theSongId);
+    if (anIt == mSongs.end())
+        return;
+    if (anIt->second.mModule != nullptr)
+        mFMod->FMUSIC_SetPaused(anIt->second.mModule, 0);
+    else
+        mFMod->FSOUND_SetPaused(theSongId, 0);
+}
+
+void FModMusicInterface::FadeIn(int theSongId, int theOffset, double theSpeed, bool theNoLoop)
+{
+    std::lock_guard<std::recursive_mutex> aLock(mLock);
+    auto anIt = mSongs.find(theSongId);
+    if (anIt == mSongs.end())
+        return;
+    FModSongRecord& aRecord = anIt->second;
+    aRecord.mVolumeAdd = theSpeed;
+    if (aRecord.mModule != nullptr) {
+        _ApplyVolume(theSongId, aRecord);
+        mFMod->FMUSIC_SetLooping(aRecord.mModule, theNoLoop ? 1 : 2);
+        if (!mFMod->FMUSIC_IsPlaying(aRecord.mModule))
+            mFMod->FMUSIC_PlaySong(aRecord.mModule);
+        if (theOffset != -1)
+            mFMod->FMUSIC_SetOrder(aRecord.mModule, theOffset);
+    } else {
+        if (!mFMod->FSOUND_IsPlaying(theSongId)) {
+            mFMod->FSOUND_PlaySound(theSongId, aRecord.mSample);
+            mFMod->FSOUND_SetLoopMode(theSongId, aRecord.mLoop ? 2 : 1);
+        }
+        _ApplyVolume(theSongId, aRecord);
+    }
+}
+
+void FModMusicInterface::FadeOut(int theSongId, bool theStopSong, double theSpeed)
+{
+    std::lock_guard<std::recursive_mutex> aLock(mLock);
+    auto anIt = mSongs.find(theSongId);
+    if (anIt == mSongs.end())
+        return;
+    anIt->second.mStopOnFade = theStopSong;
+    anIt->second.mVolumeAdd = -theSpeed;
+}
+
+void FModMusicInterface::FadeOutAll(bool theStopSong, double theSpeed)
+{
+    std::lock_guard<std::recursive_mutex> aLock(mLock);
+    for (auto& anEntry : mSongs) {
+        anEntry.second.mStopOnFade = theStopSong;
+        anEntry.second.mVolumeAdd = -theSpeed;
+    }
+}
+
+void FModMusicInterface::SetSongVolume(int theSongId, double theVolume)
+{
+    std::lock_guard<std::recursive_mutex> aLock(mLock);
+    auto anIt = mSongs.find(theSongId);
+    if (anIt == mSongs.end())
+        return;
+    anIt->second.mVolume = theVolume;
+    _ApplyVolume(theSongId, anIt->second);
+}
+
+void FModMusicInterface::SetSongMaxVolume(int, double) {}
+
+void FModMusicInterface::SetMusicAmplify(int, double) {}
+
+bool FModMusicInterface::IsPlaying(int theSongId)
+{
+    std::lock_guard<std::recursive_mutex> aLock(mLock);
+    auto anIt = mSongs.find(theSongId);
+    if (anIt == mSongs.end())
+        return false;
+    // A sample song plays on its own channel; asking the module side about it would always say no.
+    if (anIt->second.mModule == nullptr)
+        return mFMod->FSOUND_IsPlaying(theSongId) != 0;
+    return mFMod->FMUSIC_IsPlaying(anIt->second.mModule) != 0;
+}
+
+void FModMusicInterface::SetVolume(double theVolume)
+{
+    std::lock_guard<std::recursive_mutex> aLock(mLock);
+    mMasterVolume = theVolume;
+    for (auto& anEntry : mSongs)
+        _ApplyVolume(anEntry.first, anEntry.second);
+}
+
+void FModMusicInterface::Update()
+{
+    std::lock_guard<std::recursive_mutex> aLock(mLock);
+    for (auto& anEntry : mSongs) {
+        FModSongRecord& aRecord = anEntry.second;
+        if (aRecord.mVolumeAdd == 0.0)
+            continue;
+        double aVolume = aRecord.mVolume + aRecord.mVolumeAdd;
+        if (aVolume > aRecord.mMaxVolume) {
+            aRecord.mVolume = aRecord.mMaxVolume;
+            aRecord.mVolumeAdd = 0.0;
+        } else if (aVolume < 0.0) {
+            aRecord.mVolume = 0.0;
+            aRecord.mVolumeAdd = 0.0;
+            if (aRecord.mStopOnFade)
+                _Stop(anEntry.first, aRecord);
+        } else {
+            aRecord.mVolume = aVolume;
+        }
+        _ApplyVolume(anEntry.first, aRecord);
+    }
+}
+
+bool FModMusicInterface::GetSongRecord(int theSongId, FModSongRecord* theRecord)
+{
+    std::lock_guard<std::recursive_mutex> aLock(mLock);
+    auto anIt = mSongs.find(theSongId);
+    if (anIt == mSongs.end())
+        return false;
+    *theRecord = anIt->second;
+    return true;
+}
+
+} // namespace Quib
