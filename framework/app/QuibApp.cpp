@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "framework/app/BuildInfo.h"
+#include "framework/graphics/DDImage.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/ImageLib.h"
 #include "framework/graphics/MemoryImage.h"
@@ -279,16 +280,6 @@ void QuibApp::RemoveMemoryImage(MemoryImage* theImage)
     Remove3DData(theImage);
 }
 
-void QuibApp::Remove3DData(MemoryImage*)
-{
-    // Direct3D data comes with the 3D renderer; nothing holds any yet.
-}
-
-CriticalSection* QuibApp::GetDisplayLock()
-{
-    return &mDisplayLock;
-}
-
 void QuibApp::FreeAllNativeCaches()
 {
     for (MemoryImage* anImage : mMemoryImageSet)
@@ -307,7 +298,8 @@ MemoryImage* QuibApp::LoadImageFile(const std::string& thePath)
     ImageLib::Image* aFile = ImageLib::GetImage(thePath, true);
     if (aFile == nullptr)
         return nullptr;
-    MemoryImage* anImage = new MemoryImage(this);
+    _MakeDisplay();
+    DDImage* anImage = new DDImage(mDDInterface);
     anImage->SetBits(aFile->mBits, aFile->mWidth, aFile->mHeight);
     delete aFile;
     return anImage;
@@ -315,7 +307,8 @@ MemoryImage* QuibApp::LoadImageFile(const std::string& thePath)
 
 MemoryImage* QuibApp::CopyImage(Image* theImage, int32_t theX, int32_t theY, int32_t theWidth, int32_t theHeight)
 {
-    MemoryImage* anImage = new MemoryImage(this);
+    _MakeDisplay();
+    DDImage* anImage = new DDImage(mDDInterface);
     anImage->Create(theWidth, theHeight);
     Graphics g(anImage);
     g.DrawImage(theImage, -theX, -theY);

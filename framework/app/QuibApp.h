@@ -398,15 +398,16 @@ public:
     // Drops the image's Direct3D data when a display exists.
     void Remove3DData(MemoryImage* theImage);
     // Loads an image file (with its alpha companion) through ImageLib::GetImage into a new image
-    // the caller owns; null when nothing loads. (A memory image until the display's surface
-    // images exist.)
+    // of the display (a DDImage) that the caller owns; null when nothing loads.
     MemoryImage* LoadImageFile(const std::string& thePath);
+    // A new image of the display (a DDImage) holding theImage's rectangle (all of it), with its
+    // attributes.
     MemoryImage* CopyImage(Image* theImage, int32_t theX, int32_t theY, int32_t theWidth, int32_t theHeight);
     MemoryImage* CopyImage(Image* theImage);
     bool Is3DAccelerated();
     bool Is3DSupported();
     bool Is3DRecommended();
-    // The display's lock (the display's own once it exists).
+    // The display's lock (the display's own once it exists; before that, one of the application's).
     CriticalSection* GetDisplayLock();
 
     // ---- Updates and sound ------------------------------------------------------------------------------------
@@ -450,7 +451,7 @@ protected:
     virtual void DisplaySet3D(bool theIs3D);
     virtual std::string DisplayResultText(int theResult);
     virtual Image* DisplayScreenImage();
-    virtual int DisplayMillisPerFrame() { return 16; }
+    virtual int DisplayMillisPerFrame();
     // Sound: made by Init unless already there. Returns null when no sound system is built in.
     virtual SoundManager* CreateSoundManager();
 
@@ -465,6 +466,7 @@ private:
     void _DestroyDialogs();
     void _DestroyOwned();
     void _DisplayDestroy();
+    void _MakeDisplay();
     void _DisplaySetVideoOnly(bool theVideoOnly);
     bool _DialogHasResult(int theDialogId);
     void _FrameTimer();
@@ -484,7 +486,7 @@ private:
     Platform::RegistryStore* mRegistryStore = nullptr;     // installed by a test, not owned
     std::unique_ptr<Platform::RegistryStore> mOwnRegistryStore;
     std::unique_ptr<Platform::SingleInstance> mOwnMutex;
-    // Stands in for the display's lock until the display exists.
+    // The lock of the image set until the display (and its lock) exists.
     CriticalSection mDisplayLock;
     // Screen-saver judgement kept across calls.
     uint32_t mLastScreenSaverCheck = 0;
@@ -505,11 +507,6 @@ private:
     Platform::CursorId mTextCursor = Platform::kNoCursor;
     Platform::CursorId mNoCursor = Platform::kNoCursor;
     bool mDisplay3D = false;
-    // The screen image and cursor until the display interface keeps them.
-    std::unique_ptr<MemoryImage> mStandInScreen;
-    std::atomic<int32_t> mCursorPosX{0};
-    std::atomic<int32_t> mCursorPosY{0};
-    std::atomic<Image*> mSoftwareCursorImage{nullptr};
 };
 
 // The one application object, valid from the start of its construction to its destruction.

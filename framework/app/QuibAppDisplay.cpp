@@ -1,133 +1,95 @@
-// The application's side of the display: initialising, presenting and the cursor. Until the
-// framework's display interface (DDInterface) takes these over, a plain screen image in memory
-// is copied to the platform's primary surface on each present.
-#include <algorithm>
-#include <memory>
-
+// The application's side of the display: making and initialising the display interface,
+// presenting, the software cursor and the 3D flag. Tests override these seams to fail any step.
 #include "framework/app/QuibApp.h"
-#include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/DDImage.h"
+#include "framework/graphics/DDInterface.h"
 #include "platform/Display.h"
 
 namespace Quib {
 
-namespace {
-
-int ResultOfSurface(Platform::SurfaceResult theResult, bool theWindowed)
+void QuibApp::_MakeDisplay()
 {
-    switch (theResult) {
-    case Platform::SurfaceResult::Ok:
-        return QuibApp::kResultOk;
-    case Platform::SurfaceResult::InvalidPixelFormat:
-        return theWindowed ? QuibApp::kResultInvalidColorDepth : QuibApp::kResultDispChangeFail;
-    case Platform::SurfaceResult::ModeRefused:
-        return QuibApp::kResultDispChangeFail;
-    case Platform::SurfaceResult::ExclusiveRefused:
-        return QuibApp::kResultExclusiveFail;
-    default:
-        return QuibApp::kResultFail;
-    }
+    if (mDDInterface == nullptr)
+        mDDInterface = new DDInterface(this);
 }
-
-} // namespace
 
 int QuibApp::DisplayInit()
 {
-    Platform::Display& aDisplay = Platform::GetWindowSystem().GetDisplay();
-    Platform::ScreenRequest aRequest;
-    aRequest.mWidth = mWidth;
-    aRequest.mHeight = mHeight;
-    aRequest.mFullScreen = !mIsWindowed;
-    aRequest.mFullScreenBits = mFullscreenBits;
-    int aResult = ResultOfSurface(aDisplay.OpenScreen(aRequest), mIsWindowed);
-    if (aResult != kResultOk)
-        return aResult;
-    if (mStandInScreen == nullptr || mStandInScreen->GetWidth() != mWidth || mStandInScreen->GetHeight() != mHeight) {
-        mStandInScreen = std::make_unique<MemoryImage>(this);
-        mStandInScreen->Create(mWidth, mHeight);
-    }
-    return kResultOk;
+    _MakeDisplay();
+    return mDDInterface->Init(&Platform::GetWindowSystem().GetDisplay(), mIsWindowed, mWidth, mHeight,
+                              mFullscreenBits);
 }
 
+// The result's name and the display's text of its last failed step, as the fatal box shows them.
 std::string QuibApp::DisplayResultText(int theResult)
 {
-    switch (theResult) {
-    case 0: return "RESULT_OK";
-    case 1: return "RESULT_FAIL";
-    case 2: return "RESULT_DD_CREATE_FAIL";
-    case 3: return "RESULT_SURFACE_FAIL";
-    case 4: return "RESULT_EXCLUSIVE_FAIL";
-    case 5: return "RESULT_DISPCHANGE_FAIL";
-    case 6: return "RESULT_INVALID_COLORDEPTH";
-    default: return "RESULT_UNKNOWN";
-    }
+    std::string aText = DDInterface::ResultToString(theResult);
+    if (mDDInterface != nullptr)
+        aText += " " + mDDInterface->mErrorString;
+    return aText;
 }
 
 Image* QuibApp::DisplayScreenImage()
 {
-    return mStandInScreen.get();
+    return mDDInterface != nullptr ? mDDInterface->GetScreenImage() : nullptr;
 }
 
-bool QuibApp::DisplayRedraw(Rect*)
+bool QuibApp::DisplayRedraw(Rect* theClip)
 {
-    Platform::Display& aDisplay = Platform::GetWindowSystem().GetDisplay();
-    std::shared_ptr<Platform::Surface> aPrimary = aDisplay.Primary();
-    if (aPrimary == nullptr || mStandInScreen == nullptr || aDisplay.IsLost())
-        return false;
-    std::lock_guard<std::recursive_mutex> aLock(aDisplay.Lock());
-    Platform::SurfaceLock aSurface;
-    if (aPrimary->Lock(&aSurface) != Platform::SurfaceResult::Ok)
-        return false;
-    const uint32_t* aBits = mStandInScreen->GetBits();
-    int32_t aWidth = std::min(aSurface.mWidth, mStandInScreen->GetWidth());
-    int32_t aHeight = std::min(aSurface.mHeight, mStandInScreen->GetHeight());
-    int32_t aStride = mStandInScreen->GetWidth();
-    for (int32_t y = 0; y < aHeight; ++y) {
-        uint8_t* aRow = aSurface.mBits + static_cast<ptrdiff_t>(y) * aSurface.mPitch;
-        for (int32_t x = 0; x < aWidth; ++x) {
-            uint32_t aValue = aSurface.mFormat.FromArgb(aBits[static_cast<size_t>(y) * aStride + x]);
-            if (aSurface.mFormat.mBitsPerPixel == 16)
-                reinterpret_cast<uint16_t*>(aRow)[x] = static_cast<uint16_t>(aValue);
-            else
-                reinterpret_cast<uint32_t*>(aRow)[x] = aValue;
-        }
-    }
-    aPrimary->Unlock();
-    aDisplay.Present();
-    return true;
+    return mDDInterface != nullptr && mDDInterface->Redraw(theClip);
 }
 
-// The software cursor is drawn by the display interface; until then the position and image
-// are only kept (the system cursor shows).
+int QuibApp::DisplayMillisPerFrame()
+{
+    return mDDInterface != nullptr ? static_cast<int>(mDDInterface->mMillisecondsPerFrame) : 16;
+}
+
+// Called by the cursor thread; the display takes its own lock.
 void QuibApp::DisplaySetCursorPos(int x, int y)
 {
-    mCursorPosX = x;
-    mCursorPosY = y;
+    if (mDDInterface != nullptr)
+        mDDInterface->SetCursorPos(x, y);
 }
 
 void QuibApp::DisplaySetCursorImage(Image* theImage)
 {
-    mSoftwareCursorImage = theImage;
+    if (mDDInterface != nullptr)
+        mDDInterface->SetCursorImage(theImage);
 }
 
 bool QuibApp::DisplayIs3D()
 {
-    return mDisplay3D;
+    return mDDInterface != nullptr ? mDDInterface->mIs3D.load() : mDisplay3D;
 }
 
 void QuibApp::DisplaySet3D(bool theIs3D)
 {
     mDisplay3D = theIs3D;
+    if (mDDInterface != nullptr)
+        mDDInterface->mIs3D = theIs3D;
 }
 
 void QuibApp::_DisplaySetVideoOnly(bool theVideoOnly)
 {
-    (void)theVideoOnly;
+    if (mDDInterface != nullptr)
+        mDDInterface->SetVideoOnlyDraw(theVideoOnly);
+}
+
+CriticalSection* QuibApp::GetDisplayLock()
+{
+    return mDDInterface != nullptr ? &mDDInterface->mCritSect : &mDisplayLock;
+}
+
+void QuibApp::Remove3DData(MemoryImage* theImage)
+{
+    if (mDDInterface != nullptr)
+        mDDInterface->Remove3DData(theImage);
 }
 
 void QuibApp::_DisplayDestroy()
 {
-    mStandInScreen.reset();
-    Platform::GetWindowSystem().GetDisplay().CloseScreen();
+    delete mDDInterface;
+    mDDInterface = nullptr;
 }
 
 } // namespace Quib

@@ -57,9 +57,10 @@ void QuibApp::MakeWindow()
     bool aWindowMade = aSystem.OpenWindow(aRequest, &aWindowResult, &aWindowError);
     // 4.
     mHWnd = aWindowMade ? Platform::kMainWindow : 0;
-    // 5. The stored 3D choice, read when the display is first made.
+    // 5. The display, and the stored 3D choice, read when the display is first made.
     if (!mDisplayMade) {
         mDisplayMade = true;
+        _MakeDisplay();
         uint32_t aType = 0;
         uint8_t aData[4] = {};
         uint32_t aLength = sizeof(aData);
