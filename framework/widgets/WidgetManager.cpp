@@ -397,6 +397,12 @@ bool WidgetManager::DrawScreen()
             if (mOverlayCache == nullptr) {
                 mOverlayCache = new MemoryImage(mApp);
                 mOverlayCache->Create(mScreenWidth, mScreenHeight);
+                // The cache stands for the screen behind the overlay, so it is opaque: a part
+                // no widget covers copies over as black, not as a hole that keeps old pixels.
+                uint32_t* aBits = mOverlayCache->GetBits();
+                std::fill(aBits, aBits + static_cast<size_t>(mScreenWidth) * static_cast<size_t>(mScreenHeight),
+                          0xFF000000u);
+                mOverlayCache->NotifyBitsChanged();
                 mOverlayCache->ForceTransparencyFlags(false, false);
             }
             aCacheContext = Graphics(mOverlayCache);
