@@ -15,18 +15,6 @@ namespace {
 
 using Log = std::vector<std::string>;
 
-// Each channel within 1 (opaque blits may round a channel down by one).
-::testing::AssertionResult Near(uint32_t theActual, uint32_t theExpected)
-{
-    for (int aShift = 0; aShift < 32; aShift += 8) {
-        int a = static_cast<int>((theActual >> aShift) & 0xFF);
-        int e = static_cast<int>((theExpected >> aShift) & 0xFF);
-        if (a - e > 1 || e - a > 1)
-            return ::testing::AssertionFailure() << std::hex << "0x" << theActual << " is not near 0x" << theExpected;
-    }
-    return ::testing::AssertionSuccess();
-}
-
 // Keeps only the entries that match theFilter (e.g. ".Update").
 Log Only(const Log& theLog, const std::string& theFilter)
 {

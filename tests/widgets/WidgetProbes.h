@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "framework/app/QuibApp.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
@@ -208,6 +210,18 @@ inline std::unique_ptr<Quib::MemoryImage> MakeCanvas(int theWidth, int theHeight
         aBits[i] = theFill;
     anImage->NotifyBitsChanged();
     return anImage;
+}
+
+// Each channel within 1: the image blits may round a full channel (255) down by one.
+inline ::testing::AssertionResult Near(uint32_t theActual, uint32_t theExpected)
+{
+    for (int aShift = 0; aShift < 32; aShift += 8) {
+        int a = static_cast<int>((theActual >> aShift) & 0xFF);
+        int e = static_cast<int>((theExpected >> aShift) & 0xFF);
+        if (a - e > 1 || e - a > 1)
+            return ::testing::AssertionFailure() << std::hex << "0x" << theActual << " is not near 0x" << theExpected;
+    }
+    return ::testing::AssertionSuccess();
 }
 
 inline uint32_t PixelAt(Quib::MemoryImage* theImage, int x, int y)
