@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdio>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -95,12 +96,20 @@ inline ::testing::AssertionResult MatchesWidgetGolden(const char* theName, Quib:
 template <class F>
 void Paint(Quib::MemoryImage* theImage, int theWidth, int theHeight, F theColorAt)
 {
-    theImage->Create(theWidth, theHeight);
-    uint32_t* aBits = theImage->GetBits();
+    std::vector<uint32_t> aBits(static_cast<size_t>(theWidth) * theHeight);
     for (int y = 0; y < theHeight; ++y)
         for (int x = 0; x < theWidth; ++x)
             aBits[y * theWidth + x] = theColorAt(x, y);
-    theImage->NotifyBitsChanged();
+    theImage->SetBits(aBits.data(), theWidth, theHeight);
+}
+
+// An opaque canvas of one colour whose transparency flags are known (so opaque images are
+// copied onto it, not blended).
+inline std::unique_ptr<Quib::MemoryImage> MakeCanvas(int theWidth, int theHeight, uint32_t theFill = 0xFF204060)
+{
+    auto aCanvas = std::make_unique<Quib::MemoryImage>(nullptr);
+    Paint(aCanvas.get(), theWidth, theHeight, [theFill](int, int) { return theFill; });
+    return aCanvas;
 }
 
 } // namespace ControlTests

@@ -253,7 +253,7 @@ TEST(Scrollbar, ArrowHoldRepeatsThroughTheManager)
 
 TEST(Scrollbar, GoldenBarsAndArrows)
 {
-    auto aCanvas = WidgetTests::MakeCanvas(120, 90);
+    auto aCanvas = ControlTests::MakeCanvas(120, 90);
     LogListener aListener;
     // A vertical bar with the track after the thumb held.
     ScrollbarWidget aBar(1, &aListener);
@@ -291,7 +291,7 @@ TEST(Scrollbar, GoldenBarsAndArrows)
 // The exact arrow rows of a 16 x 16 up button: lines of 1, 3, 5, 7 pixels centred on x = 7..8.
 TEST(Scrollbar, UpArrowPixels)
 {
-    auto aCanvas = WidgetTests::MakeCanvas(16, 16);
+    auto aCanvas = ControlTests::MakeCanvas(16, 16);
     ScrollbuttonWidget aButton(0, nullptr);
     aButton.Resize(0, 0, 16, 16);
     ControlTests::DrawWidget(aCanvas.get(), &aButton);
