@@ -1,9 +1,169 @@
-// Tesselon's entry point. The game itself is still being built; until it stands this says so.
+// Tesselon's entry point. Until the game stands it runs the framework demonstration: a board of
+// tiles in a real window (SDL2) or headless.
+//
+//   tesselon [--backend=sdl2|headless] [--updates=N] [--here] [--click=X,Y ...] [--frame=PNG] [--check]
+//
+// --backend     the window back end (default: TESSELON_BACKEND, else the first listed, SDL2)
+// --updates=N   end after N updates once loading is done (otherwise: when the window is closed)
+// --here        keep the working folder instead of the program's folder
+// --click=X,Y   headless only: a left click at (X, Y), the clicks 100 ms of clock apart
+// --frame=PNG   write the last frame to PNG at the end
+// --check       compare the last frame with what the program's state says it shows (exit 3 if not)
+//
+// The headless back end runs on the virtual clock, so a run takes no waiting and repeats exactly.
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
 
-int main()
+#include "framework/app/QuibApp.h"
+#include "game/FrameworkDemo.h"
+#include "platform/Audio.h"
+#include "platform/BackEnds.h"
+#include "platform/Clock.h"
+#include "platform/HeadlessVideo.h"
+#include "platform/MessageBox.h"
+#include "platform/Window.h"
+#include "platform/sdl/SdlAudio.h"
+#include "platform/sdl/SdlBackEnds.h"
+
+namespace {
+
+struct Options {
+    std::string mBackEnd = Platform::BackEndSetting();
+    int mUpdates = 0;
+    bool mHere = false;
+    std::vector<std::pair<int, int>> mClicks;
+    std::string mFrame;
+    bool mCheck = false;
+};
+
+bool StartsWith(const std::string& theText, const char* thePrefix, std::string* theRest)
 {
-    std::puts("Tesselon: the framework and the puzzle model are being built; the game window comes later.");
-    std::puts("Run ./tesselon.sh test to run what stands.");
-    return 0;
+    std::string aPrefix = thePrefix;
+    if (theText.compare(0, aPrefix.size(), aPrefix) != 0)
+        return false;
+    *theRest = theText.substr(aPrefix.size());
+    return true;
+}
+
+bool ParseOptions(int argc, char** argv, Options* theOptions)
+{
+    for (int i = 1; i < argc; ++i) {
+        std::string anArg = argv[i];
+        std::string aValue;
+        if (StartsWith(anArg, "--backend=", &aValue)) {
+            theOptions->mBackEnd = aValue;
+        } else if (StartsWith(anArg, "--updates=", &aValue)) {
+            theOptions->mUpdates = std::atoi(aValue.c_str());
+        } else if (anArg == "--here") {
+            theOptions->mHere = true;
+        } else if (StartsWith(anArg, "--click=", &aValue)) {
+            int x = 0;
+            int y = 0;
+            if (std::sscanf(aValue.c_str(), "%d,%d", &x, &y) != 2) {
+                std::fprintf(stderr, "tesselon: --click wants X,Y, not '%s'\n", aValue.c_str());
+                return false;
+            }
+            theOptions->mClicks.emplace_back(x, y);
+        } else if (StartsWith(anArg, "--frame=", &aValue)) {
+            theOptions->mFrame = aValue;
+        } else if (anArg == "--check") {
+            theOptions->mCheck = true;
+        }
+        // Anything else is for the framework's own command line ("-record", "-version", ...).
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    Options anOptions;
+    if (!ParseOptions(argc, argv, &anOptions))
+        return 2;
+
+    Platform::RegisterSdlBackEnds();
+    Platform::RegisterSdlAudioBackEnd();
+    std::string anError;
+    std::unique_ptr<Platform::WindowSystem> aWindows = Platform::CreateWindowSystem(anOptions.mBackEnd, &anError);
+    if (aWindows == nullptr) {
+        std::fprintf(stderr, "tesselon: %s\n", anError.c_str());
+        return 1;
+    }
+    const bool isHeadless = std::string(aWindows->Name()) == "headless";
+    Platform::InstallWindowSystem(aWindows.get());
+    std::unique_ptr<Platform::MessageBoxService> aBoxes = Platform::CreateMessageBoxes(aWindows->Name(), &anError);
+    if (aBoxes != nullptr)
+        Platform::InstallMessageBoxes(aBoxes.get());
+    std::unique_ptr<Platform::AudioDevice> anAudio = Platform::CreateAudioDevice(isHeadless ? "null" : "", &anError);
+    if (anAudio != nullptr)
+        Platform::InstallAudioDevice(anAudio.get());
+    Platform::VirtualClock aVirtualClock;
+    if (isHeadless)
+        Platform::InstallClock(&aVirtualClock);
+
+    if (isHeadless && !anOptions.mClicks.empty()) {
+        auto* aHeadless = static_cast<Platform::HeadlessWindowSystem*>(aWindows.get());
+        uint32_t aTime = 500;
+        for (const auto& aClick : anOptions.mClicks) {
+            namespace Msg = Platform::MessageId;
+            aHeadless->Script(aTime, Platform::MakeMouseMessage(Msg::kMouseMove, aClick.first, aClick.second));
+            aHeadless->Script(aTime + 20, Platform::MakeMouseMessage(Msg::kLeftButtonDown, aClick.first, aClick.second,
+                                                                     Platform::ButtonFlag::kLeft));
+            aHeadless->Script(aTime + 60, Platform::MakeMouseMessage(Msg::kLeftButtonUp, aClick.first, aClick.second));
+            aTime += 100;
+        }
+    }
+
+    int anExitCode = 0;
+    {
+        // The application lives exactly this long: everything it shows or writes at its end
+        // happens here, while the platform services above still stand.
+        Demo::FrameworkDemo anApp(anOptions.mUpdates, anOptions.mHere);
+        anApp.SetCommandLine(argc, argv);
+        Quib::AppStatus aStatus = anApp.Init();
+        if (aStatus != Quib::AppStatus::Ok) {
+            anExitCode = Quib::ExitCodeOf(aStatus);
+        } else {
+            anApp.Start();
+            anApp.Shutdown();
+            anExitCode = Quib::ExitCodeOf(anApp.mExitStatus);
+            if (anExitCode == 0 && (anOptions.mCheck || !anOptions.mFrame.empty())) {
+                anApp.DrawFinalFrame();
+                std::shared_ptr<Platform::Surface> aPrimary = aWindows->GetDisplay().Primary();
+                if (aPrimary == nullptr) {
+                    std::fprintf(stderr, "tesselon: no frame to check\n");
+                    anExitCode = 3;
+                } else {
+                    Platform::PresentedFrame aFrame = Platform::FrameOfSurface(*aPrimary);
+                    if (!anOptions.mFrame.empty() &&
+                        !Platform::WriteArgbPng(anOptions.mFrame, aFrame.mWidth, aFrame.mHeight, aFrame.mPixels.data(),
+                                                &anError)) {
+                        std::fprintf(stderr, "tesselon: %s\n", anError.c_str());
+                        anExitCode = 3;
+                    }
+                    if (anOptions.mCheck) {
+                        std::string aProblem = anApp.CheckFrame(aFrame);
+                        int anOn = 0;
+                        for (int r = 0; r < Demo::FrameworkDemo::kRows; ++r)
+                            for (int c = 0; c < Demo::FrameworkDemo::kColumns; ++c)
+                                anOn += anApp.IsTileOn(c, r) ? 1 : 0;
+                        std::printf("tesselon: %d updates, %d draws, %d tiles on, frame %s\n", anApp.mUpdateCount,
+                                    anApp.mDrawCount, anOn, aProblem.empty() ? "as expected" : aProblem.c_str());
+                        if (!aProblem.empty() || anOn != static_cast<int>(anOptions.mClicks.size()))
+                            anExitCode = 3;
+                    }
+                }
+            }
+        }
+    }
+
+    Platform::InstallClock(nullptr);
+    Platform::InstallAudioDevice(nullptr);
+    Platform::InstallMessageBoxes(nullptr);
+    Platform::InstallWindowSystem(nullptr);
+    return anExitCode;
 }

@@ -9,6 +9,7 @@
 #include "framework/graphics/ImageLib.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/sound/DSoundManager.h"
+#include "framework/widgets/WidgetManager.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundManager.h"
 #include "platform/Audio.h"
@@ -150,10 +151,12 @@ QuibApp::~QuibApp()
     mMutex = nullptr;
 }
 
-// What the application owns and can delete; the widget manager, HTTP transfer, internet manager
-// and resource manager join here as they come.
+// What the application owns; the HTTP transfer, internet manager and resource manager join here
+// as they come.
 void QuibApp::_DestroyOwned()
 {
+    delete mWidgetManager;
+    mWidgetManager = nullptr;
     _DisplayDestroy();
     delete mMusicInterface;
     mMusicInterface = nullptr;

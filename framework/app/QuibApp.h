@@ -416,27 +416,29 @@ public:
     void OpenUpdateURLAndQuit();
 
     // ---- Widget manager calls ------------------------------------------------------------------------------
-    // The loop's calls into the widget manager go through these. They forward to mWidgetManager
-    // once the widget manager exists; until then they keep the little state the loop needs
-    // (modifier keys, held buttons). Tests and small programs override them to watch or draw.
-    virtual void WidgetsUpdateFrame() {}
-    virtual bool WidgetsDrawScreen() { return false; }
-    virtual void WidgetsMarkAllDirty() {}
+    // The loop's calls into the widget manager go through these; each forwards to mWidgetManager
+    // (when there is one). Tests and small programs override them to watch or to draw; an
+    // override of the input calls should call the base so that the manager keeps its state.
+    virtual void WidgetsUpdateFrame();
+    virtual bool WidgetsDrawScreen();
+    virtual void WidgetsMarkAllDirty();
     virtual void WidgetsMouseMove(int x, int y);
     virtual void WidgetsMouseDown(int x, int y, int theClickCount);
     virtual void WidgetsMouseUp(int x, int y, int theClickCount);
-    virtual void WidgetsMouseExit(int x, int y) { (void)x, (void)y; }
-    virtual void WidgetsMouseWheel(int theDelta) { (void)theDelta; }
+    virtual void WidgetsMouseExit(int x, int y);
+    virtual void WidgetsMouseWheel(int theDelta);
     virtual void WidgetsKeyDown(int theKey);
     virtual void WidgetsKeyUp(int theKey);
-    virtual void WidgetsCharInput(char theChar) { (void)theChar; }
-    virtual void WidgetsAppGotFocus() {}
+    virtual void WidgetsCharInput(char theChar);
+    virtual void WidgetsAppGotFocus();
     virtual void WidgetsAppLostFocus();
-    virtual void WidgetsSetScreenSize(int theWidth, int theHeight) { (void)theWidth, (void)theHeight; }
+    virtual void WidgetsSetScreenSize(int theWidth, int theHeight);
     // The screen image changed (display made anew) or is gone (null).
-    virtual void WidgetsSetScreenImage(Image* theImage) { (void)theImage; }
-    bool WidgetsKeyHeld(int theKey) const { return theKey >= 0 && theKey < 256 && mKeysHeld[theKey]; }
-    int WidgetsButtonsHeld() const { return mButtonsHeld; }
+    virtual void WidgetsSetScreenImage(Image* theImage);
+    // Whether the widget manager records the key (a virtual-key code) as held.
+    bool WidgetsKeyHeld(int theKey) const;
+    // The mouse buttons the widget manager records as held (bits 1 left, 2 right, 4 middle).
+    int WidgetsButtonsHeld() const;
 
 protected:
     // ---- Platform seams ----------------------------------------------------------------------------
@@ -498,9 +500,6 @@ private:
     // Fast-forward draw pacing during playback.
     uint32_t mDemoLastDrawTick = 0;
     bool mDemoFastForwarding = false;
-    // Stand-in widget-manager state.
-    bool mKeysHeld[256] = {};
-    int mButtonsHeld = 0;
     bool mDisplayMade = false;
     bool mCursorsMade = false;
     Platform::CursorId mArrowCursor = Platform::kNoCursor;

@@ -1,8 +1,9 @@
-// Dialogs by id and deferred deletion. The widget manager's part (adding, modal handling) joins
-// when the widgets exist; the bookkeeping by id is here already.
+// Dialogs by id and deferred deletion.
 #include <algorithm>
 
 #include "framework/app/QuibApp.h"
+#include "framework/widgets/Dialog.h"
+#include "framework/widgets/WidgetManager.h"
 
 namespace Quib {
 
@@ -33,16 +34,18 @@ void QuibApp::AddDialog(int theDialogId, Dialog* theDialog)
     KillDialog(theDialogId);
     mDialogMap[theDialogId] = theDialog;
     mDialogList.push_back(theDialog);
-    // WIDGETS: mWidgetManager->AddWidget(theDialog); when modal, SetModalWidget and ModalOpen.
+    if (mWidgetManager != nullptr) {
+        mWidgetManager->AddWidget(theDialog);
+        if (theDialog->IsModal()) {
+            mWidgetManager->SetModalWidget(theDialog);
+            ModalOpen();
+        }
+    }
 }
 
 bool QuibApp::KillDialogPtr(Dialog* theDialog)
 {
-    for (const auto& anEntry : mDialogMap) {
-        if (anEntry.second == theDialog)
-            return KillDialog(anEntry.first);
-    }
-    return false;
+    return KillDialog(theDialog->mId);
 }
 
 bool QuibApp::KillDialog(int theDialogId)
@@ -51,11 +54,22 @@ bool QuibApp::KillDialog(int theDialogId)
     if (anIt == mDialogMap.end())
         return false;
     Dialog* aDialog = anIt->second;
-    // WIDGETS: ModalClose when modal; mWidgetManager->RemoveWidget(aDialog).
+    if (aDialog->IsModal())
+        ModalClose();
+    if (mWidgetManager != nullptr)
+        mWidgetManager->RemoveWidget(aDialog);
     mDialogList.remove(aDialog);
-    // WIDGETS: SafeDeleteWidget(aDialog) once a dialog is a widget.
+    SafeDeleteWidget(aDialog);
     mDialogMap.erase(anIt);
-    // WIDGETS: the newest modal dialog left becomes the modal widget.
+    // The newest modal dialog left becomes the modal widget again.
+    if (mWidgetManager != nullptr && mWidgetManager->mModalWidget == nullptr) {
+        for (auto anIter = mDialogList.rbegin(); anIter != mDialogList.rend(); ++anIter) {
+            if ((*anIter)->IsModal()) {
+                mWidgetManager->SetModalWidget(*anIter);
+                break;
+            }
+        }
+    }
     return true;
 }
 
@@ -64,23 +78,30 @@ int QuibApp::GetDialogCount()
     return static_cast<int>(mDialogMap.size());
 }
 
-bool QuibApp::_DialogHasResult(int)
+bool QuibApp::_DialogHasResult(int theDialogId)
 {
-    return false;   // WIDGETS: Dialog::mResult != -1
+    Dialog* aDialog = GetDialog(theDialogId);
+    return aDialog != nullptr && aDialog->mResult != -1;
 }
 
+// Queued at most once: a second queueing would delete the widget twice.
 void QuibApp::SafeDeleteWidget(Widget* theWidget)
 {
-    // Queued at most once.
     if (std::find(mDeletedWidgets.begin(), mDeletedWidgets.end(), theWidget) == mDeletedWidgets.end())
         mDeletedWidgets.push_back(theWidget);
 }
 
 void QuibApp::_DestroyDialogs()
 {
-    // WIDGETS: remove each from the widget manager and delete it, in id order.
+    for (auto& anEntry : mDialogMap) {
+        if (mWidgetManager != nullptr)
+            mWidgetManager->RemoveWidget(anEntry.second);
+        mDeletedWidgets.remove(anEntry.second);
+        delete anEntry.second;
+    }
     mDialogMap.clear();
     mDialogList.clear();
+    FlushDeletedWidgets();
 }
 
 } // namespace Quib

@@ -6,10 +6,8 @@
 #include "framework/sound/SoundManager.h"
 #include "platform/Clock.h"
 
-#if __has_include("framework/widgets/Widget.h")
 #include "framework/widgets/Widget.h"
-#define QUIB_APP_HAS_WIDGETS 1
-#endif
+#include "framework/widgets/WidgetManager.h"
 
 namespace Quib {
 
@@ -488,50 +486,117 @@ void QuibApp::Redraw(Rect* theClip)
 
 void QuibApp::FlushDeletedWidgets()
 {
-#ifdef QUIB_APP_HAS_WIDGETS
     while (!mDeletedWidgets.empty()) {
         Widget* aWidget = mDeletedWidgets.front();
         mDeletedWidgets.pop_front();
         delete aWidget;
     }
-#else
-    // No widget class exists yet, so nothing can be queued.
-    mDeletedWidgets.clear();
-#endif
 }
 
-// ---- Stand-in widget-manager state -------------------------------------------------------------------
+// ---- Widget manager calls ----------------------------------------------------------------------------
 
-void QuibApp::WidgetsMouseMove(int, int) {}
-
-void QuibApp::WidgetsMouseDown(int, int, int theClickCount)
+void QuibApp::WidgetsUpdateFrame()
 {
-    int aBit = theClickCount == 3 ? 0x4 : theClickCount < 0 ? 0x2 : 0x1;
-    mButtonsHeld |= aBit;
+    if (mWidgetManager != nullptr)
+        mWidgetManager->UpdateFrame();
 }
 
-void QuibApp::WidgetsMouseUp(int, int, int theClickCount)
+bool QuibApp::WidgetsDrawScreen()
 {
-    int aBit = theClickCount == 3 ? 0x4 : theClickCount < 0 ? 0x2 : 0x1;
-    mButtonsHeld &= ~aBit;
+    return mWidgetManager != nullptr && mWidgetManager->DrawScreen();
+}
+
+void QuibApp::WidgetsMarkAllDirty()
+{
+    if (mWidgetManager != nullptr)
+        mWidgetManager->MarkAllDirty();
+}
+
+void QuibApp::WidgetsMouseMove(int x, int y)
+{
+    if (mWidgetManager != nullptr)
+        mWidgetManager->MouseMove(x, y);
+}
+
+void QuibApp::WidgetsMouseDown(int x, int y, int theClickCount)
+{
+    if (mWidgetManager != nullptr)
+        mWidgetManager->MouseDown(x, y, theClickCount);
+}
+
+void QuibApp::WidgetsMouseUp(int x, int y, int theClickCount)
+{
+    if (mWidgetManager != nullptr)
+        mWidgetManager->MouseUp(x, y, theClickCount);
+}
+
+void QuibApp::WidgetsMouseExit(int x, int y)
+{
+    if (mWidgetManager != nullptr)
+        mWidgetManager->MouseExit(x, y);
+}
+
+void QuibApp::WidgetsMouseWheel(int theDelta)
+{
+    if (mWidgetManager != nullptr)
+        mWidgetManager->MouseWheel(theDelta);
 }
 
 void QuibApp::WidgetsKeyDown(int theKey)
 {
-    if (theKey >= 0 && theKey < 256)
-        mKeysHeld[theKey] = true;
+    if (mWidgetManager != nullptr)
+        mWidgetManager->KeyDown(theKey);
 }
 
 void QuibApp::WidgetsKeyUp(int theKey)
 {
-    if (theKey >= 0 && theKey < 256)
-        mKeysHeld[theKey] = false;
+    if (mWidgetManager != nullptr)
+        mWidgetManager->KeyUp(theKey);
 }
 
+void QuibApp::WidgetsCharInput(char theChar)
+{
+    if (mWidgetManager != nullptr)
+        mWidgetManager->CharInput(theChar);
+}
+
+void QuibApp::WidgetsAppGotFocus()
+{
+    if (mWidgetManager != nullptr)
+        mWidgetManager->AppGotFocus();
+}
+
+// Losing the focus also lets go of the buttons the manager still holds.
 void QuibApp::WidgetsAppLostFocus()
 {
-    std::fill(std::begin(mKeysHeld), std::end(mKeysHeld), false);
-    mButtonsHeld = 0;
+    if (mWidgetManager != nullptr) {
+        mWidgetManager->AppLostFocus();
+        mWidgetManager->ReleaseDownWidget();
+        mWidgetManager->mDownButtons = 0;   // also buttons that went down over no widget
+    }
+}
+
+void QuibApp::WidgetsSetScreenSize(int theWidth, int theHeight)
+{
+    if (mWidgetManager != nullptr)
+        mWidgetManager->SetScreenSize(theWidth, theHeight);
+}
+
+void QuibApp::WidgetsSetScreenImage(Image* theImage)
+{
+    if (mWidgetManager != nullptr)
+        mWidgetManager->mScreenImage = theImage;
+}
+
+bool QuibApp::WidgetsKeyHeld(int theKey) const
+{
+    return mWidgetManager != nullptr && theKey >= 0 && theKey < WidgetManager::kNumKeys &&
+           mWidgetManager->mKeyDown[theKey];
+}
+
+int QuibApp::WidgetsButtonsHeld() const
+{
+    return mWidgetManager != nullptr ? mWidgetManager->mDownButtons : 0;
 }
 
 } // namespace Quib

@@ -11,6 +11,7 @@
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundManager.h"
 #include "framework/util/Random.h"
+#include "framework/widgets/WidgetManager.h"
 #include "framework/util/StringUtils.h"
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
@@ -175,7 +176,9 @@ AppStatus QuibApp::Init()
         }
     }
     mInvisHWnd = Platform::kInvisibleWindow;
-    // 17. The widget manager is made here once it exists.
+    // 17. (A test may have given one already.)
+    if (mWidgetManager == nullptr)
+        mWidgetManager = new WidgetManager(this);
     // 18.
     _CreateCursors();
     // 19.

@@ -177,7 +177,7 @@ Platform::CursorId QuibApp::_SystemCursorOf(int theKind) const
 void QuibApp::EnforceCursor()
 {
     // 1. Until Init has come this far there is nothing to show a cursor on.
-    if (!mCursorsMade)
+    if (mWidgetManager == nullptr || !mCursorsMade)
         return;
     Platform::WindowSystem& aSystem = Platform::GetWindowSystem();
     if (!mWindowHidden && mMouseIn) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/app/QuibApp.h"
+#include "framework/widgets/WidgetManager.h"
 #include "platform/Clock.h"
 #include "platform/HeadlessVideo.h"
 #include "platform/MessageBox.h"
@@ -154,6 +155,8 @@ public:
         theApp.SetRegistryStore(&mRegistry);
         theApp.SetProgramPath(mDir.File("program"));
         theApp.SetCommandLine("program");
+        if (theApp.mWidgetManager == nullptr)
+            theApp.mWidgetManager = new Quib::WidgetManager(&theApp);   // owned by the application
     }
 
     TestSupport::TempDir mDir;
