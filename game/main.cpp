@@ -127,6 +127,10 @@ int main(int argc, char** argv)
         Quib::AppStatus aStatus = anApp.Init();
         if (aStatus != Quib::AppStatus::Ok) {
             anExitCode = Quib::ExitCodeOf(aStatus);
+            if (anOptions.mCheck) {
+                std::printf("tesselon: start-up ended: %s\n", Quib::AppStatusName(aStatus));
+                anExitCode = 3;   // a check that never ran is no pass
+            }
         } else {
             anApp.Start();
             anApp.Shutdown();
