@@ -10,6 +10,7 @@
 #include "framework/app/QuibApp.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Clock.h"
+#include "platform/Files.h"
 #include "platform/HeadlessVideo.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
@@ -136,6 +137,13 @@ protected:
     }
     Quib::Image* DisplayScreenImage() override { return nullptr; }
 };
+
+// Writes a fixture file, making its folder first.
+inline void WriteFixture(const std::string& thePath, const std::string& theText)
+{
+    Platform::MakeParentDirectories(thePath);
+    TestSupport::WriteFileText(thePath, theText);
+}
 
 // Installs the headless services for a test and keeps its scratch folder as working folder.
 class AppBed {

@@ -103,7 +103,7 @@ TEST(StartupTest, VersionShowsTheNameBeforePropertiesAndEndsWithZero)
     AppBed aBed;
     TestApp anApp;
     aBed.Prepare(anApp);
-    TestSupport::WriteFileText(aBed.mDir.File("properties/partner.xml"),
+    WriteFixture(aBed.mDir.File("properties/partner.xml"),
                                "<Properties><String id=\"ProdName\">Other</String></Properties>");
     anApp.mProdName = "Tesselon";
     anApp.mBuildNum = 12;
@@ -177,7 +177,7 @@ TEST(StartupTest, GameAreaAsLargeAsTheFullScreenClientStartsFullScreen)
         aBed.Prepare(anApp);
         anApp.mWidth = aCase.mWidth;
         anApp.mHeight = aCase.mHeight;
-        TestSupport::WriteFileText(aBed.mDir.File("properties/partner.xml"), "");
+        WriteFixture(aBed.mDir.File("properties/partner.xml"), "");
         ASSERT_EQ(anApp.Init(), AppStatus::Ok);
         EXPECT_EQ(anApp.mIsWindowed, aCase.mWindowed) << aCase.mWidth << " x " << aCase.mHeight;
     }
