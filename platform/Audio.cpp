@@ -545,6 +545,14 @@ void AddAudioBackEnd(const std::string& theName, AudioDeviceFactory theCreate, b
 
 std::unique_ptr<AudioDevice> CreateAudioDevice(const std::string& theName, std::string* theError)
 {
+    if (theName.empty()) {
+        // No choice made: the first back end whose device opens (the null device always does).
+        for (const std::string& aName : _AudioBackEnds().Names()) {
+            if (std::unique_ptr<AudioDevice> aDevice = _AudioBackEnds().Create(aName, theError))
+                return aDevice;
+        }
+        return nullptr;
+    }
     std::unique_ptr<AudioDevice> aDevice = _AudioBackEnds().Create(theName, theError);
     if (!aDevice && theError != nullptr && theError->empty())
         *theError = "audio back end '" + theName + "' could not open a device";

@@ -197,8 +197,9 @@ private:
 };
 
 // The back ends by name: the platform library lists "null"; the SDL2 library adds "sdl2" ahead of
-// it at start-up. theName empty: the first listed. An unknown name or a device that cannot open:
-// nullptr with a reason in theError.
+// it at start-up. theName empty: the first listed whose device opens (so a machine without sound
+// gets the null device). A named back end that is unknown or cannot open: nullptr with a reason
+// in theError.
 using AudioDeviceFactory = std::unique_ptr<AudioDevice> (*)();
 void AddAudioBackEnd(const std::string& theName, AudioDeviceFactory theCreate, bool theFirst);
 std::unique_ptr<AudioDevice> CreateAudioDevice(const std::string& theName, std::string* theError = nullptr);

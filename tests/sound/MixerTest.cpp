@@ -280,6 +280,11 @@ TEST(AudioMixerTest, BackEndListKnowsTheNullDevice)
     EXPECT_STREQ(aDevice->Name(), "null");
     EXPECT_FALSE(Platform::CreateAudioDevice("no-such", &anError));
     EXPECT_NE(anError.find("no-such"), std::string::npos);
+    // A back end whose device cannot open is passed over when no name is given.
+    Platform::AddAudioBackEnd("broken", []() -> std::unique_ptr<Platform::AudioDevice> { return nullptr; }, true);
+    auto aFallback = Platform::CreateAudioDevice("", &anError);
+    ASSERT_TRUE(aFallback);
+    EXPECT_STREQ(aFallback->Name(), "null");
 }
 
 } // namespace
