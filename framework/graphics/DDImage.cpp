@@ -301,6 +301,8 @@ bool DDImage::PolyFill3D(const Point*, int32_t, const Rect*, const Color&, int32
 
 void DDImage::FillRect(const Rect& theRect, const Color& theColor, int32_t theDrawMode)
 {
+    if (IsScreen3D())
+        return; // the 3D renderer's work; there is none in this build
     UpdateTransparencyFlags();
     if (!_DirectAllowed()) {
         MemoryImage::FillRect(theRect, theColor, theDrawMode);
@@ -316,6 +318,8 @@ void DDImage::FillRect(const Rect& theRect, const Color& theColor, int32_t theDr
 void DDImage::DrawLine(double theX1, double theY1, double theX2, double theY2, const Color& theColor,
                        int32_t theDrawMode)
 {
+    if (IsScreen3D())
+        return; // the 3D renderer's work; there is none in this build
     if (!_DirectAllowed())
         return;
     if (theY1 == theY2) {
@@ -339,6 +343,8 @@ void DDImage::DrawLine(double theX1, double theY1, double theX2, double theY2, c
 void DDImage::Blt(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect, const Color& theTint,
                   int32_t theDrawMode)
 {
+    if (IsScreen3D())
+        return; // the 3D renderer's work; there is none in this build
     UpdateTransparencyFlags();
     const bool aCursorArea = mDDInterface != nullptr &&
                              (this == mDDInterface->mOldCursorAreaImage || this == mDDInterface->mNewCursorAreaImage);
@@ -367,7 +373,7 @@ void DDImage::BltRotated(Image* theImage, float theX, float theY, const Rect& th
                          const Color& theTint, int32_t theDrawMode, double theAngle, int32_t theCenterX,
                          int32_t theCenterY)
 {
-    if (mVideoMemory)
+    if (mVideoMemory || IsScreen3D())
         return;
     UpdateTransparencyFlags();
     if (!_DirectAllowed()) {
@@ -417,6 +423,8 @@ void DDImage::BltRotated(Image* theImage, float theX, float theY, const Rect& th
 void DDImage::StretchBlt(Image* theImage, const Rect& theDestRect, const Rect& theSrcRect, const Rect& theClipRect,
                          const Color& theTint, int32_t theDrawMode, bool theFastStretch)
 {
+    if (IsScreen3D())
+        return; // the 3D renderer's work; there is none in this build
     UpdateTransparencyFlags();
     FRect aSrc;
     Rect aDest;
@@ -469,6 +477,8 @@ void DDImage::StretchBlt(Image* theImage, const Rect& theDestRect, const Rect& t
 void DDImage::StretchBltMirror(Image* theImage, const Rect& theDestRect, const Rect& theSrcRect,
                                const Rect& theClipRect, const Color& theTint, int32_t theDrawMode, bool)
 {
+    if (IsScreen3D())
+        return; // the 3D renderer's work; there is none in this build
     UpdateTransparencyFlags();
     FRect aSrc;
     Rect aDest;
@@ -480,6 +490,8 @@ void DDImage::StretchBltMirror(Image* theImage, const Rect& theDestRect, const R
 void DDImage::BltMirror(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect, const Color& theTint,
                         int32_t theDrawMode)
 {
+    if (IsScreen3D())
+        return; // the 3D renderer's work; there is none in this build
     UpdateTransparencyFlags();
     if (theDrawMode == DRAW_NORMAL)
         BltMirrorNormal(theImage, theX, theY, theSrcRect, theTint);

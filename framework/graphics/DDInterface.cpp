@@ -338,6 +338,11 @@ int32_t DDInterface::Init(Platform::Display* theDisplay, bool theIsWindowed, int
 
     SetVideoOnlyDraw(mVideoOnlyDraw);
 
+    if (mIs3D) {
+        // There is no 3D renderer to start: the caller switches 3D off and sets up again.
+        mErrorString = "3D init error: no 3D renderer";
+        return 7;
+    }
     ++mInitCount;
     mInitialized = true;
     return RESULT_OK;
@@ -368,6 +373,11 @@ bool DDInterface::Redraw(const Rect* theClipRect)
     CriticalSectionGuard aLock(&mCritSect);
     if (!mInitialized || mDD == nullptr || mPrimarySurface == nullptr)
         return false;
+    if (mIs3D) {
+        // A 3D frame without a renderer counts as a 3D failure: 3D goes off, the caller re-inits.
+        mIs3D = false;
+        return false;
+    }
     // The whole composition happens under the platform lock too, so the shown frame never catches
     // the cursor half moved.
     std::lock_guard<std::recursive_mutex> aPlatformLock(mDD->Lock());

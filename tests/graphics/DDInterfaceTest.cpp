@@ -289,3 +289,19 @@ TEST_F(DDInterfaceFixture, LoadingThreadMakesImagesWhileTheDisplayIsReset)
         EXPECT_EQ(aBits[63], 0xFF000000u | uint32_t(i) << 16) << "image " << i;
     }
 }
+
+TEST_F(DDInterfaceFixture, ThreeDAskedForCannotStart)
+{
+    // There is no 3D renderer: a set-up with 3D on answers 7, the caller switches 3D off.
+    mDD->mIs3D = true;
+    EXPECT_EQ(InitWindowed(), 7);
+    EXPECT_EQ(DDInterface::ResultToString(7), "RESULT_UNKNOWN");
+    EXPECT_EQ(mDD->mErrorString, "3D init error: no 3D renderer");
+    EXPECT_FALSE(mDD->mInitialized);
+    mDD->mIs3D = false;
+    ASSERT_EQ(InitWindowed(), RESULT_OK);
+    mDD->mIs3D = true;
+    EXPECT_FALSE(mDD->Redraw(nullptr)) << "a 3D frame with no renderer is a failure";
+    EXPECT_FALSE(mDD->mIs3D) << "and turns 3D off";
+    EXPECT_TRUE(mDD->Redraw(nullptr));
+}
