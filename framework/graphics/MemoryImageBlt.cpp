@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -421,8 +422,9 @@ struct Sse2Rows {
             return _mm_andnot_si128(_mm_cmpeq_epi32(_mm_srli_epi32(s, 24), _mm_setzero_si128()),
                                     _mm_and_si128(s, Set(0x00FFFFFFu)));
         } else if constexpr (!kTinted) {
+            // Red and blue as mulhi(s << 8, a) = floor(s a / 256), already in their low bytes.
             const __m128i a = AlphaPairs(sga);
-            return _mm_or_si128(_mm_srli_epi16(_mm_mullo_epi16(srb, a), 8), _mm_and_si128(_mm_mullo_epi16(sga, a), aGreen));
+            return _mm_or_si128(_mm_mulhi_epu16(_mm_slli_epi16(s, 8), a), _mm_and_si128(_mm_mullo_epi16(sga, a), aGreen));
         } else if constexpr (!kTranslucent) {
             const __m128i aTerm = _mm_or_si128(_mm_srli_epi16(_mm_mullo_epi16(srb, trb), 8),
                                                _mm_and_si128(_mm_mullo_epi16(sga, tga), aGreen));
@@ -526,6 +528,12 @@ struct Sse2Rows {
 // The AVX2 forms: the SSE2 arithmetic on eight pixels; tails go to the SSE2 forms.
 #define QUIB_AVX2 __attribute__((target("avx2")))
 struct Avx2Rows {
+    // Pixels before theDest reaches a 32-byte boundary (at most theCount): the loops below do
+    // those in the SSE2 form, so no store of theirs splits a cache line.
+    static int32_t Head(const uint32_t* theDest, int32_t theCount)
+    {
+        return std::min<int32_t>(theCount, int32_t(((32 - (reinterpret_cast<uintptr_t>(theDest) & 31)) & 31) >> 2));
+    }
     QUIB_AVX2 static __m256i Load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
     QUIB_AVX2 static void Store(uint32_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
     QUIB_AVX2 static __m256i Set(uint32_t v) { return _mm256_set1_epi32(int32_t(v)); }
@@ -577,9 +585,9 @@ struct Avx2Rows {
             return _mm256_andnot_si256(_mm256_cmpeq_epi32(_mm256_srli_epi32(s, 24), _mm256_setzero_si256()),
                                        _mm256_and_si256(s, Set(0x00FFFFFFu)));
         } else if constexpr (!kTinted) {
+            // Red and blue as mulhi(s << 8, a); green's byte taken from its product by a blend.
             const __m256i a = AlphaPairs(s);
-            return _mm256_or_si256(_mm256_srli_epi16(_mm256_mullo_epi16(srb, a), 8),
-                                   _mm256_and_si256(_mm256_mullo_epi16(sga, a), aGreen));
+            return _mm256_blendv_epi8(_mm256_mulhi_epu16(_mm256_slli_epi16(s, 8), a), _mm256_mullo_epi16(sga, a), aGreen);
         } else if constexpr (!kTranslucent) {
             const __m256i aTerm = _mm256_or_si256(_mm256_srli_epi16(_mm256_mullo_epi16(srb, trb), 8),
                                                   _mm256_and_si256(_mm256_mullo_epi16(sga, tga), aGreen));
@@ -594,14 +602,16 @@ struct Avx2Rows {
 
     QUIB_AVX2 static void Blend(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount)
     {
-        int32_t i = 0;
+        int32_t i = Head(theDest, theCount);
+        Sse2Rows::Blend(theDest, theSrc, i);
         for (; i + 8 <= theCount; i += 8)
             Store(theDest + i, Blend8(Load(theDest + i), Load(theSrc + i)));
         Sse2Rows::Blend(theDest + i, theSrc + i, theCount - i);
     }
     QUIB_AVX2 static void Untinted(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount)
     {
-        int32_t i = 0;
+        int32_t i = Head(theDest, theCount);
+        Sse2Rows::Untinted(theDest, theSrc, i);
         for (; i + 8 <= theCount; i += 8) {
             const __m256i d = Load(theDest + i);
             if (AllOpaque(d))
@@ -617,7 +627,8 @@ struct Avx2Rows {
         const __m256i tA = _mm256_set1_epi16(int16_t(theTint.mAlpha));
         const __m256i t8rb = Set((theTint.mRed << 24) | (theTint.mBlue << 8));
         const __m256i t8ga = Set(theTint.mGreen << 8);
-        int32_t i = 0;
+        int32_t i = Head(theDest, theCount);
+        Sse2Rows::Tinted(theDest, theSrc, i, theTint);
         for (; i + 8 <= theCount; i += 8) {
             const __m256i d = Load(theDest + i);
             if (AllOpaque(d))
@@ -632,7 +643,8 @@ struct Avx2Rows {
                               const uint8_t* T)
     {
         const __m256i trb = Set((theTint.mRed << 16) | theTint.mBlue), tga = Set(theTint.mGreen);
-        int32_t i = 0;
+        int32_t i = Head(theDest, theCount);
+        Sse2Rows::Add<kTinted, kTranslucent>(theDest, theSrc, i, theTint, T);
         for (; i + 8 <= theCount; i += 8)
             Store(theDest + i, _mm256_adds_epu8(Load(theDest + i),
                                                 AddTerm8<kTinted, kTranslucent>(Load(theSrc + i), trb, tga)));
@@ -641,7 +653,8 @@ struct Avx2Rows {
     QUIB_AVX2 static void Fill(uint32_t* theDest, uint32_t theColor, int32_t theCount)
     {
         const __m256i c = Set(theColor);
-        int32_t i = 0;
+        int32_t i = Head(theDest, theCount);
+        ScalarRows::Fill(theDest, theColor, i);
         for (; i + 8 <= theCount; i += 8)
             Store(theDest + i, c);
         ScalarRows::Fill(theDest + i, theColor, theCount - i);
@@ -654,7 +667,8 @@ struct Avx2Rows {
         const __m256i aLow = Set(0x00FF00FFu);
         const __m256i Yrb = _mm256_mullo_epi16(_mm256_and_si256(s, aLow), a);
         const __m256i Yga = _mm256_mullo_epi16(_mm256_srli_epi16(s, 8), a);
-        int32_t i = 0;
+        int32_t i = Head(theDest, theCount);
+        Sse2Rows::FillBlend(theDest, theColor, i);
         for (; i + 8 <= theCount; i += 8) {
             const __m256i d = Load(theDest + i);
             if (AllOpaque(d))
@@ -668,7 +682,8 @@ struct Avx2Rows {
     QUIB_AVX2 static void FillAdd(uint32_t* theDest, uint32_t theColor, int32_t theCount, const uint8_t* T)
     {
         const __m256i c = Set(theColor & 0x00FFFFFFu);
-        int32_t i = 0;
+        int32_t i = Head(theDest, theCount);
+        Sse2Rows::FillAdd(theDest, theColor, i, T);
         for (; i + 8 <= theCount; i += 8)
             Store(theDest + i, _mm256_adds_epu8(Load(theDest + i), c));
         Sse2Rows::FillAdd(theDest + i, theColor, theCount - i, T);
@@ -696,6 +711,20 @@ void WithRows(Body&& theBody)
         theBody(ScalarRows{});
         return;
     }
+}
+
+// Rows that lie end to end in both images (the area spans both whole widths) walked as one long
+// row, so a full-picture blit pays the per-row start and tail once. The pixels are the same.
+BltArea Joined(const BltArea& theArea, const MemoryImage& theSource)
+{
+    const int64_t aCount = int64_t(theArea.mWidth) * theArea.mHeight;
+    if (theArea.mHeight <= 1 || size_t(theArea.mWidth) != theArea.mDestPitch || theArea.mWidth != theSource.mWidth ||
+        aCount > std::numeric_limits<int32_t>::max())
+        return theArea;
+    BltArea anArea = theArea;
+    anArea.mWidth = int32_t(aCount);
+    anArea.mHeight = 1;
+    return anArea;
 }
 
 // Path A: an opaque destination, untinted. Walks the source's alpha runs: opaque runs are copied,
@@ -734,13 +763,14 @@ void BltOpaqueDest(MemoryImage& theSource, const BltArea& theArea, const uint8_t
 template <typename Row, typename Rows>
 void BltUntinted(MemoryImage& theSource, const BltArea& theArea)
 {
-    for (int32_t j = 0; j < theArea.mHeight; ++j) {
-        uint32_t* aDest = theArea.mDest + size_t(j) * theArea.mDestPitch;
-        const Row aRow = SourceRow<Row>(theSource, theArea.mSrcY + j, theArea.mSrcX);
+    const BltArea anArea = Joined(theArea, theSource);
+    for (int32_t j = 0; j < anArea.mHeight; ++j) {
+        uint32_t* aDest = anArea.mDest + size_t(j) * anArea.mDestPitch;
+        const Row aRow = SourceRow<Row>(theSource, anArea.mSrcY + j, anArea.mSrcX);
         if constexpr (Row::kContiguous)
-            Rows::Untinted(aDest, aRow.mPixels, theArea.mWidth);
+            Rows::Untinted(aDest, aRow.mPixels, anArea.mWidth);
         else
-            UntintedPixels(aDest, aRow, theArea.mWidth);
+            UntintedPixels(aDest, aRow, anArea.mWidth);
     }
 }
 
@@ -748,26 +778,28 @@ void BltUntinted(MemoryImage& theSource, const BltArea& theArea)
 template <typename Row, typename Rows>
 void BltTinted(MemoryImage& theSource, const BltArea& theArea, const Blend::Tint& theTint)
 {
-    for (int32_t j = 0; j < theArea.mHeight; ++j) {
-        uint32_t* aDest = theArea.mDest + size_t(j) * theArea.mDestPitch;
-        const Row aRow = SourceRow<Row>(theSource, theArea.mSrcY + j, theArea.mSrcX);
+    const BltArea anArea = Joined(theArea, theSource);
+    for (int32_t j = 0; j < anArea.mHeight; ++j) {
+        uint32_t* aDest = anArea.mDest + size_t(j) * anArea.mDestPitch;
+        const Row aRow = SourceRow<Row>(theSource, anArea.mSrcY + j, anArea.mSrcX);
         if constexpr (Row::kContiguous)
-            Rows::Tinted(aDest, aRow.mPixels, theArea.mWidth, theTint);
+            Rows::Tinted(aDest, aRow.mPixels, anArea.mWidth, theTint);
         else
-            TintedPixels(aDest, aRow, theArea.mWidth, theTint);
+            TintedPixels(aDest, aRow, anArea.mWidth, theTint);
     }
 }
 
 template <typename Row, typename Rows, bool kTinted, bool kTranslucent>
 void BltAdd(MemoryImage& theSource, const BltArea& theArea, const uint8_t* T, const AddTint& theTint)
 {
-    for (int32_t j = 0; j < theArea.mHeight; ++j) {
-        uint32_t* aDest = theArea.mDest + size_t(j) * theArea.mDestPitch;
-        const Row aRow = SourceRow<Row>(theSource, theArea.mSrcY + j, theArea.mSrcX);
+    const BltArea anArea = Joined(theArea, theSource);
+    for (int32_t j = 0; j < anArea.mHeight; ++j) {
+        uint32_t* aDest = anArea.mDest + size_t(j) * anArea.mDestPitch;
+        const Row aRow = SourceRow<Row>(theSource, anArea.mSrcY + j, anArea.mSrcX);
         if constexpr (Row::kContiguous)
-            Rows::template Add<kTinted, kTranslucent>(aDest, aRow.mPixels, theArea.mWidth, theTint, T);
+            Rows::template Add<kTinted, kTranslucent>(aDest, aRow.mPixels, anArea.mWidth, theTint, T);
         else
-            AddPixels<kTinted, kTranslucent>(aDest, aRow, theArea.mWidth, theTint, T);
+            AddPixels<kTinted, kTranslucent>(aDest, aRow, anArea.mWidth, theTint, T);
     }
 }
 
@@ -820,16 +852,20 @@ void MemoryImage::FillRect(const Rect& theRect, const Color& theColor, int32_t t
     // A colour of alpha 0 blends nothing in the normal mode, but still adds in the additive one.
     if (aBits != nullptr && aRect.mWidth > 0 && aRect.mHeight > 0 && (anAlpha != 0 || theDrawMode == DRAW_ADDITIVE)) {
         const uint8_t* aTable = Blend::AdditiveClampTable(*this);
+        // Whole-width rows lie end to end and are filled as one.
+        const bool aJoined = aRect.mWidth == mWidth && int64_t(mWidth) * aRect.mHeight <= std::numeric_limits<int32_t>::max();
+        const int32_t aCount = aJoined ? mWidth * aRect.mHeight : aRect.mWidth;
+        const int32_t aRows = aJoined ? 1 : aRect.mHeight;
         WithRows([&](auto theRows) {
             using Rows = decltype(theRows);
-            for (int32_t y = aRect.mY; y < aRect.mY + aRect.mHeight; ++y) {
+            for (int32_t y = aRect.mY; y < aRect.mY + aRows; ++y) {
                 uint32_t* aRow = aBits + size_t(y) * size_t(mWidth) + aRect.mX;
                 if (theDrawMode == DRAW_ADDITIVE)
-                    Rows::FillAdd(aRow, aColor, aRect.mWidth, aTable);
+                    Rows::FillAdd(aRow, aColor, aCount, aTable);
                 else if (anAlpha == 255)
-                    Rows::Fill(aRow, aColor, aRect.mWidth);
+                    Rows::Fill(aRow, aColor, aCount);
                 else
-                    Rows::FillBlend(aRow, aColor, aRect.mWidth);
+                    Rows::FillBlend(aRow, aColor, aCount);
             }
         });
     }
