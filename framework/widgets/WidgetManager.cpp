@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "framework/app/QuibApp.h"
+#include "framework/graphics/DDImage.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/CursorWidget.h"
@@ -389,13 +390,21 @@ bool WidgetManager::DrawScreen()
 
     Graphics aScreen(mScreenImage);
     bool anyDrawn = false;
+    // One lock of the screen surface for the whole draw (the surface lock nests).
+    DDImage* aScreenSurface = dynamic_cast<DDImage*>(mScreenImage);
+    const bool isLocked = aScreenSurface != nullptr && aScreenSurface->LockSurface();
 
     if (aDirtyCount > 0 || anOverlayChanged) {
         Graphics* aTarget = &aScreen;
         Graphics aCacheContext(nullptr);
         if (hasOverlay) {
             if (mOverlayCache == nullptr) {
-                mOverlayCache = new MemoryImage(mApp);
+                // On the display when there is one, so that system-font text can be drawn into
+                // it as onto the screen; a plain memory image otherwise.
+                if (mApp != nullptr && mApp->mDDInterface != nullptr)
+                    mOverlayCache = new DDImage(mApp->mDDInterface);
+                else
+                    mOverlayCache = new MemoryImage(mApp);
                 mOverlayCache->Create(mScreenWidth, mScreenHeight);
                 // The cache stands for the screen behind the overlay, so it is opaque: a part
                 // no widget covers copies over as black, not as a hole that keeps old pixels.
@@ -417,8 +426,6 @@ bool WidgetManager::DrawScreen()
                 anyDrawn = true;
             }
         }
-        if (hasOverlay)
-            mOverlayCache->NotifyBitsChanged();
     }
 
     if (hasOverlay && (aDirtyCount > 0 || !mHadOverlay)) {
@@ -432,6 +439,8 @@ bool WidgetManager::DrawScreen()
         }
     }
 
+    if (isLocked)
+        aScreenSurface->UnlockSurface();
     mHadOverlay = hasOverlay;
     return anyDrawn;
 }

@@ -30,7 +30,9 @@ public:
     Widget* mCtrlTabWidget = nullptr;     // gets the Tab character typed while Ctrl is held
     QuibApp* mApp;                        // the owning application (may be null in tests)
     Image* mScreenImage = nullptr;        // what DrawScreen draws into; not owned
-    // Holds the base layer while an overlay layer exists; owned, screen-sized, made on first need.
+    // Holds the base layer while an overlay layer exists; owned, screen-sized, made on first need
+    // (a DDImage on the application's display when there is one, so the manager must go before
+    // the display interface does).
     MemoryImage* mOverlayCache = nullptr;
     bool mHadOverlay = false;
     int32_t mScreenWidth = 0;
