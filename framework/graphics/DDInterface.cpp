@@ -288,8 +288,14 @@ int32_t DDInterface::Init(Platform::Display* theDisplay, bool theIsWindowed, int
     }
     // The screen's format, read as soon as the primary exists so that every surface below is made
     // in it.
+    const Platform::PixelFormat anOldFormat = GetPixelFormat();
     if (!SetPixelFormat(mPrimarySurface->Format()))
         return RESULT_INVALID_COLORDEPTH;
+    if (!(anOldFormat == GetPixelFormat())) {
+        // Native caches hold pixels in the old layout; they are rebuilt on next use.
+        for (DDImage* anImage : mDDImageSet)
+            anImage->FreeNativeCaches();
+    }
 
     const char* aDrawStep = theIsWindowed ? "CreateSurface Windowed DrawSurface" : "CreateSurface FullScreen DrawSurface";
     if (CheckResult(_StepResult(aDrawStep, CreateSurface(mWidth, mHeight, Platform::SurfaceMemory::System, &mDrawSurface)),
@@ -381,7 +387,12 @@ bool DDInterface::Redraw(const Rect* theClipRect)
     // The whole composition happens under the platform lock too, so the shown frame never catches
     // the cursor half moved.
     std::lock_guard<std::recursive_mutex> aPlatformLock(mDD->Lock());
-    const Rect aRect = theClipRect != nullptr ? *theClipRect : Rect(0, 0, mWidth, mHeight);
+    // A clip reaching outside the frame is cut to it (the platform's blit refuses such rectangles,
+    // and a refused present would make the caller rebuild the display every frame).
+    const Rect aFrame(0, 0, mWidth, mHeight);
+    const Rect aRect = theClipRect != nullptr ? theClipRect->Intersection(aFrame) : aFrame;
+    if (aRect.mWidth <= 0 || aRect.mHeight <= 0)
+        return true;
     const Platform::PixelRect aPixels = ToPixelRect(aRect);
     Platform::SurfaceResult aResult;
     if (mIsWindowed) {

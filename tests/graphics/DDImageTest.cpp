@@ -219,3 +219,21 @@ TEST(DDImage, RotatedBlitOntoASurfaceLeavesUntouchedPixelsExact)
     EXPECT_EQ(aBits[31 * 32 + 31], aPixels[31 * 32 + 31]);
     EXPECT_EQ(aBits[13 * 32 + 13] & 0x00F00000u, 0x00F00000u) << "the middle of the turned sprite is light";
 }
+
+TEST(DDImage, SystemFontTextLandsOnTheSurface)
+{
+    if (SysFontFilePath("SansSerif", false, false).empty())
+        GTEST_SKIP() << "no installed font file for SansSerif";
+    FormatDisplay aDisplay(Platform::PixelFormat::Rgb565());
+    auto anImage = SurfaceImage(aDisplay.mDD, Filled(60, 20, 0xFF000000), 60, 20);
+    SysFont aFont(nullptr, "SansSerif", 12);
+    Graphics g(anImage.get());
+    g.SetFont(&aFont);
+    g.SetColor(Color(255, 255, 255));
+    g.DrawString("Hello", 2, 15);
+    const uint32_t* aBits = anImage->GetBits();
+    int aLit = 0;
+    for (int i = 0; i < 60 * 20; ++i)
+        aLit += aBits[i] != 0xFF000000u;
+    EXPECT_GT(aLit, 20);
+}

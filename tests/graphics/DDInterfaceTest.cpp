@@ -305,3 +305,29 @@ TEST_F(DDInterfaceFixture, ThreeDAskedForCannotStart)
     EXPECT_FALSE(mDD->mIs3D) << "and turns 3D off";
     EXPECT_TRUE(mDD->Redraw(nullptr));
 }
+
+TEST_F(DDInterfaceFixture, ClipOutsideTheFrameIsCut)
+{
+    ASSERT_EQ(InitWindowed(), RESULT_OK);
+    Graphics g(mDD->GetScreenImage());
+    g.SetColor(Color(255, 0, 0));
+    g.FillRect(0, 0, 64, 48);
+    const Rect aPartly(50, 40, 100, 100);
+    EXPECT_TRUE(mDD->Redraw(&aPartly)) << "a partly outside clip must not count as a lost screen";
+    ASSERT_TRUE(mPlatform.Present());
+    EXPECT_EQ(mPlatform.LastFrame().At(63, 47), 0xFFFF0000u);
+    EXPECT_EQ(mPlatform.LastFrame().At(49, 39), 0xFF000000u);
+    const Rect anOutside(100, 100, 5, 5);
+    EXPECT_TRUE(mDD->Redraw(&anOutside));
+}
+
+TEST_F(DDInterfaceFixture, FormatChangeDropsNativeCaches)
+{
+    ASSERT_EQ(InitFullScreen(16), RESULT_OK);
+    auto anImage = std::make_unique<DDImage>(mDD.get());
+    const std::vector<uint32_t> aPixels = DisplayTest::Filled(2, 2, 0xFFFFFFFF);
+    anImage->SetBits(aPixels.data(), 2, 2);
+    EXPECT_EQ(anImage->GetPremultipliedNativeBits(mDD.get())[0] & 0xFFFFFF, 0xFFFFu);
+    ASSERT_EQ(InitWindowed(), RESULT_OK);
+    EXPECT_EQ(anImage->GetPremultipliedNativeBits(mDD.get())[0] & 0xFFFFFF, 0xFFFFFFu);
+}
