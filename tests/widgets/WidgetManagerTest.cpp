@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "framework/widgets/CursorWidget.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
 #include "tests/widgets/WidgetProbes.h"
@@ -522,4 +523,47 @@ TEST_F(ManagerTest, FocusGoesToFocusableWidgetsOnPressAndWheelFollowsIt)
     mManager.AppGotFocus();
     EXPECT_EQ(mLog, (Log{"A.Wheel(-2)", "A.FocusLost", "A.FocusGained", "A.FocusLost", "A.FocusLost",
                          "B.FocusGained"}));
+}
+
+// ---- Cursor widget and screen size --------------------------------------------------------------------
+
+TEST_F(ManagerTest, ShownCursorWidgetStaysInFrontAndFollowsThePointer)
+{
+    auto anImage = MakeCanvas(10, 6, 0xFFFFFFFF);
+    CursorWidget* aCursor = mManager.mCursorWidget;
+    ASSERT_NE(aCursor, nullptr);
+    aCursor->mCursorImage = anImage.get();
+    aCursor->Resize(0, 0, 10, 6);
+    mManager.mShowCursorWidget = true;
+    mManager.AddWidget(aCursor);
+    ProbeWidget* a = Add("A", 0, 0, 50, 50);
+    EXPECT_EQ(mManager.mWidgets.back(), aCursor);
+    mManager.BringToFront(a);
+    EXPECT_EQ(mManager.mWidgets.back(), aCursor);
+
+    mManager.MouseMove(30, 40);
+    EXPECT_EQ(aCursor->GetRect(), Rect(25, 37, 10, 6)); // hot spot = image centre
+    EXPECT_EQ(mManager.mOverWidget, a);                 // never found under the pointer
+    mManager.MouseDown(30, 40, 1);
+    mManager.MouseMove(31, 41);
+    EXPECT_EQ(aCursor->GetRect(), Rect(26, 38, 10, 6));
+    mManager.MouseUp(31, 41, 1);
+
+    // Being always redrawn, it forms the overlay layer.
+    EXPECT_EQ(Draw(), "A"); // the cursor widget is not a probe: only A logs
+    EXPECT_NE(mManager.mOverlayCache, nullptr);
+    mManager.RemoveWidget(aCursor);
+    mManager.mShowCursorWidget = false;
+}
+
+TEST_F(ManagerTest, NewScreenSizeDropsTheOverlayCache)
+{
+    ProbeWidget* o = Add("O", 0, 0, 10, 10);
+    o->SetAlwaysRedrawn(true);
+    Draw();
+    ASSERT_NE(mManager.mOverlayCache, nullptr);
+    mManager.SetScreenSize(100, 100);
+    EXPECT_NE(mManager.mOverlayCache, nullptr);
+    mManager.SetScreenSize(120, 100);
+    EXPECT_EQ(mManager.mOverlayCache, nullptr);
 }
