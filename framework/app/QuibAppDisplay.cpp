@@ -9,8 +9,10 @@ namespace Quib {
 
 void QuibApp::_MakeDisplay()
 {
-    if (mDDInterface == nullptr)
+    if (mDDInterface == nullptr) {
         mDDInterface = new DDInterface(this);
+        mDDInterface->mIs3D = mDisplay3D;   // a choice made before the display existed
+    }
 }
 
 int QuibApp::DisplayInit()

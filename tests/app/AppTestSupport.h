@@ -133,7 +133,7 @@ protected:
     }
     std::string DisplayResultText(int theResult) override
     {
-        return QuibApp::DisplayResultText(theResult) + " (test)";
+        return QuibApp::DisplayResultText(theResult) + "(test)";   // the name, a blank, no step text
     }
     Quib::Image* DisplayScreenImage() override { return nullptr; }
 };

@@ -1,0 +1,386 @@
+// Window placement, display set-up results, screen modes, cursors and the clipboard.
+#include <gtest/gtest.h>
+
+#include "framework/graphics/DDImage.h"
+#include "framework/graphics/DDInterface.h"
+#include "framework/graphics/MemoryImage.h"
+#include "framework/widgets/WidgetManager.h"
+#include "tests/app/AppTestSupport.h"
+
+using namespace AppTest;
+using Quib::AppStatus;
+using Quib::QuibApp;
+using Platform::MakeMessage;
+namespace Msg = Platform::MessageId;
+
+namespace {
+
+TEST(WindowTest, PlacementCentresOrKeepsFourPixelsInsideTheWorkArea)
+{
+    const Platform::DesktopRect kWork{0, 0, 1280, 984};
+    struct Case {
+        int32_t mPreferredX, mPreferredY, mX, mY;
+    } const kCases[] = {
+        {-1, -1, (1280 - 646) / 2, static_cast<int32_t>(0.382 * (984 - 505))},   // centred, golden section
+        {100, 50, 100, 50},
+        {-50, -20, 4, 4},                     // pushed in from the top left
+        {1000, 900, 1280 - 4 - 646, 984 - 4 - 505},   // and from the bottom right
+        {630, 100, 630, 100},                 // x + w = 1276: just clear of the margin
+        {631, 100, 1280 - 4 - 646, 100},
+    };
+    for (const Case& aCase : kCases) {
+        int32_t x = 0;
+        int32_t y = 0;
+        QuibApp::PlaceWindow(aCase.mPreferredX, aCase.mPreferredY, 646, 505, kWork, &x, &y);
+        EXPECT_EQ(x, aCase.mX) << aCase.mPreferredX << "," << aCase.mPreferredY;
+        EXPECT_EQ(y, aCase.mY) << aCase.mPreferredX << "," << aCase.mPreferredY;
+    }
+    int32_t x = 0;
+    int32_t y = 0;
+    QuibApp::PlaceWindow(-1, -1, 646, 505, Platform::DesktopRect{100, 30, 1380, 1014}, &x, &y);
+    EXPECT_EQ(x, 100 + (1280 - 646) / 2);
+    EXPECT_EQ(y, 30 + static_cast<int32_t>(0.382 * (984 - 505)));
+}
+
+// Each case: the mode asked for, the display's answers in turn, what start-up ends with.
+TEST(WindowTest, DisplayResultsDecideTheModeOrEndTheProgram)
+{
+    struct Case {
+        const char* mName;
+        bool mWindowed;
+        bool mForcedWindowed;
+        bool m3D;
+        std::vector<int> mResults;
+        AppStatus mStatus;
+        bool mEndWindowed;
+        const char* mBox;   // text of the fatal box, or null
+    } const kCases[] = {
+        {"ok", true, false, false, {}, AppStatus::Ok, true, nullptr},
+        {"depth", true, false, false, {QuibApp::kResultInvalidColorDepth}, AppStatus::Ok, false, nullptr},
+        {"depth after full screen failed", true, true, false, {QuibApp::kResultInvalidColorDepth},
+         AppStatus::DisplayFailed, true, "Please set your desktop color depth to 16 bit."},
+        {"exclusive", false, false, false, {QuibApp::kResultExclusiveFail}, AppStatus::Ok, true, nullptr},
+        {"mode change", false, false, false, {QuibApp::kResultDispChangeFail}, AppStatus::Ok, true, nullptr},
+        {"full screen refused, then depth", false, false, false,
+         {QuibApp::kResultExclusiveFail, QuibApp::kResultInvalidColorDepth}, AppStatus::DisplayFailed, true,
+         "Please set your desktop color depth to 16 bit."},
+        {"surface", true, false, false, {3}, AppStatus::DisplayFailed, true,
+         "Failed to initialize DirectDraw: RESULT_SURFACE_FAIL (test)"},
+        {"surface in 3D", true, false, true, {3}, AppStatus::Ok, true, nullptr},
+        {"3D start", true, false, true, {QuibApp::kResult3DFail}, AppStatus::Ok, true, nullptr},
+    };
+    for (const Case& aCase : kCases) {
+        AppBed aBed;
+        TestApp anApp;
+        aBed.Prepare(anApp);
+        anApp.mIsWindowed = aCase.mWindowed;
+        anApp.mForceWindowed = aCase.mForcedWindowed;
+        anApp.mInitResults = aCase.mResults;
+        if (aCase.m3D)
+            anApp.Set3DAcceleration(true, false);
+        AppStatus aStatus = anApp.Init();
+        EXPECT_EQ(aStatus, aCase.mStatus) << aCase.mName;
+        if (aStatus == AppStatus::Ok) {
+            EXPECT_EQ(anApp.mIsWindowed, aCase.mEndWindowed) << aCase.mName;
+            EXPECT_FALSE(anApp.Is3DAccelerated()) << aCase.mName;
+        } else {
+            EXPECT_EQ(Quib::ExitCodeOf(aStatus), 1) << aCase.mName;
+            EXPECT_TRUE(anApp.mShutdown) << aCase.mName;
+        }
+        auto aBoxes = aBed.mMessageBoxes.ShownBoxes();
+        if (aCase.mBox == nullptr) {
+            EXPECT_TRUE(aBoxes.empty()) << aCase.mName;
+        } else {
+            ASSERT_EQ(aBoxes.size(), 1u) << aCase.mName;
+            EXPECT_EQ(aBoxes[0].mRequest.mCaption, "FATAL ERROR");
+            EXPECT_EQ(aBoxes[0].mRequest.mText, aCase.mBox) << aCase.mName;
+        }
+        EXPECT_TRUE(anApp.mInitResults.empty()) << aCase.mName << ": not every answer was asked for";
+    }
+}
+
+// The real display interface, failing one of its own steps.
+TEST(WindowTest, DisplayStepFailureShowsTheStepAndItsResult)
+{
+    struct FailingApp : TestApp {
+        std::string mStep;
+        Platform::SurfaceResult mResult = Platform::SurfaceResult::OutOfMemory;
+        void DisplayReset() override
+        {
+            if (mDDInterface != nullptr && !mStep.empty())
+                mDDInterface->FailNextStep(mStep, mResult);
+        }
+
+    protected:
+        int DisplayInit() override { return QuibApp::DisplayInit(); }
+        std::string DisplayResultText(int theResult) override { return QuibApp::DisplayResultText(theResult); }
+    };
+    AppBed aBed;
+    FailingApp anApp;
+    aBed.Prepare(anApp);
+    anApp.mStep = "CreateSurface Windowed DrawSurface";
+    EXPECT_EQ(anApp.Init(), AppStatus::DisplayFailed);
+    auto aBoxes = aBed.mMessageBoxes.ShownBoxes();
+    ASSERT_EQ(aBoxes.size(), 1u);
+    const std::string& aText = aBoxes[0].mRequest.mText;
+    EXPECT_EQ(aText.rfind("Failed to initialize DirectDraw: RESULT_SURFACE_FAIL CreateSurface Windowed DrawSurface: ", 0),
+              0u)
+        << aText;
+}
+
+TEST(WindowTest, RealDisplayGivesTheWidgetManagerItsScreen)
+{
+    struct RealApp : TestApp {
+    protected:
+        int DisplayInit() override { return QuibApp::DisplayInit(); }
+        bool DisplayRedraw(Quib::Rect* theClip) override { return QuibApp::DisplayRedraw(theClip); }
+        Quib::Image* DisplayScreenImage() override { return QuibApp::DisplayScreenImage(); }
+    };
+    AppBed aBed;
+    RealApp anApp;
+    aBed.Prepare(anApp);
+    ASSERT_EQ(anApp.Init(), AppStatus::Ok);
+    ASSERT_NE(anApp.mDDInterface, nullptr);
+    EXPECT_TRUE(anApp.mDDInterface->mInitialized);
+    EXPECT_EQ(anApp.mWidgetManager->mScreenImage, static_cast<Quib::Image*>(anApp.mDDInterface->GetScreenImage()));
+    EXPECT_EQ(anApp.GetDisplayLock(), &anApp.mDDInterface->mCritSect);
+    // A lost screen: the next present fails and the display is made again.
+    aBed.mWindows.GetDisplay().LoseScreen();
+    int anInits = anApp.mDDInterface->mInitCount;
+    anApp.Redraw(nullptr);
+    EXPECT_EQ(anApp.mDDInterface->mInitCount, anInits + 1);
+    EXPECT_FALSE(aBed.mWindows.GetDisplay().IsLost());
+}
+
+TEST(WindowTest, AltEnterTogglesOnlyOnceLoadedAndUnlessAModeWasForced)
+{
+    struct Case {
+        bool mLoaded;
+        bool mForcedFull;
+        bool mForcedWindowed;
+        bool mToggles;
+    } const kCases[] = {
+        {false, false, false, false}, {true, false, false, true}, {true, true, false, false}, {true, false, true, false},
+    };
+    for (const Case& aCase : kCases) {
+        AppBed aBed;
+        TestApp anApp;
+        aBed.Prepare(anApp);
+        ASSERT_EQ(anApp.Init(), AppStatus::Ok);
+        anApp.mLoaded = aCase.mLoaded;
+        anApp.mForceWindowed = aCase.mForcedWindowed;
+        anApp.mForceFullscreen = aCase.mForcedFull;
+        bool aWasWindowed = anApp.mIsWindowed;
+        EXPECT_EQ(anApp.WindowProc(MakeMessage(Msg::kSysKeyDown, Platform::VirtualKey::kReturn)), 0);
+        // A forced full screen also turns a wish for a window into full screen.
+        bool anExpected = aCase.mToggles ? !aWasWindowed : aWasWindowed;
+        EXPECT_EQ(anApp.mIsWindowed, anExpected) << aCase.mLoaded << aCase.mForcedFull << aCase.mForcedWindowed;
+        EXPECT_EQ(anApp.mDeferredMessages.size(), 1u);   // queued all the same
+    }
+}
+
+TEST(WindowTest, ModeSwitchDuringPlaybackStaysWindowed)
+{
+    AppBed aBed;
+    TestApp anApp;
+    aBed.Prepare(anApp);
+    ASSERT_EQ(anApp.Init(), AppStatus::Ok);
+    anApp.mPlayingDemo = true;
+    anApp.SetWindowed(false);
+    EXPECT_TRUE(anApp.mIsWindowed);
+    EXPECT_FALSE(aBed.mWindows.LastRequest().mFullScreen);
+    anApp.mPlayingDemo = false;
+    anApp.SetWindowed(false);
+    EXPECT_FALSE(anApp.mIsWindowed);
+    EXPECT_TRUE(aBed.mWindows.LastRequest().mFullScreen);
+    EXPECT_TRUE(aBed.mWindows.IsVisible());
+}
+
+TEST(WindowTest, PreferredPositionFollowsWindowMoves)
+{
+    AppBed aBed;
+    TestApp anApp;
+    aBed.Prepare(anApp);
+    anApp.mPreferredX = 200;
+    anApp.mPreferredY = 100;
+    ASSERT_EQ(anApp.Init(), AppStatus::Ok);
+    EXPECT_EQ(aBed.mWindows.LastRequest().mX, 200);
+    EXPECT_EQ(aBed.mWindows.LastRequest().mY, 100);
+    Platform::WindowPlacement aPlace = aBed.mWindows.Placement();
+    anApp.WindowProc(MakeMessage(Msg::kMove));
+    anApp.ProcessDeferredMessages();
+    EXPECT_EQ(anApp.mPreferredX, aPlace.mX);
+    EXPECT_EQ(anApp.mPreferredY, aPlace.mY);
+}
+
+// ---- Cursors ------------------------------------------------------------------------------------------
+
+TEST(CursorTest, FrameworkCursorsHaveTheirHotSpotsAndPixels)
+{
+    Platform::MonochromeCursor aHand = QuibApp::MakeHandCursor();
+    Platform::MonochromeCursor aDrag = QuibApp::MakeDraggingCursor();
+    EXPECT_EQ(aHand.mHotX, 11);
+    EXPECT_EQ(aHand.mHotY, 4);
+    EXPECT_EQ(aDrag.mHotX, 15);
+    EXPECT_EQ(aDrag.mHotY, 10);
+    auto Pixel = [](const Platform::MonochromeCursor& theCursor, int x, int y) {
+        uint8_t aBit = static_cast<uint8_t>(0x80 >> (x & 7));
+        bool anAnd = (theCursor.mAndMask[y * 4 + x / 8] & aBit) != 0;
+        bool anXor = (theCursor.mXorMask[y * 4 + x / 8] & aBit) != 0;
+        return anAnd ? (anXor ? '?' : '.') : (anXor ? 'o' : '#');
+    };
+    // Row 4 of the hand: two black pixels at 11 and 12; row 5: #oo# from 10.
+    EXPECT_EQ(Pixel(aHand, 10, 4), '.');
+    EXPECT_EQ(Pixel(aHand, 11, 4), '#');
+    EXPECT_EQ(Pixel(aHand, 12, 4), '#');
+    EXPECT_EQ(Pixel(aHand, 11, 5), 'o');
+    EXPECT_EQ(Pixel(aHand, 13, 5), '#');
+    EXPECT_EQ(Pixel(aHand, 21, 25), '.');
+    EXPECT_EQ(Pixel(aHand, 20, 25), '#');
+    EXPECT_EQ(Pixel(aDrag, 15, 4), '#');
+    EXPECT_EQ(Pixel(aDrag, 16, 5), 'o');
+    // Rows outside 4..25 are transparent throughout.
+    for (int x = 0; x < 32; ++x) {
+        EXPECT_EQ(Pixel(aHand, x, 3), '.');
+        EXPECT_EQ(Pixel(aDrag, x, 26), '.');
+    }
+    // The whole masks, as bytes: the first row with pixels of the hand.
+    EXPECT_EQ(aHand.mAndMask[4 * 4 + 1], 0xE7);   // ...##... in columns 8-15
+    EXPECT_EQ(aHand.mXorMask[4 * 4 + 1], 0x00);
+    EXPECT_EQ(aHand.mAndMask[5 * 4 + 1], 0xC3);   // ..#oo#..
+    EXPECT_EQ(aHand.mXorMask[5 * 4 + 1], 0x18);
+}
+
+TEST(CursorTest, SoftwareCursorOnlyInsideForACustomImageThatIsWanted)
+{
+    struct Case {
+        bool mInside;
+        bool mHidden;
+        bool mCustomImage;
+        bool mEnabled;
+        bool mPlaying;
+        bool mSysCursor;
+    } const kCases[] = {
+        {false, false, true, true, false, true},  {true, true, true, true, false, true},
+        {true, false, true, true, false, false},  {true, false, true, false, false, true},
+        {true, false, true, false, true, false},  {true, false, false, true, false, true},
+    };
+    for (const Case& aCase : kCases) {
+        AppBed aBed;
+        TestApp anApp;
+        aBed.Prepare(anApp);
+        ASSERT_EQ(anApp.Init(), AppStatus::Ok);
+        Quib::MemoryImage anImage(&anApp);
+        anImage.Create(8, 8);
+        anApp.mMouseIn = aCase.mInside;
+        anApp.mWindowHidden = aCase.mHidden;
+        anApp.mPlayingDemo = aCase.mPlaying;
+        anApp.mCustomCursorsEnabled = aCase.mEnabled;
+        anApp.SetCursorImage(Quib::CURSOR_HAND, aCase.mCustomImage ? &anImage : nullptr);
+        anApp.SetCursor(Quib::CURSOR_HAND);
+        EXPECT_EQ(anApp.mSysCursor, aCase.mSysCursor)
+            << aCase.mInside << aCase.mHidden << aCase.mCustomImage << aCase.mEnabled << aCase.mPlaying;
+        if (!aCase.mSysCursor) {
+            EXPECT_EQ(aBed.mWindows.CurrentCursor(), Platform::kNoCursor);
+            EXPECT_EQ(anApp.mDDInterface->mCursorImage, &anImage);
+        } else {
+            EXPECT_NE(aBed.mWindows.CurrentCursor(), Platform::kNoCursor);
+            EXPECT_EQ(anApp.mDDInterface->mCursorImage, nullptr);
+        }
+        anApp.SetCursorImage(Quib::CURSOR_HAND, nullptr);
+        anApp.mPlayingDemo = false;
+    }
+}
+
+TEST(CursorTest, KindsOutsideTheRangeAreIgnored)
+{
+    AppBed aBed;
+    TestApp anApp;
+    aBed.Prepare(anApp);
+    Quib::MemoryImage anImage(&anApp);
+    for (int aKind : {-1, 6, 100})
+        anApp.SetCursorImage(aKind, &anImage);
+    for (Quib::Image* anEntry : anApp.mCustomCursors)
+        EXPECT_EQ(anEntry, nullptr);
+}
+
+TEST(CursorTest, LoadingProgress)
+{
+    AppBed aBed;
+    TestApp anApp;
+    aBed.Prepare(anApp);
+    EXPECT_EQ(anApp.GetLoadingThreadProgress(), 0.0);   // not started
+    anApp.mLoadingThreadStarted = true;
+    EXPECT_EQ(anApp.GetLoadingThreadProgress(), 0.0);   // no tasks
+    anApp.mNumLoadingThreadTasks = 4;
+    anApp.mCompletedLoadingThreadTasks = 1;
+    EXPECT_EQ(anApp.GetLoadingThreadProgress(), 0.25);
+    anApp.mNumLoadingThreadTasks = 2;
+    anApp.mCompletedLoadingThreadTasks = 3;
+    EXPECT_EQ(anApp.GetLoadingThreadProgress(), 1.0);
+    anApp.mCompletedLoadingThreadTasks = 0;
+    anApp.mLoaded = true;
+    EXPECT_EQ(anApp.GetLoadingThreadProgress(), 1.0);
+    anApp.mLoadingThreadStarted = false;
+}
+
+TEST(CursorTest, ClipboardKeepsEightBitText)
+{
+    AppBed aBed;
+    TestApp anApp;
+    aBed.Prepare(anApp);
+    ASSERT_EQ(anApp.Init(), AppStatus::Ok);
+    anApp.CopyToClipboard(std::string("caf\xE9 \x80", 6));
+    EXPECT_EQ(anApp.GetClipboard(), std::string("caf\xE9 \x80", 6));
+    anApp.CopyToClipboard(std::string("ab\0cd", 5));
+    EXPECT_EQ(anApp.GetClipboard(), "ab");
+}
+
+// ---- The 3D choice kept at the end -------------------------------------------------------------------
+
+TEST(WindowTest, ThreeDChoiceIsStoredOrAskedAboutAtTheEnd)
+{
+    struct Case {
+        bool mStored;        // "Is3D" was in the registry
+        bool m3DAtEnd;
+        Platform::MessageBoxAnswer mAnswer;
+        int mBoxes;
+        int mStoredAfter;    // -1: absent
+    } const kCases[] = {
+        {true, false, Platform::MessageBoxAnswer::Yes, 0, 0},
+        {true, true, Platform::MessageBoxAnswer::Yes, 0, 1},
+        {false, true, Platform::MessageBoxAnswer::Yes, 1, 1},
+        {false, true, Platform::MessageBoxAnswer::No, 1, -1},
+        {false, false, Platform::MessageBoxAnswer::Yes, 0, -1},
+    };
+    for (const Case& aCase : kCases) {
+        AppBed aBed;
+        {
+            TestApp anApp;
+            aBed.Prepare(anApp);
+            anApp.mRegKey = "Venmoor\\Tesselon";
+            if (aCase.mStored)
+                anApp.RegistryWriteBoolean("Is3D", false);
+            anApp.Set3DAcceleration(!aCase.m3DAtEnd, false);
+            anApp.Set3DAcceleration(aCase.m3DAtEnd, false);
+            ASSERT_TRUE(anApp.mIs3DSettingChanged);
+            aBed.mMessageBoxes.QueueAnswer(aCase.mAnswer);
+        }
+        auto aBoxes = aBed.mMessageBoxes.ShownBoxes();
+        ASSERT_EQ(static_cast<int>(aBoxes.size()), aCase.mBoxes);
+        if (aCase.mBoxes == 1) {
+            EXPECT_EQ(aBoxes[0].mRequest.mCaption, "Venmoor Hardware Acceleration Confirmation");
+            EXPECT_EQ(aBoxes[0].mRequest.mButtons, Platform::MessageBoxButtons::YesNo);
+        }
+        uint32_t aValue = 0;
+        Platform::RegistryResult aResult = aBed.mRegistry.ReadNumber("SOFTWARE\\Venmoor\\Tesselon", "Is3D", &aValue);
+        if (aCase.mStoredAfter < 0) {
+            EXPECT_EQ(aResult, Platform::RegistryResult::Absent);
+        } else {
+            EXPECT_EQ(aResult, Platform::RegistryResult::Ok);
+            EXPECT_EQ(static_cast<int>(aValue), aCase.mStoredAfter);
+        }
+    }
+}
+
+} // namespace
