@@ -177,8 +177,9 @@ TEST_F(EditTest, ScriptedEditing)
         EXPECT_EQ(mEdit->mText, c.mText);
         EXPECT_EQ(mEdit->mCursorPos, c.mCursor);
         EXPECT_EQ(mEdit->mAnchorPos, c.mAnchor);
-        if (c.mClipboardAfter != nullptr)
+        if (c.mClipboardAfter != nullptr) {
             EXPECT_EQ(mApp.GetClipboard(), c.mClipboardAfter);
+        }
         mListener.mRefusedChars.clear();
         mListener.mRefusedTextPart.clear();
         mListener.mRefusedKeys.clear();
