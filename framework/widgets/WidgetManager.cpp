@@ -378,7 +378,7 @@ bool WidgetManager::DrawScreen()
     const bool anOverlayChanged = hasOverlay != mHadOverlay;
 
     // A widget's Draw may change the list (rarely); the passes walk a copy and skip widgets that
-    // left the list meanwhile.
+    // left the list meanwhile (looked up by address, so a widget deleted meanwhile is not read).
     std::vector<Widget*> aSnapshot(mWidgets.begin(), mWidgets.end());
     size_t anOverlayStart = aSnapshot.size();
     for (size_t i = 0; i < aSnapshot.size(); ++i) {
@@ -419,7 +419,7 @@ bool WidgetManager::DrawScreen()
         }
         for (size_t i = 0; i < anOverlayStart; ++i) {
             Widget* aWidget = aSnapshot[i];
-            if (aWidget->mWidgetManager != this || !aWidget->mVisible)
+            if (!HasWidget(aWidget) || !aWidget->mVisible)
                 continue;
             if (aWidget->mDirty || anOverlayChanged) {
                 _DrawWidget(aTarget, aWidget);
@@ -432,7 +432,7 @@ bool WidgetManager::DrawScreen()
         aScreen.DrawImage(mOverlayCache, 0, 0);
         for (size_t i = anOverlayStart; i < aSnapshot.size(); ++i) {
             Widget* aWidget = aSnapshot[i];
-            if (aWidget->mWidgetManager != this || !aWidget->mVisible)
+            if (!HasWidget(aWidget) || !aWidget->mVisible)
                 continue;
             _DrawWidget(&aScreen, aWidget);
             anyDrawn = true;

@@ -567,3 +567,22 @@ TEST_F(ManagerTest, NewScreenSizeDropsTheOverlayCache)
     mManager.SetScreenSize(120, 100);
     EXPECT_EQ(mManager.mOverlayCache, nullptr);
 }
+
+TEST_F(ManagerTest, WidgetsDeletedOutrightDuringUpdateOrDrawAreNotTouchedAgain)
+{
+    // Deleting a listed widget takes it off the list, so a walk over the list never reaches it.
+    Add("A", 0, 0, 10, 10);
+    ProbeWidget* b = Add("B", 0, 0, 10, 10);
+    auto* c = new ProbeWidget("C", &mLog);
+    c->Resize(0, 0, 10, 10);
+    mManager.AddWidget(c);
+    Add("D", 0, 0, 10, 10);
+    b->mOnUpdate = [&c](ProbeWidget*) {
+        delete c;
+        c = nullptr;
+    };
+    mLog.clear();
+    mManager.UpdateFrame();
+    EXPECT_EQ(Only(mLog, ".Update"), (Log{"A.Update", "B.Update", "D.Update"}));
+    EXPECT_EQ(Order(), (Log{"A", "B", "D"}));
+}
