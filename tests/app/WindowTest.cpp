@@ -5,6 +5,7 @@
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/WebAddress.h"
 #include "tests/app/AppTestSupport.h"
 
 using namespace AppTest;
@@ -381,6 +382,80 @@ TEST(WindowTest, ThreeDChoiceIsStoredOrAskedAboutAtTheEnd)
             EXPECT_EQ(static_cast<int>(aValue), aCase.mStoredAfter);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(WindowTest, FrameTimerNoticesThePointerEnteringAndLeaving)
+{
+    struct ExitApp : TestApp {
+        std::vector<std::pair<int, int>> mExits;
+        void WidgetsMouseExit(int x, int y) override
+        {
+            mExits.emplace_back(x, y);
+            TestApp::WidgetsMouseExit(x, y);
+        }
+    };
+    AppBed aBed;
+    ExitApp anApp;
+    aBed.Prepare(anApp);
+    ASSERT_EQ(anApp.Init(), AppStatus::Ok);
+    anApp.mRunning = true;
+    aBed.mWindows.SetPointer(10, 20, true);
+    anApp.WindowProc(MakeMessage(Msg::kTimer, 100));
+    anApp.ProcessDeferredMessages();
+    EXPECT_TRUE(anApp.mMouseIn);
+    aBed.mWindows.SetPointer(-5, 30, false);
+    aBed.mClock.Advance(700);
+    anApp.WindowProc(MakeMessage(Msg::kTimer, 100));
+    anApp.ProcessDeferredMessages();
+    EXPECT_FALSE(anApp.mMouseIn);
+    EXPECT_EQ(anApp.mExits, (std::vector<std::pair<int, int>>{{-5, 30}}));
+    // A pause of more than 500 ms restarts the timer's resume time.
+    EXPECT_EQ(anApp.mTimerResumeTime, aBed.mClock.Milliseconds());
+    EXPECT_EQ(anApp.mLastTimerTime, aBed.mClock.Milliseconds());
+    // Timer messages while the loop does not run are left alone.
+    anApp.mRunning = false;
+    aBed.mWindows.SetPointer(10, 20, true);
+    anApp.WindowProc(MakeMessage(Msg::kTimer, 100));
+    anApp.ProcessDeferredMessages();
+    EXPECT_FALSE(anApp.mMouseIn);
+}
+
+TEST(WindowTest, OnlySafeWebAddressesAreOpened)
+{
+    AppBed aBed;
+    Platform::RecordingWebBrowser aBrowser;
+    Platform::WebBrowser* aPrevious = Platform::InstallWebBrowser(&aBrowser);
+    TestApp anApp;
+    aBed.Prepare(anApp);
+    EXPECT_FALSE(anApp.OpenURL("file:///etc/passwd"));
+    EXPECT_FALSE(anApp.OpenURL("http://x\" ; rm -rf ~"));
+    EXPECT_FALSE(anApp.mUrlOpenPending);
+    EXPECT_TRUE(anApp.OpenURL("https://example.com/update", true));
+    EXPECT_TRUE(anApp.mUrlOpenPending);
+    EXPECT_EQ(aBrowser.Opened(), std::vector<std::string>({"https://example.com/update"}));
+    // The browser came up (the program lost the focus): the wished shut-down follows.
+    anApp.URLOpenSucceeded(anApp.mOpenedUrl);
+    EXPECT_TRUE(anApp.mShutdown);
+    EXPECT_TRUE(anApp.mQuitForUrl);
+    Platform::InstallWebBrowser(aPrevious);
+}
+
+TEST(WindowTest, HideWindowSilencesAndHides)
+{
+    AppBed aBed;
+    TestApp anApp;
+    aBed.Prepare(anApp);
+    ASSERT_EQ(anApp.Init(), AppStatus::Ok);
+    aBed.mWindows.Show(Platform::ShowMode::Normal);
+    anApp.HideWindow();
+    EXPECT_TRUE(anApp.mWindowHidden);
+    EXPECT_FALSE(aBed.mWindows.IsVisible());
+    EXPECT_EQ(anApp.mMusicVolume, 0.0);
+    EXPECT_TRUE(anApp.mSysCursor);
 }
 
 } // namespace
