@@ -132,14 +132,17 @@ void Register(const std::string& theOp, const std::string& theImpl, int64_t theP
     })->Unit(benchmark::kMicrosecond);
 }
 
-// A console reporter that also keeps each run's rate for the summary table.
+// A console reporter that also keeps each run's rate for the summary table. With repetitions
+// (--benchmark_repetitions=N, worth it on a busy machine) the table shows the median.
 class TableReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& theRuns) override
     {
         ConsoleReporter::ReportRuns(theRuns);
         for (const Run& aRun : theRuns) {
-            const std::string aName = aRun.benchmark_name();
+            if (aRun.run_type == Run::RT_Aggregate && aRun.aggregate_name != "median")
+                continue;
+            const std::string aName = aRun.run_name.function_name;
             const size_t aSlash = aName.rfind('/');
             const auto anIt = aRun.counters.find("items_per_second");
             if (aSlash != std::string::npos && anIt != aRun.counters.end())
