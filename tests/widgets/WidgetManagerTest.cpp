@@ -152,28 +152,40 @@ TEST_F(ManagerTest, WidgetAddedDuringTheWalkIsUpdatedInTheSameStep)
     mManager.RemoveWidget(&late);
 }
 
-TEST_F(ManagerTest, RemovedWidgetIsDeletedOnlyAfterTheStep)
+TEST(ManagerLifetime, RemovedWidgetIsDeletedOnlyAfterTheStep)
 {
-    RecordingApp anApp;
-    ProbeWidget* a = Add("A", 0, 0, 10, 10);
-    auto* doomed = new ProbeWidget("X", &mLog);
-    mManager.AddWidget(doomed);
-    Add("C", 0, 0, 10, 10);
-    // X closes itself the usual way: off the list, deletion queued with the application.
-    doomed->mOnUpdate = [this, &anApp](ProbeWidget* self) {
-        mManager.RemoveWidget(self);
-        anApp.SafeDeleteWidget(self);
+    struct Doomed : ProbeWidget {
+        bool* mAlive;
+        Doomed(std::vector<std::string>* theLog, bool* theAlive) : ProbeWidget("X", theLog), mAlive(theAlive) {}
+        ~Doomed() override { *mAlive = false; }
     };
-    (void)a;
-    mLog.clear();
-    mManager.UpdateFrame();
-    EXPECT_EQ(Only(mLog, ".Update"), (Log{"A.Update", "X.Update", "C.Update"}));
-    ASSERT_EQ(anApp.mDeletedWidgets.size(), 1u);
-    EXPECT_EQ(anApp.mDeletedWidgets.front(), doomed);
+    // The application owns the manager and frees queued widgets after the update step.
+    RecordingApp anApp;
+    anApp.mWidgetManager = new WidgetManager(&anApp);
+    WidgetManager& aManager = *anApp.mWidgetManager;
+    Log aLog;
+    bool isAlive = true;
+    ProbeWidget a("A", &aLog), c("C", &aLog);
+    auto* doomed = new Doomed(&aLog, &isAlive);
+    aManager.AddWidget(&a);
+    aManager.AddWidget(doomed);
+    aManager.AddWidget(&c);
+    // X closes itself the usual way: off the list, deletion queued with the application; it
+    // still runs code after both calls.
+    doomed->mOnUpdate = [&](ProbeWidget* self) {
+        aManager.RemoveWidget(self);
+        anApp.SafeDeleteWidget(self);
+        self->Log("still alive");
+    };
+    aManager.UpdateFrame();
+    EXPECT_EQ(aLog, (Log{"A.Update", "X.Update", "X.still alive", "C.Update"}));
+    EXPECT_TRUE(isAlive);
     EXPECT_EQ(doomed->mWidgetManager, nullptr);
-    for (Widget* w : anApp.mDeletedWidgets)
-        delete w;
-    anApp.mDeletedWidgets.clear();
+    anApp.FlushDeletedWidgets();
+    EXPECT_FALSE(isAlive);
+    EXPECT_TRUE(anApp.mDeletedWidgets.empty());
+    aManager.RemoveWidget(&a);
+    aManager.RemoveWidget(&c);
 }
 
 TEST_F(ManagerTest, NestedUpdateStepsFixEveryWalk)
