@@ -30,8 +30,9 @@ DDImage::DDImage(DDInterface* theInterface)
 
 DDImage::~DDImage()
 {
-    if (mSurface != nullptr && mLockCount > 0)
-        mSurface->Unlock();
+    CriticalSectionGuard aDisplayLock(_DisplayLock());
+    while (mLockCount > 0)
+        UnlockSurface();
     mSurface.reset();
     if (mDDInterface != nullptr)
         mDDInterface->RemoveImage(this);
@@ -67,9 +68,7 @@ void DDImage::_DropSurface()
         return;
     if (mBits == nullptr && mColorTable == nullptr)
         GetBits();
-    if (mLockCount > 0)
-        mSurface->Unlock();
-    mLockCount = 0;
+    _ForgetLocks(true);
     mSurface.reset();
 }
 
@@ -78,6 +77,7 @@ void DDImage::_DropSurface()
 
 bool DDImage::GenerateSurface()
 {
+    CriticalSectionGuard aDisplayLock(_DisplayLock());
     if (mSurface != nullptr)
         return true;
     if (mDDInterface == nullptr)
@@ -89,7 +89,6 @@ bool DDImage::GenerateSurface()
     if (mColorTable != nullptr)
         GetBits();
 
-    CriticalSectionGuard aLock(&mDDInterface->mCritSect);
     if (mDDInterface->CreateSurface(mWidth, mHeight,
                                     mWantVideoMemory ? Platform::SurfaceMemory::Video : Platform::SurfaceMemory::System,
                                     &mSurface) < 0) {
@@ -167,6 +166,7 @@ Platform::Surface* DDImage::GetSurface()
 
 void DDImage::ConvertToSurfaceOnly()
 {
+    CriticalSectionGuard aDisplayLock(_DisplayLock());
     if (GenerateSurface()) {
         mSurfaceOnly = true;
         FreeMemoryPixels();
@@ -177,14 +177,22 @@ bool DDImage::LockSurface()
 {
     if (IsScreen3D())
         return false;
+    // A locked surface keeps the display lock entered (left by the matching unlock), so a display
+    // reset on another thread can never take the surface from under a drawing loop.
+    CriticalSection* aLock = _DisplayLock();
+    if (aLock != nullptr)
+        aLock->Enter();
     if (mLockCount == 0) {
-        if (mSurface == nullptr && !GenerateSurface())
+        bool aLocked = false;
+        if (mSurface != nullptr || GenerateSurface()) {
+            mLockDesc = Platform::SurfaceLock();
+            aLocked = mSurface != nullptr && mSurface->Lock(&mLockDesc) == Platform::SurfaceResult::Ok;
+        }
+        if (!aLocked) {
+            if (aLock != nullptr)
+                aLock->Leave();
             return false;
-        if (mSurface == nullptr)
-            return false;
-        mLockDesc = Platform::SurfaceLock();
-        if (mSurface->Lock(&mLockDesc) != Platform::SurfaceResult::Ok)
-            return false;
+        }
     }
     ++mLockCount;
     return true;
@@ -198,14 +206,38 @@ bool DDImage::UnlockSurface()
         return false;
     if (--mLockCount == 0 && mSurface != nullptr)
         mSurface->Unlock();
+    if (CriticalSection* aLock = _DisplayLock())
+        aLock->Leave();
     return true;
+}
+
+void DDImage::SetBits(const uint32_t* theBits, int32_t theWidth, int32_t theHeight)
+{
+    CriticalSectionGuard aDisplayLock(_DisplayLock());
+    MemoryImage::SetBits(theBits, theWidth, theHeight);
+}
+
+void DDImage::_ForgetLocks(bool theUnlockSurface)
+{
+    if (mLockCount <= 0)
+        return;
+    if (theUnlockSurface && mSurface != nullptr)
+        mSurface->Unlock();
+    if (CriticalSection* aLock = _DisplayLock())
+        for (int32_t i = 0; i < mLockCount; ++i)
+            aLock->Leave();
+    mLockCount = 0;
+}
+
+CriticalSection* DDImage::_DisplayLock() const
+{
+    return mDDInterface != nullptr ? &mDDInterface->mCritSect : nullptr;
 }
 
 void DDImage::SetSurface(std::shared_ptr<Platform::Surface> theSurface)
 {
-    if (mSurface != nullptr && mLockCount > 0)
-        mSurface->Unlock();
-    mLockCount = 0;
+    CriticalSectionGuard aDisplayLock(_DisplayLock());
+    _ForgetLocks(true);
     mSurface = std::move(theSurface);
     if (mSurface != nullptr) {
         mWidth = mSurface->Width();
@@ -216,6 +248,7 @@ void DDImage::SetSurface(std::shared_ptr<Platform::Surface> theSurface)
 
 void DDImage::SetWantVideoMemory(bool theWant)
 {
+    CriticalSectionGuard aDisplayLock(_DisplayLock());
     if (theWant == mWantVideoMemory)
         return;
     mWantVideoMemory = theWant;
@@ -230,10 +263,9 @@ void DDImage::ApplyColorKey()
 
 void DDImage::NotifyBitsChanged()
 {
+    CriticalSectionGuard aDisplayLock(_DisplayLock());
     MemoryImage::NotifyBitsChanged();
-    if (mSurface != nullptr && mLockCount > 0)
-        mSurface->Unlock();
-    mLockCount = 0;
+    _ForgetLocks(true);
     mSurface.reset();
 }
 
@@ -245,6 +277,7 @@ void DDImage::UpdateTransparencyFlags()
 
 void DDImage::Create(int32_t theWidth, int32_t theHeight)
 {
+    CriticalSectionGuard aDisplayLock(_DisplayLock());
     _FreeBits();
     _FreePalette();
     mWidth = theWidth;
@@ -254,6 +287,7 @@ void DDImage::Create(int32_t theWidth, int32_t theHeight)
 
 uint32_t* DDImage::GetBits()
 {
+    CriticalSectionGuard aDisplayLock(_DisplayLock());
     if (mBits != nullptr)
         return mBits;
     if (mSurface == nullptr)
@@ -284,6 +318,7 @@ uint32_t* DDImage::GetBits()
 
 bool DDImage::ConvertToPalette()
 {
+    CriticalSectionGuard aDisplayLock(_DisplayLock());
     const bool aResult = MemoryImage::ConvertToPalette();
     mWantPalette = aResult;
     if (aResult)
@@ -301,6 +336,7 @@ bool DDImage::PolyFill3D(const Point*, int32_t, const Rect*, const Color&, int32
 
 void DDImage::FillRect(const Rect& theRect, const Color& theColor, int32_t theDrawMode)
 {
+    CriticalSectionGuard aDisplayLock(_DisplayLock());
     if (IsScreen3D())
         return; // the 3D renderer's work; there is none in this build
     UpdateTransparencyFlags();
@@ -318,6 +354,7 @@ void DDImage::FillRect(const Rect& theRect, const Color& theColor, int32_t theDr
 void DDImage::DrawLine(double theX1, double theY1, double theX2, double theY2, const Color& theColor,
                        int32_t theDrawMode)
 {
+    CriticalSectionGuard aDisplayLock(_DisplayLock());
     if (IsScreen3D())
         return; // the 3D renderer's work; there is none in this build
     if (!_DirectAllowed())
@@ -343,6 +380,7 @@ void DDImage::DrawLine(double theX1, double theY1, double theX2, double theY2, c
 void DDImage::Blt(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect, const Color& theTint,
                   int32_t theDrawMode)
 {
+    CriticalSectionGuard aDisplayLock(_DisplayLock());
     if (IsScreen3D())
         return; // the 3D renderer's work; there is none in this build
     UpdateTransparencyFlags();
@@ -373,6 +411,7 @@ void DDImage::BltRotated(Image* theImage, float theX, float theY, const Rect& th
                          const Color& theTint, int32_t theDrawMode, double theAngle, int32_t theCenterX,
                          int32_t theCenterY)
 {
+    CriticalSectionGuard aDisplayLock(_DisplayLock());
     if (mVideoMemory || IsScreen3D())
         return;
     UpdateTransparencyFlags();
@@ -423,6 +462,7 @@ void DDImage::BltRotated(Image* theImage, float theX, float theY, const Rect& th
 void DDImage::StretchBlt(Image* theImage, const Rect& theDestRect, const Rect& theSrcRect, const Rect& theClipRect,
                          const Color& theTint, int32_t theDrawMode, bool theFastStretch)
 {
+    CriticalSectionGuard aDisplayLock(_DisplayLock());
     if (IsScreen3D())
         return; // the 3D renderer's work; there is none in this build
     UpdateTransparencyFlags();
@@ -463,7 +503,7 @@ void DDImage::StretchBlt(Image* theImage, const Rect& theDestRect, const Rect& t
                              aSource->mHasTransparentPixels ? Platform::BltFlag::kSourceColorKey
                                                             : Platform::BltFlag::kNone);
                 if (aWasLocked && mSurface->Lock(&mLockDesc) != Platform::SurfaceResult::Ok) {
-                    mLockCount = 0;
+                    _ForgetLocks(false);
                     return;
                 }
                 _AfterSurfaceDraw();
@@ -477,6 +517,7 @@ void DDImage::StretchBlt(Image* theImage, const Rect& theDestRect, const Rect& t
 void DDImage::StretchBltMirror(Image* theImage, const Rect& theDestRect, const Rect& theSrcRect,
                                const Rect& theClipRect, const Color& theTint, int32_t theDrawMode, bool)
 {
+    CriticalSectionGuard aDisplayLock(_DisplayLock());
     if (IsScreen3D())
         return; // the 3D renderer's work; there is none in this build
     UpdateTransparencyFlags();
@@ -490,6 +531,7 @@ void DDImage::StretchBltMirror(Image* theImage, const Rect& theDestRect, const R
 void DDImage::BltMirror(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect, const Color& theTint,
                         int32_t theDrawMode)
 {
+    CriticalSectionGuard aDisplayLock(_DisplayLock());
     if (IsScreen3D())
         return; // the 3D renderer's work; there is none in this build
     UpdateTransparencyFlags();

@@ -7,6 +7,7 @@
 
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/SysFont.h"
+#include "framework/util/CriticalSection.h"
 #include "platform/Display.h"
 
 namespace Quib {
@@ -20,8 +21,11 @@ class DDInterface;
 // display's mIs3D stays false), the surface loops when the image has neither transparent nor
 // translucent pixels, else the memory path of MemoryImage.
 //
-// Threads: images are drawn on the main thread and on the loading thread; surface creation runs
-// under the display lock. Locking and the loops take no lock of their own.
+// Threads: images are drawn on the main thread and on the loading thread. Every drawing operation,
+// surface creation and read-back runs under the display lock, and a locked surface keeps it
+// entered until unlocked, so that a display reset (Init, on the main thread) never pulls a surface
+// from under another thread's loop. The lock is re-entrant; it is held per operation, so the
+// cursor thread waits at most one operation.
 class DDImage : public MemoryImage {
 public:
     DDInterface* mDDInterface;                 // the display that made the image; not owned
@@ -76,6 +80,8 @@ public:
     uint32_t* GetBits() override;
     // MemoryImage's; remembered in mWantPalette; on success the surface is dropped.
     bool ConvertToPalette() override;
+    // MemoryImage's, under the display lock (a display reset walks every image).
+    void SetBits(const uint32_t* theBits, int32_t theWidth, int32_t theHeight) override;
 
     // Appended operations.
     virtual void SetWantVideoMemory(bool theWant);
@@ -115,6 +121,9 @@ public:
     bool IsScreen3D() const;
 
 private:
+    CriticalSection* _DisplayLock() const;
+    // Drops every nesting level of LockSurface at once (the display lock left as often).
+    void _ForgetLocks(bool theUnlockSurface);
     // The surface path is open: neither transparent nor translucent pixels by the flags, 3D off.
     bool _DirectAllowed() const;
     // After a draw on the surface path: the surface now holds the only current copy. Memory forms

@@ -262,7 +262,7 @@ void DDImage::BltNormal(Image* theImage, int32_t theX, int32_t theY, const Rect&
             const bool aKeyed = aSource->mHasTransparentPixels && aFrom->GetColorKey(&aKey) == Platform::SurfaceResult::Ok;
             aTarget->Blt(&aTo, *aFrom, &aRect, aKeyed ? Platform::BltFlag::kSourceColorKey : Platform::BltFlag::kNone);
             if (aWasLocked && mSurface->Lock(&mLockDesc) != Platform::SurfaceResult::Ok)
-                mLockCount = 0;
+                _ForgetLocks(false);
             return;
         }
     }

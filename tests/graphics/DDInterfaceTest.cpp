@@ -268,10 +268,12 @@ TEST_F(DDInterfaceFixture, LoadingThreadMakesImagesWhileTheDisplayIsReset)
             auto anImage = std::make_unique<DDImage>(mDD.get());
             const std::vector<uint32_t> aPixels = DisplayTest::Filled(8, 8, 0xFF000000u | uint32_t(i) << 16);
             anImage->SetBits(aPixels.data(), 8, 8);
-            {
-                CriticalSectionGuard aLock(&mDD->mCritSect);
-                anImage->ConvertToSurfaceOnly();
-            }
+            // Drawn on the surface path while the main thread keeps resetting the display: every
+            // operation holds the display lock, so no reset pulls a surface from under the loop.
+            Graphics g(anImage.get());
+            g.SetColor(Color(0, 0, 255));
+            g.FillRect(0, 0, 2, 2);
+            anImage->ConvertToSurfaceOnly();
             aMade.push_back(std::move(anImage));
         }
         aDone = true;
@@ -287,6 +289,7 @@ TEST_F(DDInterfaceFixture, LoadingThreadMakesImagesWhileTheDisplayIsReset)
         const uint32_t* aBits = aMade[i]->GetBits();
         ASSERT_NE(aBits, nullptr);
         EXPECT_EQ(aBits[63], 0xFF000000u | uint32_t(i) << 16) << "image " << i;
+        EXPECT_EQ(aBits[0], 0xFF0000FFu) << "image " << i;
     }
 }
 
