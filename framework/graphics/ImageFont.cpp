@@ -16,12 +16,12 @@ namespace Quib {
 
 CriticalSection gFontLock;
 
+int64_t ImageFont::mMaxScaledSheetPixels = int64_t(1) << 24;
+
 namespace {
 
-// A scaled glyph sheet larger than this is not made (the layer then draws nothing): a size or
-// scale far beyond any real font would otherwise ask for gigabytes.
+// A scaled glyph sheet wider or higher than this is not made (the layer then draws nothing).
 constexpr int64_t kMaxScaledSide = 1 << 16;
-constexpr int64_t kMaxScaledPixels = 1 << 24;
 
 // The glyphs of the string being drawn and one list per draw-order slot; used under gFontLock.
 // The pool starts at 4096 commands and grows (keeping its size) for longer strings, so no glyph
@@ -141,6 +141,7 @@ void ImageFont::GenerateActiveLayers()
     QuibApp* anApp = mFontData->mApp != nullptr ? mFontData->mApp : gQuibApp;
 
     bool aFirst = true;
+    int64_t aPixelsLeft = mMaxScaledSheetPixels;
     for (FontLayer& L : mFontData->mFontLayerList) {
         if (mPointSize < L.mMinPointSize)
             continue;
@@ -178,7 +179,7 @@ void ImageFont::GenerateActiveLayers()
                 aTallest = std::max(aTallest, aHeights[c]);
             }
             const bool aFits =
-                aTotal <= kMaxScaledSide && aTallest <= kMaxScaledSide && aTotal * aTallest <= kMaxScaledPixels;
+                aTotal <= kMaxScaledSide && aTallest <= kMaxScaledSide && aTotal * aTallest <= aPixelsLeft;
             int64_t anX = 0;
             for (int c = 0; c < 256 && aFits; ++c) {
                 A.mScaledCharImageRects[c] =
@@ -186,6 +187,7 @@ void ImageFont::GenerateActiveLayers()
                 anX += aWidths[c];
             }
             if (aFits && L.mImage != nullptr) {
+                aPixelsLeft -= aTotal * aTallest;
                 MemoryImage* anImage = new MemoryImage(anApp);
                 anImage->Create(int32_t(aTotal), int32_t(aTallest));
                 Graphics g(anImage);

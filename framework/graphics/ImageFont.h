@@ -59,6 +59,12 @@ public:
     std::list<ActiveFontLayer> mActiveLayerList;
     double mScale = 1.0;
 
+    // All scaled glyph sheets of one font together hold at most this many pixels (1 << 24, 64 MB);
+    // layers past it take part in measuring but draw nothing. A size or scale far beyond any
+    // real font, or a descriptor with hundreds of copied layers, would otherwise ask for
+    // gigabytes; a real font's sheet is a few hundred thousand pixels.
+    static int64_t mMaxScaledSheetPixels;
+
     // Loads a descriptor file (errors are shown in the "FATAL ERROR" box).
     ImageFont(QuibApp* theApp, const std::string& theDescriptorFile);
     // An image strip (not owned; it must outlive the font) and a metrics file.

@@ -304,6 +304,29 @@ TEST_F(ImageFontTest, AbsurdScalesMakeNoGiantSheet)
     EXPECT_TRUE(aTarget.mBlits.empty());
 }
 
+TEST_F(ImageFontTest, ScaledSheetsShareOneSizeLimitPerFont)
+{
+    // At scale 20 one sheet is 240 x 120 pixels; with the limit lowered to 1.5 sheets the second
+    // does not fit. (Cells of zero height or width make the sheet that large with nothing to
+    // stretch into it.)
+    struct LimitGuard {
+        int64_t mOld = ImageFont::mMaxScaledSheetPixels;
+        ~LimitGuard() { ImageFont::mMaxScaledSheetPixels = mOld; }
+    } aGuard;
+    ImageFont::mMaxScaledSheetPixels = 240 * 120 * 3 / 2;
+    std::unique_ptr<ImageFont> aFont(
+        MakeFont("LayerSetImageMap Main ('A' 'B' 'V') ((0 0 12 0) (0 0 0 6) (0 0 0 0)); CreateLayerFrom Copy Main;"));
+    aFont->SetScale(20.0);
+    aFont->Prepare();
+    ASSERT_EQ(aFont->mActiveLayerList.size(), 2u);
+    const ActiveFontLayer& aFirst = aFont->mActiveLayerList.front();
+    ASSERT_NE(aFirst.mScaledImage, nullptr);
+    EXPECT_EQ(aFirst.mScaledImage->mWidth, 240);
+    EXPECT_EQ(aFirst.mScaledImage->mHeight, 120);
+    EXPECT_EQ(aFont->mActiveLayerList.back().mScaledImage, nullptr);
+    EXPECT_EQ(aFont->CharWidth('A'), 100); // measuring is unaffected
+}
+
 TEST_F(ImageFontTest, CopiesShareTheDataAndOwnTheirScaledSheets)
 {
     ImageFont* aFont = MakeFont("LayerSetPointSize Main 20;");
