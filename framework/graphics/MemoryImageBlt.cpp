@@ -655,6 +655,12 @@ struct Avx2Rows {
         const __m256i c = Set(theColor);
         int32_t i = Head(theDest, theCount);
         ScalarRows::Fill(theDest, theColor, i);
+        for (; i + 32 <= theCount; i += 32) { // two whole cache lines a step
+            Store(theDest + i, c);
+            Store(theDest + i + 8, c);
+            Store(theDest + i + 16, c);
+            Store(theDest + i + 24, c);
+        }
         for (; i + 8 <= theCount; i += 8)
             Store(theDest + i, c);
         ScalarRows::Fill(theDest + i, theColor, theCount - i);
