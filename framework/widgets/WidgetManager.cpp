@@ -12,15 +12,6 @@
 
 namespace Quib {
 
-namespace {
-
-Widget* AsWidget(CursorWidget* theCursor)
-{
-    return theCursor;
-}
-
-} // namespace
-
 WidgetManager::WidgetManager(QuibApp* theApp) : mApp(theApp)
 {
     mCursorWidget = new CursorWidget();
@@ -34,7 +25,7 @@ WidgetManager::~WidgetManager()
         if (aWidget->mWidgetManager == this)
             aWidget->mWidgetManager = nullptr;
     mWidgets.clear();
-    delete AsWidget(mCursorWidget);
+    delete mCursorWidget;
     mCursorWidget = nullptr;
     delete mOverlayCache;
     mOverlayCache = nullptr;
@@ -81,7 +72,7 @@ void WidgetManager::AddWidget(Widget* theWidget)
         theWidget->AttachToManager(this);
         MarkDirty(theWidget);
     }
-    Widget* aCursor = AsWidget(mCursorWidget);
+    Widget* aCursor = mCursorWidget;
     if (mShowCursorWidget && theWidget != aCursor && aCursor != nullptr)
         BringToFront(aCursor);
     RecheckMouseOver();
@@ -106,7 +97,7 @@ void WidgetManager::BringToFront(Widget* theWidget)
         return;
     _AdvanceWalksFrom(anIter);
     mWidgets.splice(mWidgets.end(), mWidgets, anIter);
-    Widget* aCursor = AsWidget(mCursorWidget);
+    Widget* aCursor = mCursorWidget;
     if (mShowCursorWidget && aCursor != nullptr && theWidget != aCursor)
         BringToFront(aCursor);
     theWidget->OrderChanged();
