@@ -598,3 +598,32 @@ TEST_F(ManagerTest, WidgetsDeletedOutrightDuringUpdateOrDrawAreNotTouchedAgain)
     EXPECT_EQ(Only(mLog, ".Update"), (Log{"A.Update", "B.Update", "D.Update"}));
     EXPECT_EQ(Order(), (Log{"A", "B", "D"}));
 }
+
+TEST(ManagerList, AddingTwiceAttachesOnceAndRemovingDetaches)
+{
+    struct Counting : Widget {
+        int mAttached = 0;
+        int mDetached = 0;
+        void AttachToManager(WidgetManager* m) override
+        {
+            ++mAttached;
+            Widget::AttachToManager(m);
+        }
+        void DetachFromManager(WidgetManager* m) override
+        {
+            ++mDetached;
+            Widget::DetachFromManager(m);
+        }
+    };
+    WidgetManager aManager(nullptr);
+    Counting w;
+    aManager.AddWidget(&w);
+    aManager.AddWidget(&w);
+    EXPECT_EQ(aManager.mWidgets.size(), 1u);
+    EXPECT_EQ(w.mAttached, 1);
+    EXPECT_EQ(w.mWidgetManager, &aManager);
+    aManager.RemoveWidget(&w);
+    aManager.RemoveWidget(&w);
+    EXPECT_EQ(w.mDetached, 1);
+    EXPECT_EQ(w.mWidgetManager, nullptr);
+}
