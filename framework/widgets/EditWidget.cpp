@@ -28,6 +28,9 @@ constexpr char kCharCopy = 3;
 constexpr char kCharPaste = 22;
 constexpr char kCharCut = 24;
 constexpr char kCharUndo = 26;
+
+// Answers for a field made without a listener: everything allowed, nothing told.
+EditListener gNoEditListener;
 } // namespace
 
 EditWidget::EditWidget(int theId, EditListener* theListener) : mId(theId), mEditListener(theListener)
@@ -69,6 +72,11 @@ int EditWidget::_PrefixWidth(int theLength)
     const std::string& aText = GetDisplayText();
     const int aLength = std::clamp(theLength, 0, static_cast<int>(aText.size()));
     return _Width(aText.substr(0, static_cast<size_t>(aLength)));
+}
+
+EditListener* EditWidget::_Listener()
+{
+    return mEditListener != nullptr ? mEditListener : &gNoEditListener;
 }
 
 bool EditWidget::_KeyFlag(int theKey) const
@@ -151,7 +159,7 @@ void EditWidget::ProcessKey(int theKey, char theChar)
             aClip.resize(aBreak);
         std::string anInsert;
         for (char c : aClip) {
-            if (_Width(std::string(1, c)) > 0 && mEditListener->AllowEditChar(mId, c))
+            if (_Width(std::string(1, c)) > 0 && _Listener()->AllowEditChar(mId, c))
                 anInsert += c;
         }
         mText = mText.substr(0, static_cast<size_t>(aLow)) + anInsert + mText.substr(static_cast<size_t>(aHigh));
@@ -220,9 +228,9 @@ void EditWidget::ProcessKey(int theKey, char theChar)
     } else if (theKey == kKeyEnd) {
         mCursorPos = aLength;
     } else if (theKey == kKeyEnter) {
-        mEditListener->OnEditEnter(mId, mText);
+        _Listener()->OnEditEnter(mId, mText);
     } else if (theChar >= 32 && theChar <= 126 && _Width(std::string(1, theChar)) > 0 &&
-               mEditListener->AllowEditChar(mId, theChar)) {
+               _Listener()->AllowEditChar(mId, theChar)) {
         if (aSelection) {
             mText = mText.substr(0, static_cast<size_t>(aLow)) + theChar + mText.substr(static_cast<size_t>(aHigh));
             mCursorPos = aLow;
@@ -261,7 +269,7 @@ void EditWidget::ProcessKey(int theKey, char theChar)
     if (!aShift && !aKeepSelection)
         mAnchorPos = -1;
 
-    if (!mEditListener->AllowEditText(mId, mText)) {
+    if (!_Listener()->AllowEditText(mId, mText)) {
         mText = aBeforeText;
         mCursorPos = aBeforeCursor;
         mAnchorPos = aBeforeAnchor;
@@ -403,7 +411,7 @@ void EditWidget::CharInput(char theChar)
 void EditWidget::KeyDown(int theKey)
 {
     // Letters arrive as characters; their key-downs would type them twice.
-    if ((theKey < 'A' || theKey > 'Y') && mEditListener->AllowEditKey(mId, theKey))
+    if ((theKey < 'A' || theKey > 'Y') && _Listener()->AllowEditKey(mId, theKey))
         ProcessKey(theKey, 0);
     Widget::KeyDown(theKey);
 }

@@ -17,8 +17,8 @@ class Graphics;
 // characters) and characters as CharInput, the control characters of Ctrl+C (3), Ctrl+X (24),
 // Ctrl+V (22) and Ctrl+Z (26) included. Positions, selections, clicks, scrolling and clipboard
 // copies all use the displayed text (the mask in a password field), so a password field never
-// copies its real text. The listener is required; it may refuse a key, a character, or the text
-// an edit would produce (the edit is then undone and leaves no undo step).
+// copies its real text. The listener may refuse a key, a character, or the text an edit would
+// produce (the edit is then undone and leaves no undo step).
 //
 // Colours: 0 background (white), 1 outline (black), 2 text (black), 3 cursor and selection block
 // (black), 4 text inside the block (white).
@@ -29,7 +29,7 @@ public:
     std::string mMaskedText;           // what is shown while mPasswordChar is set
     Font* mFont = nullptr;             // owned; made on first need when not set
     Font* mWidthFont = nullptr;        // owned; when set, measures the text against mMaxPixels
-    EditListener* mEditListener = nullptr; // not owned; required
+    EditListener* mEditListener = nullptr; // not owned; null allows everything
     bool mCursorShown = false;         // blink phase
     int32_t mCursorPos = 0;            // 0 .. text length
     int32_t mAnchorPos = -1;           // other end of the selection; -1 none
@@ -84,6 +84,8 @@ private:
     int _Width(const std::string& theText);
     int _PrefixWidth(int theLength);
     bool _KeyFlag(int theKey) const;
+    // The listener, or one that allows everything when none was given.
+    EditListener* _Listener();
     void _DeleteRange(int theLow, int theHigh);
 };
 

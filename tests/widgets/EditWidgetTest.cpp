@@ -198,6 +198,19 @@ TEST_F(EditTest, RefusedUndoKeepsTheUndoStep)
     EXPECT_EQ(mEdit->mCursorPos, 0);
 }
 
+TEST_F(EditTest, WithoutListenerEverythingIsAllowed)
+{
+    EditWidget aLoose(2, nullptr);
+    aLoose.SetFont(&mFont);
+    aLoose.Resize(0, 30, 100, 20);
+    mManager.AddWidget(&aLoose);
+    mManager.SetFocus(&aLoose);
+    Run("\"ab B N H");
+    EXPECT_EQ(aLoose.mText, "a");
+    EXPECT_EQ(aLoose.mCursorPos, 0);
+    mManager.RemoveWidget(&aLoose);
+}
+
 TEST_F(EditTest, EnterTellsTheListener)
 {
     Run("\"abc N");
