@@ -1,15 +1,21 @@
 // Dialogs: preferred height, button layout, dragging limits, answers and their order, colours,
-// waiting for the answer (also when the dialog is killed meanwhile), the update-check dialog and
-// the drawing.
+// waiting for the answer (also when the dialog is killed meanwhile), the update-check dialog, the
+// drawing, and a dialog with every kind of control driven through the manager.
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 #include <gtest/gtest.h>
 
 #include "framework/app/QuibApp.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/widgets/Checkbox.h"
 #include "framework/widgets/Dialog.h"
 #include "framework/widgets/DialogButton.h"
+#include "framework/widgets/EditWidget.h"
+#include "framework/widgets/ListWidget.h"
+#include "framework/widgets/ScrollbarWidget.h"
+#include "framework/widgets/Slider.h"
 #include "framework/widgets/UpdateCheckDialog.h"
 #include "framework/widgets/WidgetManager.h"
 #include "tests/widgets/ControlProbes.h"
@@ -447,4 +453,113 @@ TEST_F(DialogTest, GoldenDialogs)
     ControlTests::DrawWidget(aCanvas.get(), &aCheck);
     ControlTests::DrawWidget(aCanvas.get(), aCheck.mYesButton);
     EXPECT_TRUE(ControlTests::MatchesWidgetGolden("dialogs", aCanvas.get()));
+}
+
+// A settings dialog with every kind of control, driven through the manager by scripted mouse and
+// key input: the notifications arrive in order, and the incrementally drawn screen equals a full
+// redraw of the same widgets.
+TEST_F(DialogTest, SettingsDialogWithEveryControl)
+{
+    WidgetManager* aManager = mApp.mWidgetManager;
+    aManager->SetScreenSize(320, 240);
+    auto aScreen = ControlTests::MakeCanvas(320, 240);
+    aManager->mScreenImage = aScreen.get();
+    mApp.mHWnd = 1; // clipboard access without a window
+
+    std::vector<std::string> aProbeLog;
+    WidgetTests::ProbeWidget aBackground("Back", &aProbeLog);
+    aBackground.mFill = Color(40, 60, 90);
+    aBackground.Resize(0, 0, 320, 240);
+    aManager->AddWidget(&aBackground);
+
+    Dialog* aDialog = mApp.DoDialog(1, true, "Settings", "Your name and options", "", BUTTONS_OK_CANCEL);
+    ASSERT_NE(aDialog, nullptr);
+    aDialog->SetHeaderFont(&mFont);
+    aDialog->SetLinesFont(&mFont);
+    aDialog->SetButtonFont(&mFont);
+    aDialog->Resize(10, 10, 300, 220);
+
+    ControlTests::LogListener aListener;
+    EditWidget anEdit(11, &aListener);
+    anEdit.SetFont(&mFont);
+    anEdit.Resize(40, 60, 110, 18);
+    MemoryImage anOff(nullptr), anOn(nullptr);
+    ControlTests::Paint(&anOff, 12, 12, [](int x, int y) -> uint32_t {
+        return x == 0 || y == 0 || x == 11 || y == 11 ? 0xFF000000 : 0xFFFFFFFF;
+    });
+    ControlTests::Paint(&anOn, 12, 12, [](int x, int y) -> uint32_t {
+        return x == 0 || y == 0 || x == 11 || y == 11 ? 0xFF000000 : (x > 2 && x < 9 && y > 2 && y < 9) ? 0xFF008000 : 0xFFFFFFFF;
+    });
+    Checkbox aCheck(&anOff, &anOn, 12, &aListener);
+    aCheck.Resize(40, 86, 12, 12);
+    MemoryImage aTrack(nullptr), aThumb(nullptr);
+    ControlTests::Paint(&aTrack, 9, 4, [](int x, int) -> uint32_t { return x < 3 || x >= 6 ? 0xFF303030 : 0xFF909090; });
+    ControlTests::Paint(&aThumb, 8, 14, [](int, int) -> uint32_t { return 0xFFE0C040; });
+    Slider aSlider(&aTrack, &aThumb, 13, &aListener);
+    aSlider.Resize(170, 60, 108, 16); // the thumb's left edge is 100 x value
+    ListWidget aList(14, &mFont, &aListener);
+    ScrollbarWidget aBar(15, &aList);
+    aList.mScrollbar = &aBar;
+    aList.Resize(40, 110, 110, 58); // 5 lines of 10 pixels
+    aBar.ResizeScrollbar(150, 110, 12, 58);
+    for (const char* aName : {"Ann", "Bob", "Cy", "Dee", "Eve", "Flo", "Gus", "Hal"})
+        aList.AddLine(aName, false);
+    for (Widget* aWidget : std::initializer_list<Widget*>{&anEdit, &aCheck, &aSlider, &aBar, &aList})
+        aManager->AddWidget(aWidget);
+    aManager->DrawScreen();
+
+    auto Click = [&](int x, int y, int theCount = 1) {
+        aManager->MouseMove(x, y);
+        aManager->MouseDown(x, y, theCount);
+        aManager->MouseUp(x, y, theCount);
+    };
+    auto Type = [&](const std::string& theText) {
+        for (char c : theText)
+            aManager->CharInput(c);
+    };
+
+    Click(60, 68); // the edit field takes the focus
+    EXPECT_EQ(aManager->mFocusWidget, &anEdit);
+    Type("Zoe");
+    aManager->KeyDown(13);
+    aManager->KeyUp(13);
+    Click(45, 90); // check box
+    aManager->MouseMove(172, 66);
+    aManager->MouseDown(172, 66, 1); // the thumb at value 0
+    aManager->MouseMove(222, 66);
+    aManager->MouseUp(222, 66, 1);
+    for (int i = 0; i < 3; ++i)
+        Click(155, 163); // the bar's down arrow (150, 156, 12, 12)
+    aManager->DrawScreen();
+    Click(60, 116); // line 3 ("Dee") is now at the top
+    EXPECT_EQ(aListener.Take(), (Log{"Enter(11,Zoe)", "Check(12,1)", "Slider(13,0.5)", "Slider(13,0.5)",
+                                     "List(14,3,1)"}));
+    EXPECT_DOUBLE_EQ(aList.mPosition, 3);
+    aList.SetSelect(3);
+    aManager->UpdateFrame();
+    aManager->DrawScreen();
+
+    // Clicking the OK button (34..155, 186..205) answers the dialog.
+    mApp.mLog.clear();
+    Click(60, 195);
+    EXPECT_EQ(mApp.mLog, (Log{"Press(2001)", "Release(2001) result 1"}));
+    aManager->DrawScreen();
+    EXPECT_TRUE(ControlTests::MatchesWidgetGolden("settings", aScreen.get()));
+
+    // The screen drawn piece by piece equals the same widgets drawn afresh.
+    auto aFresh = ControlTests::MakeCanvas(320, 240, 0xFF000000);
+    aManager->mScreenImage = aFresh.get();
+    aManager->MarkAllDirty();
+    aManager->DrawScreen();
+    int aDifferent = 0;
+    for (int i = 0; i < 320 * 240; ++i)
+        aDifferent += aFresh->GetBits()[i] != aScreen->GetBits()[i];
+    EXPECT_EQ(aDifferent, 0);
+
+    for (Widget* aWidget : std::initializer_list<Widget*>{&anEdit, &aCheck, &aSlider, &aBar, &aList, &aBackground})
+        aManager->RemoveWidget(aWidget);
+    mApp.KillDialog(1);
+    mApp.FlushDeletedWidgets();
+    aManager->mScreenImage = nullptr;
+    mApp.mHWnd = 0;
 }
