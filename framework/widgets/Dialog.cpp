@@ -203,13 +203,14 @@ void Dialog::_LayoutButtons()
     const int* c = mContentInsets;
     const int bh = mYesButton->mComponentImage != nullptr ? mYesButton->mComponentImage->mHeight : 0;
     const int by = mY + mHeight - c[kBottom] - b[kBottom] - bh;
+    const int anInnerWidth = mWidth - c[kLeft] - c[kRight] - b[kLeft] - b[kRight];
     if (mNoButton != nullptr) {
-        const int bw = (mWidth - c[kLeft] - c[kRight] - b[kLeft] - b[kRight] - 2 * mButtonSideMargin - mButtonHorzSpacing) / 2;
+        const int bw = (anInnerWidth - 2 * mButtonSideMargin - mButtonHorzSpacing) / 2;
         const int x = mX + mButtonSideMargin + c[kLeft] + b[kLeft];
         mYesButton->Resize(x, by, bw, bh);
         mNoButton->Resize(x + bw + mButtonHorzSpacing, by, bw, bh);
     } else {
-        mYesButton->Resize(mX + b[kLeft] + c[kLeft], by, mWidth - b[kLeft] - c[kLeft] - c[kRight] - b[kRight], bh);
+        mYesButton->Resize(mX + b[kLeft] + c[kLeft], by, anInnerWidth, bh);
     }
 }
 
@@ -231,8 +232,8 @@ void Dialog::Draw(Graphics* g)
     }
     g->SetFont(mLinesFont);
     g->SetColor(GetColor(1));
-    y += DrawWrappedText(g, Rect(c[kLeft] + b[kLeft] + 2, y, mWidth - c[kLeft] - c[kRight] - b[kLeft] - b[kRight] - 4, 0),
-                         mDialogLines, mLinesFont->GetLineSpacing() + mExtraLineSpacing, mTextAlign);
+    const Rect aLinesRect(c[kLeft] + b[kLeft] + 2, y, mWidth - c[kLeft] - c[kRight] - b[kLeft] - b[kRight] - 4, 0);
+    y += DrawWrappedText(g, aLinesRect, mDialogLines, mLinesFont->GetLineSpacing() + mExtraLineSpacing, mTextAlign);
     if (!mDialogFooter.empty() && mButtonMode != BUTTONS_FOOTER) {
         y += mHeaderFont->GetLineSpacing() + 8;
         g->SetFont(mHeaderFont);

@@ -137,17 +137,20 @@ void EditWidget::ProcessKey(int theKey, char theChar)
     const bool aSelection = mAnchorPos != -1 && mAnchorPos != mCursorPos;
     const int aLow = aSelection ? std::min(mCursorPos, mAnchorPos) : mCursorPos;
     const int aHigh = aSelection ? std::max(mCursorPos, mAnchorPos) : mCursorPos;
+    // What a copy takes: the shown text, so a password field gives its mask.
+    const std::string aSelected =
+        GetDisplayText().substr(static_cast<size_t>(aLow), static_cast<size_t>(aHigh - aLow));
 
     if (theChar == kCharCopy) {
         if (aSelection) {
             if (QuibApp* anApp = AppOf(this))
-                anApp->CopyToClipboard(GetDisplayText().substr(static_cast<size_t>(aLow), static_cast<size_t>(aHigh - aLow)));
+                anApp->CopyToClipboard(aSelected);
         }
         aKeepSelection = true;
     } else if (theChar == kCharCut) {
         if (aSelection) {
             if (QuibApp* anApp = AppOf(this))
-                anApp->CopyToClipboard(GetDisplayText().substr(static_cast<size_t>(aLow), static_cast<size_t>(aHigh - aLow)));
+                anApp->CopyToClipboard(aSelected);
             _DeleteRange(aLow, aHigh);
             aNewUndoStep = true;
         }
@@ -293,8 +296,9 @@ int EditWidget::GetCharAt(int x, int y)
     const int aLength = static_cast<int>(aText.size());
     int aResult = 0;
     int aBefore = 0;
-    for (int i = std::max(mLeftIndex, 0); i < aLength; ++i) {
-        const int anAfter = _Width(aText.substr(static_cast<size_t>(mLeftIndex), static_cast<size_t>(i + 1 - mLeftIndex)));
+    const int aLeft = std::max(mLeftIndex, 0);
+    for (int i = aLeft; i < aLength; ++i) {
+        const int anAfter = _Width(aText.substr(static_cast<size_t>(aLeft), static_cast<size_t>(i + 1 - aLeft)));
         if (x >= (aBefore + anAfter) / 2 + 5)
             aResult = i + 1;
         aBefore = anAfter;

@@ -134,9 +134,9 @@ int ListWidget::AddLine(const std::string& theLine, bool theSorted)
     }
     const Color aColor = GetColor(2);
     for (ListWidget* aList = _Head(); aList != nullptr; aList = aList->mNextList) {
-        const size_t aWhere = std::min(static_cast<size_t>(anIndex), aList->mLines.size());
-        aList->mLines.insert(aList->mLines.begin() + static_cast<std::ptrdiff_t>(aWhere), aList == this ? theLine : " ");
-        aList->mLineColors.insert(aList->mLineColors.begin() + static_cast<std::ptrdiff_t>(aWhere), aColor);
+        const auto aWhere = static_cast<std::ptrdiff_t>(std::min(static_cast<size_t>(anIndex), aList->mLines.size()));
+        aList->mLines.insert(aList->mLines.begin() + aWhere, aList == this ? theLine : " ");
+        aList->mLineColors.insert(aList->mLineColors.begin() + aWhere, aColor);
         aList->MarkDirty();
     }
     if (mScrollbar != nullptr)

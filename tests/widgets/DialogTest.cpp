@@ -88,7 +88,8 @@ protected:
     std::unique_ptr<Dialog> Make(const std::string& theHeader, const std::string& theLines,
                                  const std::string& theFooter, int theMode)
     {
-        auto aDialog = std::make_unique<Dialog>(&mComponent, &mButton, 5, false, theHeader, theLines, theFooter, theMode);
+        auto aDialog =
+            std::make_unique<Dialog>(&mComponent, &mButton, 5, false, theHeader, theLines, theFooter, theMode);
         aDialog->SetHeaderFont(&mFont);
         aDialog->SetLinesFont(&mFont);
         aDialog->SetButtonFont(&mFont);
@@ -348,7 +349,8 @@ TEST_F(DialogTest, UpdateCheckOpensTheRightFollowUp)
         // A failed check never claims the program is up to date.
         {UpdateCheckDialog::CHECK_FAILED, false, nullptr,
          "New(20013,Update Check Failed,The update check could not be completed.,OK,3)", 0},
-        {UpdateCheckDialog::CHECK_FAILED, true, "No Answer", "New(20013,No Answer,The update check could not be completed.,OK,3)", 0},
+        {UpdateCheckDialog::CHECK_FAILED, true, "No Answer",
+         "New(20013,No Answer,The update check could not be completed.,OK,3)", 0},
     };
     for (const Case& c : kCases) {
         mApp.SetString("UPDATE_CHECK_FAILED_TITLE", c.mFailedTitle != nullptr ? c.mFailedTitle : "");
@@ -488,12 +490,15 @@ TEST_F(DialogTest, SettingsDialogWithEveryControl)
         return x == 0 || y == 0 || x == 11 || y == 11 ? 0xFF000000 : 0xFFFFFFFF;
     });
     ControlTests::Paint(&anOn, 12, 12, [](int x, int y) -> uint32_t {
-        return x == 0 || y == 0 || x == 11 || y == 11 ? 0xFF000000 : (x > 2 && x < 9 && y > 2 && y < 9) ? 0xFF008000 : 0xFFFFFFFF;
+        if (x == 0 || y == 0 || x == 11 || y == 11)
+            return 0xFF000000;
+        return x > 2 && x < 9 && y > 2 && y < 9 ? 0xFF008000 : 0xFFFFFFFF;
     });
     Checkbox aCheck(&anOff, &anOn, 12, &aListener);
     aCheck.Resize(40, 86, 12, 12);
     MemoryImage aTrack(nullptr), aThumb(nullptr);
-    ControlTests::Paint(&aTrack, 9, 4, [](int x, int) -> uint32_t { return x < 3 || x >= 6 ? 0xFF303030 : 0xFF909090; });
+    ControlTests::Paint(&aTrack, 9, 4,
+                        [](int x, int) -> uint32_t { return x < 3 || x >= 6 ? 0xFF303030 : 0xFF909090; });
     ControlTests::Paint(&aThumb, 8, 14, [](int, int) -> uint32_t { return 0xFFE0C040; });
     Slider aSlider(&aTrack, &aThumb, 13, &aListener);
     aSlider.Resize(170, 60, 108, 16); // the thumb's left edge is 100 x value
