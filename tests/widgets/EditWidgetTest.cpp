@@ -1,8 +1,12 @@
 // The edit field: scripted keys through the widget manager (selection, word jumps, clipboard,
 // undo, limits, listener refusals), mouse placement and word selection, scrolling, blinking and
 // drawing.
+#include <array>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <random>
 #include <set>
 #include <sstream>
 
@@ -425,4 +429,71 @@ TEST_F(EditTest, GoldenField)
     aColoured.mCursorShown = false; // hidden blink phase: no cursor
     ControlTests::DrawWidget(aCanvas.get(), &aColoured);
     EXPECT_TRUE(ControlTests::MatchesWidgetGolden("editfields", aCanvas.get()));
+}
+
+// Random keys, characters, clicks, drags, limits and texts: the cursor, the anchor and the
+// scroll position always stay inside the text, and drawing never reads past it. The seed is
+// printed; TESSELON_EDIT_SEED=<n> replays one.
+TEST_F(EditTest, RandomEditingKeepsPositionsInsideTheText)
+{
+    const char* aSeedText = std::getenv("TESSELON_EDIT_SEED");
+    const unsigned aSeed =
+        aSeedText != nullptr ? static_cast<unsigned>(std::strtoul(aSeedText, nullptr, 10)) : 20261217u;
+    std::printf("edit field seed %u\n", aSeed);
+    std::mt19937 aRandom(aSeed);
+    auto Pick = [&](int theCount) { return static_cast<int>(aRandom() % static_cast<unsigned>(theCount)); };
+    auto aCanvas = ControlTests::MakeCanvas(200, 20);
+    mApp.CopyToClipboard("paste me\nnot me");
+    static const int kKeys[] = {8, 9, 13, 16, 17, 35, 36, 37, 39, 46, 65, 90};
+    for (int aStep = 0; aStep < 4000; ++aStep) {
+        switch (Pick(12)) {
+        case 0:
+        case 1:
+        case 2:
+            mManager.CharInput(static_cast<char>(32 + Pick(95)));
+            break;
+        case 3:
+            mManager.CharInput(static_cast<char>(std::array<int, 5>{3, 22, 24, 26, 9}[Pick(5)]));
+            break;
+        case 4:
+        case 5: {
+            const int aKey = kKeys[Pick(12)];
+            if (aKey == 16 || aKey == 17)
+                mManager.mKeyDown[aKey] ? mManager.KeyUp(aKey) : mManager.KeyDown(aKey);
+            else if (aKey != 9)
+                Key(aKey);
+            break;
+        }
+        case 6:
+            mEdit->MouseDown(Pick(220) - 10, 5, std::array<int, 5>{1, 2, -1, -2, 3}[Pick(5)]);
+            break;
+        case 7:
+            mEdit->MouseDrag(Pick(220) - 10, 5);
+            break;
+        case 8:
+            mEdit->MouseUp(Pick(220) - 10, 5, 1);
+            break;
+        case 9:
+            mEdit->Resize(0, 0, Pick(60), 20);
+            break;
+        case 10:
+            mEdit->mMaxChars = Pick(3) == 0 ? -1 : Pick(40);
+            mEdit->mMaxPixels = Pick(3) == 0 ? -1 : Pick(200);
+            mEdit->mPasswordChar = Pick(4) == 0 ? '*' : 0;
+            break;
+        case 11:
+            if (Pick(10) == 0)
+                mEdit->SetText(std::string(static_cast<size_t>(Pick(30)), 'w'));
+            mManager.UpdateFrame();
+            break;
+        }
+        const int aLength = static_cast<int>(mEdit->mText.size());
+        ASSERT_GE(mEdit->mCursorPos, 0) << "step " << aStep << " seed " << aSeed;
+        ASSERT_LE(mEdit->mCursorPos, aLength) << "step " << aStep << " seed " << aSeed;
+        ASSERT_GE(mEdit->mAnchorPos, -1) << "step " << aStep << " seed " << aSeed;
+        ASSERT_LE(mEdit->mAnchorPos, aLength) << "step " << aStep << " seed " << aSeed;
+        ASSERT_GE(mEdit->mLeftIndex, 0) << "step " << aStep << " seed " << aSeed;
+        if (aStep % 50 == 0)
+            ControlTests::DrawWidget(aCanvas.get(), mEdit.get());
+    }
 }
