@@ -1,6 +1,8 @@
 // The list widget: sorted insertion and sorting, chains of columns, hilite and clicks, paging
 // with the scroll bar, stale indices after removal, and drawing.
+#include <cstdio>
 #include <memory>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -270,4 +272,84 @@ TEST_F(ListTest, GoldenList)
     aRight.mSelectIdx = 1;
     ControlTests::DrawWidget(aCanvas.get(), &aRight);
     EXPECT_TRUE(ControlTests::MatchesWidgetGolden("lists", aCanvas.get()));
+}
+
+namespace {
+// Checks every click against the list it came from.
+class CheckingListener : public Quib::ListListener {
+public:
+    ListWidget* mList = nullptr;
+    int mClicks = 0;
+    void OnListClick(int, int theLine, int) override
+    {
+        ++mClicks;
+        EXPECT_GE(theLine, 0);
+        EXPECT_LT(theLine, mList->GetLineCount());
+        EXPECT_EQ(mList->GetLine(theLine), mList->mLines[theLine]);
+    }
+};
+} // namespace
+
+// Random additions, removals, sorts, scrolling and pointer moves on a chain of two columns with
+// a scroll bar: the columns keep the same length, clicks name existing lines, drawing works.
+TEST_F(ListTest, RandomUseKeepsColumnsAndIndicesConsistent)
+{
+    const unsigned aSeed = 7321u;
+    std::printf("list seed %u\n", aSeed);
+    std::mt19937 aRandom(aSeed);
+    auto Pick = [&](int theCount) { return static_cast<int>(aRandom() % static_cast<unsigned>(theCount)); };
+    CheckingListener aChecker;
+    ListWidget aFirst(1, &mFont, &aChecker);
+    ListWidget aSecond(2, &mFont, nullptr);
+    aChecker.mList = &aFirst;
+    aFirst.mNextList = &aSecond;
+    aSecond.mPrevList = &aFirst;
+    ScrollbarWidget aBar(3, &aFirst);
+    aFirst.mScrollbar = &aBar;
+    aFirst.Resize(0, 0, 80, 64);
+    aBar.ResizeScrollbar(80, 0, 12, 64);
+    auto aCanvas = ControlTests::MakeCanvas(100, 70);
+    for (int aStep = 0; aStep < 3000; ++aStep) {
+        switch (Pick(9)) {
+        case 0:
+        case 1:
+            aFirst.AddLine(std::to_string(Pick(1000)), Pick(2) == 0);
+            break;
+        case 2:
+            aSecond.AddLine(std::string(1, static_cast<char>('a' + Pick(26))), Pick(2) == 0);
+            break;
+        case 3:
+            aFirst.RemoveLine(Pick(aFirst.GetLineCount() + 2) - 1);
+            break;
+        case 4:
+            aFirst.mSortPadWidth = Pick(5);
+            (Pick(2) == 0 ? aFirst : aSecond).Sort(Pick(2) == 0);
+            break;
+        case 5:
+            aBar.SetValue(Pick(40) - 5);
+            break;
+        case 6:
+            aFirst.MouseMove(10, Pick(90) - 10);
+            break;
+        case 7:
+            aFirst.MouseDown(10, 10, 1);
+            break;
+        case 8:
+            if (Pick(20) == 0)
+                aSecond.RemoveAll();
+            else
+                aFirst.SetSelect(Pick(aFirst.GetLineCount() + 1) - 1);
+            break;
+        }
+        ASSERT_EQ(aFirst.GetLineCount(), aSecond.GetLineCount()) << "step " << aStep;
+        ASSERT_EQ(aFirst.mLineColors.size(), aFirst.mLines.size()) << "step " << aStep;
+        ASSERT_LT(aFirst.mHiliteIdx, aFirst.GetLineCount()) << "step " << aStep;
+        ASSERT_EQ(aFirst.mHiliteIdx, aSecond.mHiliteIdx) << "step " << aStep;
+        if (aStep % 25 == 0) {
+            ControlTests::DrawWidget(aCanvas.get(), &aFirst);
+            ControlTests::DrawWidget(aCanvas.get(), &aSecond);
+            ControlTests::DrawWidget(aCanvas.get(), &aBar);
+        }
+    }
+    EXPECT_GT(aChecker.mClicks, 0);
 }
