@@ -57,6 +57,11 @@ struct SurfaceFormat {
                 f.mTable[c] = t[c]->empty() ? nullptr : t[c]->data();
                 f.mTableSize[c] = t[c]->size();
             }
+        } else {
+            // A display that is gone: the surface's own masks still read its pixels (no tables,
+            // so nothing is drawn).
+            for (int c = 0; c < 3; ++c)
+                Platform::MaskShiftAndBits(f.mMask[c], &f.mShift[c], &f.mBits[c]);
         }
         return f;
     }

@@ -83,6 +83,14 @@ DDInterface::DDInterface(QuibApp* theApp) : mApp(theApp)
 DDInterface::~DDInterface()
 {
     Cleanup();
+    // Images that outlive the display forget it, so their own destruction does not reach back
+    // into a display that is gone; their surfaces stay valid memory.
+    {
+        CriticalSectionGuard aLock(&mCritSect);
+        for (DDImage* anImage : mDDImageSet)
+            anImage->mDDInterface = nullptr;
+        mDDImageSet.clear();
+    }
     mRedAddTable.clear();
     mGreenAddTable.clear();
     mBlueAddTable.clear();

@@ -237,3 +237,15 @@ TEST(DDImage, SystemFontTextLandsOnTheSurface)
         aLit += aBits[i] != 0xFF000000u;
     EXPECT_GT(aLit, 20);
 }
+
+TEST(DDImage, ImageOutlivingItsDisplayStaysUsable)
+{
+    auto aDisplay = std::make_unique<FormatDisplay>(Platform::PixelFormat::Xrgb8888());
+    auto anImage = SurfaceImage(aDisplay->mDD, Filled(2, 2, 0xFF445566), 2, 2);
+    anImage->ConvertToSurfaceOnly();
+    aDisplay.reset();
+    EXPECT_EQ(anImage->mDDInterface, nullptr);
+    EXPECT_EQ(anImage->GetBits()[3], 0xFF445566u) << "read back from the surface it still holds";
+    anImage->FillRect(Rect(0, 0, 1, 1), Color(1, 2, 3), DRAW_NORMAL); // no display: nothing to draw with
+    anImage.reset();
+}
