@@ -1,0 +1,219 @@
+// Window smoke test of the framework program: runs it in a real SDL2 window (two clicks pushed
+// through SDL's own event queue), then takes a screenshot of the X display and checks that it
+// shows the frame the program's state says it drew, scaled by a whole number.
+//
+//   app_window_smoke        under xvfb-run (run-app-smoke.sh); APP_SMOKE_DUMP=folder keeps the PNG
+#include <chrono>
+#include <cstdio>
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "game/FrameworkDemo.h"
+#include "platform/Audio.h"
+#include "platform/HeadlessVideo.h"
+#include "platform/MessageBox.h"
+#include "platform/sdl/SdlBackEnds.h"
+
+#include <SDL.h>
+// X's headers last: their macros (None, Status, ...) would clash with names above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+using Demo::FrameworkDemo;
+
+// The demo, clicking two tiles through SDL at fixed updates after loading, then stopping.
+class ClickingDemo : public FrameworkDemo {
+public:
+    explicit ClickingDemo(Platform::SdlWindowSystem* theSystem) : FrameworkDemo(0, true), mSystem(theSystem) {}
+
+    void UpdateFrames() override
+    {
+        FrameworkDemo::UpdateFrames();
+        if (!mLoaded)
+            return;
+        if (mStart < 0)
+            mStart = mUpdateCount;
+        int aStep = mUpdateCount - mStart;
+        if (aStep == 10)
+            Push(SDL_MOUSEBUTTONDOWN, 60, 60);
+        else if (aStep == 15)
+            Push(SDL_MOUSEBUTTONUP, 60, 60);
+        else if (aStep == 30)
+            Push(SDL_MOUSEBUTTONDOWN, 300, 200);
+        else if (aStep == 35)
+            Push(SDL_MOUSEBUTTONUP, 300, 200);
+        else if (aStep >= 80)
+            Shutdown();
+    }
+
+private:
+    void Push(uint32_t theType, int x, int y)
+    {
+        const Platform::FrameMapping& aMap = mSystem->Mapping();
+        int aWindowX = aMap.mOffsetX + x * aMap.mScale + aMap.mScale / 2;
+        int aWindowY = aMap.mOffsetY + y * aMap.mScale + aMap.mScale / 2;
+        Uint32 anId = SDL_GetWindowID(mSystem->NativeWindow());
+        SDL_Event aMove{};
+        aMove.type = SDL_MOUSEMOTION;
+        aMove.motion.windowID = anId;
+        aMove.motion.x = aWindowX;
+        aMove.motion.y = aWindowY;
+        SDL_PushEvent(&aMove);
+        SDL_Event anEvent{};
+        anEvent.type = theType;
+        anEvent.button.windowID = anId;
+        anEvent.button.button = SDL_BUTTON_LEFT;
+        anEvent.button.state = theType == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        anEvent.button.clicks = 1;
+        anEvent.button.x = aWindowX;
+        anEvent.button.y = aWindowY;
+        SDL_PushEvent(&anEvent);
+    }
+
+    Platform::SdlWindowSystem* mSystem;
+    int mStart = -1;
+};
+
+bool Screenshot(std::vector<uint32_t>* thePixels, int* theWidth, int* theHeight)
+{
+    ::Display* anX = XOpenDisplay(nullptr);
+    if (anX == nullptr)
+        return false;
+    ::Window aRoot = DefaultRootWindow(anX);
+    XWindowAttributes anAttributes{};
+    XGetWindowAttributes(anX, aRoot, &anAttributes);
+    XImage* anImage = XGetImage(anX, aRoot, 0, 0, static_cast<unsigned>(anAttributes.width),
+                                static_cast<unsigned>(anAttributes.height), AllPlanes, ZPixmap);
+    if (anImage == nullptr) {
+        XCloseDisplay(anX);
+        return false;
+    }
+    *theWidth = anAttributes.width;
+    *theHeight = anAttributes.height;
+    thePixels->resize(static_cast<size_t>(*theWidth) * *theHeight);
+    for (int y = 0; y < *theHeight; ++y) {
+        for (int x = 0; x < *theWidth; ++x) {
+            unsigned long aValue = XGetPixel(anImage, x, y);
+            uint32_t aRed = static_cast<uint32_t>((aValue & anImage->red_mask) >> __builtin_ctzl(anImage->red_mask));
+            uint32_t aGreen = static_cast<uint32_t>((aValue & anImage->green_mask) >> __builtin_ctzl(anImage->green_mask));
+            uint32_t aBlue = static_cast<uint32_t>((aValue & anImage->blue_mask) >> __builtin_ctzl(anImage->blue_mask));
+            (*thePixels)[static_cast<size_t>(y) * *theWidth + x] = 0xFF000000u | (aRed << 16) | (aGreen << 8) | aBlue;
+        }
+    }
+    XDestroyImage(anImage);
+    XCloseDisplay(anX);
+    return true;
+}
+
+// Finds the frame on the screen by its background colour and compares every frame pixel.
+bool CheckScreen(const FrameworkDemo& theApp, const std::vector<uint32_t>& thePixels, int theWidth, int theHeight)
+{
+    int aLeft = theWidth;
+    int aTop = theHeight;
+    int aRight = -1;
+    int aBottom = -1;
+    for (int y = 0; y < theHeight; ++y) {
+        for (int x = 0; x < theWidth; ++x) {
+            if (thePixels[static_cast<size_t>(y) * theWidth + x] != FrameworkDemo::kBackground)
+                continue;
+            aLeft = std::min(aLeft, x);
+            aTop = std::min(aTop, y);
+            aRight = std::max(aRight, x + 1);
+            aBottom = std::max(aBottom, y + 1);
+        }
+    }
+    if (aRight < 0) {
+        std::fprintf(stderr, "app_window_smoke: the frame is not on the screen\n");
+        return false;
+    }
+    int aScale = (aRight - aLeft) / 640;
+    if (aScale < 1 || aRight - aLeft != 640 * aScale || aBottom - aTop != 480 * aScale) {
+        std::fprintf(stderr, "app_window_smoke: frame box (%d,%d)-(%d,%d) is no whole scale of 640 x 480\n", aLeft, aTop,
+                     aRight, aBottom);
+        return false;
+    }
+    for (int y = 0; y < 480; ++y) {
+        for (int x = 0; x < 640; ++x) {
+            uint32_t anExpected = theApp.ExpectedPixel(x, y) | 0xFF000000u;
+            uint32_t anActual = thePixels[static_cast<size_t>(aTop + y * aScale) * theWidth + aLeft + x * aScale];
+            if (anExpected != anActual) {
+                std::fprintf(stderr, "app_window_smoke: frame pixel (%d, %d) shows %08X, expected %08X\n", x, y, anActual,
+                             anExpected);
+                return false;
+            }
+        }
+    }
+    std::printf("app_window_smoke: frame at (%d,%d), scale %d, as drawn\n", aLeft, aTop, aScale);
+    return true;
+}
+
+} // namespace
+
+int main()
+{
+    Platform::RegisterSdlBackEnds();
+    std::string anError;
+    auto aSystem = std::make_unique<Platform::SdlWindowSystem>();
+    if (!aSystem->Initialize(&anError)) {
+        std::fprintf(stderr, "app_window_smoke: %s\n", anError.c_str());
+        return 1;
+    }
+    Platform::InstallWindowSystem(aSystem.get());
+    Platform::HeadlessMessageBoxes aBoxes;
+    Platform::InstallMessageBoxes(&aBoxes);
+    Platform::NullAudioDevice anAudio;
+    Platform::InstallAudioDevice(&anAudio);
+
+    int anExit = 0;
+    {
+        ClickingDemo anApp(aSystem.get());
+        anApp.SetCommandLine("app_window_smoke");
+        Quib::AppStatus aStatus = anApp.Init();
+        if (aStatus != Quib::AppStatus::Ok) {
+            std::fprintf(stderr, "app_window_smoke: start-up ended: %s\n", Quib::AppStatusName(aStatus));
+            anExit = 1;
+        } else {
+            anApp.Start();
+            int anOn = 0;
+            for (int r = 0; r < FrameworkDemo::kRows; ++r)
+                for (int c = 0; c < FrameworkDemo::kColumns; ++c)
+                    anOn += anApp.IsTileOn(c, r) ? 1 : 0;
+            if (anOn != 2) {
+                std::fprintf(stderr, "app_window_smoke: %d tiles on after two clicks\n", anOn);
+                anExit = 1;
+            }
+            // Shut-down hid the window: show it again with the last state drawn, then look.
+            aSystem->Show(Platform::ShowMode::Normal);
+            anApp.DrawFinalFrame();
+            for (int i = 0; i < 10; ++i) {
+                aSystem->PumpEvents();
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+            aSystem->GetDisplay().Present(true);
+            aSystem->PumpEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::vector<uint32_t> aPixels;
+            int aWidth = 0;
+            int aHeight = 0;
+            if (!Screenshot(&aPixels, &aWidth, &aHeight)) {
+                std::fprintf(stderr, "app_window_smoke: no screenshot of the X display\n");
+                anExit = 1;
+            } else {
+                if (const char* aDump = std::getenv("APP_SMOKE_DUMP"))
+                    Platform::WriteArgbPng(std::string(aDump) + "/app_window_smoke.png", aWidth, aHeight, aPixels.data());
+                if (!CheckScreen(anApp, aPixels, aWidth, aHeight))
+                    anExit = 1;
+            }
+        }
+    }
+    Platform::InstallAudioDevice(nullptr);
+    Platform::InstallMessageBoxes(nullptr);
+    Platform::InstallWindowSystem(nullptr);
+    return anExit;
+}
