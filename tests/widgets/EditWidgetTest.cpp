@@ -433,10 +433,10 @@ TEST_F(EditTest, GoldenField)
 
 // Random keys, characters, clicks, drags, limits and texts: the cursor, the anchor and the
 // scroll position always stay inside the text, and drawing never reads past it. The seed is
-// printed; TESSELON_EDIT_SEED=<n> replays one.
+// printed; TESSELON_SEED=<n> replays one.
 TEST_F(EditTest, RandomEditingKeepsPositionsInsideTheText)
 {
-    const char* aSeedText = std::getenv("TESSELON_EDIT_SEED");
+    const char* aSeedText = std::getenv("TESSELON_SEED");
     const unsigned aSeed =
         aSeedText != nullptr ? static_cast<unsigned>(std::strtoul(aSeedText, nullptr, 10)) : 20261217u;
     std::printf("edit field seed %u\n", aSeed);
