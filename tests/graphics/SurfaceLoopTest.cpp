@@ -301,3 +301,19 @@ TEST(SurfaceLoop, LongTranslucentRowBlendsInRunsAsPixelByPixel)
         EXPECT_EQ(SurfaceValue(*aCanvas, i, 0) & 0xFFFFFF, aExpected) << "pixel " << i;
     }
 }
+
+TEST(SurfaceLoop, SourceDrawnFromMemoryBlendsItsArgbPixels)
+{
+    FormatDisplay aDisplay(Platform::PixelFormat::Rgb565());
+    auto aCanvas = SurfaceImage(aDisplay.mDD, DisplayTest::Filled(2, 1, 0xFF000000), 2, 1);
+    const uint32_t aPixels[2] = {0xFFFF0000, 0x00FFFFFF};
+    MemoryImage aSource(nullptr);
+    aSource.SetBits(aPixels, 2, 1);
+    aSource.SetDrawFromMemory(true);
+    aCanvas->Blt(&aSource, 0, 0, Rect(0, 0, 2, 1), Color::White, DRAW_NORMAL);
+    // (c a m) >> 8 with the rounding term m >> 1, then >> 8: 255 x 255 / 65536 of full red is just
+    // under it, so opaque red lands one step down (30 of 31).
+    EXPECT_EQ(SurfaceValue(*aCanvas, 0, 0), 30u << 11);
+    EXPECT_EQ(SurfaceValue(*aCanvas, 1, 0), 0u) << "alpha 0 leaves the destination";
+    EXPECT_EQ(aSource.mNativeBits, nullptr) << "no native cache is needed for it";
+}
