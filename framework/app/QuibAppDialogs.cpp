@@ -34,17 +34,22 @@ void QuibApp::AddDialog(int theDialogId, Dialog* theDialog)
     KillDialog(theDialogId);
     mDialogMap[theDialogId] = theDialog;
     mDialogList.push_back(theDialog);
-    if (mWidgetManager != nullptr) {
+    if (mWidgetManager != nullptr)
         mWidgetManager->AddWidget(theDialog);
-        if (theDialog->IsModal()) {
+    // ModalOpen pairs with KillDialog's ModalClose, so it is called even without a manager.
+    if (theDialog->IsModal()) {
+        if (mWidgetManager != nullptr)
             mWidgetManager->SetModalWidget(theDialog);
-            ModalOpen();
-        }
+        ModalOpen();
     }
 }
 
+// Only the open dialog itself: an old pointer to a dialog that was killed (still valid until the
+// end of the step) must not close a newer dialog that took over its id.
 bool QuibApp::KillDialogPtr(Dialog* theDialog)
 {
+    if (theDialog == nullptr || GetDialog(theDialog->mId) != theDialog)
+        return false;
     return KillDialog(theDialog->mId);
 }
 
