@@ -8,7 +8,9 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/ImageLib.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/sound/BassMusicInterface.h"
 #include "framework/sound/DSoundManager.h"
+#include "framework/sound/FModMusicInterface.h"
 #include "framework/widgets/WidgetManager.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundManager.h"
@@ -179,17 +181,23 @@ void QuibApp::ShowFatalError(const std::string& theErrorText)
                              Platform::MessageBoxButtons::Ok, true);
 }
 
+// Music plays on the installed audio device: the silent base when no sound is needed, the fmod
+// form when asked for (silent here: that library never ships), else the bass form.
 MusicInterface* QuibApp::CreateMusicInterface(uint32_t theWindow)
 {
     (void)theWindow;
-    return new MusicInterface();
+    if (mNoSoundNeeded)
+        return new MusicInterface();
+    if (mWantFMod)
+        return new FModMusicInterface(nullptr);
+    return new BassMusicInterface(&Platform::GetAudioDevice());
 }
 
-// Effects through the installed audio device (the null device when sound is not needed).
+// Effects through the installed audio device; without sound a silent manager (it loads nothing
+// and its instances play nothing).
 SoundManager* QuibApp::CreateSoundManager()
 {
-    static Platform::NullAudioDevice sSilent;
-    Platform::AudioDevice* aDevice = mNoSoundNeeded ? &sSilent : &Platform::GetAudioDevice();
+    Platform::AudioDevice* aDevice = mNoSoundNeeded ? nullptr : &Platform::GetAudioDevice();
     return new DSoundManager(aDevice, mWantFMod);
 }
 
