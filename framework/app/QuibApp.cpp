@@ -36,6 +36,7 @@ int ExitCodeOf(AppStatus theStatus)
         return 0;
     case AppStatus::DisplayFailed:
     case AppStatus::PlatformFailed:
+    case AppStatus::DemoOutOfStep:
         return 1;
     }
     return 1;
@@ -51,6 +52,7 @@ const char* AppStatusName(AppStatus theStatus)
     case AppStatus::BadDemoFile: return "BadDemoFile";
     case AppStatus::DisplayFailed: return "DisplayFailed";
     case AppStatus::PlatformFailed: return "PlatformFailed";
+    case AppStatus::DemoOutOfStep: return "DemoOutOfStep";
     }
     return "Unknown";
 }

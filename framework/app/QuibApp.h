@@ -66,6 +66,7 @@ enum class AppStatus : int32_t {
     BadDemoFile,        // the demo to play back could not be read; the box said why (exit 0)
     DisplayFailed,      // the display could not be set up; the box said why (exit 1)
     PlatformFailed,     // the window system could not start (exit 1)
+    DemoOutOfStep,      // a played-back demo no longer matched the program; the box said where (exit 1)
 };
 int ExitCodeOf(AppStatus theStatus);
 const char* AppStatusName(AppStatus theStatus);
@@ -74,6 +75,31 @@ const char* AppStatusName(AppStatus theStatus);
 struct DemoMarker {
     std::string mName;
     int32_t mUpdateCount = 0;
+};
+
+class QuibApp;
+
+// Watches a run from outside (the demo harness, tests): what the program writes, and each update.
+// Every call comes on the main thread; the default of each is to do nothing.
+class AppObserver {
+public:
+    virtual ~AppObserver() = default;
+    // A file write through WriteBytesToFile, with its answer; also during playback, where nothing
+    // real is written and the answer comes from the demo.
+    virtual void FileWritten(const std::string& thePath, const uint8_t* theData, int theLength, bool theResult)
+    {
+        (void)thePath, (void)theData, (void)theLength, (void)theResult;
+    }
+    // A registry write through RegistryWrite, with its answer (during playback: the recorded one).
+    virtual void RegistryWritten(const std::string& theValueName, uint32_t theType, const uint8_t* theData,
+                                 uint32_t theLength, bool theResult)
+    {
+        (void)theValueName, (void)theType, (void)theData, (void)theLength, (void)theResult;
+    }
+    // The loop ran an update that counted (mUpdateCount went up).
+    virtual void UpdateDone(QuibApp& theApp) { (void)theApp; }
+    // One turn of the loop, before its step.
+    virtual void LoopTurn(QuibApp& theApp) { (void)theApp; }
 };
 
 // A window message queued by the window procedure for the loop.
@@ -216,6 +242,17 @@ public:
     AppStatus mExitStatus = AppStatus::Ok;
     // The registry file, in the working folder ("registry.txt"); opened by ReadFromRegistry.
     std::string mRegistryFileName = "registry.txt";
+    // Demo playback: the format version of the file played (mouse positions are read by it).
+    int32_t mDemoFormatVersion = 0;
+    // Playback stopped because the demo no longer matched the program: "demo out of step at
+    // update N: ..."; empty while it plays in step.
+    std::string mDemoError;
+    // Playback: the command stream has no more commands.
+    bool mDemoStreamEnded = false;
+    // Recording: why the demo file could not be written at the end (empty when it was).
+    std::string mDemoWriteError;
+    // Not owned; null: nobody watches.
+    AppObserver* mObserver = nullptr;
 
     // The display's result codes the application looks at (the display names them).
     static constexpr int kResultOk = 0;
@@ -295,6 +332,10 @@ public:
     virtual void On3DTestDone() {}
     virtual bool DrawApp();
     virtual void Redraw(Rect* theClip);
+    // Seeds every random source of the run with theSeed: the framework's generator and the C
+    // library's rand. A derived application with a generator of its own seeds it too and calls
+    // the base, so that a demo replays every random decision.
+    virtual void SeedRandomSources(uint32_t theSeed);
 
     // ---- Start-up and shut-down --------------------------------------------------------------------
     void WaitForLoadingThread();
@@ -357,13 +398,27 @@ public:
     std::string RegistryKeyPath() const;
 
     // ---- Demo-aware outside answers ---------------------------------------------------------------------
-    // Demo recording and playback plug in inside these; until then they do the real work only.
+    // Recording: the real work, and its answer goes into the demo. Playback: the answer (and data)
+    // comes from the demo and nothing outside is touched; after the user closed the window, or
+    // once playback is out of step, writes and existence checks answer true and reads false.
+    // Calls from other threads than the main one (the loading thread) always do the real work:
+    // the stream is the main thread's.
     bool ReadBufferFromFile(const std::string& thePath, Buffer* theBuffer, bool dontWriteToDemo = false);
     bool FileExists(const std::string& thePath);
     bool WriteBufferToFile(const std::string& thePath, const Buffer* theBuffer);
     bool WriteBytesToFile(const std::string& thePath, const uint8_t* theData, int theDataLen);
-    void WriteDemoFile();
+    // Writes the demo file when recording; false (and mDemoWriteError, the debug output and a
+    // message box say why) when it could not be written. True when there is nothing to write.
+    bool WriteDemoFile();
     bool ReadDemoFile(std::string* theError);
+    // The HTTP transfer's side of a demo. Recording: RecordHttpResult stores a transfer's new
+    // result. Playback: TakeHttpResult hands over the recorded result when the next command is an
+    // HTTP result for theTransferId due now (and consumes it); otherwise it leaves the stream alone
+    // and answers false.
+    void RecordHttpResult(int32_t theTransferId, int32_t theResult, const std::string& theContent);
+    bool TakeHttpResult(int32_t theTransferId, int32_t* theResult, std::string* theContent);
+    // Playback: the stream has commands that were not replayed yet.
+    bool HasDemoCommandsLeft();
     void WriteDemoCommandTime();
     bool ReadDemoCommandHeader(bool theNeedsCommand);
     void ProcessDemoCommands();
@@ -476,6 +531,17 @@ private:
     void _RecordMessage(const DeferredMessage& theMessage);
     void _RecordMouseEnter(bool theEntered);
     void _RecordLoadFinished();
+    void _WriteDemoCommand(int32_t theType);
+    void _WriteShortDemoCommand(int32_t theType);
+    bool _DemoOnMainThread() const;
+    int32_t _DemoBitsLeft() const;
+    bool _DemoTakeAnswer(int32_t theType);
+    bool _DemoReadBits(int theBits, bool theSigned, int32_t* theValue);
+    bool _DemoReadData(const char* theWhat, std::vector<uint8_t>* theData);
+    void _DemoOutOfStep(const std::string& theText);
+    void _ExecuteDemoCommand();
+    bool _DemoPlaybackKey(int theChar);
+    void _AfterUpdate(int32_t theCountBefore);
     void _StartFrameTimer();
     void _Present();
     bool _CheckNotify();

@@ -1,37 +1,457 @@
-// Outside answers the program reads (files, "now"), the properties file, and the places where
-// demo recording and playback plug in. Without a demo each operation does the real work only.
+// Outside answers the program reads (files, "now"), the properties file, and demo recording and
+// playback: the command stream, the answers it carries, the demo file and the playback keys.
+#include <algorithm>
+#include <thread>
 #include <vector>
 
+#include "framework/app/DemoFile.h"
 #include "framework/app/QuibApp.h"
+#include "framework/sound/SoundManager.h"
 #include "framework/util/PropertiesParser.h"
 #include "framework/util/Signature.h"
+#include "framework/util/StringUtils.h"
 #include "platform/Clock.h"
+#include "platform/DebugOutput.h"
 #include "platform/Files.h"
+#include "platform/MessageBox.h"
 
 namespace Quib {
 
-// DEMO: playback answers from the stream (unless theDontWriteToDemo), recording records
-// DEMOCMD_FILE_READ with the bytes.
-bool QuibApp::ReadBufferFromFile(const std::string& thePath, Buffer* theBuffer, bool dontWriteToDemo)
+using namespace Platform::MessageId;
+
+// ---- Stream helpers ----------------------------------------------------------------------------------
+
+bool QuibApp::_DemoOnMainThread() const
 {
-    (void)dontWriteToDemo;
-    std::vector<uint8_t> aData;
-    if (!Platform::ReadWholeFile(thePath, &aData))
+    return mPrimaryThreadId == std::thread::id() || std::this_thread::get_id() == mPrimaryThreadId;
+}
+
+int32_t QuibApp::_DemoBitsLeft() const
+{
+    return mDemoBuffer.GetDataBitSize() - mDemoBuffer.GetReadBitPos();
+}
+
+void QuibApp::WriteDemoCommandTime()
+{
+    while (mUpdateCount - mLastDemoUpdateCnt > 15) {
+        mDemoBuffer.WriteBits(15, 4);
+        mLastDemoUpdateCnt += 15;
+        mDemoBuffer.WriteBits(0, 1);
+        mDemoBuffer.WriteBits(DEMOCMD_SKIP, 5);
+        ++mDemoCmdOrder;
+    }
+    mDemoBuffer.WriteBits(mUpdateCount - mLastDemoUpdateCnt, 4);
+    mLastDemoUpdateCnt = mUpdateCount;
+    ++mDemoCmdOrder;
+}
+
+void QuibApp::_WriteDemoCommand(int32_t theType)
+{
+    WriteDemoCommandTime();
+    mDemoBuffer.WriteBits(0, 1);
+    mDemoBuffer.WriteBits(theType, 5);
+}
+
+void QuibApp::_WriteShortDemoCommand(int32_t theType)
+{
+    WriteDemoCommandTime();
+    mDemoBuffer.WriteBits(1, 1);
+    mDemoBuffer.WriteBits(theType, 1);
+}
+
+// A header is read only when all of its bits are there: the last byte's padding is no command.
+bool QuibApp::ReadDemoCommandHeader(bool)
+{
+    if (mDemoNeedsCommand) {
+        if (mDemoStreamEnded || !mDemoError.empty())
+            return false;
+        int32_t aLeft = _DemoBitsLeft();
+        if (aLeft < 6) {
+            mDemoStreamEnded = true;
+            return false;
+        }
+        int32_t aPos = mDemoBuffer.GetReadBitPos();
+        int32_t aDelta = mDemoBuffer.ReadBits(4);
+        bool isShort = mDemoBuffer.ReadBits(1) != 0;
+        int aTypeBits = isShort ? 1 : 5;
+        if (aLeft - 5 < aTypeBits) {
+            mDemoStreamEnded = true;
+            return false;
+        }
+        mDemoCmdBitPos = aPos;
+        mDemoCmdNum = mDemoBuffer.ReadBits(aTypeBits);
+        mDemoIsShortCmd = isShort;
+        mLastDemoUpdateCnt += aDelta;
+        ++mDemoCmdOrder;
+        mDemoNeedsCommand = false;
+    }
+    return mUpdateCount == mLastDemoUpdateCnt;
+}
+
+bool QuibApp::HasDemoCommandsLeft()
+{
+    if (!mPlayingDemo || !mDemoError.empty())
         return false;
-    theBuffer->Clear();
-    if (!aData.empty())
-        theBuffer->WriteBytes(aData.data(), static_cast<int>(aData.size()));
+    if (!mDemoNeedsCommand)
+        return true;
+    if (mDemoStreamEnded)
+        return false;
+    int32_t aLeft = _DemoBitsLeft();
+    if (aLeft < 6)
+        return false;
+    // Peek: a short command needs 6 bits, a long one 10.
+    Buffer aCopy = mDemoBuffer;
+    aCopy.ReadBits(4);
+    return aCopy.ReadBits(1) != 0 || aLeft >= 10;
+}
+
+void QuibApp::_DemoOutOfStep(const std::string& theText)
+{
+    if (!mDemoError.empty())
+        return;
+    mDemoError = FormatString("demo out of step at update %d: ", mUpdateCount) + theText;
+    Platform::DebugOutput(mDemoError + "\r\n");
+    ShowFatalError(mDemoError);
+    _Fail(AppStatus::DemoOutOfStep);
+}
+
+// The consumer of an answer takes the pending command: it must be of theType and due now.
+bool QuibApp::_DemoTakeAnswer(int32_t theType)
+{
+    if (!mDemoError.empty())
+        return false;
+    bool isDue = ReadDemoCommandHeader(true);
+    std::string anExpected = DemoCommandName(theType, false);
+    if (mDemoNeedsCommand) {
+        _DemoOutOfStep("expected " + anExpected + ", but the demo has no more commands");
+        return false;
+    }
+    if (!isDue || mDemoIsShortCmd || mDemoCmdNum != theType) {
+        _DemoOutOfStep("expected " + anExpected + ", found " + DemoCommandName(mDemoCmdNum, mDemoIsShortCmd) +
+                       FormatString(" recorded at update %d", mLastDemoUpdateCnt));
+        return false;
+    }
+    mDemoNeedsCommand = true;
     return true;
 }
 
-// DEMO: DEMOCMD_FILE_EXISTS.
+bool QuibApp::_DemoReadBits(int theBits, bool theSigned, int32_t* theValue)
+{
+    if (_DemoBitsLeft() < theBits) {
+        _DemoOutOfStep(DemoCommandName(mDemoCmdNum, mDemoIsShortCmd) + " is cut off by the end of the demo");
+        return false;
+    }
+    *theValue = mDemoBuffer.ReadBits(theBits, theSigned);
+    return true;
+}
+
+// A 32-bit length and that many bytes; the length must fit in what is left of the stream.
+bool QuibApp::_DemoReadData(const char* theWhat, std::vector<uint8_t>* theData)
+{
+    int32_t aLength = 0;
+    if (!_DemoReadBits(32, false, &aLength))
+        return false;
+    if (aLength < 0 || aLength > _DemoBitsLeft() / 8) {
+        _DemoOutOfStep(FormatString("%s length %d runs past the end of the demo", theWhat, aLength));
+        return false;
+    }
+    theData->resize(static_cast<size_t>(aLength));
+    if (aLength > 0)
+        mDemoBuffer.ReadBytes(theData->data(), aLength);
+    return true;
+}
+
+// ---- Recording the input -----------------------------------------------------------------------------
+
+void QuibApp::_RecordMessage(const DeferredMessage& theMessage)
+{
+    const uint32_t aType = theMessage.mMessage;
+    switch (aType) {
+    case kActivateApp:
+        if (theMessage.mWindow == Platform::kMainWindow) {
+            _WriteDemoCommand(DEMOCMD_ACTIVE);
+            mDemoBuffer.WriteBits(theMessage.mWParam != 0 ? 1 : 0, 1);
+        }
+        break;
+    case kSize:
+        _WriteDemoCommand(DEMOCMD_MINIMIZED);
+        mDemoBuffer.WriteBoolean(theMessage.mWParam == Platform::kSizeMinimized);
+        break;
+    case kClose:
+        _WriteDemoCommand(DEMOCMD_CLOSE);
+        break;
+    case kChar:
+        _WriteDemoCommand(DEMOCMD_CHAR);
+        mDemoBuffer.WriteBits(static_cast<int>(theMessage.mWParam & 0xFF), 8);
+        break;
+    case kKeyDown:
+    case kSysKeyDown:
+        _WriteDemoCommand(DEMOCMD_KEY_DOWN);
+        mDemoBuffer.WriteBits(static_cast<int>(theMessage.mWParam & 0xFF), 8);
+        break;
+    case kKeyUp:
+    case kSysKeyUp:
+        _WriteDemoCommand(DEMOCMD_KEY_UP);
+        mDemoBuffer.WriteBits(static_cast<int>(theMessage.mWParam & 0xFF), 8);
+        break;
+    case kMouseWheel: {
+        int32_t aSteps = std::clamp(Platform::WheelDelta(theMessage.mWParam) / Platform::kWheelStep, -128, 127);
+        _WriteDemoCommand(DEMOCMD_WHEEL);
+        mDemoBuffer.WriteBits(aSteps, 8);
+        break;
+    }
+    case kMouseMove:
+    case kLeftButtonDown:
+    case kLeftButtonUp:
+    case kLeftButtonDoubleClick:
+    case kRightButtonDown:
+    case kRightButtonUp:
+    case kRightButtonDoubleClick:
+    case kMiddleButtonDown:
+    case kMiddleButtonUp: {
+        // Signed 16-bit positions: negative or past the frame while the mouse is captured.
+        int32_t x = Platform::PointX(theMessage.mLParam);
+        int32_t y = Platform::PointY(theMessage.mLParam);
+        int32_t dx = x - mLastDemoMouseX;
+        int32_t dy = y - mLastDemoMouseY;
+        if (std::abs(dx) < 32 && std::abs(dy) < 32) {
+            if (dx != 0 || dy != 0) {
+                _WriteShortDemoCommand(DEMOCMD_SHORT_MOUSE_MOVE);
+                mDemoBuffer.WriteBits(dx, 6);
+                mDemoBuffer.WriteBits(dy, 6);
+            }
+        } else {
+            _WriteDemoCommand(DEMOCMD_MOUSE_POS);
+            mDemoBuffer.WriteBits(x, DemoMousePosBits(kDemoFormatVersion));
+            mDemoBuffer.WriteBits(y, DemoMousePosBits(kDemoFormatVersion));
+        }
+        int aDown = -1;
+        int aCode = 0;
+        switch (aType) {
+        case kLeftButtonDown: aDown = 1; aCode = 1; break;
+        case kLeftButtonUp: aDown = 0; aCode = 1; break;
+        case kLeftButtonDoubleClick: aDown = 1; aCode = 2; break;
+        case kRightButtonDown: aDown = 1; aCode = -1; break;
+        case kRightButtonUp: aDown = 0; aCode = -1; break;
+        case kRightButtonDoubleClick: aDown = 1; aCode = -2; break;
+        case kMiddleButtonDown: aDown = 1; aCode = 3; break;
+        case kMiddleButtonUp: aDown = 0; aCode = 3; break;
+        default: break;
+        }
+        if (aDown >= 0) {
+            _WriteShortDemoCommand(DEMOCMD_SHORT_BUTTON);
+            mDemoBuffer.WriteBits(aDown, 1);
+            mDemoBuffer.WriteBits(aCode, 3);
+        }
+        mLastDemoMouseX = x;
+        mLastDemoMouseY = y;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void QuibApp::_RecordMouseEnter(bool theEntered)
+{
+    _WriteDemoCommand(theEntered ? DEMOCMD_MOUSE_ENTER : DEMOCMD_MOUSE_LEAVE);
+}
+
+void QuibApp::_RecordLoadFinished()
+{
+    _WriteDemoCommand(DEMOCMD_LOAD_FINISHED);
+}
+
+// ---- Playback of the input ------------------------------------------------------------------------------
+
+void QuibApp::ProcessDemoCommands()
+{
+    if (!mPlayingDemo)
+        return;
+    while (!mShutdown && mDemoError.empty()) {
+        // An answer that its consumer never asked for, at the update it was recorded at.
+        if (!mDemoNeedsCommand && mUpdateCount > mLastDemoUpdateCnt) {
+            _DemoOutOfStep(DemoCommandName(mDemoCmdNum, mDemoIsShortCmd) +
+                           FormatString(" recorded at update %d was never asked for", mLastDemoUpdateCnt));
+            return;
+        }
+        if (mUpdateCount != mLastDemoUpdateCnt)
+            return;
+        if (!ReadDemoCommandHeader(false))
+            return;   // the stream has ended, or the next command is due later
+        // Answers stay pending for the operation that needs them (it runs in this update).
+        if (!mDemoIsShortCmd && IsDemoAnswerCommand(mDemoCmdNum))
+            return;
+        mDemoNeedsCommand = true;
+        _ExecuteDemoCommand();
+    }
+}
+
+void QuibApp::_ExecuteDemoCommand()
+{
+    int32_t aValue = 0;
+    if (mDemoIsShortCmd) {
+        if (mDemoCmdNum == DEMOCMD_SHORT_MOUSE_MOVE) {
+            int32_t dx = 0;
+            int32_t dy = 0;
+            if (!_DemoReadBits(6, true, &dx) || !_DemoReadBits(6, true, &dy))
+                return;
+            mLastDemoMouseX = mLastDemoMouseX + dx;
+            mLastDemoMouseY = mLastDemoMouseY + dy;
+            WidgetsMouseMove(mLastDemoMouseX, mLastDemoMouseY);
+        } else {
+            int32_t aDown = 0;
+            int32_t aCode = 0;
+            if (!_DemoReadBits(1, false, &aDown) || !_DemoReadBits(3, true, &aCode))
+                return;
+            if (aDown != 0)
+                WidgetsMouseDown(mLastDemoMouseX, mLastDemoMouseY, aCode);
+            else
+                WidgetsMouseUp(mLastDemoMouseX, mLastDemoMouseY, aCode);
+        }
+        return;
+    }
+    switch (mDemoCmdNum) {
+    case DEMOCMD_MOUSE_POS: {
+        // Read back signed: positions left of or above the window replay where they were.
+        int aBits = DemoMousePosBits(mDemoFormatVersion);
+        int32_t x = 0;
+        int32_t y = 0;
+        if (!_DemoReadBits(aBits, true, &x) || !_DemoReadBits(aBits, true, &y))
+            return;
+        mLastDemoMouseX = x;
+        mLastDemoMouseY = y;
+        WidgetsMouseMove(x, y);
+        break;
+    }
+    case DEMOCMD_ACTIVE:
+        if (!_DemoReadBits(1, false, &aValue))
+            return;
+        mActive = aValue != 0;
+        UpdateFocusState();
+        if (mActive && !mIsWindowed)
+            WidgetsMarkAllDirty();
+        if (mUrlOpenPending && !mActive)
+            URLOpenSucceeded(mOpenedUrl);
+        break;
+    case DEMOCMD_MINIMIZED: {
+        if (!_DemoReadBits(8, false, &aValue))
+            return;
+        bool isMinimized = aValue != 0;
+        if (!mShutdown && isMinimized != mMinimized) {
+            mMinimized = isMinimized;
+            if (isMinimized) {
+                Mute(true);
+            } else {
+                Unmute(true);
+                WidgetsMarkAllDirty();
+            }
+        }
+        UpdateFocusState();
+        break;
+    }
+    case DEMOCMD_KEY_DOWN:
+        if (_DemoReadBits(8, false, &aValue))
+            WidgetsKeyDown(aValue);
+        break;
+    case DEMOCMD_KEY_UP:
+        if (_DemoReadBits(8, false, &aValue))
+            WidgetsKeyUp(aValue);
+        break;
+    case DEMOCMD_CHAR:
+        if (_DemoReadBits(8, false, &aValue))
+            WidgetsCharInput(static_cast<char>(aValue));
+        break;
+    case DEMOCMD_CLOSE:
+        Shutdown();
+        break;
+    case DEMOCMD_MOUSE_ENTER:
+        mMouseIn = true;
+        EnforceCursor();
+        break;
+    case DEMOCMD_MOUSE_LEAVE:
+        WidgetsMouseExit(mLastDemoMouseX, mLastDemoMouseY);
+        mMouseIn = false;
+        EnforceCursor();
+        break;
+    case DEMOCMD_LOAD_FINISHED:
+        mDemoLoadingComplete = true;
+        break;
+    case DEMOCMD_WHEEL:
+        if (_DemoReadBits(8, true, &aValue))
+            WidgetsMouseWheel(aValue);
+        break;
+    case DEMOCMD_SKIP:
+        break;
+    default:
+        // A type no recorder writes: the stream cannot be read on from here.
+        _DemoOutOfStep(DemoCommandName(mDemoCmdNum, false) + " is not a command");
+        break;
+    }
+}
+
+// ---- Outside answers ---------------------------------------------------------------------------------------
+
+bool QuibApp::ReadBufferFromFile(const std::string& thePath, Buffer* theBuffer, bool dontWriteToDemo)
+{
+    const bool useDemo = !dontWriteToDemo && _DemoOnMainThread();
+    if (mPlayingDemo && useDemo) {
+        if (mManualShutdown || !mDemoError.empty() || !_DemoTakeAnswer(DEMOCMD_FILE_READ))
+            return false;
+        int32_t aSuccess = 0;
+        if (!_DemoReadBits(1, false, &aSuccess) || aSuccess == 0)
+            return false;
+        std::vector<uint8_t> aData;
+        if (!_DemoReadData("FILE_READ", &aData))
+            return false;
+        theBuffer->Clear();
+        if (!aData.empty())
+            theBuffer->WriteBytes(aData.data(), static_cast<int>(aData.size()));
+        theBuffer->ResetReadPosition();
+        return true;
+    }
+    std::vector<uint8_t> aData;
+    bool aSuccess = Platform::ReadWholeFile(thePath, &aData) && aData.size() <= static_cast<size_t>(Buffer::kMaxByteSize);
+    if (aSuccess) {
+        theBuffer->Clear();
+        if (!aData.empty())
+            theBuffer->WriteBytes(aData.data(), static_cast<int>(aData.size()));
+        theBuffer->ResetReadPosition();
+    }
+    if (mRecordingDemo && useDemo) {
+        _WriteDemoCommand(DEMOCMD_FILE_READ);
+        mDemoBuffer.WriteBits(aSuccess ? 1 : 0, 1);
+        if (aSuccess) {
+            mDemoBuffer.WriteLong(static_cast<int32_t>(aData.size()));
+            if (!aData.empty())
+                mDemoBuffer.WriteBytes(aData.data(), static_cast<int>(aData.size()));
+        }
+    }
+    return aSuccess;
+}
+
 bool QuibApp::FileExists(const std::string& thePath)
 {
+    const bool useDemo = _DemoOnMainThread();
+    if (mPlayingDemo && useDemo) {
+        if (mManualShutdown || !mDemoError.empty() || !_DemoTakeAnswer(DEMOCMD_FILE_EXISTS))
+            return true;
+        int32_t anExists = 0;
+        if (!_DemoReadBits(1, false, &anExists))
+            return true;
+        return anExists != 0;
+    }
+    bool anExists = false;
     FILE* aFile = Platform::OpenFile(thePath, "rb");
-    if (aFile == nullptr)
-        return false;
-    std::fclose(aFile);
-    return true;
+    if (aFile != nullptr) {
+        std::fclose(aFile);
+        anExists = true;
+    }
+    if (mRecordingDemo && useDemo) {
+        _WriteDemoCommand(DEMOCMD_FILE_EXISTS);
+        mDemoBuffer.WriteBits(anExists ? 1 : 0, 1);
+    }
+    return anExists;
 }
 
 bool QuibApp::WriteBufferToFile(const std::string& thePath, const Buffer* theBuffer)
@@ -39,51 +459,244 @@ bool QuibApp::WriteBufferToFile(const std::string& thePath, const Buffer* theBuf
     return WriteBytesToFile(thePath, theBuffer->GetData(), theBuffer->GetByteSize());
 }
 
-// DEMO: DEMOCMD_FILE_WRITE; on playback nothing is written. The file is written whole (a
-// temporary file renamed over it) and the answer says whether all of it was written.
+// The file is written whole (a temporary file renamed over it) and the answer says whether all of
+// it was written. During playback nothing is written.
 bool QuibApp::WriteBytesToFile(const std::string& thePath, const uint8_t* theData, int theDataLen)
 {
-    if (theDataLen < 0)
-        return false;
-    Platform::MakeParentDirectories(thePath);
-    return Platform::WriteFileAtomic(thePath, theData, static_cast<size_t>(theDataLen));
+    const bool useDemo = _DemoOnMainThread();
+    bool aSuccess = true;
+    if (mPlayingDemo && useDemo) {
+        if (!mManualShutdown && mDemoError.empty() && _DemoTakeAnswer(DEMOCMD_FILE_WRITE)) {
+            int32_t aBit = 1;
+            if (_DemoReadBits(1, false, &aBit))
+                aSuccess = aBit != 0;
+        }
+    } else {
+        aSuccess = theDataLen >= 0 && Platform::MakeParentDirectories(thePath) &&
+                   Platform::WriteFileAtomic(thePath, theData, static_cast<size_t>(theDataLen));
+        if (mRecordingDemo && useDemo) {
+            _WriteDemoCommand(DEMOCMD_FILE_WRITE);
+            mDemoBuffer.WriteBits(aSuccess ? 1 : 0, 1);
+        }
+    }
+    if (mObserver != nullptr && useDemo)
+        mObserver->FileWritten(thePath, theData, theDataLen, aSuccess);
+    return aSuccess;
 }
 
-// DEMO: "now" is synchronised through the stream so that a replay sees the recorded time.
+// "Now" is kept in step with the demo, so that a replay a week later sees the recorded time.
 int64_t QuibApp::GetSecondsNow()
 {
-    return Platform::GetClock().SecondsSince1970();
+    int64_t aNow = Platform::GetClock().SecondsSince1970();
+    Buffer aBuffer;
+    aBuffer.WriteLong(static_cast<int32_t>(static_cast<uint64_t>(aNow)));
+    aBuffer.WriteLong(static_cast<int32_t>(static_cast<uint64_t>(aNow) >> 32));
+    DemoSyncBuffer(&aBuffer);
+    aBuffer.ResetReadPosition();
+    uint32_t aLow = static_cast<uint32_t>(aBuffer.ReadLong());
+    uint32_t aHigh = static_cast<uint32_t>(aBuffer.ReadLong());
+    return static_cast<int64_t>((static_cast<uint64_t>(aHigh) << 32) | aLow);
 }
 
-// The demo file and commands come with demo recording and playback; until then a demo cannot
-// be read (so "-play" reports it) and nothing is recorded.
-void QuibApp::WriteDemoFile() {}
+void QuibApp::DemoSyncBuffer(Buffer* theBuffer)
+{
+    if (!_DemoOnMainThread())
+        return;
+    if (mPlayingDemo) {
+        if (mManualShutdown || !mDemoError.empty() || !_DemoTakeAnswer(DEMOCMD_SYNC_BUFFER))
+            return;
+        std::vector<uint8_t> aData;
+        if (!_DemoReadData("SYNC_BUFFER", &aData))
+            return;
+        theBuffer->Clear();
+        if (!aData.empty())
+            theBuffer->WriteBytes(aData.data(), static_cast<int>(aData.size()));
+        theBuffer->ResetReadPosition();
+    } else if (mRecordingDemo) {
+        _WriteDemoCommand(DEMOCMD_SYNC_BUFFER);
+        mDemoBuffer.WriteLong(theBuffer->GetByteSize());
+        if (theBuffer->GetByteSize() > 0)
+            mDemoBuffer.WriteBytes(theBuffer->GetData(), theBuffer->GetByteSize());
+    }
+}
+
+void QuibApp::DemoSyncInt(int* theValue)
+{
+    Buffer aBuffer;
+    aBuffer.WriteLong(*theValue);
+    DemoSyncBuffer(&aBuffer);
+    aBuffer.ResetReadPosition();
+    *theValue = aBuffer.ReadLong();
+}
+
+void QuibApp::DemoSyncBool(bool* theValue)
+{
+    Buffer aBuffer;
+    aBuffer.WriteBoolean(*theValue);
+    DemoSyncBuffer(&aBuffer);
+    aBuffer.ResetReadPosition();
+    *theValue = aBuffer.ReadBoolean();
+}
+
+void QuibApp::DemoSyncString(std::string* theString)
+{
+    Buffer aBuffer;
+    aBuffer.WriteString(*theString);
+    DemoSyncBuffer(&aBuffer);
+    aBuffer.ResetReadPosition();
+    *theString = aBuffer.ReadString();
+}
+
+// The text carries a 32-bit length: bodies of 32 KB and more survive.
+void QuibApp::RecordHttpResult(int32_t theTransferId, int32_t theResult, const std::string& theContent)
+{
+    if (!mRecordingDemo || !_DemoOnMainThread())
+        return;
+    _WriteDemoCommand(DEMOCMD_HTTP_RESULT);
+    mDemoBuffer.WriteLong(theTransferId);
+    mDemoBuffer.WriteBits(theResult, 8);
+    mDemoBuffer.WriteLong(static_cast<int32_t>(theContent.size()));
+    if (!theContent.empty())
+        mDemoBuffer.WriteBytes(reinterpret_cast<const uint8_t*>(theContent.data()), static_cast<int>(theContent.size()));
+}
+
+bool QuibApp::TakeHttpResult(int32_t theTransferId, int32_t* theResult, std::string* theContent)
+{
+    if (!mPlayingDemo || mManualShutdown || !mDemoError.empty() || !_DemoOnMainThread())
+        return false;
+    if (!ReadDemoCommandHeader(true) || mDemoIsShortCmd || mDemoCmdNum != DEMOCMD_HTTP_RESULT)
+        return false;
+    // Peek at the transfer id: a result for another transfer stays where it is.
+    int32_t aPos = mDemoBuffer.GetReadBitPos();
+    if (_DemoBitsLeft() < 40) {
+        _DemoOutOfStep("HTTP_RESULT is cut off by the end of the demo");
+        return false;
+    }
+    Buffer aPeek = mDemoBuffer;
+    if (aPeek.ReadLong() != theTransferId)
+        return false;
+    (void)aPos;
+    mDemoNeedsCommand = true;
+    mDemoBuffer.ReadLong();
+    int32_t aResult = mDemoBuffer.ReadBits(8);
+    std::vector<uint8_t> aData;
+    if (!_DemoReadData("HTTP_RESULT", &aData))
+        return false;
+    *theResult = aResult;
+    theContent->assign(aData.begin(), aData.end());
+    return true;
+}
+
+// ---- The demo file ---------------------------------------------------------------------------------------
+
+bool QuibApp::WriteDemoFile()
+{
+    if (!mRecordingDemo)
+        return true;
+    DemoFileData aData;
+    aData.mFormatVersion = kDemoFormatVersion;
+    aData.mRandSeed = mRandSeed;
+    aData.mProductVersion = mProductVersion;
+    for (const DemoMarker& aMarker : mDemoMarkerList)
+        aData.mMarkers.push_back(DemoFileMarker{aMarker.mName, aMarker.mUpdateCount});
+    aData.mDemoLength = mUpdateCount;
+    if (mDemoBuffer.GetByteSize() > 0)
+        aData.mCommands.assign(mDemoBuffer.GetData(), mDemoBuffer.GetData() + mDemoBuffer.GetByteSize());
+    // A stream without a command still needs a byte: a file without command bytes is refused.
+    if (aData.mCommands.empty())
+        aData.mCommands.push_back(0);
+    std::vector<uint8_t> aBytes = SerializeDemoFile(aData);
+    std::string anError;
+    if (Platform::MakeParentDirectories(mDemoFileName) &&
+        Platform::WriteFileAtomic(mDemoFileName, aBytes.data(), aBytes.size(), &anError)) {
+        mDemoWriteError.clear();
+        return true;
+    }
+    if (anError.empty())
+        anError = "its folder could not be made";
+    // Never lost in silence: the recording is the whole point of the run.
+    mDemoWriteError = "The demo could not be written to '" + mDemoFileName + "': " + anError;
+    Platform::DebugOutput(mDemoWriteError + "\r\n");
+    Platform::ShowMessageBox("Demo Recording", mDemoWriteError, Platform::MessageBoxIcon::Error,
+                             Platform::MessageBoxButtons::Ok, false);
+    return false;
+}
 
 bool QuibApp::ReadDemoFile(std::string* theError)
 {
-    *theError = "Demo playback is not available in this build";
-    return false;
+    std::vector<uint8_t> aBytes;
+    if (!Platform::ReadWholeFile(mDemoFileName, &aBytes)) {
+        *theError = "Demo file not found: " + mDemoFileName;
+        return false;
+    }
+    DemoFileData aData;
+    if (!ParseDemoFile(aBytes.data(), aBytes.size(), &mProductVersion, &aData, theError))
+        return false;
+    mDemoFormatVersion = aData.mFormatVersion;
+    mRandSeed = aData.mRandSeed;
+    SeedRandomSources(mRandSeed);
+    mDemoMarkerList.clear();
+    for (const DemoFileMarker& aMarker : aData.mMarkers)
+        mDemoMarkerList.push_back(DemoMarker{aMarker.mName, aMarker.mUpdateCount});
+    mDemoLength = aData.mDemoLength;
+    mDemoBuffer.Clear();
+    mDemoBuffer.SetData(aData.mCommands);
+    mDemoBuffer.ResetReadPosition();
+    mDemoNeedsCommand = true;
+    mDemoStreamEnded = false;
+    mDemoError.clear();
+    mLastDemoUpdateCnt = 0;
+    mDemoCmdOrder = -1;
+    return true;
 }
 
-void QuibApp::WriteDemoCommandTime() {}
+// ---- Playback keys -------------------------------------------------------------------------------------------
 
-bool QuibApp::ReadDemoCommandHeader(bool)
+// The keys of playback, taken from the characters (the character is still queued). True when the
+// character was one of them.
+bool QuibApp::_DemoPlaybackKey(int theChar)
 {
+    const int kSecondsBeforeEnd[] = {120, 90, 60, 30, 10, 5};
+    switch (theChar) {
+    case '+': mUpdateSpeed *= 1.5; return true;
+    case '-': mUpdateSpeed *= 2.0 / 3.0; return true;
+    case '=': mUpdateSpeed = 1; return true;
+    case 'P':
+    case 'p':
+        mPaused = !mPaused;
+        mNextUpdateTime = Platform::GetClock().Milliseconds();
+        return true;
+    case 'M':
+    case 'm': mDemoJumpToEnd = true; return true;
+    case '0': mDemoJumpUpdateCount = mDemoLength; return true;
+    case 'S':
+    case 's': ToggleSound(); return true;
+    default: break;
+    }
+    if (theChar >= '4' && theChar <= '9') {
+        int aMs = kSecondsBeforeEnd[theChar - '4'] * 1000;
+        mDemoJumpUpdateCount = mDemoLength - aMs / std::max(mFrameTime, 1);
+        return true;
+    }
+    // 'L' (marker list) and 'J' (jump to a time) want native dialogs this platform does not have.
     return false;
 }
 
-void QuibApp::ProcessDemoCommands() {}
-
-void QuibApp::DemoSyncBuffer(Buffer*) {}
-void QuibApp::DemoSyncInt(int*) {}
-void QuibApp::DemoSyncBool(bool*) {}
-void QuibApp::DemoSyncString(std::string*) {}
-
-void QuibApp::ToggleSound() {}
-
-void QuibApp::_RecordMessage(const DeferredMessage&) {}
-void QuibApp::_RecordMouseEnter(bool) {}
-void QuibApp::_RecordLoadFinished() {}
+void QuibApp::ToggleSound()
+{
+    if (GetMusicVolume() == 0) {
+        SetMusicVolume(mDemoMusicVolume);
+    } else {
+        mDemoMusicVolume = mMusicVolume;
+        SetMusicVolume(0);
+    }
+    if (GetSfxVolume() == 0) {
+        SetSfxVolume(mDemoSfxVolume);
+    } else {
+        mDemoSfxVolume = mSfxVolume;
+        SetSfxVolume(0);
+    }
+}
 
 // ---- Properties --------------------------------------------------------------------------------------
 

@@ -1,6 +1,7 @@
 // The fixed-step loop: message pump, queued input, updates, draws and presenting.
 #include <algorithm>
 
+#include "framework/app/DemoFile.h"
 #include "framework/app/QuibApp.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundManager.h"
@@ -29,6 +30,10 @@ void QuibApp::RunMessageLoop(int theModalDialogId)
         ProcessDeferredMessages();
         if (theModalDialogId != -1 && (GetDialog(theModalDialogId) == nullptr || _DialogHasResult(theModalDialogId)))
             return;
+        if (mShutdown)
+            return;
+        if (mObserver != nullptr)
+            mObserver->LoopTurn(*this);
         if (mShutdown)
             return;
         UpdateAppStep();
@@ -267,6 +272,7 @@ void QuibApp::UpdateAppStep()
                 int32_t aBefore = mUpdateCount;
                 UpdateApp();
                 FlushDeletedWidgets();
+                _AfterUpdate(aBefore);
                 if (mUpdateCount == aBefore || mShutdown)
                     return;
                 uint32_t aTick = aClock.Milliseconds();
@@ -304,8 +310,10 @@ void QuibApp::UpdateAppStep()
     if (aBehind >= aPeriod) {
         ++mUpdatesInARow;
         if (mUpdatesInARow < 10 || !mLoaded) {
+            int32_t aBefore = mUpdateCount;
             UpdateApp();
             FlushDeletedWidgets();
+            _AfterUpdate(aBefore);
             mNextUpdateTime += static_cast<uint32_t>(aPeriod);
             if (static_cast<int32_t>(aNow - mNextUpdateTime) > 1000)
                 mNextUpdateTime = aNow - 1000;
@@ -337,6 +345,12 @@ void QuibApp::UpdateAppStep()
     FlushDeletedWidgets();
 }
 
+void QuibApp::_AfterUpdate(int32_t theCountBefore)
+{
+    if (mObserver != nullptr && mUpdateCount != theCountBefore)
+        mObserver->UpdateDone(*this);
+}
+
 void QuibApp::_NoticeLoadingEnd()
 {
     mLoaded = true;
@@ -353,8 +367,10 @@ void QuibApp::UpdateApp()
     if (mPlayingDemo) {
         if (mLoadingThreadCompleted && !mLoaded && mDemoLoadingComplete)
             _NoticeLoadingEnd();
-        // The due command must be replayed first; that only matters while a header is pending.
-        bool aCommandDue = !mDemoNeedsCommand && mUpdateCount == mLastDemoUpdateCnt;
+        // A due input command must be replayed first; that only matters while a header is
+        // pending. A due answer is not waited for: the update about to run is what asks for it.
+        bool aCommandDue = !mDemoNeedsCommand && mUpdateCount == mLastDemoUpdateCnt &&
+                           (mDemoIsShortCmd || !IsDemoAnswerCommand(mDemoCmdNum));
         if (mLoaded == mDemoLoadingComplete && !aCommandDue)
             UpdateFrames();
         return;

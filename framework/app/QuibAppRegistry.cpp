@@ -1,6 +1,9 @@
 // Registry settings: general reads and writes below the application's key, and its own values.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
+#include "framework/app/DemoFile.h"
 #include "framework/app/QuibApp.h"
 #include "platform/DebugOutput.h"
 #include "platform/Registry.h"
@@ -60,9 +63,18 @@ bool QuibApp::RegistryWrite(const std::string& theValueName, uint32_t theType, c
     // 1.
     if (aKeyPath.empty())
         return false;
-    // 2. Demo playback answers from the stream here.
-    if (mPlayingDemo && mManualShutdown)
-        return true;
+    // 2. Playback: the recorded answer; the registry is not written.
+    if (mPlayingDemo && _DemoOnMainThread()) {
+        bool aSuccess = true;
+        if (!mManualShutdown && mDemoError.empty() && _DemoTakeAnswer(DEMOCMD_REG_WRITE)) {
+            int32_t aBit = 1;
+            if (_DemoReadBits(1, false, &aBit))
+                aSuccess = aBit != 0;
+        }
+        if (mObserver != nullptr)
+            mObserver->RegistryWritten(theValueName, theType, theValue, theLength, aSuccess);
+        return aSuccess;
+    }
     // 3.-4. The write's own result is the answer.
     std::string aKey;
     std::string aName;
@@ -80,7 +92,12 @@ bool QuibApp::RegistryWrite(const std::string& theValueName, uint32_t theType, c
         aValue.mData.assign(reinterpret_cast<const char*>(theValue), theLength);
     }
     bool aSuccess = GetRegistryStore()->Write(aKey, aName, aValue) == Platform::RegistryResult::Ok;
-    // Demo recording records DEMOCMD_REG_WRITE with aSuccess here.
+    if (mRecordingDemo && _DemoOnMainThread()) {
+        _WriteDemoCommand(DEMOCMD_REG_WRITE);
+        mDemoBuffer.WriteBits(aSuccess ? 1 : 0, 1);
+    }
+    if (mObserver != nullptr && _DemoOnMainThread())
+        mObserver->RegistryWritten(theValueName, theType, theValue, theLength, aSuccess);
     return aSuccess;
 }
 
@@ -90,16 +107,39 @@ bool QuibApp::RegistryRead(const std::string& theValueName, uint32_t* theType, u
     // 1.
     if (aKeyPath.empty())
         return false;
-    // 2. Demo playback answers from the stream here (never more bytes than the buffer holds).
-    if (mPlayingDemo && mManualShutdown)
-        return false;
+    // 2. Playback: the recorded answer, never more bytes than the buffer holds.
+    if (mPlayingDemo && _DemoOnMainThread()) {
+        if (mManualShutdown || !mDemoError.empty() || !_DemoTakeAnswer(DEMOCMD_REG_READ))
+            return false;
+        int32_t aSuccess = 0;
+        if (!_DemoReadBits(1, false, &aSuccess) || aSuccess == 0)
+            return false;
+        int32_t aType = 0;
+        if (!_DemoReadBits(32, false, &aType))
+            return false;
+        std::vector<uint8_t> aData;
+        if (!_DemoReadData("REG_READ", &aData))
+            return false;
+        uint32_t aLength = std::min<uint32_t>(static_cast<uint32_t>(aData.size()), *theLength);
+        if (aLength > 0)
+            std::memcpy(theValue, aData.data(), aLength);
+        *theType = static_cast<uint32_t>(aType);
+        *theLength = aLength;
+        return true;
+    }
+    const bool aRecord = mRecordingDemo && _DemoOnMainThread();
     // 3.
     std::string aKey;
     std::string aName;
     SplitValueName(aKeyPath, theValueName, &aKey, &aName);
     Platform::RegistryValue aValue;
-    if (GetRegistryStore()->Read(aKey, aName, &aValue) != Platform::RegistryResult::Ok)
-        return false;   // demo recording records DEMOCMD_REG_READ with success 0 here
+    if (GetRegistryStore()->Read(aKey, aName, &aValue) != Platform::RegistryResult::Ok) {
+        if (aRecord) {
+            _WriteDemoCommand(DEMOCMD_REG_READ);
+            mDemoBuffer.WriteBits(0, 1);
+        }
+        return false;
+    }
     uint8_t aNumber[4];
     const uint8_t* aData;
     uint32_t aLength;
@@ -125,12 +165,24 @@ bool QuibApp::RegistryRead(const std::string& theValueName, uint32_t* theType, u
         break;
     }
     // A value longer than the caller's buffer fails, as the system's query does.
-    if (aLength > *theLength)
+    if (aLength > *theLength) {
+        if (aRecord) {
+            _WriteDemoCommand(DEMOCMD_REG_READ);
+            mDemoBuffer.WriteBits(0, 1);
+        }
         return false;
+    }
     if (aLength > 0)
         std::memcpy(theValue, aData, aLength);
     *theLength = aLength;
-    // Demo recording records DEMOCMD_REG_READ with the type, length and bytes here.
+    if (aRecord) {
+        _WriteDemoCommand(DEMOCMD_REG_READ);
+        mDemoBuffer.WriteBits(1, 1);
+        mDemoBuffer.WriteLong(static_cast<int32_t>(*theType));
+        mDemoBuffer.WriteLong(static_cast<int32_t>(aLength));
+        if (aLength > 0)
+            mDemoBuffer.WriteBytes(aData, static_cast<int>(aLength));
+    }
     return true;
 }
 

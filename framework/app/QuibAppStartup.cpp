@@ -131,7 +131,7 @@ AppStatus QuibApp::Init()
     }
     // 8.
     mRandSeed = Platform::GetClock().Milliseconds();
-    SeedRandomNumbers(mRandSeed);
+    SeedRandomSources(mRandSeed);
     // 9.
     if (mPlayingDemo) {
         std::string anError;
@@ -158,11 +158,14 @@ AppStatus QuibApp::Init()
             Platform::DebugOutput("Ignoring unusable Title property\r\n");
     }
     // 12. The ad list comes with the internet services (nothing to load yet).
-    // 13. The run-time library's generator follows this run's seed, so that a demo replays it.
-    std::srand(mRandSeed);
+    // 13. Every generator follows this run's seed (the recorded one during playback), so that a
+    // demo replays it.
+    SeedRandomSources(mRandSeed);
     // 14.
     ReadFromRegistry();
     mTimesExecuted++;
+    if (mExitStatus != AppStatus::Ok)
+        return mExitStatus;   // a played-back demo went out of step
     // 15.
     mDontUpdate = GetBoolean("DontUpdate", mDontUpdate);
     // 16. The window system; the invisible window is only a name for close requests here.
@@ -307,6 +310,12 @@ void QuibApp::HideWindow()
         Platform::GetWindowSystem().Show(Platform::ShowMode::Hidden);
     mWindowHidden = true;
     EnforceCursor();
+}
+
+void QuibApp::SeedRandomSources(uint32_t theSeed)
+{
+    SeedRandomNumbers(theSeed);
+    std::srand(theSeed);
 }
 
 bool QuibApp::ChangeDirHook(const char*)

@@ -279,7 +279,9 @@ int64_t QuibApp::WindowProc(const Platform::WindowMessage& theMessage)
     // 1.
     if (aType == kActivateApp && !mPlayingDemo && isMain)
         mActive = theMessage.mWParam != 0;
-    // 2. Playback keys plug in here.
+    // 2. Playback keys; a key down is offered to the debug keys (the answer is not used).
+    if (mPlayingDemo && aType == kChar)
+        _DemoPlaybackKey(static_cast<int>(theMessage.mWParam & 0xFF));
     if (mPlayingDemo && aType == kKeyDown)
         DebugKeyDown(static_cast<int>(theMessage.mWParam & 0xFF));
     // 3.
