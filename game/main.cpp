@@ -1,14 +1,19 @@
 // Tesselon's entry point. Until the game stands it runs the framework demonstration: a board of
-// tiles in a real window (SDL2) or headless.
+// tiles and a dialog of controls in a real window (SDL2) or headless.
 //
-//   tesselon [--backend=sdl2|headless] [--updates=N] [--here] [--click=X,Y ...] [--frame=PNG] [--check]
+//   tesselon [--backend=sdl2|headless] [--updates=N] [--here] [--click=X,Y ...] [--type=TEXT]
+//            [--frame=PNG] [--check] [--expect=EVENTS]
 //
 // --backend     the window back end (default: TESSELON_BACKEND, else the first listed, SDL2)
 // --updates=N   end after N updates once loading is done (otherwise: when the window is closed)
 // --here        keep the working folder instead of the program's folder
 // --click=X,Y   headless only: a left click at (X, Y), the clicks 100 ms of clock apart
+// --type=TEXT   headless only: after the clicks, TEXT typed as characters, then the Enter key
 // --frame=PNG   write the last frame to PNG at the end
-// --check       compare the last frame with what the program's state says it shows (exit 3 if not)
+// --check       compare the last frame with what the program's state says it shows, and check
+//               that every click that plays a sound reached the sound device, and that the music
+//               plays and went round its loop (exit 3 if not)
+// --expect=E    with --check: the controls' notifications, joined by ';', must be E
 //
 // The headless back end runs on the virtual clock, so a run takes no waiting and repeats exactly.
 #include <cstdio>
@@ -35,8 +40,11 @@ struct Options {
     int mUpdates = 0;
     bool mHere = false;
     std::vector<std::pair<int, int>> mClicks;
+    std::string mType;
     std::string mFrame;
     bool mCheck = false;
+    bool mHasExpect = false;
+    std::string mExpect;
 };
 
 bool StartsWith(const std::string& theText, const char* thePrefix, std::string* theRest)
@@ -67,6 +75,11 @@ bool ParseOptions(int argc, char** argv, Options* theOptions)
                 return false;
             }
             theOptions->mClicks.emplace_back(x, y);
+        } else if (StartsWith(anArg, "--type=", &aValue)) {
+            theOptions->mType = aValue;
+        } else if (StartsWith(anArg, "--expect=", &aValue)) {
+            theOptions->mHasExpect = true;
+            theOptions->mExpect = aValue;
         } else if (StartsWith(anArg, "--frame=", &aValue)) {
             theOptions->mFrame = aValue;
         } else if (anArg == "--check") {
@@ -105,16 +118,25 @@ int main(int argc, char** argv)
     if (isHeadless)
         Platform::InstallClock(&aVirtualClock);
 
-    if (isHeadless && !anOptions.mClicks.empty()) {
+    if (isHeadless && (!anOptions.mClicks.empty() || !anOptions.mType.empty())) {
         auto* aHeadless = static_cast<Platform::HeadlessWindowSystem*>(aWindows.get());
+        namespace Msg = Platform::MessageId;
         uint32_t aTime = 500;
         for (const auto& aClick : anOptions.mClicks) {
-            namespace Msg = Platform::MessageId;
             aHeadless->Script(aTime, Platform::MakeMouseMessage(Msg::kMouseMove, aClick.first, aClick.second));
             aHeadless->Script(aTime + 20, Platform::MakeMouseMessage(Msg::kLeftButtonDown, aClick.first, aClick.second,
                                                                      Platform::ButtonFlag::kLeft));
             aHeadless->Script(aTime + 60, Platform::MakeMouseMessage(Msg::kLeftButtonUp, aClick.first, aClick.second));
             aTime += 100;
+        }
+        if (!anOptions.mType.empty()) {
+            for (char c : anOptions.mType) {
+                aHeadless->Script(aTime, Platform::MakeMessage(Msg::kChar, static_cast<uint8_t>(c)));
+                aTime += 20;
+            }
+            aHeadless->Script(aTime, Platform::MakeMessage(Msg::kKeyDown, 13));
+            aHeadless->Script(aTime + 20, Platform::MakeMessage(Msg::kChar, 13));
+            aHeadless->Script(aTime + 40, Platform::MakeMessage(Msg::kKeyUp, 13));
         }
     }
 
@@ -155,10 +177,32 @@ int main(int argc, char** argv)
                         for (int r = 0; r < Demo::FrameworkDemo::kRows; ++r)
                             for (int c = 0; c < Demo::FrameworkDemo::kColumns; ++c)
                                 anOn += anApp.IsTileOn(c, r) ? 1 : 0;
-                        std::printf("tesselon: %d updates, %d draws, %d tiles on, frame %s\n", anApp.mUpdateCount,
-                                    anApp.mDrawCount, anOn, aProblem.empty() ? "as expected" : aProblem.c_str());
-                        if (!aProblem.empty() || anOn != static_cast<int>(anOptions.mClicks.size()))
+                        int aTileClicks = 0;
+                        for (const std::string& anEvent : anApp.Events())
+                            aTileClicks += anEvent.compare(0, 5, "Tile(") == 0 ? 1 : 0;
+                        std::string anEvents;
+                        for (const std::string& anEvent : anApp.Events())
+                            anEvents += (anEvents.empty() ? "" : ";") + anEvent;
+                        // Every click that played a sound reached the device (headless: its log).
+                        int aStarted = -1;
+                        if (auto* aNull = dynamic_cast<Platform::NullAudioDevice*>(anAudio.get()))
+                            aStarted = static_cast<int>(aNull->StartedSounds().size());
+                        std::printf("tesselon: %d updates, %d draws, %d tiles on, %d sounds played (%d started), "
+                                    "music %s%s, frame %s\n",
+                                    anApp.mUpdateCount, anApp.mDrawCount, anOn, anApp.SoundsPlayed(), aStarted,
+                                    anApp.MusicPlaying() ? "playing" : "silent", anApp.MusicLooped() ? " and looped" : "",
+                                    aProblem.empty() ? "as expected" : aProblem.c_str());
+                        std::printf("tesselon: events %s\n", anEvents.c_str());
+                        if (!aProblem.empty() || anOn % 2 != aTileClicks % 2 || anOn > aTileClicks)
                             anExitCode = 3;
+                        if (aStarted >= 0 && aStarted != anApp.SoundsPlayed())
+                            anExitCode = 3;
+                        if (!anApp.MusicPlaying() || !anApp.MusicLooped())
+                            anExitCode = 3;
+                        if (anOptions.mHasExpect && anEvents != anOptions.mExpect) {
+                            std::printf("tesselon: expected events %s\n", anOptions.mExpect.c_str());
+                            anExitCode = 3;
+                        }
                     }
                 }
             }
