@@ -1077,13 +1077,17 @@ void FontData::Error(const std::string& theText)
         _ReportAlways(theText);
 }
 
-// Stands in for the application's fatal-error box: a box owned by the main window, captioned
-// "FATAL ERROR" with the error icon, that does not end the program.
+// Through the application's fatal-error box ("FATAL ERROR", error icon, owned by the main window;
+// it does not end the program). Without an application the same box is shown directly.
 void FontData::_ReportAlways(const std::string& theText)
 {
     std::string aText = mFontErrorHeader + theText;
     if (!mCurrentCommand.empty())
         aText += " on " + mCurrentCommand;
+    if (mApp != nullptr) {
+        mApp->ShowFatalError(aText);
+        return;
+    }
     Platform::ShowMessageBox("FATAL ERROR", aText, Platform::MessageBoxIcon::Error, Platform::MessageBoxButtons::Ok,
                              true);
 }
