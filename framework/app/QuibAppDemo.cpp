@@ -111,7 +111,12 @@ void QuibApp::_DemoOutOfStep(const std::string& theText)
         return;
     mDemoError = FormatString("demo out of step at update %d: ", mUpdateCount) + theText;
     Platform::DebugOutput(mDemoError + "\r\n");
-    ShowFatalError(mDemoError);
+    // Also when it happens while shutting down (the box of ShowFatalError is not shown then).
+    if (mShutdown)
+        Platform::ShowMessageBox("FATAL ERROR", mDemoError, Platform::MessageBoxIcon::Error,
+                                 Platform::MessageBoxButtons::Ok, true);
+    else
+        ShowFatalError(mDemoError);
     _Fail(AppStatus::DemoOutOfStep);
 }
 
@@ -212,19 +217,6 @@ void QuibApp::_RecordMessage(const DeferredMessage& theMessage)
         // Signed 16-bit positions: negative or past the frame while the mouse is captured.
         int32_t x = Platform::PointX(theMessage.mLParam);
         int32_t y = Platform::PointY(theMessage.mLParam);
-        int32_t dx = x - mLastDemoMouseX;
-        int32_t dy = y - mLastDemoMouseY;
-        if (std::abs(dx) < 32 && std::abs(dy) < 32) {
-            if (dx != 0 || dy != 0) {
-                _WriteShortDemoCommand(DEMOCMD_SHORT_MOUSE_MOVE);
-                mDemoBuffer.WriteBits(dx, 6);
-                mDemoBuffer.WriteBits(dy, 6);
-            }
-        } else {
-            _WriteDemoCommand(DEMOCMD_MOUSE_POS);
-            mDemoBuffer.WriteBits(x, DemoMousePosBits(kDemoFormatVersion));
-            mDemoBuffer.WriteBits(y, DemoMousePosBits(kDemoFormatVersion));
-        }
         int aDown = -1;
         int aCode = 0;
         switch (aType) {
@@ -237,6 +229,21 @@ void QuibApp::_RecordMessage(const DeferredMessage& theMessage)
         case kMiddleButtonDown: aDown = 1; aCode = 3; break;
         case kMiddleButtonUp: aDown = 0; aCode = 3; break;
         default: break;
+        }
+        int32_t dx = x - mLastDemoMouseX;
+        int32_t dy = y - mLastDemoMouseY;
+        if (std::abs(dx) < 32 && std::abs(dy) < 32) {
+            // A button message is dispatched with a move to its position even when the mouse
+            // did not move; a move of 0 keeps that move in the replay.
+            if (dx != 0 || dy != 0 || aDown >= 0) {
+                _WriteShortDemoCommand(DEMOCMD_SHORT_MOUSE_MOVE);
+                mDemoBuffer.WriteBits(dx, 6);
+                mDemoBuffer.WriteBits(dy, 6);
+            }
+        } else {
+            _WriteDemoCommand(DEMOCMD_MOUSE_POS);
+            mDemoBuffer.WriteBits(x, DemoMousePosBits(kDemoFormatVersion));
+            mDemoBuffer.WriteBits(y, DemoMousePosBits(kDemoFormatVersion));
         }
         if (aDown >= 0) {
             _WriteShortDemoCommand(DEMOCMD_SHORT_BUTTON);

@@ -367,6 +367,10 @@ void QuibApp::UpdateApp()
     if (mPlayingDemo) {
         if (mLoadingThreadCompleted && !mLoaded && mDemoLoadingComplete)
             _NoticeLoadingEnd();
+        // Look at the next command when it may be due now (an answer consumed in the last update
+        // leaves the next header unread).
+        if (mDemoNeedsCommand && mUpdateCount == mLastDemoUpdateCnt)
+            ReadDemoCommandHeader(false);
         // A due input command must be replayed first; that only matters while a header is
         // pending. A due answer is not waited for: the update about to run is what asks for it.
         bool aCommandDue = !mDemoNeedsCommand && mUpdateCount == mLastDemoUpdateCnt &&

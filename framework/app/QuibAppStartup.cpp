@@ -166,6 +166,11 @@ AppStatus QuibApp::Init()
     mTimesExecuted++;
     if (mExitStatus != AppStatus::Ok)
         return mExitStatus;   // a played-back demo went out of step
+    // Playback's sound toggle and its end put back the volumes the player had.
+    if (mPlayingDemo) {
+        mDemoMusicVolume = mMusicVolume;
+        mDemoSfxVolume = mSfxVolume;
+    }
     // 15.
     mDontUpdate = GetBoolean("DontUpdate", mDontUpdate);
     // 16. The window system; the invisible window is only a name for close requests here.
