@@ -488,7 +488,15 @@ struct Sse2Rows {
     static void Fill(uint32_t* theDest, uint32_t theColor, int32_t theCount)
     {
         const __m128i c = Set(theColor);
-        int32_t i = 0;
+        // Up to a 16-byte boundary one by one, then a whole cache line a step.
+        int32_t i = std::min<int32_t>(theCount, int32_t(((16 - (reinterpret_cast<uintptr_t>(theDest) & 15)) & 15) >> 2));
+        ScalarRows::Fill(theDest, theColor, i);
+        for (; i + 16 <= theCount; i += 16) {
+            _mm_store_si128(reinterpret_cast<__m128i*>(theDest + i), c);
+            _mm_store_si128(reinterpret_cast<__m128i*>(theDest + i + 4), c);
+            _mm_store_si128(reinterpret_cast<__m128i*>(theDest + i + 8), c);
+            _mm_store_si128(reinterpret_cast<__m128i*>(theDest + i + 12), c);
+        }
         for (; i + 4 <= theCount; i += 4)
             Store(theDest + i, c);
         ScalarRows::Fill(theDest + i, theColor, theCount - i);
