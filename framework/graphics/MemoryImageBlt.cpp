@@ -43,6 +43,7 @@ namespace {
 SimdLevel WidestSimdLevel()
 {
 #if TESSELON_HAVE_AVX2
+    __builtin_cpu_init(); // this runs during static initialisation, maybe before the runtime's own
     if (__builtin_cpu_supports("avx2"))
         return SimdLevel::Avx2;
 #endif
