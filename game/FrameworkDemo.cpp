@@ -136,9 +136,8 @@ public:
     }
     void OnSliderValueChanged(int theId, double theValue) override
     {
-        char aText[64];
-        std::snprintf(aText, sizeof(aText), "Slider(%d,%.2f)", theId, theValue);
-        mApp->NoteEvent(aText);
+        // The value is not noted: it comes from the settings of the last run.
+        mApp->NoteEvent("Slider(" + std::to_string(theId) + ")");
         mApp->SetMusicVolume(theValue);
     }
     void OnEditEnter(int theId, const std::string& theText) override

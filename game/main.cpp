@@ -13,7 +13,7 @@
 // --check       compare the last frame with what the program's state says it shows, and check
 //               that every click that plays a sound reached the sound device, and that the music
 //               plays and went round its loop (exit 3 if not)
-// --expect=E    with --check: the controls' notifications, joined by ';', must be E
+// --expect=E    with --check: the notifications heard, joined by '|', must be E
 //
 // The headless back end runs on the virtual clock, so a run takes no waiting and repeats exactly.
 #include <cstdio>
@@ -182,7 +182,7 @@ int main(int argc, char** argv)
                             aTileClicks += anEvent.compare(0, 5, "Tile(") == 0 ? 1 : 0;
                         std::string anEvents;
                         for (const std::string& anEvent : anApp.Events())
-                            anEvents += (anEvents.empty() ? "" : ";") + anEvent;
+                            anEvents += (anEvents.empty() ? "" : "|") + anEvent;
                         // Every click that played a sound reached the device (headless: its log).
                         int aStarted = -1;
                         if (auto* aNull = dynamic_cast<Platform::NullAudioDevice*>(anAudio.get()))

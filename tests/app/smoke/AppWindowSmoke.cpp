@@ -1,11 +1,14 @@
-// Window smoke test of the framework program: runs it in a real SDL2 window (two clicks pushed
-// through SDL's own event queue), then takes a screenshot of the X display and checks that it
-// shows the frame the program's state says it drew, scaled by a whole number.
+// Window smoke test of the framework program: runs it in a real SDL2 window with SDL's audio
+// (clicks on tiles and controls and typed keys pushed through SDL's own event queue), checks the
+// notifications, that each sounding click started a voice on the audio device and that the music
+// went round its loop, then takes a screenshot of the X display and checks that it shows the frame
+// the program's state says it drew, scaled by a whole number.
 //
 //   app_window_smoke        under xvfb-run (run-app-smoke.sh); APP_SMOKE_DUMP=folder keeps the PNG
 #include <chrono>
 #include <cstdio>
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -16,6 +19,7 @@
 #include "platform/Audio.h"
 #include "platform/HeadlessVideo.h"
 #include "platform/MessageBox.h"
+#include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlBackEnds.h"
 
 #include <SDL.h>
@@ -27,7 +31,8 @@ namespace {
 
 using Demo::FrameworkDemo;
 
-// The demo, clicking two tiles through SDL at fixed updates after loading, then stopping.
+// The demo, clicking two tiles and some controls through SDL at fixed updates after loading,
+// typing into the edit field, then stopping once the music had time to go round.
 class ClickingDemo : public FrameworkDemo {
 public:
     explicit ClickingDemo(Platform::SdlWindowSystem* theSystem) : FrameworkDemo(0, true), mSystem(theSystem) {}
@@ -39,16 +44,20 @@ public:
             return;
         if (mStart < 0)
             mStart = mUpdateCount;
+        static const int kClicks[][2] = {{60, 60}, {300, 200}, {400, 122}, {540, 157}, {505, 158}};
         int aStep = mUpdateCount - mStart;
-        if (aStep == 10)
-            Push(SDL_MOUSEBUTTONDOWN, 60, 60);
-        else if (aStep == 15)
-            Push(SDL_MOUSEBUTTONUP, 60, 60);
-        else if (aStep == 30)
-            Push(SDL_MOUSEBUTTONDOWN, 300, 200);
-        else if (aStep == 35)
-            Push(SDL_MOUSEBUTTONUP, 300, 200);
-        else if (aStep >= 80)
+        int anIndex = aStep / 20 - 1;
+        if (anIndex >= 0 && anIndex < 5 && aStep % 20 == 0)
+            Push(SDL_MOUSEBUTTONDOWN, kClicks[anIndex][0], kClicks[anIndex][1]);
+        else if (anIndex >= 0 && anIndex < 5 && aStep % 20 == 5)
+            Push(SDL_MOUSEBUTTONUP, kClicks[anIndex][0], kClicks[anIndex][1]);
+        else if (aStep == 130)
+            Type("Go");
+        else if (aStep == 140)
+            PushKey(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN);
+        else if (aStep == 142)
+            PushKey(SDL_KEYUP, SDLK_RETURN, SDL_SCANCODE_RETURN);
+        else if (aStep >= 200)
             Shutdown();
     }
 
@@ -76,9 +85,35 @@ private:
         SDL_PushEvent(&anEvent);
     }
 
+    void Type(const char* theText)
+    {
+        SDL_Event anEvent{};
+        anEvent.type = SDL_TEXTINPUT;
+        anEvent.text.windowID = SDL_GetWindowID(mSystem->NativeWindow());
+        std::snprintf(anEvent.text.text, sizeof(anEvent.text.text), "%s", theText);
+        SDL_PushEvent(&anEvent);
+    }
+
+    void PushKey(uint32_t theType, SDL_Keycode theKey, SDL_Scancode theScanCode)
+    {
+        SDL_Event anEvent{};
+        anEvent.type = theType;
+        anEvent.key.windowID = SDL_GetWindowID(mSystem->NativeWindow());
+        anEvent.key.state = theType == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        anEvent.key.keysym.sym = theKey;
+        anEvent.key.keysym.scancode = theScanCode;
+        SDL_PushEvent(&anEvent);
+    }
+
     Platform::SdlWindowSystem* mSystem;
     int mStart = -1;
 };
+
+// Counts the voices started on a device that keeps no log of its own.
+void CountStart(void* theCount, const Platform::SoundBuffer&, bool)
+{
+    ++*static_cast<std::atomic<int>*>(theCount);
+}
 
 bool Screenshot(std::vector<uint32_t>* thePixels, int* theWidth, int* theHeight)
 {
@@ -111,7 +146,8 @@ bool Screenshot(std::vector<uint32_t>* thePixels, int* theWidth, int* theHeight)
     return true;
 }
 
-// Finds the frame on the screen by its background colour and compares every frame pixel.
+// Finds the frame on the screen by its background colour and lets the program check every pixel
+// of it (one screen pixel per frame pixel at the scale).
 bool CheckScreen(const FrameworkDemo& theApp, const std::vector<uint32_t>& thePixels, int theWidth, int theHeight)
 {
     int aLeft = theWidth;
@@ -138,16 +174,18 @@ bool CheckScreen(const FrameworkDemo& theApp, const std::vector<uint32_t>& thePi
                      aRight, aBottom);
         return false;
     }
-    for (int y = 0; y < 480; ++y) {
-        for (int x = 0; x < 640; ++x) {
-            uint32_t anExpected = theApp.ExpectedPixel(x, y) | 0xFF000000u;
-            uint32_t anActual = thePixels[static_cast<size_t>(aTop + y * aScale) * theWidth + aLeft + x * aScale];
-            if (anExpected != anActual) {
-                std::fprintf(stderr, "app_window_smoke: frame pixel (%d, %d) shows %08X, expected %08X\n", x, y, anActual,
-                             anExpected);
-                return false;
-            }
-        }
+    Platform::PresentedFrame aFrame;
+    aFrame.mWidth = 640;
+    aFrame.mHeight = 480;
+    aFrame.mPixels.resize(640 * 480);
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            aFrame.mPixels[static_cast<size_t>(y) * 640 + x] =
+                thePixels[static_cast<size_t>(aTop + y * aScale) * theWidth + aLeft + x * aScale];
+    std::string aProblem = theApp.CheckFrame(aFrame);
+    if (!aProblem.empty()) {
+        std::fprintf(stderr, "app_window_smoke: on the screen, %s\n", aProblem.c_str());
+        return false;
     }
     std::printf("app_window_smoke: frame at (%d,%d), scale %d, as drawn\n", aLeft, aTop, aScale);
     return true;
@@ -167,8 +205,18 @@ int main()
     Platform::InstallWindowSystem(aSystem.get());
     Platform::HeadlessMessageBoxes aBoxes;
     Platform::InstallMessageBoxes(&aBoxes);
-    Platform::NullAudioDevice anAudio;
-    Platform::InstallAudioDevice(&anAudio);
+    // SDL's audio (its dummy driver under the script) plays the mix in real time; a machine
+    // without it falls back to the null device, whose log then counts.
+    Platform::RegisterSdlAudioBackEnd();
+    std::unique_ptr<Platform::AudioDevice> anAudio = Platform::CreateAudioDevice("", &anError);
+    if (anAudio == nullptr)
+        anAudio = std::make_unique<Platform::NullAudioDevice>();
+    std::atomic<int> aStartCount{0};
+    auto* aNullAudio = dynamic_cast<Platform::NullAudioDevice*>(anAudio.get());
+    if (aNullAudio == nullptr)
+        anAudio->Mixer().SetStartHook(&CountStart, &aStartCount);
+    Platform::InstallAudioDevice(anAudio.get());
+    std::printf("app_window_smoke: audio device %s\n", anAudio->Name());
 
     int anExit = 0;
     {
@@ -188,6 +236,26 @@ int main()
                 std::fprintf(stderr, "app_window_smoke: %d tiles on after two clicks\n", anOn);
                 anExit = 1;
             }
+            std::string anEvents;
+            for (const std::string& anEvent : anApp.Events())
+                anEvents += (anEvents.empty() ? "" : "|") + anEvent;
+            const std::string kExpected = "Tile(0,0)|Tile(3,2)|Button(10)|Check(13,1)|Enter(12,TesselonGo)";
+            if (anEvents != kExpected) {
+                std::fprintf(stderr, "app_window_smoke: events %s, expected %s\n", anEvents.c_str(), kExpected.c_str());
+                anExit = 1;
+            }
+            int aStarted = aNullAudio != nullptr ? static_cast<int>(aNullAudio->StartedSounds().size()) : aStartCount.load();
+            if (aStarted != anApp.SoundsPlayed() || aStarted != 3) {
+                std::fprintf(stderr, "app_window_smoke: %d voices started for %d sounding clicks\n", aStarted,
+                             anApp.SoundsPlayed());
+                anExit = 1;
+            }
+            if (!anApp.MusicPlaying() || !anApp.MusicLooped()) {
+                std::fprintf(stderr, "app_window_smoke: the music %s\n",
+                             anApp.MusicPlaying() ? "never went round its loop" : "was not playing at the end");
+                anExit = 1;
+            }
+            std::printf("app_window_smoke: events %s, %d voices started, music looped\n", anEvents.c_str(), aStarted);
             // Shut-down hid the window: show it again with the last state drawn, then look.
             aSystem->Show(Platform::ShowMode::Normal);
             anApp.DrawFinalFrame();
