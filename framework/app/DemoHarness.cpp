@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <chrono>
 
+#include "framework/app/DemoFile.h"
 #include "framework/util/StringUtils.h"
 #include "platform/Audio.h"
 #include "platform/Clock.h"
@@ -96,10 +97,20 @@ public:
         if (std::find(mOptions.mFrameUpdates.begin(), mOptions.mFrameUpdates.end(), mUpdate) !=
             mOptions.mFrameUpdates.end())
             TakeFrame(theApp);
-        // Playback ends where the recording ended; a recording where it was asked to.
-        int32_t anEnd = theApp.mPlayingDemo ? theApp.mDemoLength : mOptions.mStopAtUpdate;
-        if (anEnd > 0 && mUpdate >= anEnd)
+        // A recording ends where it was asked to. Playback ends where the recording ended: after
+        // the input recorded at that update (a close request ends it by itself), so that what
+        // shutting down asks (registry writes) meets its recorded answers.
+        if (theApp.mPlayingDemo) {
+            if (mUpdate >= theApp.mDemoLength) {
+                theApp.ReadDemoCommandHeader(false);
+                bool anInputDue = !theApp.mDemoNeedsCommand &&
+                                  (theApp.mDemoIsShortCmd || !IsDemoAnswerCommand(theApp.mDemoCmdNum));
+                if (!anInputDue)
+                    theApp.Shutdown();
+            }
+        } else if (mOptions.mStopAtUpdate > 0 && mUpdate >= mOptions.mStopAtUpdate) {
             theApp.Shutdown();
+        }
         if (mUpdate >= mOptions.mMaxUpdates) {
             mObs->mProblem = FormatString("stopped after %d updates", mUpdate);
             theApp.Shutdown();
