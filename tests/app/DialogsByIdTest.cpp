@@ -58,8 +58,9 @@ private:
 // records the button notifications it hears.
 class DialogApp : public TestApp {
 public:
-    std::map<Dialog*, bool> mAlive;
-    std::map<Dialog*, bool>* mAliveRecord = &mAlive;   // where the dialogs report their deletion
+    // Where the dialogs report their deletion: outside the application, since dialogs still open
+    // or queued go in the base's destructor, after this class's members.
+    std::map<Dialog*, bool>* mAliveRecord = nullptr;
     std::vector<std::string> mNewCalls;
     std::vector<int> mReleased;
     std::vector<int> mPressed;
@@ -91,8 +92,8 @@ public:
 
     bool IsAlive(Dialog* theDialog) const
     {
-        auto anIt = mAlive.find(theDialog);
-        return anIt != mAlive.end() && anIt->second;
+        auto anIt = mAliveRecord->find(theDialog);
+        return anIt != mAliveRecord->end() && anIt->second;
     }
     bool IsListed(Quib::Widget* theWidget) const
     {
@@ -107,6 +108,7 @@ class DialogsByIdTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        mApp.mAliveRecord = &mAlive;
         mBed.Prepare(mApp);
         mApp.mLoaded = true;
         mApp.mYieldMainThread = false;
@@ -136,6 +138,7 @@ protected:
     Quib::Widget* Modal() const { return mApp.mWidgetManager->mModalWidget; }
 
     AppBed mBed;
+    std::map<Dialog*, bool> mAlive;
     DialogApp mApp;
 };
 
@@ -233,7 +236,7 @@ TEST_F(DialogsByIdTest, ModalCountsAndTheModalWidgetFollowOpeningAndClosing)
         }
     }
     UpdateStep();
-    for (const auto& anEntry : mApp.mAlive)
+    for (const auto& anEntry : mAlive)
         EXPECT_FALSE(anEntry.second) << "every killed dialog is deleted after the step";
 }
 
