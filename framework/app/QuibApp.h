@@ -419,6 +419,8 @@ public:
     bool TakeHttpResult(int32_t theTransferId, int32_t* theResult, std::string* theContent);
     // Playback: the stream has commands that were not replayed yet.
     bool HasDemoCommandsLeft();
+    // Recording: a named marker at the current update (the playback's marker list shows them).
+    void AddDemoMarker(const std::string& theName);
     void WriteDemoCommandTime();
     bool ReadDemoCommandHeader(bool theNeedsCommand);
     void ProcessDemoCommands();

@@ -596,6 +596,12 @@ bool QuibApp::TakeHttpResult(int32_t theTransferId, int32_t* theResult, std::str
 
 // ---- The demo file ---------------------------------------------------------------------------------------
 
+void QuibApp::AddDemoMarker(const std::string& theName)
+{
+    if (mRecordingDemo)
+        mDemoMarkerList.push_back(DemoMarker{theName.substr(0, Buffer::kMaxStringLength), mUpdateCount});
+}
+
 bool QuibApp::WriteDemoFile()
 {
     if (!mRecordingDemo)

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/app/DemoFile.h"
@@ -387,6 +388,63 @@ TEST_F(DemoStreamTest, PlaybackKeys)
     aKey('s');
     EXPECT_EQ(mApp.GetMusicVolume(), 0.5);
     EXPECT_EQ(mApp.GetSfxVolume(), 0.25);
+}
+
+// "Now" comes from the demo: a replay a week later sees the time of the recording, so the update
+// check it decides on is the recorded one.
+TEST_F(DemoStreamTest, TheTimeOfTheRecordingIsReplayed)
+{
+    mApp.mRecordingDemo = true;
+    mApp.mLastVerCheckQueryTime = static_cast<int32_t>(mBed.mClock.SecondsSince1970()) - 604000;
+    EXPECT_FALSE(mApp.IsUpdateCheckDue());
+    mApp.mRecordingDemo = false;
+    Buffer aRecorded = mApp.mDemoBuffer;
+
+    AppBed aBed;
+    aBed.mClock.SetSecondsSince1970(mBed.mClock.SecondsSince1970() + 8 * 86400);
+    StreamApp aPlayer;
+    aBed.Prepare(aPlayer);
+    aPlayer.mLastVerCheckQueryTime = mApp.mLastVerCheckQueryTime;
+    aPlayer.Play(aRecorded);
+    EXPECT_FALSE(aPlayer.IsUpdateCheckDue());
+    EXPECT_TRUE(aPlayer.mDemoError.empty()) << aPlayer.mDemoError;
+    aPlayer.mPlayingDemo = false;
+}
+
+// The stream is the main thread's: what the loading thread reads is neither recorded nor replayed.
+TEST_F(DemoStreamTest, OtherThreadsDoTheRealWork)
+{
+    mApp.mPrimaryThreadId = std::this_thread::get_id();
+    mApp.mRecordingDemo = true;
+    TestSupport::WriteFileText("here.txt", "x");
+    bool anExists = false;
+    std::thread aLoader([&] { anExists = mApp.FileExists("here.txt"); });
+    aLoader.join();
+    EXPECT_TRUE(anExists);
+    EXPECT_EQ(mApp.mDemoBuffer.GetByteSize(), 0);
+    EXPECT_TRUE(mApp.FileExists("here.txt"));
+    EXPECT_GT(mApp.mDemoBuffer.GetByteSize(), 0);
+}
+
+TEST_F(DemoStreamTest, MarkersAreKeptInTheFile)
+{
+    mApp.mRecordingDemo = true;
+    mApp.mUpdateCount = 12;
+    mApp.AddDemoMarker("level 2");
+    mApp.mDemoFileName = "marked.dmo";
+    ASSERT_TRUE(mApp.WriteDemoFile());
+    mApp.mRecordingDemo = false;
+    StreamApp aPlayer;
+    AppBed aBed;
+    aBed.Prepare(aPlayer);
+    aPlayer.mDemoFileName = mBed.mDir.File("marked.dmo");
+    aPlayer.mProductVersion = mApp.mProductVersion;
+    std::string anError;
+    ASSERT_TRUE(aPlayer.ReadDemoFile(&anError)) << anError;
+    ASSERT_EQ(aPlayer.mDemoMarkerList.size(), 1u);
+    EXPECT_EQ(aPlayer.mDemoMarkerList.front().mName, "level 2");
+    EXPECT_EQ(aPlayer.mDemoMarkerList.front().mUpdateCount, 12);
+    EXPECT_EQ(aPlayer.mDemoLength, 12);
 }
 
 TEST(DemoFileTest, HeaderBytes)
