@@ -256,9 +256,11 @@ bool DecodeDemoStream(const DemoFileData& theData, std::vector<DemoStreamCommand
             case DEMOCMD_KEY_UP:
             case DEMOCMD_CHAR:
             case DEMOCMD_WHEEL: aPayload = 8; break;
+            case DEMOCMD_MOUSE_LEAVE:
+                aPayload = theData.mFormatVersion >= 3 ? 32 : 0;
+                break;
             case DEMOCMD_CLOSE:
             case DEMOCMD_MOUSE_ENTER:
-            case DEMOCMD_MOUSE_LEAVE:
             case DEMOCMD_LOAD_FINISHED:
             case DEMOCMD_SKIP: aPayload = 0; break;
             case DEMOCMD_REG_READ:

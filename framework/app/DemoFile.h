@@ -44,8 +44,10 @@ enum DemoShortCommandType : int32_t {
 
 inline constexpr uint32_t kDemoMagic = 0x42BEEF78;
 // Version 3 stores mouse positions in 16 signed bits each (the whole range a mouse message can
-// carry, negative while the mouse is captured outside the window); versions 1 and 2 stored 12 bits,
-// read back signed. Version 1 has no marker block.
+// carry, negative while the mouse is captured outside the window), records a button message that
+// did not move the mouse with a short move of 0 (its dispatch moves the pointer too), and gives
+// DEMOCMD_MOUSE_LEAVE the position the pointer left at. Versions 1 and 2 stored 12 bits, read back
+// signed, and left at the last position. Version 1 has no marker block.
 inline constexpr int32_t kDemoFormatVersion = 3;
 inline constexpr int kDemoMaxVersionText = 255;
 

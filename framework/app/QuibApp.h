@@ -531,7 +531,8 @@ private:
     void _FrameTimer();
     void _NoticeLoadingEnd();
     void _RecordMessage(const DeferredMessage& theMessage);
-    void _RecordMouseEnter(bool theEntered);
+    // A leave carries the pointer position the leave was handed to the widgets with.
+    void _RecordMouseEnter(bool theEntered, int32_t theX = 0, int32_t theY = 0);
     void _RecordLoadFinished();
     void _WriteDemoCommand(int32_t theType);
     void _WriteShortDemoCommand(int32_t theType);

@@ -259,9 +259,13 @@ void QuibApp::_RecordMessage(const DeferredMessage& theMessage)
     }
 }
 
-void QuibApp::_RecordMouseEnter(bool theEntered)
+void QuibApp::_RecordMouseEnter(bool theEntered, int32_t theX, int32_t theY)
 {
     _WriteDemoCommand(theEntered ? DEMOCMD_MOUSE_ENTER : DEMOCMD_MOUSE_LEAVE);
+    if (!theEntered) {
+        mDemoBuffer.WriteBits(theX, DemoMousePosBits(kDemoFormatVersion));
+        mDemoBuffer.WriteBits(theY, DemoMousePosBits(kDemoFormatVersion));
+    }
 }
 
 void QuibApp::_RecordLoadFinished()
@@ -376,11 +380,18 @@ void QuibApp::_ExecuteDemoCommand()
         mMouseIn = true;
         EnforceCursor();
         break;
-    case DEMOCMD_MOUSE_LEAVE:
-        WidgetsMouseExit(mLastDemoMouseX, mLastDemoMouseY);
+    case DEMOCMD_MOUSE_LEAVE: {
+        // Format 3 keeps where the pointer was when it left; older files leave at the last position.
+        int32_t x = mLastDemoMouseX;
+        int32_t y = mLastDemoMouseY;
+        if (mDemoFormatVersion >= 3 &&
+            (!_DemoReadBits(16, true, &x) || !_DemoReadBits(16, true, &y)))
+            return;
+        WidgetsMouseExit(x, y);
         mMouseIn = false;
         EnforceCursor();
         break;
+    }
     case DEMOCMD_LOAD_FINISHED:
         mDemoLoadingComplete = true;
         break;

@@ -223,7 +223,7 @@ void QuibApp::_FrameTimer()
     bool isInside = aPointer.mInside && aPointer.mX >= 0 && aPointer.mY >= 0 && aPointer.mX < mWidth && aPointer.mY < mHeight;
     if (isInside != mMouseIn) {
         if (mRecordingDemo)
-            _RecordMouseEnter(isInside);
+            _RecordMouseEnter(isInside, aPointer.mX, aPointer.mY);
         if (!isInside)
             WidgetsMouseExit(aPointer.mX, aPointer.mY);
         mMouseIn = isInside;

@@ -35,6 +35,7 @@ public:
     }
     void WidgetsKeyDown(int theKey) override { mInput.push_back("key " + std::to_string(theKey)); }
     void WidgetsKeyUp(int theKey) override { mInput.push_back("keyup " + std::to_string(theKey)); }
+    void WidgetsMouseExit(int x, int y) override { mInput.push_back("exit " + std::to_string(x) + " " + std::to_string(y)); }
     void WidgetsMouseWheel(int theDelta) override { mInput.push_back("wheel " + std::to_string(theDelta)); }
     void UpdateFrames() override
     {
@@ -268,6 +269,32 @@ TEST_F(DemoStreamTest, MousePositionsReplayWhereTheyWere)
     aPlayer.ProcessDemoCommands();
     EXPECT_EQ(aPlayer.mInput, aLive);
     EXPECT_TRUE(aPlayer.mDemoError.empty()) << aPlayer.mDemoError;
+    aPlayer.mPlayingDemo = false;
+}
+
+// The pointer leaves the window where the frame timer saw it, which need not be where the last
+// mouse message was: the leave keeps its own position.
+TEST_F(DemoStreamTest, TheMouseLeavesWhereItWas)
+{
+    mApp.mRecordingDemo = true;
+    mApp.mRunning = true;
+    mApp.mMouseIn = true;
+    mApp.mDeferredMessages.push_back(Platform::MakeMouseMessage(Msg::kMouseMove, 100, 100));
+    mApp.ProcessDeferredMessages();
+    mBed.mWindows.SetPointer(-7, 300, false);
+    mApp.mDeferredMessages.push_back(Platform::MakeMessage(Msg::kTimer, 100));
+    mApp.ProcessDeferredMessages();
+    mApp.mRecordingDemo = false;
+    mApp.mRunning = false;
+    ASSERT_EQ(mApp.mInput, std::vector<std::string>({"move 100 100", "exit -7 300"}));
+
+    StreamApp aPlayer;
+    AppBed aBed;
+    aBed.Prepare(aPlayer);
+    aPlayer.Play(mApp.mDemoBuffer);
+    aPlayer.ProcessDemoCommands();
+    EXPECT_EQ(aPlayer.mInput, mApp.mInput);
+    EXPECT_FALSE(aPlayer.mMouseIn);
     aPlayer.mPlayingDemo = false;
 }
 
