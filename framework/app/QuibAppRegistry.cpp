@@ -1,5 +1,6 @@
 // Registry settings: general reads and writes below the application's key, and its own values.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -254,8 +255,9 @@ bool QuibApp::RegistryReadBoolean(const std::string& theValueName, bool* theValu
 
 void QuibApp::WriteToRegistry()
 {
-    RegistryWriteInteger("MusicVolume", static_cast<int32_t>(mMusicVolume * 100));
-    RegistryWriteInteger("SfxVolume", static_cast<int32_t>(mSfxVolume * 100));
+    // Rounded, not truncated: 0.85 * 100 is 84.99..., and a volume must come back as it was saved.
+    RegistryWriteInteger("MusicVolume", static_cast<int32_t>(std::lround(mMusicVolume * 100)));
+    RegistryWriteInteger("SfxVolume", static_cast<int32_t>(std::lround(mSfxVolume * 100)));
     RegistryWriteInteger("Muted", mMuteCount - mAutoMuteCount > 0 ? 1 : 0);
     RegistryWriteInteger("ScreenMode", mIsWindowed ? 0 : 1);
     RegistryWriteInteger("PreferredX", mPreferredX);

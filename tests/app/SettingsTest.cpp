@@ -129,7 +129,7 @@ TEST_F(SettingsTest, AfterTheUserClosedDuringPlaybackWritesSucceedAndReadsFail)
 
 TEST_F(SettingsTest, WriteToRegistryWritesThirteenValues)
 {
-    mApp.mMusicVolume = 0.855;
+    mApp.mMusicVolume = 0.85;   // 84.99... once multiplied: stored rounded
     mApp.mSfxVolume = 0.5;
     mApp.mMuteCount = 2;
     mApp.mAutoMuteCount = 1;
@@ -278,6 +278,21 @@ TEST_F(SettingsTest, SettingsSurviveARestartAndADamagedStore)
     EXPECT_DOUBLE_EQ(anOwn.mMusicVolume, 0.85);
     EXPECT_TRUE(Platform::FileExists(mBed.mDir.File("registry.txt.damaged")));
     EXPECT_TRUE(anOwn.RegistryWriteBoolean("Flag", true));
+}
+
+// A volume saved and read back is the same volume: truncating 0.85 * 100 gave 84, so every run
+// started a step quieter than the last.
+TEST_F(SettingsTest, VolumesComeBackAsTheyWereSaved)
+{
+    for (int aStep = 0; aStep <= 100; aStep++) {
+        mApp.mMusicVolume = aStep * 0.01;
+        mApp.mSfxVolume = aStep * 0.01;
+        mApp.WriteToRegistry();
+        mApp.mMusicVolume = mApp.mSfxVolume = -1;
+        mApp.ReadFromRegistry();
+        ASSERT_DOUBLE_EQ(mApp.mMusicVolume, aStep * 0.01) << aStep;
+        ASSERT_DOUBLE_EQ(mApp.mSfxVolume, aStep * 0.01) << aStep;
+    }
 }
 
 // ---- Volumes and the update check ---------------------------------------------------------------------
