@@ -63,7 +63,10 @@ std::vector<uint8_t> WavBytes(const std::vector<int16_t>& theSamples, uint32_t t
         for (int i = 0; i < theBytes; ++i)
             aFile.push_back(static_cast<uint8_t>(theValue >> (8 * i)));
     };
-    auto aTag = [&aFile](const char* theTag) { aFile.insert(aFile.end(), theTag, theTag + 4); };
+    auto aTag = [&aFile](const char* theTag) {
+        for (int i = 0; i < 4; ++i)
+            aFile.push_back(static_cast<uint8_t>(theTag[i]));
+    };
     const uint32_t aDataSize = static_cast<uint32_t>(theSamples.size() * 2);
     aTag("RIFF");
     aPut(36 + aDataSize, 4);
