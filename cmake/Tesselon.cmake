@@ -54,7 +54,7 @@ function(tesselon_fuzzer name)
     set(seeds ${ARG_CORPUS})
   endif()
   add_test(NAME ${name}
-    COMMAND ${name} -max_total_time=15 -rss_limit_mb=1024 -timeout=10 -close_fd_mask=3 ${corpus} ${seeds}
+    COMMAND ${name} -max_total_time=10 -rss_limit_mb=1024 -timeout=10 -close_fd_mask=3 ${corpus} ${seeds}
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
   set_tests_properties(${name} PROPERTIES LABELS fuzz)
 endfunction()

@@ -112,7 +112,6 @@ struct SdlSurface {
 // The operations measured, in table order.
 const char* const kOps[] = {"opaque copy", "alpha blend", "additive blend", "tinted blend", "rotated",
                             "stretched (nearest)", "stretched (filtered)", "solid fill", "alpha fill"};
-const char* const kImpls[] = {"ours", "pixman", "SDL2", "memcpy"};
 
 // Results by (operation, implementation): Mpixel/s.
 std::map<std::string, std::map<std::string, double>> gResults;
