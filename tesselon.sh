@@ -54,9 +54,11 @@ case "$mode" in
     ;;
   test)
     install_packages
-    configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTESSELON_WERROR=ON
-    build build
-    run_tests build
+    # Unoptimised and without debug information: the tests are quick either way, and this halves
+    # the build on a small machine.
+    configure build-test -DCMAKE_BUILD_TYPE= -DTESSELON_WERROR=ON
+    build build-test
+    run_tests build-test
     if [[ "${TESSELON_SKIP_SANITIZE:-0}" != 1 ]]; then
       # The same tests again under AddressSanitizer and UndefinedBehaviorSanitizer, built with clang,
       # plus a short fixed run of every fuzzer over the parsers of outside input.
