@@ -1,5 +1,6 @@
 // The music library's entry-point table and the music interface on it: songs, fades and volumes.
 #include "framework/sound/BassMusicInterface.h"
+#include "framework/sound/SharedLibraryHold.h"
 
 #include "framework/util/StringUtils.h"
 #include "platform/Audio.h"
@@ -98,30 +99,13 @@ BASS_INSTANCE::~BASS_INSTANCE()
 BASS_INSTANCE* AcquireBassLibrary()
 {
     std::lock_guard<std::mutex> aLock(_TableLock());
-    ++gBassRefCount;
-    if (gBassInstance == nullptr) {
-        gBassInstance = new BASS_INSTANCE();
-        if (gBassInstance->mModule == nullptr)
-            _ErrorBox("Can't find bass.dll.");
-    }
-    if (!gBassInstance->IsUsable()) {
-        // Give the hold back; the next acquire tries again.
-        if (--gBassRefCount <= 0) {
-            delete gBassInstance;
-            gBassInstance = nullptr;
-        }
-        return nullptr;
-    }
-    return gBassInstance;
+    return AcquireSharedLibrary(gBassInstance, gBassRefCount, [] { _ErrorBox("Can't find bass.dll."); });
 }
 
 void ReleaseBassLibrary()
 {
     std::lock_guard<std::mutex> aLock(_TableLock());
-    if (--gBassRefCount <= 0) {
-        delete gBassInstance;
-        gBassInstance = nullptr;
-    }
+    ReleaseSharedLibrary(gBassInstance, gBassRefCount);
 }
 
 // BassMusicInterface ---------------------------------------------------------------------------

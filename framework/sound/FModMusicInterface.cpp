@@ -1,5 +1,6 @@
 // The fmod.dll entry-point table and the music interface on it, with its sample cache.
 #include "framework/sound/FModMusicInterface.h"
+#include "framework/sound/SharedLibraryHold.h"
 
 #include "framework/sound/SoundManager.h"
 #include "framework/util/StringUtils.h"
@@ -100,29 +101,13 @@ FMOD_INSTANCE::~FMOD_INSTANCE()
 FMOD_INSTANCE* AcquireFModLibrary()
 {
     std::lock_guard<std::mutex> aLock(_TableLock());
-    ++gFModRefCount;
-    if (gFModInstance == nullptr) {
-        gFModInstance = new FMOD_INSTANCE();
-        if (gFModInstance->mModule == nullptr)
-            _ErrorBox("Can't find fmod.dll.");
-    }
-    if (!gFModInstance->IsUsable()) {
-        if (--gFModRefCount <= 0) {
-            delete gFModInstance;
-            gFModInstance = nullptr;
-        }
-        return nullptr;
-    }
-    return gFModInstance;
+    return AcquireSharedLibrary(gFModInstance, gFModRefCount, [] { _ErrorBox("Can't find fmod.dll."); });
 }
 
 void ReleaseFModLibrary()
 {
     std::lock_guard<std::mutex> aLock(_TableLock());
-    if (--gFModRefCount <= 0) {
-        delete gFModInstance;
-        gFModInstance = nullptr;
-    }
+    ReleaseSharedLibrary(gFModInstance, gFModRefCount);
 }
 
 // FModMusicInterface ---------------------------------------------------------------------------
