@@ -62,8 +62,10 @@ case "$mode" in
     if [[ "${TESSELON_SKIP_SANITIZE:-0}" != 1 ]]; then
       # The same tests again under AddressSanitizer and UndefinedBehaviorSanitizer, built with clang,
       # plus a short fixed run of every fuzzer over the parsers of outside input.
+      # The game's data is made once, by the first build, and read from there.
       CC=clang CXX=clang++ configure build-asan -DCMAKE_BUILD_TYPE=Debug -DTESSELON_WERROR=ON \
-        -DTESSELON_SANITIZE=ON -DTESSELON_FUZZ=ON
+        -DTESSELON_SANITIZE=ON -DTESSELON_FUZZ=ON -DTESSELON_CONTENT=OFF \
+        -DTESSELON_GAMEDATA_DIR="$PWD/build-test/gamedata"
       build build-asan
       run_tests build-asan
     fi

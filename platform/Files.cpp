@@ -406,4 +406,15 @@ bool GetModifiedTime(const std::string& thePath, int64_t* theSeconds)
     return true;
 }
 
+std::string UserDataFolder()
+{
+    const char* aDataHome = std::getenv("XDG_DATA_HOME");
+    if (aDataHome != nullptr && aDataHome[0] == '/')
+        return std::string(aDataHome) + "/tesselon";
+    const char* aHome = std::getenv("HOME");
+    if (aHome != nullptr && aHome[0] == '/')
+        return std::string(aHome) + "/.local/share/tesselon";
+    return std::string();
+}
+
 } // namespace Platform

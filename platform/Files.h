@@ -67,4 +67,10 @@ bool ChangeDirectory(const std::string& thePath);
 // Last-write time in seconds since 1970 UTC; false when the file is not there.
 bool GetModifiedTime(const std::string& thePath, int64_t* theSeconds);
 
+// The player's own folder for what the program writes when its data folder cannot be written
+// (profiles, scores, settings, caches, demos, reports): $XDG_DATA_HOME/tesselon, else
+// $HOME/.local/share/tesselon. Only relative or empty XDG_DATA_HOME values are ignored, as the XDG
+// rules say. Empty when neither variable gives an absolute folder. The folder is not created here.
+std::string UserDataFolder();
+
 } // namespace Platform

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -321,6 +322,63 @@ TEST(RemoveTree, RefusesPlacesOutsideTheWorkingFolder)
     EXPECT_TRUE(Platform::MakeDirectory("inner/deep"));
     EXPECT_TRUE(Platform::RemoveTree("inner/deep/../../inner"));
     EXPECT_FALSE(Platform::FileExists("inner"));
+}
+
+} // namespace
+
+namespace {
+
+// Sets or unsets an environment variable for one test and puts the old value back after it.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* theName, const char* theValue) : mName(theName)
+    {
+        const char* anOld = std::getenv(theName);
+        mHadOld = anOld != nullptr;
+        if (mHadOld)
+            mOld = anOld;
+        if (theValue != nullptr)
+            ::setenv(theName, theValue, 1);
+        else
+            ::unsetenv(theName);
+    }
+    ~ScopedEnv()
+    {
+        if (mHadOld)
+            ::setenv(mName, mOld.c_str(), 1);
+        else
+            ::unsetenv(mName);
+    }
+
+private:
+    const char* mName;
+    bool mHadOld = false;
+    std::string mOld;
+};
+
+TEST(UserDataFolder, FollowsTheXdgRules)
+{
+    struct Case {
+        const char* mDataHome;
+        const char* mHome;
+        const char* mExpected;
+    };
+    const Case kCases[] = {
+        // XDG_DATA_HOME        HOME          folder
+        {"/data/home",          "/home/ann",  "/data/home/tesselon"},
+        {nullptr,               "/home/ann",  "/home/ann/.local/share/tesselon"},
+        {"",                    "/home/ann",  "/home/ann/.local/share/tesselon"},
+        {"relative/path",       "/home/ann",  "/home/ann/.local/share/tesselon"},
+        {nullptr,               nullptr,      ""},
+        {nullptr,               "not/abs",    ""},
+    };
+    for (const Case& aCase : kCases) {
+        ScopedEnv aDataHome("XDG_DATA_HOME", aCase.mDataHome);
+        ScopedEnv aHome("HOME", aCase.mHome);
+        EXPECT_EQ(Platform::UserDataFolder(), aCase.mExpected)
+            << "XDG_DATA_HOME=" << (aCase.mDataHome ? aCase.mDataHome : "(unset)")
+            << " HOME=" << (aCase.mHome ? aCase.mHome : "(unset)");
+    }
 }
 
 } // namespace
