@@ -4,29 +4,29 @@
 //   tesselon [--backend=sdl2|headless] [--updates=N] [--here] [--click=X,Y ...] [--type=TEXT]
 //            [--frame=PNG] [--check] [--expect=EVENTS]
 //
-// --backend     the window back end (default: TESSELON_BACKEND, else the first listed, SDL2)
-// --updates=N   end after N updates once loading is done (otherwise: when the window is closed)
-// --here        keep the working folder instead of the program's folder
+// --backend, --updates, --here and --frame are the launcher's (framework/app/LaunchOptions.h).
 // --click=X,Y   headless only: a left click at (X, Y), the clicks 100 ms of clock apart
 // --type=TEXT   headless only: after the clicks, TEXT typed as characters, then the Enter key
-// --frame=PNG   write the last frame to PNG at the end
 // --check       compare the last frame with what the program's state says it shows, and check
 //               that every click that plays a sound reached the sound device, and that the music
 //               plays and went round its loop (exit 3 if not)
 // --expect=E    with --check: the notifications heard, joined by '|', must be E
 //
-// The headless back end runs on the virtual clock, so a run takes no waiting and repeats exactly.
+// A headless run with --updates goes on the virtual clock, so it takes no waiting and repeats
+// exactly; without, it keeps real time.
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "framework/app/LaunchOptions.h"
 #include "framework/app/QuibApp.h"
 #include "game/FrameworkDemo.h"
 #include "platform/Audio.h"
 #include "platform/BackEnds.h"
 #include "platform/Clock.h"
+#include "platform/Files.h"
 #include "platform/HeadlessVideo.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
@@ -35,13 +35,10 @@
 
 namespace {
 
+// The options of this program beside the launcher's (LaunchOptions).
 struct Options {
-    std::string mBackEnd = Platform::BackEndSetting();
-    int mUpdates = 0;
-    bool mHere = false;
     std::vector<std::pair<int, int>> mClicks;
     std::string mType;
-    std::string mFrame;
     bool mCheck = false;
     bool mHasExpect = false;
     std::string mExpect;
@@ -56,18 +53,11 @@ bool StartsWith(const std::string& theText, const char* thePrefix, std::string* 
     return true;
 }
 
-bool ParseOptions(int argc, char** argv, Options* theOptions)
+bool ParseOptions(const std::vector<std::string>& theArgs, Options* theOptions)
 {
-    for (int i = 1; i < argc; ++i) {
-        std::string anArg = argv[i];
+    for (const std::string& anArg : theArgs) {
         std::string aValue;
-        if (StartsWith(anArg, "--backend=", &aValue)) {
-            theOptions->mBackEnd = aValue;
-        } else if (StartsWith(anArg, "--updates=", &aValue)) {
-            theOptions->mUpdates = std::atoi(aValue.c_str());
-        } else if (anArg == "--here") {
-            theOptions->mHere = true;
-        } else if (StartsWith(anArg, "--click=", &aValue)) {
+        if (StartsWith(anArg, "--click=", &aValue)) {
             int x = 0;
             int y = 0;
             if (std::sscanf(aValue.c_str(), "%d,%d", &x, &y) != 2) {
@@ -80,8 +70,6 @@ bool ParseOptions(int argc, char** argv, Options* theOptions)
         } else if (StartsWith(anArg, "--expect=", &aValue)) {
             theOptions->mHasExpect = true;
             theOptions->mExpect = aValue;
-        } else if (StartsWith(anArg, "--frame=", &aValue)) {
-            theOptions->mFrame = aValue;
         } else if (anArg == "--check") {
             theOptions->mCheck = true;
         }
@@ -94,14 +82,20 @@ bool ParseOptions(int argc, char** argv, Options* theOptions)
 
 int main(int argc, char** argv)
 {
+    Quib::LaunchOptions aLaunch;
+    std::string anError;
+    if (!Quib::ParseLaunchOptions(argc, argv, Platform::CurrentDirectory(), {"--click", "--type", "--check", "--expect"},
+                                  &aLaunch, &anError)) {
+        std::fprintf(stderr, "tesselon: %s\n", anError.c_str());
+        return 2;
+    }
     Options anOptions;
-    if (!ParseOptions(argc, argv, &anOptions))
+    if (!ParseOptions(aLaunch.mRest, &anOptions))
         return 2;
 
     Platform::RegisterSdlBackEnds();
     Platform::RegisterSdlAudioBackEnd();
-    std::string anError;
-    std::unique_ptr<Platform::WindowSystem> aWindows = Platform::CreateWindowSystem(anOptions.mBackEnd, &anError);
+    std::unique_ptr<Platform::WindowSystem> aWindows = Platform::CreateWindowSystem(aLaunch.BackEnd(), &anError);
     if (aWindows == nullptr) {
         std::fprintf(stderr, "tesselon: %s\n", anError.c_str());
         return 1;
@@ -115,7 +109,7 @@ int main(int argc, char** argv)
     if (anAudio != nullptr)
         Platform::InstallAudioDevice(anAudio.get());
     Platform::VirtualClock aVirtualClock;
-    if (isHeadless)
+    if (aLaunch.UsesVirtualClock(isHeadless))
         Platform::InstallClock(&aVirtualClock);
 
     if (isHeadless && (!anOptions.mClicks.empty() || !anOptions.mType.empty())) {
@@ -144,7 +138,8 @@ int main(int argc, char** argv)
     {
         // The application lives exactly this long: everything it shows or writes at its end
         // happens here, while the platform services above still stand.
-        Demo::FrameworkDemo anApp(anOptions.mUpdates, anOptions.mHere);
+        Demo::FrameworkDemo anApp(aLaunch.mUpdates, aLaunch.mHere);
+        anApp.mLaunchFolder = aLaunch.mLaunchFolder;
         anApp.SetCommandLine(argc, argv);
         Quib::AppStatus aStatus = anApp.Init();
         if (aStatus != Quib::AppStatus::Ok) {
@@ -157,7 +152,7 @@ int main(int argc, char** argv)
             anApp.Start();
             anApp.Shutdown();
             anExitCode = Quib::ExitCodeOf(anApp.mExitStatus);
-            if (anExitCode == 0 && (anOptions.mCheck || !anOptions.mFrame.empty())) {
+            if (anExitCode == 0 && (anOptions.mCheck || !aLaunch.mFrame.empty())) {
                 anApp.DrawFinalFrame();
                 std::shared_ptr<Platform::Surface> aPrimary = aWindows->GetDisplay().Primary();
                 if (aPrimary == nullptr) {
@@ -165,8 +160,8 @@ int main(int argc, char** argv)
                     anExitCode = 3;
                 } else {
                     Platform::PresentedFrame aFrame = Platform::FrameOfSurface(*aPrimary);
-                    if (!anOptions.mFrame.empty() &&
-                        !Platform::WriteArgbPng(anOptions.mFrame, aFrame.mWidth, aFrame.mHeight, aFrame.mPixels.data(),
+                    if (!aLaunch.mFrame.empty() &&
+                        !Platform::WriteArgbPng(aLaunch.mFrame, aFrame.mWidth, aFrame.mHeight, aFrame.mPixels.data(),
                                                 &anError)) {
                         std::fprintf(stderr, "tesselon: %s\n", anError.c_str());
                         anExitCode = 3;

@@ -389,6 +389,15 @@ std::string CurrentDirectory()
     }
 }
 
+std::string PathFromFolder(const std::string& theFolder, const std::string& thePath)
+{
+    std::string aNative = NativePath(thePath);
+    if (aNative.empty() || aNative[0] == '/' || theFolder.empty())
+        return aNative;
+    std::string aFolder = NativePath(theFolder);
+    return aFolder.back() == '/' ? aFolder + aNative : aFolder + "/" + aNative;
+}
+
 bool ChangeDirectory(const std::string& thePath)
 {
     std::string aNative = NativePath(thePath);

@@ -62,6 +62,10 @@ bool RemoveTree(const std::string& thePath);
 
 // The working folder, as an absolute path.
 std::string CurrentDirectory();
+// thePath as a native path taken from theFolder: an absolute path, or any path when theFolder is
+// empty, stands as it is; an empty path stays empty. For paths a user gives on the command line,
+// which mean the folder the program was started in, not the one it changed into.
+std::string PathFromFolder(const std::string& theFolder, const std::string& thePath);
 bool ChangeDirectory(const std::string& thePath);
 
 // Last-write time in seconds since 1970 UTC; false when the file is not there.

@@ -253,6 +253,9 @@ public:
     std::string mDemoWriteError;
     // Not owned; null: nobody watches.
     AppObserver* mObserver = nullptr;
+    // The folder the program was started in: relative paths the user gives ("-demofile=") are
+    // taken from it. Init sets it before changing folder, unless it was given already.
+    std::string mLaunchFolder;
 
     // The display's result codes the application looks at (the display names them).
     static constexpr int kResultOk = 0;

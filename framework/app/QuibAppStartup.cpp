@@ -110,6 +110,8 @@ AppStatus QuibApp::Init()
     }
     // 5. Nothing: no instance handle here.
     // 6. Working folder.
+    if (mLaunchFolder.empty())
+        mLaunchFolder = Platform::CurrentDirectory();
     std::string aProgram = GetProgramPath();
     size_t aSlash = aProgram.find_last_of("\\/");
     std::string aFolder = aSlash == std::string::npos ? std::string() : aProgram.substr(0, aSlash);
@@ -370,7 +372,7 @@ void QuibApp::HandleCmdLineParam(const std::string& theParamName, const std::str
         mRecordingDemo = true;
         mPlayingDemo = false;
     } else if (theParamName == "-demofile") {
-        mDemoFileName = theParamValue;
+        mDemoFileName = Platform::PathFromFolder(mLaunchFolder, theParamValue);
     } else if (theParamName == "-recnum") {
         int aCount = std::atoi(theParamValue.c_str());
         if (aCount <= 0)

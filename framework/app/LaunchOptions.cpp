@@ -1,0 +1,76 @@
+// The launcher's options, checked in one place.
+#include "framework/app/LaunchOptions.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "platform/BackEnds.h"
+#include "platform/Files.h"
+
+namespace Quib {
+
+std::string LaunchOptions::BackEnd() const
+{
+    return mBackEnd.empty() ? Platform::BackEndSetting() : mBackEnd;
+}
+
+bool ParsePositiveCount(const std::string& theText, int32_t* theValue)
+{
+    if (theText.empty() || !std::all_of(theText.begin(), theText.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    int32_t aValue = 0;
+    const char* anEnd = theText.data() + theText.size();
+    std::from_chars_result aResult = std::from_chars(theText.data(), anEnd, aValue);
+    if (aResult.ec != std::errc() || aResult.ptr != anEnd || aValue < 1)
+        return false;
+    *theValue = aValue;
+    return true;
+}
+
+bool ParseLaunchOptions(int argc, const char* const* argv, const std::string& theLaunchFolder,
+                        const std::vector<std::string>& theProgramOptions, LaunchOptions* theOptions,
+                        std::string* theError)
+{
+    LaunchOptions anOptions;
+    anOptions.mLaunchFolder = theLaunchFolder;
+    auto aFail = [&](const std::string& theArg, const std::string& theWhy) {
+        if (theError != nullptr)
+            *theError = "'" + theArg + "': " + theWhy;
+        return false;
+    };
+    for (int i = 1; i < argc; ++i) {
+        std::string anArg = argv[i] != nullptr ? argv[i] : "";
+        if (anArg.compare(0, 2, "--") != 0) {
+            anOptions.mRest.push_back(anArg);
+            continue;
+        }
+        size_t anEquals = anArg.find('=');
+        std::string aName = anArg.substr(0, anEquals);
+        bool aHasValue = anEquals != std::string::npos;
+        std::string aValue = aHasValue ? anArg.substr(anEquals + 1) : std::string();
+        if (aName == "--backend") {
+            if (aValue.empty())
+                return aFail(anArg, "wants the name of a back end, as in --backend=headless");
+            anOptions.mBackEnd = aValue;
+        } else if (aName == "--updates") {
+            if (!ParsePositiveCount(aValue, &anOptions.mUpdates))
+                return aFail(anArg, "wants a number of updates from 1 to 2147483647, as in --updates=300");
+        } else if (aName == "--here") {
+            if (aHasValue)
+                return aFail(anArg, "takes no value");
+            anOptions.mHere = true;
+        } else if (aName == "--frame") {
+            if (aValue.empty())
+                return aFail(anArg, "wants the name of a PNG file, as in --frame=last.png");
+            anOptions.mFrame = Platform::PathFromFolder(theLaunchFolder, aValue);
+        } else if (std::find(theProgramOptions.begin(), theProgramOptions.end(), aName) != theProgramOptions.end()) {
+            anOptions.mRest.push_back(anArg);
+        } else {
+            return aFail(anArg, "unknown option");
+        }
+    }
+    *theOptions = std::move(anOptions);
+    return true;
+}
+
+} // namespace Quib

@@ -1,0 +1,159 @@
+// The launcher's options: what is accepted, what is refused and why, and where relative paths
+// the user gives lead.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "framework/app/LaunchOptions.h"
+#include "tests/app/AppTestSupport.h"
+
+namespace {
+
+Quib::LaunchOptions Parse(const std::vector<std::string>& theArgs, bool* theOk, std::string* theError)
+{
+    std::vector<const char*> anArgv = {"tesselon"};
+    for (const std::string& anArg : theArgs)
+        anArgv.push_back(anArg.c_str());
+    Quib::LaunchOptions anOptions;
+    *theOk = Quib::ParseLaunchOptions(static_cast<int>(anArgv.size()), anArgv.data(), "/home/p/start",
+                                      {"--click", "--check"}, &anOptions, theError);
+    return anOptions;
+}
+
+TEST(LaunchOptions, AcceptedOptionsAndWhatTheyGive)
+{
+    struct Case {
+        std::vector<std::string> mArgs;
+        std::string mBackEnd;
+        int32_t mUpdates;
+        bool mHere;
+        std::string mFrame;
+        std::vector<std::string> mRest;
+    } const kCases[] = {
+        {{}, "", 0, false, "", {}},
+        {{"--backend=headless", "--updates=300"}, "headless", 300, false, "", {}},
+        {{"--updates=1"}, "", 1, false, "", {}},
+        {{"--updates=2147483647"}, "", 2147483647, false, "", {}},
+        {{"--updates=007"}, "", 7, false, "", {}},
+        {{"--here"}, "", 0, true, "", {}},
+        {{"--frame=out.png"}, "", 0, false, "/home/p/start/out.png", {}},
+        {{"--frame=shots\\a.png"}, "", 0, false, "/home/p/start/shots/a.png", {}},
+        {{"--frame=/tmp/x.png"}, "", 0, false, "/tmp/x.png", {}},
+        // The framework's and the program's own options pass through in order.
+        {{"-record", "--click=1,2", "-demofile=a.dmo", "--check"}, "", 0, false, "", {"-record", "--click=1,2",
+                                                                                       "-demofile=a.dmo", "--check"}},
+        {{"--updates=5", "--updates=9"}, "", 9, false, "", {}},   // the last one holds
+    };
+    for (const Case& aCase : kCases) {
+        bool anOk = false;
+        std::string anError;
+        Quib::LaunchOptions anOptions = Parse(aCase.mArgs, &anOk, &anError);
+        std::string aLine = ::testing::PrintToString(aCase.mArgs);
+        ASSERT_TRUE(anOk) << aLine << ": " << anError;
+        EXPECT_EQ(anOptions.mBackEnd, aCase.mBackEnd) << aLine;
+        EXPECT_EQ(anOptions.mUpdates, aCase.mUpdates) << aLine;
+        EXPECT_EQ(anOptions.mHere, aCase.mHere) << aLine;
+        EXPECT_EQ(anOptions.mFrame, aCase.mFrame) << aLine;
+        EXPECT_EQ(anOptions.mRest, aCase.mRest) << aLine;
+        EXPECT_EQ(anOptions.mLaunchFolder, "/home/p/start");
+    }
+}
+
+TEST(LaunchOptions, BadOptionsAreErrorsNamingTheArgument)
+{
+    struct Case {
+        std::string mArg;
+        const char* mWhy;
+    } const kCases[] = {
+        {"--updates=abc", "number of updates"},
+        {"--updates=-5", "number of updates"},
+        {"--updates=0", "number of updates"},
+        {"--updates=", "number of updates"},
+        {"--updates", "number of updates"},
+        {"--updates=2147483648", "number of updates"},       // one past int32
+        {"--updates=99999999999999999999", "number of updates"},
+        {"--updates=+5", "number of updates"},
+        {"--updates= 5", "number of updates"},
+        {"--updates=5x", "number of updates"},
+        {"--updates=0x10", "number of updates"},
+        {"--backend=", "name of a back end"},
+        {"--backend", "name of a back end"},
+        {"--frame=", "PNG file"},
+        {"--here=yes", "takes no value"},
+        {"--update=5", "unknown option"},                    // a typo is not silently ignored
+        {"--", "unknown option"},
+    };
+    for (const Case& aCase : kCases) {
+        bool anOk = true;
+        std::string anError;
+        Parse({"--here", aCase.mArg}, &anOk, &anError);
+        EXPECT_FALSE(anOk) << aCase.mArg;
+        EXPECT_NE(anError.find("'" + aCase.mArg + "'"), std::string::npos) << anError;
+        EXPECT_NE(anError.find(aCase.mWhy), std::string::npos) << anError;
+    }
+}
+
+TEST(LaunchOptions, OnlyBoundedHeadlessRunsTakeTheVirtualClock)
+{
+    Quib::LaunchOptions anOptions;
+    EXPECT_FALSE(anOptions.UsesVirtualClock(true));   // headless without an end keeps real time
+    EXPECT_FALSE(anOptions.UsesVirtualClock(false));
+    anOptions.mUpdates = 10;
+    EXPECT_TRUE(anOptions.UsesVirtualClock(true));
+    EXPECT_FALSE(anOptions.UsesVirtualClock(false));
+}
+
+// The application changes into its program's folder; a demo named on the command line still
+// lands where the user started it.
+TEST(LaunchOptions, RelativeDemoFileIsTakenFromTheLaunchFolder)
+{
+    class MovingApp : public AppTest::TestApp {
+    public:
+        bool ChangeDirHook(const char*) override { return false; }
+    };
+    struct Case {
+        std::string mParam;
+        std::string mExpected;   // below the launch folder; starting with '/': as it stands
+    } const kCases[] = {
+        {"rec.dmo", "rec.dmo"},
+        {"demos\\rec.dmo", "demos/rec.dmo"},
+        {"/var/tmp/abs.dmo", "/var/tmp/abs.dmo"},
+    };
+    for (const Case& aCase : kCases) {
+        AppTest::AppBed aBed;
+        ASSERT_TRUE(Platform::MakeDirectory(aBed.mDir.File("bin")));
+        MovingApp anApp;
+        aBed.Prepare(anApp);
+        anApp.SetProgramPath(aBed.mDir.File("bin/program"));
+        anApp.SetCommandLine("program -demofile=" + aCase.mParam);
+        ASSERT_EQ(anApp.Init(), Quib::AppStatus::Ok);
+        EXPECT_EQ(Platform::CurrentDirectory(), aBed.mDir.File("bin"));
+        EXPECT_EQ(anApp.mLaunchFolder, aBed.mDir.Path());
+        std::string anExpected = aCase.mExpected[0] == '/' ? aCase.mExpected : aBed.mDir.File(aCase.mExpected);
+        EXPECT_EQ(anApp.mDemoFileName, anExpected) << aCase.mParam;
+    }
+}
+
+TEST(PathFromFolder, RelativePathsJoinAbsoluteOnesStand)
+{
+    struct Case {
+        const char* mFolder;
+        const char* mPath;
+        const char* mExpected;
+    } const kCases[] = {
+        {"/a/b", "c.png", "/a/b/c.png"},
+        {"/a/b/", "c.png", "/a/b/c.png"},
+        {"/", "c.png", "/c.png"},
+        {"/a", "x\\\\y.dmo", "/a/x/y.dmo"},
+        {"/a", "../c", "/a/../c"},
+        {"/a", "/etc/c", "/etc/c"},
+        {"/a", "", ""},
+        {"", "c.png", "c.png"},
+    };
+    for (const Case& aCase : kCases)
+        EXPECT_EQ(Platform::PathFromFolder(aCase.mFolder, aCase.mPath), aCase.mExpected)
+            << aCase.mFolder << " + " << aCase.mPath;
+}
+
+} // namespace
