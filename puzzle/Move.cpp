@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace Mozar {
 
@@ -82,6 +83,53 @@ Move Move::FromString(const char* theText)
         aMove.mPosition = 0;
     }
     return aMove;
+}
+
+namespace {
+
+// Two characters as a number: "00".."99", or -1 for "-1"; anything else is -2.
+int32_t ReadPair(const char* theText)
+{
+    if (theText[0] == '-' && theText[1] == '1')
+        return -1;
+    if (theText[0] < '0' || theText[0] > '9' || theText[1] < '0' || theText[1] > '9')
+        return -2;
+    return (theText[0] - '0') * 10 + (theText[1] - '0');
+}
+
+} // namespace
+
+bool ParseMoveText(const std::string& theText, int32_t theRows, int32_t theCols, std::vector<Move>& theMoves)
+{
+    if (theText.size() % 6 != 0 || theRows < 1 || theCols < 1)
+        return false;
+    std::vector<Move> aMoves;
+    aMoves.reserve(theText.size() / 6);
+    for (size_t i = 0; i < theText.size(); i += 6) {
+        static const char kKinds[] = "ARBF";
+        static const char kDirs[] = "URDL";
+        const char* aGroup = theText.c_str() + i;
+        const char* aKind = aGroup[0] != '\0' ? std::strchr(kKinds, aGroup[0]) : nullptr;
+        const char* aDir = aGroup[1] != '\0' ? std::strchr(kDirs, aGroup[1]) : nullptr;
+        if (aKind == nullptr || aDir == nullptr)
+            return false;
+        Move aMove;
+        aMove.mKind = static_cast<int32_t>(aKind - kKinds);
+        aMove.mDirection = static_cast<int32_t>(aDir - kDirs);
+        aMove.mEdge = ReadPair(aGroup + 2);
+        aMove.mPosition = ReadPair(aGroup + 4);
+        bool aVertical = aMove.mDirection == DIR_UP || aMove.mDirection == DIR_DOWN;
+        int32_t aLanes = aVertical ? theCols : theRows;
+        int32_t aLaneLength = aVertical ? theRows : theCols;
+        if (aMove.mEdge < 0 || aMove.mEdge >= aLanes)
+            return false;
+        if (aMove.mKind == MOVE_REMOVE ? (aMove.mPosition < 0 || aMove.mPosition >= aLaneLength)
+                                       : aMove.mPosition != -1)
+            return false;
+        aMoves.push_back(aMove);
+    }
+    theMoves = std::move(aMoves);
+    return true;
 }
 
 } // namespace Mozar

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Mozar {
 
@@ -46,5 +47,13 @@ struct Move {
 
     bool operator==(const Move& theOther) const = default;
 };
+
+// Reads move text that came from outside (a score file's solution, a saved puzzle) and checks
+// every group before any of it can drive an aim: whole 6-character groups only, a kind letter of
+// A R B F, a direction letter of U R D L, an edge index naming a lane of a theRows x theCols board
+// and a position of "-1" for shots or the pulled tile's place along the lane for pulls. Numbers
+// are two digits ("-1" only where -1 is allowed). False, leaving theMoves alone, when anything is
+// wrong: a damaged text is dropped whole rather than played in part.
+bool ParseMoveText(const std::string& theText, int32_t theRows, int32_t theCols, std::vector<Move>& theMoves);
 
 } // namespace Mozar

@@ -185,8 +185,10 @@ public:
     bool Shoot(bool theRecord);
     bool Pull(bool theRecord, bool theForce);
     int32_t GetPullPosition() const;
-    void PutBackTile(int32_t thePosition);
-    void ReverseFlyThrough();
+    // The undo primitives say whether they did anything: an undo that did nothing (a solved
+    // board, no spare tile while the only one is still in the air) must keep its move record.
+    bool PutBackTile(int32_t thePosition);
+    bool ReverseFlyThrough();
     void DropLastMove();
     void CheckSolved();
     void SetSolved();
@@ -208,6 +210,8 @@ public:
     int32_t GetSolvedFlashAlpha() const;
     double GetGlintIntensity(int32_t thePos) const;
     void GetWobble(int32_t theRow, int32_t theCol, float& theDX, float& theDY, int32_t& theAlpha) const;
+    // Prepares the replay of the host's solution for this level, paused. A solution that does not
+    // read as whole, valid moves for this board starts nothing.
     void StartReplay(bool theSlower);
     void PlayReplay();
     void StepReplay();

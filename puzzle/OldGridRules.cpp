@@ -243,12 +243,12 @@ void OldGrid::SetSolved()
     }
 }
 
-void OldGrid::PutBackTile(int32_t thePosition)
+bool OldGrid::PutBackTile(int32_t thePosition)
 {
     if (mSolved || mTilesLeft < 1)
-        return;
+        return false;
     if (!IsInside(mStartRow, mStartCol))
-        return;
+        return false;
     int32_t aRow = mLandingRow, aCol = mLandingCol;
     if (IsVertical(mAimDir))
         aRow = thePosition;
@@ -256,10 +256,10 @@ void OldGrid::PutBackTile(int32_t thePosition)
         aCol = thePosition;
     // The position comes from a move record, which may be damaged.
     if (!IsInside(aRow, aCol))
-        return;
+        return false;
     Cell& aCell = mCells[aRow][aCol];
-    if (aCell.mTile != nullptr)
-        return;
+    if (aCell.mTile != nullptr || aCell.mIsFixed)
+        return false;
     Tile* aTile = CreateTile(aRow, aCol);
     aCell.mTile = aTile;
     aTile->FlyIn(mStartRow, mStartCol, mAimDir, false);
@@ -268,14 +268,15 @@ void OldGrid::PutBackTile(int32_t thePosition)
         mApp->TakeQueueTile();
     CountCells();
     UpdateAim();
+    return true;
 }
 
-void OldGrid::ReverseFlyThrough()
+bool OldGrid::ReverseFlyThrough()
 {
     if (mSolved || mTilesLeft < 1)
-        return;
+        return false;
     if (!IsInside(mStartRow, mStartCol))
-        return;
+        return false;
     int32_t aCol = mStartCol, aRow = mStartRow;
     StepInDirection(aCol, aRow, mAimDir, -1);
     Tile* aTile = CreateTile(aRow, aCol);
@@ -284,6 +285,7 @@ void OldGrid::ReverseFlyThrough()
     if (mNotifyApp)
         mApp->TakeQueueTile();
     CountCells();
+    return true;
 }
 
 void OldGrid::DropLastMove()

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "puzzle/PuzzleHost.h"
 #include "puzzle/Tile.h"
@@ -130,11 +131,12 @@ void OldGrid::StartReplay(bool theSlower)
         mReplayDelay = 25;
     }
     std::string aText = mApp->GetSolution(mUuid);
-    if (aText.empty())
+    std::vector<Move> aMoves;
+    if (aText.empty() || !ParseMoveText(aText, mNumRows, mNumCols, aMoves))
         return;
     mReplay.Clear();
-    for (size_t i = 0; i + 6 <= aText.size(); i += 6)
-        mReplay.Add(Move::FromString(aText.substr(i, 6).c_str()));
+    for (const Move& aMove : aMoves)
+        mReplay.Add(aMove);
     mReplayActive = true;
     mReplayIndex = 0;
     mReplayTimer = mReplayDelay;

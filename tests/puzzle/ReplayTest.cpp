@@ -117,6 +117,23 @@ TEST(ReplayTest, NoRecordedSolutionStartsNothing)
     EXPECT_EQ(aGrid->GetMoveCount(), 0);
 }
 
+TEST(ReplayTest, ADamagedSolutionStartsNothing)
+{
+    // Each of these would otherwise aim off the board or apply half a solution.
+    const char* kSolutions[] = {"AL00-1RL0199", "AL05-1", "AL00-1AL", "QL00-1", "RL01-1"};
+    for (const char* aSolution : kSolutions) {
+        FakeHost aHost;
+        aHost.mSolution = aSolution;
+        auto aGrid = MakeBoard(&aHost, {"X?00", "0-00"});
+        aGrid->StartReplay(false);
+        EXPECT_FALSE(aGrid->mReplayActive) << aSolution;
+        aGrid->PlayReplay();
+        for (int i = 0; i < 100; i++)
+            aGrid->Update();
+        EXPECT_EQ(aGrid->GetMoveCount(), 0) << aSolution;
+    }
+}
+
 TEST(ReplayTest, StepReplayAppliesExactlyOneMove)
 {
     FakeHost aHost;

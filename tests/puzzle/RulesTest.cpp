@@ -394,6 +394,72 @@ TEST(RulesTest, MoveTextTable)
     EXPECT_EQ(Move(), (Move{0, -1, -1, 0}));
 }
 
+TEST(RulesTest, ParseMoveTextChecksEveryGroup)
+{
+    // A 5-row, 7-column board: vertical lanes 0..6 of 5 cells, horizontal lanes 0..4 of 7 cells.
+    struct Case {
+        const char* what;
+        const char* text;
+        bool ok;
+    };
+    const Case kCases[] = {
+        {"empty text", "", true},
+        {"every kind", "AU06-1RU0604BR04-1FL00-1RL0406RD0000", true},
+        {"unknown kind", "XU05-1", false},
+        {"lower-case kind", "aU05-1", false},
+        {"unknown direction", "AQ05-1", false},
+        {"column past the board", "AU07-1", false},
+        {"row past the board", "AR05-1", false},
+        {"negative edge", "AU-1-1", false},
+        {"blank in a number", "AU 5-1", false},
+        {"shot with a position", "AU0502", false},
+        {"pull without a position", "RU05-1", false},
+        {"pull beyond the lane", "RU0505", false},
+        {"pull along a row beyond it", "RL0407", false},
+        {"trailing partial group", "AU05-1AU", false},
+        {"a bad group late", "AU05-1RU0503AU0X-1", false},
+    };
+    for (const Case& c : kCases) {
+        std::vector<Move> aMoves = {Move{1, 2, 3, 1}};
+        EXPECT_EQ(ParseMoveText(c.text, 5, 7, aMoves), c.ok) << c.what;
+        if (!c.ok) {
+            EXPECT_EQ(aMoves, (std::vector<Move>{Move{1, 2, 3, 1}})) << c.what << ": left alone";
+        }
+    }
+    std::vector<Move> aMoves;
+    ASSERT_TRUE(ParseMoveText("RU0604FL00-1", 5, 7, aMoves));
+    EXPECT_EQ(aMoves, (std::vector<Move>{{DIR_UP, 6, 4, MOVE_REMOVE}, {DIR_LEFT, 0, -1, MOVE_FLYTHROUGH}}));
+    // A zero byte inside a std::string is no end of text to the parser.
+    EXPECT_FALSE(ParseMoveText(std::string("AU05-1A\0" "05-1", 12), 5, 7, aMoves));
+}
+
+TEST(RulesTest, UndoPrimitivesSayWhetherTheyActed)
+{
+    FakeHost aHost;
+    // One spare tile: a fly-through takes it into the air, so its reverse flight has none until
+    // the tile is back; a put-back into an occupied cell does nothing.
+    auto aGrid = MakeBoard(&aHost, {"0000", "X0-?", "0000"});
+    ASSERT_EQ(aGrid->GetTilesLeft(), 0);
+    aGrid->SetAim(1, DIR_LEFT);
+    ASSERT_TRUE(aGrid->Pull(true, false)); // the loose tile: one spare
+    Settle(*aGrid);
+    aGrid->SetAim(0, DIR_RIGHT);
+    ASSERT_TRUE(aGrid->Shoot(true)); // empty row 0: flies through, the spare is in the air
+    ASSERT_EQ(aGrid->GetTilesLeft(), 0);
+    aGrid->SetAim(0, DIR_RIGHT);
+    EXPECT_FALSE(aGrid->ReverseFlyThrough());
+    Settle(*aGrid);
+    aGrid->SetAim(0, DIR_RIGHT);
+    EXPECT_TRUE(aGrid->ReverseFlyThrough());
+    Settle(*aGrid);
+    aGrid->SetAim(1, DIR_LEFT);
+    EXPECT_FALSE(aGrid->PutBackTile(9)) << "off the board";
+    EXPECT_FALSE(aGrid->PutBackTile(0)) << "a fixed cell";
+    EXPECT_TRUE(aGrid->PutBackTile(2));
+    EXPECT_EQ(aGrid->GetTilesLeft(), 0);
+    EXPECT_FALSE(aGrid->PutBackTile(3)) << "no spare tile";
+}
+
 TEST(RulesTest, RestoreMovesTakesWholeGroupsOnly)
 {
     FakeHost aHost;
