@@ -13,18 +13,13 @@
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/ImageFont.h"
 #include "framework/graphics/MemoryImage.h"
+#include "game/ResourceTables.h"
 #include "platform/MessageBox.h"
+#include "tests/support/TestSupport.h"
 
 using namespace Quib;
 
 namespace {
-
-const char* const kFonts[] = {
-    "data\\Arial8Bold.txt",  "data\\Verdana12Bold.txt", "data\\Verdana18Bold.txt", "data\\Arial10.txt",
-    "data\\Arial10Bold.txt", "data\\Garamond12.txt",    "data\\Garamond14.txt",    "data\\Garamond20.txt",
-    "data\\Garamond24.txt",  "data\\Praitor24.txt",     "data\\Praitor36.txt",     "data\\Vespasiano15.txt",
-    "data\\Diogenes15.txt",  "data\\Poseidon.txt",      "data\\Garamond24Gold.txt", "data\\Garamond12Bold.txt",
-};
 
 // Every character a text of the game may hold: Windows-1252 without its controls and the five
 // codes it leaves undefined.
@@ -63,6 +58,17 @@ TEST_P(FontContentTest, LoadsCleanlyAndDrawsEveryCharacter)
     EXPECT_GT(aFont->GetDescent(), 0);
     EXPECT_GT(aFont->GetLineSpacing(), aFont->GetAscent());
 
+    // The descriptor's first line names the Debian packages of its faces; their licences ship beside it.
+    const std::string aHeader = TestSupport::ReadFileText(ContentCheck::GameDataFile(GetParam()));
+    const std::string aFirstLine = aHeader.substr(0, aHeader.find('\n'));
+    int aPackages = 0;
+    for (size_t aOpen = aFirstLine.find('('); aOpen != std::string::npos; aOpen = aFirstLine.find('(', aOpen + 1)) {
+        const std::string aPackage = aFirstLine.substr(aOpen + 1, aFirstLine.find(')', aOpen) - aOpen - 1);
+        EXPECT_TRUE(ContentCheck::HasContent("data/licences/" + aPackage + ".txt")) << aPackage;
+        ++aPackages;
+    }
+    EXPECT_GT(aPackages, 0) << aFirstLine;
+
     const std::string aText = PrintableCharacters();
     for (unsigned char c : aText)
         EXPECT_GT(aFont->CharWidth(static_cast<char>(c)), 0) << GetParam() << ": no advance for 0x" << std::hex << int(c);
@@ -92,7 +98,7 @@ TEST_P(FontContentTest, LoadsCleanlyAndDrawsEveryCharacter)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(GameFonts, FontContentTest, ::testing::ValuesIn(kFonts),
+INSTANTIATE_TEST_SUITE_P(GameFonts, FontContentTest, ::testing::ValuesIn(gFontTable),
                          [](const ::testing::TestParamInfo<const char*>& theInfo) {
                              std::string aName = theInfo.param;
                              return aName.substr(5, aName.size() - 9); // "data\\X.txt" -> "X"
@@ -109,14 +115,14 @@ TEST(FontLayoutTest, FixedPlaceTextsFit)
         const char* mWhere;
     };
     const Case kCases[] = {
-        {"data\\Praitor36.txt", "WELCOME TO TESSELON,", 360, "main menu greeting centred on x 180"},
-        {"data\\Praitor36.txt", "WELCOME TO TESSELON!", 360, "main menu greeting without a player"},
-        {"data\\Praitor24.txt", "( IF THIS IS NOT YOU, CLICK HERE )", 350, "profile link centred on x 180"},
-        {"data\\Praitor36.txt", "WE WILL MEET AGAIN, TAVIAN!", 570, "story closing line from x 60"},
-        {"data\\Praitor36.txt", "A NEW TEMPLE IS OPEN!", 510, "story closing line from x 120"},
-        {"data\\Praitor36.txt", "YOU COMPLETED THE TUTORIAL!", 620, "completion heading, centred"},
-        {"data\\Praitor24.txt", "CLICK ANYWHERE TO RESUME", 460, "pause screen, centred on x 405"},
-        {"data\\Praitor36.txt", "CLICK HERE TO PLAY!", 600, "title screen link"},
+        {gFontTable[FONT_PRAITOR36], "WELCOME TO TESSELON,", 360, "main menu greeting centred on x 180"},
+        {gFontTable[FONT_PRAITOR36], "WELCOME TO TESSELON!", 360, "main menu greeting without a player"},
+        {gFontTable[FONT_PRAITOR24], "( IF THIS IS NOT YOU, CLICK HERE )", 350, "profile link centred on x 180"},
+        {gFontTable[FONT_PRAITOR36], "WE WILL MEET AGAIN, TAVIAN!", 570, "story closing line from x 60"},
+        {gFontTable[FONT_PRAITOR36], "A NEW TEMPLE IS OPEN!", 510, "story closing line from x 120"},
+        {gFontTable[FONT_PRAITOR36], "YOU COMPLETED THE TUTORIAL!", 620, "completion heading, centred"},
+        {gFontTable[FONT_PRAITOR24], "CLICK ANYWHERE TO RESUME", 460, "pause screen, centred on x 405"},
+        {gFontTable[FONT_PRAITOR36], "CLICK HERE TO PLAY!", 600, "title screen link"},
     };
     QuibApp anApp;
     Platform::HeadlessMessageBoxes aBoxes;
@@ -137,12 +143,12 @@ TEST(FontLayoutTest, LinePitchesHold)
     Platform::HeadlessMessageBoxes aBoxes;
     Platform::ScopedMessageBoxes aScope(&aBoxes);
     // Temple slot labels: three lines 15 px apart must not run into each other.
-    ImageFont aSlots(&anApp, ContentCheck::GameDataFile("data\\Arial10Bold.txt"));
+    ImageFont aSlots(&anApp, ContentCheck::GameDataFile(gFontTable[FONT_ARIAL10_BOLD]));
     EXPECT_LE(aSlots.GetAscent() + 3, 15);
     // Speech bubbles: five lines at the line spacing less 4 within 120 px.
-    ImageFont aSpeech(&anApp, ContentCheck::GameDataFile("data\\Poseidon.txt"));
+    ImageFont aSpeech(&anApp, ContentCheck::GameDataFile(gFontTable[FONT_POSEIDON]));
     EXPECT_LE(5 * (aSpeech.GetLineSpacing() - 4), 120);
     // Story lines stand 30 px apart in their panel.
-    ImageFont aStory(&anApp, ContentCheck::GameDataFile("data\\Diogenes15.txt"));
+    ImageFont aStory(&anApp, ContentCheck::GameDataFile(gFontTable[FONT_DIOGENES15]));
     EXPECT_LE(aStory.GetHeight(), 30);
 }
