@@ -1,0 +1,198 @@
+// The game's application object: construction, start-up of the model, ownership and shut-down.
+#include "game/GameApp.h"
+
+#include "framework/graphics/MemoryImage.h"
+#include "framework/sound/MusicInterface.h"
+#include "framework/util/Random.h"
+#include "framework/widgets/WidgetManager.h"
+#include "game/Animation.h"
+#include "game/CompletionScreen.h"
+#include "game/GameScreen.h"
+#include "game/HelpScreen.h"
+#include "game/IslandMap.h"
+#include "game/MainMenu.h"
+#include "game/MoreGamesScreen.h"
+#include "game/Particles.h"
+#include "game/ResourceTables.h"
+#include "game/ResultsScreen.h"
+#include "game/SolutionScreen.h"
+#include "game/StoryScreen.h"
+#include "game/TempleScreen.h"
+#include "game/TitleScreen.h"
+#include "puzzle/DataFiles.h"
+#include "puzzle/LevelData.h"
+#include "puzzle/UserManager.h"
+#include "puzzle/Uuid.h"
+
+GameApp* gGameApp = nullptr;
+
+namespace {
+
+// What boards ask of the game, answered by the application.
+class GamePuzzleHost : public Mozar::PuzzleHost {
+public:
+    explicit GamePuzzleHost(GameApp* theApp) : mApp(theApp) {}
+
+    Quib::Image* GetImage(int32_t theImageId) override { return mApp->ZoApp::GetImage(theImageId); }
+    void PlaySample(int32_t theSoundId) override { mApp->PlaySample(theSoundId); }
+    void TakeQueueTile() override { mApp->TakeQueueTile(); }
+    void PushQueueTile() override { mApp->PushQueueTile(); }
+    void FadeOutAllMusic() override { ::FadeOutAllMusic(mApp); }
+    std::string GetSolution(const Uuid& theUuid) override
+    {
+        return mApp->mMaxedScores != nullptr ? mApp->mMaxedScores->GetSolution(theUuid) : std::string();
+    }
+    std::string GetCurrentPuzzleFile() override
+    {
+        if (mApp->mLevelData == nullptr)
+            return "";
+        const char* aFile = mApp->mLevelData->GetCurrentPuzzleFile();
+        return aFile != nullptr ? aFile : "";
+    }
+    int32_t RandomNumber() override { return static_cast<int32_t>(mApp->mRandom->NextNumber()); }
+    bool HasFocus() override { return mApp->mHasFocus; }
+
+private:
+    GameApp* mApp;
+};
+
+} // namespace
+
+GameApp::GameApp()
+{
+    gGameApp = this;
+    SetProductNames();
+    mSaveCheckValue = 1;
+    mThemeColors[0] = new Quib::Color(26, 94, 73, 255);
+    mThemeColors[1] = new Quib::Color(57, 121, 104, 255);
+    mThemeColors[2] = new Quib::Color(73, 140, 122, 255);
+    mPuzzleHost = new GamePuzzleHost(this);
+}
+
+void GameApp::SetProductNames()
+{
+    mProdName = "Tesselon";
+    mTitle = "Tesselon " + mProductVersion;
+    mRegKey = "Venmoor\\Tesselon";
+}
+
+Quib::AppStatus GameApp::Init()
+{
+    Quib::AppStatus aStatus = ZoApp::Init();
+    if (aStatus != Quib::AppStatus::Ok)
+        return aStatus;
+    // The model reads and writes through the application, so a demo records and replays it.
+    _InstallDataFileHooks();
+    mLevelData = new LevelData();
+    mMaxedScores = new Mozar::MaxedScores(mLevelData);
+    mUserManager = new UserManager(mLevelData, mMaxedScores);
+    mTitleScreen = CreateTitleScreen(this);
+    mTitleScreen->Resize(0, 0, mWidth, mHeight);
+    mWidgetManager->AddWidget(mTitleScreen);
+    return aStatus;
+}
+
+void GameApp::_InstallDataFileHooks()
+{
+    Mozar::DataFileHooks aHooks;
+    aHooks.mRead = [this](const std::string& thePath, Quib::Buffer* theBuffer, bool theNotDemoSynced) {
+        return ReadBufferFromFile(thePath, theBuffer, theNotDemoSynced);
+    };
+    aHooks.mWrite = [this](const std::string& thePath, const Quib::Buffer& theBuffer, std::string* theError) {
+        bool aResult = WriteBufferToFile(thePath, &theBuffer);
+        if (!aResult && theError != nullptr)
+            *theError = "cannot write " + thePath;
+        return aResult;
+    };
+    aHooks.mExists = [this](const std::string& thePath) { return FileExists(thePath); };
+    Mozar::SetDataFileHooks(aHooks);
+}
+
+GameApp::~GameApp()
+{
+    // The loading thread may still use the tables and the composed slots.
+    WaitForLoadingThread();
+    DeleteScreens();
+    if (mTitleScreen != nullptr) {
+        if (mWidgetManager != nullptr)
+            mWidgetManager->RemoveWidget(mTitleScreen);
+        delete mTitleScreen;
+        mTitleScreen = nullptr;
+    }
+    // Deferred deletions of the last update (screens left just before the end).
+    FlushDeletedWidgets();
+    for (Quib::MemoryImage*& anImage : mComposedImages) {
+        delete anImage;
+        anImage = nullptr;
+    }
+    delete mUserManager;  // saves every profile and the directory
+    mUserManager = nullptr;
+    if (mMaxedScores != nullptr) {
+        mMaxedScores->Flush();
+        mMaxedScores->mSaved = true;  // saved once, here, not again by its destructor
+        delete mMaxedScores;
+        mMaxedScores = nullptr;
+    }
+    delete mAnimations;
+    mAnimations = nullptr;
+    delete mParticles;
+    mParticles = nullptr;
+    delete mLevelData;
+    mLevelData = nullptr;
+    for (Quib::Color*& aColor : mThemeColors) {
+        delete aColor;
+        aColor = nullptr;
+    }
+    delete mPuzzleHost;
+    Mozar::ResetDataFileHooks();
+    if (gGameApp == this)
+        gGameApp = nullptr;
+}
+
+template <typename T> static void DeleteScreen(Quib::WidgetManager* theManager, T*& theScreen)
+{
+    if (theScreen == nullptr)
+        return;
+    if (theManager != nullptr)
+        theManager->RemoveWidget(theScreen);
+    delete theScreen;
+    theScreen = nullptr;
+}
+
+void GameApp::DeleteScreens()
+{
+    // The puzzle in progress is stored before its screen goes.
+    if (mGameScreen != nullptr)
+        mGameScreen->SaveProgress();
+    DeleteScreen(mWidgetManager, mTempleScreen);
+    DeleteScreen(mWidgetManager, mGameScreen);
+    DeleteScreen(mWidgetManager, mMainMenu);
+    DeleteScreen(mWidgetManager, mIslandMapScreen);
+    DeleteScreen(mWidgetManager, mResultsScreen);
+    DeleteScreen(mWidgetManager, mSolutionScreen);
+    DeleteScreen(mWidgetManager, mStoryScreen);
+    DeleteScreen(mWidgetManager, mCompletionScreen);
+    DeleteScreen(mWidgetManager, mHelpScreen);
+    DeleteScreen(mWidgetManager, mMoreGamesScreen);
+}
+
+Quib::Color* GameApp::GetThemeColor(int theIndex)
+{
+    switch (theIndex) {
+    case 0:
+        return mThemeColors[0];
+    case 1:
+        return mThemeColors[1];
+    case 3:
+        return mThemeColors[2];
+    default:
+        return nullptr;
+    }
+}
+
+void GameApp::UpdateFrames()
+{
+    if (mMenuMusicRequested.exchange(false))
+        PlayMusic(this, MUSIC_MAIN_MENU, true);
+    ZoApp::UpdateFrames();
+}

@@ -1,0 +1,14 @@
+// The island map screen.
+#pragma once
+
+#include "framework/widgets/Widget.h"
+
+class GameApp;
+
+// Stands in until the screen is built: a blank widget GameApp can make, show and remove.
+class IslandMapScreen : public Quib::Widget {
+public:
+    explicit IslandMapScreen(GameApp* theApp) : mApp(theApp) {}
+
+    GameApp* mApp;
+};

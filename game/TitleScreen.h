@@ -1,0 +1,18 @@
+// The game's title and loading screen.
+#pragma once
+
+#include "studio/TitleScreen.h"
+
+class GameApp;
+
+class TitleScreen : public ZoTitleScreen {
+public:
+    explicit TitleScreen(const ZoTitleScreenInfo& theInfo) : ZoTitleScreen(theInfo) {}
+
+    // Stands still without the focus; the link spans the loading bar's width.
+    void Update() override;
+    // While the first start prepares the in-game music, the player is told why it takes longer.
+    std::string GetStatusText() override;
+};
+
+TitleScreen* CreateTitleScreen(GameApp* theApp);
