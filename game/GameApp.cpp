@@ -5,7 +5,9 @@
 #include "framework/sound/MusicInterface.h"
 #include "framework/util/Random.h"
 #include "framework/widgets/WidgetManager.h"
+#include "framework/util/Signature.h"
 #include "game/Animation.h"
+#include "game/BuildSignatureKey.h"
 #include "game/CompletionScreen.h"
 #include "game/GameScreen.h"
 #include "game/HelpScreen.h"
@@ -23,6 +25,7 @@
 #include "puzzle/LevelData.h"
 #include "puzzle/UserManager.h"
 #include "puzzle/Uuid.h"
+#include "platform/Audio.h"
 
 GameApp* gGameApp = nullptr;
 
@@ -61,6 +64,8 @@ private:
 GameApp::GameApp()
 {
     gGameApp = this;
+    // The data of this build are signed with the build's own key.
+    Quib::SetDefaultSignatureKey(kBuildSignatureKey);
     SetProductNames();
     mSaveCheckValue = 1;
     mThemeColors[0] = new Quib::Color(26, 94, 73, 255);
@@ -195,4 +200,13 @@ void GameApp::UpdateFrames()
     if (mMenuMusicRequested.exchange(false))
         PlayMusic(this, MUSIC_MAIN_MENU, true);
     ZoApp::UpdateFrames();
+    // Headless, nothing pulls the mix: one update's worth keeps the music moving with the clock.
+    if (auto* aNull = dynamic_cast<Platform::NullAudioDevice*>(&Platform::GetAudioDevice())) {
+        std::vector<int16_t> aMix(2 * (Platform::kMixRate / 100));
+        aNull->Render(aMix.data(), aMix.size() / 2);
+    }
+    if (mLoaded && mLoadedAtUpdate < 0)
+        mLoadedAtUpdate = mUpdateCount;
+    if (mStopAfter > 0 && mLoadedAtUpdate >= 0 && mUpdateCount - mLoadedAtUpdate >= mStopAfter)
+        Shutdown();
 }

@@ -95,6 +95,10 @@ public:
     // The loading thread builds the in-game music's cache (the first start takes longer).
     std::atomic<bool> mBuildingMusicCache{false};
     Mozar::PuzzleHost* mPuzzleHost = nullptr;        // owned
+    // Set by the launcher: keep the working folder; end after that many updates once loaded.
+    bool mStayHere = false;
+    int32_t mStopAfter = 0;
+    int32_t mLoadedAtUpdate = -1;
 
     GameApp();
     ~GameApp() override;
@@ -106,6 +110,15 @@ public:
     void UpdateFrames() override;
     // Removes every screen and deletes it at once (at exit nothing runs the deferred deletions).
     void DeleteScreens();
+
+    // ---- The run: data folder, launcher settings (GameAppRun.cpp) -----------------------------------
+    // Changes into the game's data folder (FindDataFolder) unless told to stay.
+    bool ChangeDirHook(const char* theExeFolder) override;
+    // TESSELON_DATA_DIR when set; else the folder the build made, else the install's beside the
+    // program; empty when none has the game's data.
+    static std::string FindDataFolder(const std::string& theExeFolder);
+    // Draws the whole screen once more and presents it (the launcher's --frame).
+    void DrawFinalFrame();
 
     // ---- Resource tables and the loading thread ----------------------------------------------------
     void LoadingThreadProc() override;
@@ -124,7 +137,6 @@ public:
     void ShowStoryScreen(bool theAfterCompletion, int theKind);
     void ShowResultsScreen(Quib::MemoryImage* theBoardPicture, int theX, int theY, const PuzzleResult& theResult,
                            const Uuid* theUuid, const char* theTitle);
-    MainMenu* ShowMainMenu();
     void TitleScreenDone() override;
     void NewGameMode(int theMode) override;
     void ContinueGameMode(int theMode) override;

@@ -136,7 +136,7 @@ void GameApp::TitleScreenDone()
 
 void GameApp::BackToMainMenu()
 {
-    mMainMenu = ShowMainMenu();
+    mMainMenu = ::ShowMainMenu(this);
     if (mUserManager == nullptr || mUserManager->GetCurrentUser() == nullptr)
         ShowNewUserDialog();
     PlayMusic(this, MUSIC_MAIN_MENU, true);

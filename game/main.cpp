@@ -1,28 +1,18 @@
-// Tesselon's entry point. Until the game stands it runs the framework demonstration: a board of
-// tiles and a dialog of controls in a real window (SDL2) or headless.
+// Tesselon's entry point: the game in a window (SDL2), or headless for tests and demos.
 //
-//   tesselon [--backend=sdl2|headless] [--updates=N] [--here] [--click=X,Y ...] [--type=TEXT]
-//            [--frame=PNG] [--check] [--expect=EVENTS]
+//   tesselon [--backend=sdl2|headless] [--updates=N] [--here] [--frame=PNG] [-record] [-play] ...
 //
-// --backend, --updates, --here and --frame are the launcher's (framework/app/LaunchOptions.h).
-// --click=X,Y   headless only: a left click at (X, Y), the clicks 100 ms of clock apart
-// --type=TEXT   headless only: after the clicks, TEXT typed as characters, then the Enter key
-// --check       compare the last frame with what the program's state says it shows, and check
-//               that every click that plays a sound reached the sound device, and that the music
-//               plays and went round its loop (exit 3 if not)
-// --expect=E    with --check: the notifications heard, joined by '|', must be E
-//
-// A headless run with --updates goes on the virtual clock, so it takes no waiting and repeats
-// exactly; without, it keeps real time.
+// The launcher's options are framework/app/LaunchOptions.h's; the single-dash ones (demos,
+// "-version") are the framework's command line. The game reads its data from its data folder:
+// TESSELON_DATA_DIR when set, else the folder the build or the install put it in (--here keeps
+// the working folder instead).
 #include <cstdio>
-#include <cstdlib>
+#include <exception>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "framework/app/LaunchOptions.h"
-#include "framework/app/QuibApp.h"
-#include "game/FrameworkDemo.h"
+#include "game/GameApp.h"
 #include "platform/Audio.h"
 #include "platform/BackEnds.h"
 #include "platform/Clock.h"
@@ -32,50 +22,59 @@
 #include "platform/Window.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlBackEnds.h"
+#include "puzzle/Exception.h"
 
 namespace {
 
-// The options of this program beside the launcher's (LaunchOptions).
-struct Options {
-    std::vector<std::pair<int, int>> mClicks;
-    std::string mType;
-    bool mCheck = false;
-    bool mHasExpect = false;
-    std::string mExpect;
-};
-
-bool StartsWith(const std::string& theText, const char* thePrefix, std::string* theRest)
+// The failure box of the entry function: the exception's text, captioned with the product.
+void ShowFailure(const std::string& theText)
 {
-    std::string aPrefix = thePrefix;
-    if (theText.compare(0, aPrefix.size(), aPrefix) != 0)
-        return false;
-    *theRest = theText.substr(aPrefix.size());
-    return true;
+    std::fprintf(stderr, "tesselon: %s\n", theText.c_str());
+    Platform::ShowMessageBox("Tesselon", theText, Platform::MessageBoxIcon::Error);
 }
 
-bool ParseOptions(const std::vector<std::string>& theArgs, Options* theOptions)
+int RunGame(const Quib::LaunchOptions& theLaunch, int argc, char** argv, Platform::WindowSystem& theWindows)
 {
-    for (const std::string& anArg : theArgs) {
-        std::string aValue;
-        if (StartsWith(anArg, "--click=", &aValue)) {
-            int x = 0;
-            int y = 0;
-            if (std::sscanf(aValue.c_str(), "%d,%d", &x, &y) != 2) {
-                std::fprintf(stderr, "tesselon: --click wants X,Y, not '%s'\n", aValue.c_str());
-                return false;
-            }
-            theOptions->mClicks.emplace_back(x, y);
-        } else if (StartsWith(anArg, "--type=", &aValue)) {
-            theOptions->mType = aValue;
-        } else if (StartsWith(anArg, "--expect=", &aValue)) {
-            theOptions->mHasExpect = true;
-            theOptions->mExpect = aValue;
-        } else if (anArg == "--check") {
-            theOptions->mCheck = true;
-        }
-        // Anything else is for the framework's own command line ("-record", "-version", ...).
+    GameApp anApp;
+    anApp.mStayHere = theLaunch.mHere;
+    anApp.mStopAfter = theLaunch.mUpdates;
+    anApp.SetCommandLine(argc, argv);
+    try {
+        Quib::AppStatus aStatus = anApp.Init();
+        if (aStatus != Quib::AppStatus::Ok)
+            return Quib::ExitCodeOf(aStatus);
+        anApp.Start();
+        anApp.Shutdown();
+    } catch (const Utility::Exception& anError) {
+        // Threads end and the window goes before the box; the model is saved by the destructor.
+        anApp.Shutdown();
+        anApp.WaitForLoadingThread();
+        ShowFailure(anError.what());
+        return -1;
+    } catch (const std::exception& anError) {
+        anApp.Shutdown();
+        anApp.WaitForLoadingThread();
+        ShowFailure(std::string("Tesselon stopped: ") + anError.what());
+        return -1;
     }
-    return true;
+    int anExitCode = Quib::ExitCodeOf(anApp.mExitStatus);
+    if (anExitCode == 0 && !theLaunch.mFrame.empty()) {
+        anApp.DrawFinalFrame();
+        std::shared_ptr<Platform::Surface> aPrimary = theWindows.GetDisplay().Primary();
+        std::string anError;
+        if (aPrimary == nullptr) {
+            std::fprintf(stderr, "tesselon: no frame to write\n");
+            anExitCode = 3;
+        } else {
+            Platform::PresentedFrame aFrame = Platform::FrameOfSurface(*aPrimary);
+            if (!Platform::WriteArgbPng(theLaunch.mFrame, aFrame.mWidth, aFrame.mHeight, aFrame.mPixels.data(),
+                                        &anError)) {
+                std::fprintf(stderr, "tesselon: %s\n", anError.c_str());
+                anExitCode = 3;
+            }
+        }
+    }
+    return anExitCode;
 }
 
 } // namespace
@@ -84,15 +83,10 @@ int main(int argc, char** argv)
 {
     Quib::LaunchOptions aLaunch;
     std::string anError;
-    if (!Quib::ParseLaunchOptions(argc, argv, Platform::CurrentDirectory(), {"--click", "--type", "--check", "--expect"},
-                                  &aLaunch, &anError)) {
+    if (!Quib::ParseLaunchOptions(argc, argv, Platform::CurrentDirectory(), {}, &aLaunch, &anError)) {
         std::fprintf(stderr, "tesselon: %s\n", anError.c_str());
         return 2;
     }
-    Options anOptions;
-    if (!ParseOptions(aLaunch.mRest, &anOptions))
-        return 2;
-
     Platform::RegisterSdlBackEnds();
     Platform::RegisterSdlAudioBackEnd();
     std::unique_ptr<Platform::WindowSystem> aWindows = Platform::CreateWindowSystem(aLaunch.BackEnd(), &anError);
@@ -112,97 +106,7 @@ int main(int argc, char** argv)
     if (aLaunch.UsesVirtualClock(isHeadless))
         Platform::InstallClock(&aVirtualClock);
 
-    if (isHeadless && (!anOptions.mClicks.empty() || !anOptions.mType.empty())) {
-        auto* aHeadless = static_cast<Platform::HeadlessWindowSystem*>(aWindows.get());
-        namespace Msg = Platform::MessageId;
-        uint32_t aTime = 500;
-        for (const auto& aClick : anOptions.mClicks) {
-            aHeadless->Script(aTime, Platform::MakeMouseMessage(Msg::kMouseMove, aClick.first, aClick.second));
-            aHeadless->Script(aTime + 20, Platform::MakeMouseMessage(Msg::kLeftButtonDown, aClick.first, aClick.second,
-                                                                     Platform::ButtonFlag::kLeft));
-            aHeadless->Script(aTime + 60, Platform::MakeMouseMessage(Msg::kLeftButtonUp, aClick.first, aClick.second));
-            aTime += 100;
-        }
-        if (!anOptions.mType.empty()) {
-            for (char c : anOptions.mType) {
-                aHeadless->Script(aTime, Platform::MakeMessage(Msg::kChar, static_cast<uint8_t>(c)));
-                aTime += 20;
-            }
-            aHeadless->Script(aTime, Platform::MakeMessage(Msg::kKeyDown, 13));
-            aHeadless->Script(aTime + 20, Platform::MakeMessage(Msg::kChar, 13));
-            aHeadless->Script(aTime + 40, Platform::MakeMessage(Msg::kKeyUp, 13));
-        }
-    }
-
-    int anExitCode = 0;
-    {
-        // The application lives exactly this long: everything it shows or writes at its end
-        // happens here, while the platform services above still stand.
-        Demo::FrameworkDemo anApp(aLaunch.mUpdates, aLaunch.mHere);
-        anApp.mLaunchFolder = aLaunch.mLaunchFolder;
-        anApp.SetCommandLine(argc, argv);
-        Quib::AppStatus aStatus = anApp.Init();
-        if (aStatus != Quib::AppStatus::Ok) {
-            anExitCode = Quib::ExitCodeOf(aStatus);
-            if (anOptions.mCheck) {
-                std::printf("tesselon: start-up ended: %s\n", Quib::AppStatusName(aStatus));
-                anExitCode = 3;   // a check that never ran is no pass
-            }
-        } else {
-            anApp.Start();
-            anApp.Shutdown();
-            anExitCode = Quib::ExitCodeOf(anApp.mExitStatus);
-            if (anExitCode == 0 && (anOptions.mCheck || !aLaunch.mFrame.empty())) {
-                anApp.DrawFinalFrame();
-                std::shared_ptr<Platform::Surface> aPrimary = aWindows->GetDisplay().Primary();
-                if (aPrimary == nullptr) {
-                    std::fprintf(stderr, "tesselon: no frame to check\n");
-                    anExitCode = 3;
-                } else {
-                    Platform::PresentedFrame aFrame = Platform::FrameOfSurface(*aPrimary);
-                    if (!aLaunch.mFrame.empty() &&
-                        !Platform::WriteArgbPng(aLaunch.mFrame, aFrame.mWidth, aFrame.mHeight, aFrame.mPixels.data(),
-                                                &anError)) {
-                        std::fprintf(stderr, "tesselon: %s\n", anError.c_str());
-                        anExitCode = 3;
-                    }
-                    if (anOptions.mCheck) {
-                        std::string aProblem = anApp.CheckFrame(aFrame);
-                        int anOn = 0;
-                        for (int r = 0; r < Demo::FrameworkDemo::kRows; ++r)
-                            for (int c = 0; c < Demo::FrameworkDemo::kColumns; ++c)
-                                anOn += anApp.IsTileOn(c, r) ? 1 : 0;
-                        int aTileClicks = 0;
-                        for (const std::string& anEvent : anApp.Events())
-                            aTileClicks += anEvent.compare(0, 5, "Tile(") == 0 ? 1 : 0;
-                        std::string anEvents;
-                        for (const std::string& anEvent : anApp.Events())
-                            anEvents += (anEvents.empty() ? "" : "|") + anEvent;
-                        // Every click that played a sound reached the device (headless: its log).
-                        int aStarted = -1;
-                        if (auto* aNull = dynamic_cast<Platform::NullAudioDevice*>(anAudio.get()))
-                            aStarted = static_cast<int>(aNull->StartedSounds().size());
-                        std::printf("tesselon: %d updates, %d draws, %d tiles on, %d sounds played (%d started), "
-                                    "music %s%s, frame %s\n",
-                                    anApp.mUpdateCount, anApp.mDrawCount, anOn, anApp.SoundsPlayed(), aStarted,
-                                    anApp.MusicPlaying() ? "playing" : "silent", anApp.MusicLooped() ? " and looped" : "",
-                                    aProblem.empty() ? "as expected" : aProblem.c_str());
-                        std::printf("tesselon: events %s\n", anEvents.c_str());
-                        if (!aProblem.empty() || anOn % 2 != aTileClicks % 2 || anOn > aTileClicks)
-                            anExitCode = 3;
-                        if (aStarted >= 0 && aStarted != anApp.SoundsPlayed())
-                            anExitCode = 3;
-                        if (!anApp.MusicPlaying() || !anApp.MusicLooped())
-                            anExitCode = 3;
-                        if (anOptions.mHasExpect && anEvents != anOptions.mExpect) {
-                            std::printf("tesselon: expected events %s\n", anOptions.mExpect.c_str());
-                            anExitCode = 3;
-                        }
-                    }
-                }
-            }
-        }
-    }
+    int anExitCode = RunGame(aLaunch, argc, argv, *aWindows);
 
     Platform::InstallClock(nullptr);
     Platform::InstallAudioDevice(nullptr);

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "framework/app/DemoHarness.h"
-#include "game/FrameworkDemo.h"
+#include "examples/showcase/FrameworkDemo.h"
 #include "platform/Files.h"
 #include "platform/WindowMessages.h"
 #include "tests/support/TestSupport.h"

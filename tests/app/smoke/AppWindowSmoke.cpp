@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "game/FrameworkDemo.h"
+#include "examples/showcase/FrameworkDemo.h"
 #include "platform/Audio.h"
 #include "platform/HeadlessVideo.h"
 #include "platform/MessageBox.h"

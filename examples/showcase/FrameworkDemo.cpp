@@ -1,5 +1,5 @@
 // The framework demonstration program's application, its board and its dialog of controls.
-#include "game/FrameworkDemo.h"
+#include "examples/showcase/FrameworkDemo.h"
 
 #include <cmath>
 #include <cstdio>

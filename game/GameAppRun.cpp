@@ -1,0 +1,53 @@
+// The run: where the game's data is, and what the launcher asks of a run.
+#include "game/GameApp.h"
+
+#include <cstdlib>
+
+#include "platform/Files.h"
+
+namespace {
+
+// A folder holds the game's data when its level index is there.
+bool HasGameData(const std::string& theFolder)
+{
+    return !theFolder.empty() && Platform::IsDirectory(theFolder) && Platform::FileExists(theFolder + "/levels") &&
+           Platform::FileExists(theFolder + "/images");
+}
+
+} // namespace
+
+std::string GameApp::FindDataFolder(const std::string& theExeFolder)
+{
+    if (const char* aSet = std::getenv("TESSELON_DATA_DIR"); aSet != nullptr && *aSet != 0)
+        return aSet;
+    std::vector<std::string> aPlaces;
+#ifdef TESSELON_BUILD_DATA_DIR
+    aPlaces.push_back(TESSELON_BUILD_DATA_DIR);
+#endif
+    if (!theExeFolder.empty()) {
+        aPlaces.push_back(theExeFolder + "/gamedata");
+        aPlaces.push_back(theExeFolder + "/../share/tesselon");
+    }
+    for (const std::string& aPlace : aPlaces) {
+        if (HasGameData(aPlace))
+            return aPlace;
+    }
+    return "";
+}
+
+bool GameApp::ChangeDirHook(const char* theExeFolder)
+{
+    if (mStayHere)
+        return true;
+    std::string aFolder = FindDataFolder(theExeFolder != nullptr ? theExeFolder : "");
+    // Without a data folder the program's folder stays the working one; loading then names the
+    // first file it misses.
+    return !aFolder.empty() && Platform::ChangeDirectory(aFolder);
+}
+
+void GameApp::DrawFinalFrame()
+{
+    WidgetsMarkAllDirty();
+    WidgetsDrawScreen();
+    DisplayRedraw(nullptr);
+}
