@@ -1,10 +1,17 @@
-// The puzzle screen's move list text and the pull-undoes-shot test.
+// The puzzle screen's move list: its text, the pull-undoes-shot test, undo, save and continue.
 #include "game/GameScreenMoves.h"
 
 #include <algorithm>
 #include <utility>
 
+#include "game/GameApp.h"
+#include "game/GameScreen.h"
+#include "game/TileMaster.h"
+#include "platform/DebugOutput.h"
+#include "puzzle/MaxedScores.h"
 #include "puzzle/OldGrid.h"
+#include "puzzle/User.h"
+#include "puzzle/UserManager.h"
 
 std::string FormatMoveListText(const std::vector<Mozar::Move>& theMoves, int32_t theLastPosition)
 {
@@ -68,4 +75,137 @@ bool IsUndoOfLastMove(const std::vector<Mozar::Move>& theMoves, const Mozar::Old
             return true;
     }
     return false;
+}
+
+// ---- The screen's move list, undo, save and continue ------------------------------------------------------
+
+namespace {
+
+User* CurrentUser(GameApp* theApp)
+{
+    return theApp->mUserManager != nullptr ? theApp->mUserManager->GetCurrentUser() : nullptr;
+}
+
+// A board-state text is pairs of two-digit numbers, four digits per tile.
+bool IsBoardStateText(const std::string& theText)
+{
+    if (theText.size() % 4 != 0)
+        return false;
+    for (char c : theText)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+bool IsDecimalText(const std::string& theText)
+{
+    if (theText.empty() || theText.size() > 9)
+        return false;
+    for (char c : theText)
+        if (c < '0' || c > '9')
+            return false;
+    return true;
+}
+
+} // namespace
+
+void GameScreen::RecordMove(const Mozar::Move& theMove, int32_t thePosition)
+{
+    mMoves.push_back(theMove);
+    mLastPosition = thePosition;
+}
+
+void GameScreen::UndoLastMove()
+{
+    if (mMoves.empty() || mGrid == nullptr)
+        return;
+    const Mozar::Move aMove = mMoves.back();
+    mGrid->SetAim(aMove.mEdge, aMove.mDirection);
+    if (mTileMaster != nullptr)
+        mTileMaster->SetAim(aMove.mEdge, aMove.mDirection);
+    bool aDone = false;
+    switch (aMove.mKind) {
+    case Mozar::MOVE_ADD: aDone = mGrid->Pull(false, true); break;
+    case Mozar::MOVE_REMOVE: aDone = mGrid->PutBackTile(aMove.mPosition); break;
+    case Mozar::MOVE_BOUNCE: aDone = mGrid->Shoot(false); break;
+    case Mozar::MOVE_FLYTHROUGH: aDone = mGrid->ReverseFlyThrough(); break;
+    default: break;
+    }
+    // A refused undo (the board already solved while its last tile flies in, or the spare tile
+    // still in the air) keeps its record: dropping it would leave move lists that no longer
+    // replay to this board.
+    if (!aDone)
+        return;
+    mGrid->DropLastMove();
+    mMoves.pop_back();
+    mLessonWait = 0;
+}
+
+bool GameScreen::IsUndoOfLastMove(int32_t theRow, int32_t theCol) const
+{
+    return mGrid != nullptr && ::IsUndoOfLastMove(mMoves, *mGrid, theRow, theCol);
+}
+
+std::string GameScreen::GetMoveListText() const
+{
+    return FormatMoveListText(mMoves, mLastPosition);
+}
+
+bool GameScreen::SetMoveListText(const std::string& theText)
+{
+    int32_t aRows = mGrid != nullptr ? mGrid->GetNumRows() : 16;
+    int32_t aCols = mGrid != nullptr ? mGrid->GetNumCols() : 16;
+    std::vector<Mozar::Move> aMoves;
+    int32_t aPosition;
+    if (!ParseMoveListText(theText, aRows, aCols, aMoves, aPosition))
+        return false;
+    mMoves.insert(mMoves.end(), aMoves.begin(), aMoves.end());
+    mLastPosition = aPosition;
+    return true;
+}
+
+void GameScreen::SaveProgress()
+{
+    User* aUser = CurrentUser(mApp);
+    if (mGrid == nullptr || aUser == nullptr || mApp->mMaxedScores == nullptr)
+        return;
+    std::string aMoves = mGrid->GetMovesText();
+    if (aMoves.empty())
+        return;
+    mApp->mMaxedScores->SetHistory(aUser->mId, mGrid->GetUuid(), aMoves, mGrid->GetBoardStateText(),
+                                   GetMoveListText(), std::to_string(mGrid->GetPlayTime()), false);
+}
+
+void GameScreen::RestoreProgress(bool theContinue)
+{
+    User* aUser = CurrentUser(mApp);
+    if (mGrid == nullptr || aUser == nullptr || mApp->mMaxedScores == nullptr)
+        return;
+    HistoryRecord* aRecord = mApp->mMaxedScores->GetHistory(aUser->mId, mGrid->GetUuid());
+    if (aRecord == nullptr)
+        return;
+    if (theContinue) {
+        // The record comes from the player's file: it drives aims only when every part reads
+        // whole, and the two move lists agree; otherwise the puzzle starts afresh.
+        HistoryRecord aSaved = *aRecord;
+        std::vector<Mozar::Move> aGridMoves, aListMoves;
+        int32_t aPosition;
+        bool aGood = Mozar::ParseMoveText(aSaved.mMoves, mGrid->GetNumRows(), mGrid->GetNumCols(), aGridMoves)
+                     && ParseMoveListText(aSaved.mUndoMoves, mGrid->GetNumRows(), mGrid->GetNumCols(), aListMoves,
+                                          aPosition)
+                     && aGridMoves == aListMoves && IsBoardStateText(aSaved.mBoardState)
+                     && IsDecimalText(aSaved.mPlayTime);
+        if (aGood) {
+            mGrid->RemoveLooseTiles();
+            mGrid->RestoreBoardState(aSaved.mBoardState);
+            mGrid->RestoreMoves(aSaved.mMoves);
+            SetMoveListText(aSaved.mUndoMoves);
+            mGrid->SetPlayTime(std::stoi(aSaved.mPlayTime));
+            mGrid->CheckSolved();
+        } else {
+            Platform::DebugOutput("GameScreen::RestoreProgress: the saved puzzle does not read; starting afresh\n");
+        }
+    }
+    // Starting afresh throws the stored state away; a continued one is stored again on leaving.
+    mApp->mMaxedScores->EraseHistory(aUser->mId, mGrid->GetUuid());
 }

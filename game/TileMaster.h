@@ -61,3 +61,69 @@ private:
     // One sub-step of 0.3 cell in the current direction, turning corners.
     void _Step();
 };
+
+// The character. He stands on the rim at the place from which the aimed shot enters, facing the
+// board; he throws, shrugs, celebrates, and when left alone scratches himself or juggles. Idle
+// choices come from the C library's rand.
+class TileMaster {
+public:
+    // Actions of the "TileMaster" animation set.
+    enum Action : int32_t {
+        ACTION_STAND = 0,
+        ACTION_THROW = 1,
+        ACTION_SCRATCH = 2,
+        ACTION_JUGGLE = 3,
+        ACTION_JUGGLE2 = 4,
+        ACTION_SHRUG = 5,
+        ACTION_CELEBRATE = 6,
+    };
+
+    // Without the application's animation library (tests) he moves and keeps time but shows no
+    // animation.
+    TileMaster(GameApp* theApp, Mozar::OldGrid* theGrid);
+    virtual ~TileMaster();
+    TileMaster(const TileMaster&) = delete;
+    TileMaster& operator=(const TileMaster&) = delete;
+
+    virtual void Draw(Quib::Graphics* g);
+
+    // He walks to the lane (theIndex, theSide) at the next update.
+    void SetAim(int32_t theIndex, int32_t theSide);
+    // The side he stands on; theIndex (when given) gets the last aim's index.
+    int32_t GetSide(int32_t* theIndex = nullptr) const;
+    void Update();
+    void Throw();
+    void Shrug();
+    void Celebrate();
+    void Freeze();
+    void StartIdleSoon();
+    void StopIdle();
+    void MoveToAim();
+    void UpdateIdle();
+
+    // The centre of the cell outside the board where he stands on (theSide, theIndex).
+    static Quib::Point StandingPoint(const Mozar::OldGrid* theGrid, int32_t theSide, int32_t theIndex);
+    // The row of his pictures that faces the board from theSide.
+    static int32_t FacingFor(int32_t theSide);
+    int32_t GetActionIndex() const;
+
+    TileTrail mTrail;
+    int32_t mAimSide = 2;
+    int32_t mAimIndex = 0;
+    int32_t mSide = 2;
+    int32_t mX = 0;
+    int32_t mY = 0;
+    Mozar::OldGrid* mGrid;
+    GameApp* mApp;
+    std::unique_ptr<AnimationPlayer> mPlayer; // null without an animation library
+    int32_t mMoveDelay = 0;
+    bool mActing = false;
+    int32_t mIdleAction = ACTION_SCRATCH;
+    int32_t mRepeats = 0;
+    int32_t mIdleCountdown = 500;
+    bool mFrozen = false;
+
+private:
+    void _SetAction(int32_t theAction);
+    void _SetSequence(int32_t theSequence);
+};
