@@ -2,6 +2,7 @@
 #include "platform/Files.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -424,6 +425,28 @@ std::string UserDataFolder()
     if (aHome != nullptr && aHome[0] == '/')
         return std::string(aHome) + "/.local/share/tesselon";
     return std::string();
+}
+
+bool WriteNewFile(const std::string& thePath, const void* theData, size_t theSize, std::string* theError)
+{
+    // Written whole under a name of its own, then linked in: a link never replaces a file.
+    static std::atomic<uint32_t> sCounter{0};
+    std::string aNative = NativePath(thePath);
+    std::string aFolder, aName;
+    _SplitPath(aNative, &aFolder, &aName);
+    std::string aTemp = (aFolder == "/" ? std::string("/") : aFolder + "/") + "." + aName + ".new-" +
+                        std::to_string(::getpid()) + "-" + std::to_string(sCounter++);
+    if (!WriteFileAtomic(aTemp, theData, theSize, theError))
+        return false;
+    int aResult = ::link(aTemp.c_str(), aNative.c_str());
+    int anErrno = errno;
+    ::unlink(aTemp.c_str());
+    if (aResult != 0) {
+        _SetError(theError, anErrno == EEXIST ? "cannot write '" + aNative + "': it exists already"
+                                              : _Reason("cannot write", aNative, anErrno));
+        return false;
+    }
+    return true;
 }
 
 } // namespace Platform

@@ -32,6 +32,8 @@ bool ReadWholeFile(const std::string& thePath, std::vector<uint8_t>* theData, st
 bool WriteFileAtomic(const std::string& thePath, const void* theData, size_t theSize,
                      std::string* theError = nullptr);
 bool WriteFileAtomic(const std::string& thePath, const std::string& theData, std::string* theError = nullptr);
+// The same for a file that must not exist yet: false, and nothing changed, when thePath exists.
+bool WriteNewFile(const std::string& thePath, const void* theData, size_t theSize, std::string* theError = nullptr);
 
 bool FileExists(const std::string& thePath);      // a file or a folder is there
 bool IsDirectory(const std::string& thePath);

@@ -6,23 +6,11 @@
 namespace Quib {
 
 // 8 decimal digits of build number followed by the build date text ("00000000" when the build
-// did not number itself). TESSELON_BUILD_INFO and TESSELON_PRODUCT_VERSION may be set by the build.
-inline std::string BuildInfoText()
-{
-#ifdef TESSELON_BUILD_INFO
-    return TESSELON_BUILD_INFO;
-#else
-    return "00000000";
-#endif
-}
+// could not number itself). The build writes both at every build: the number of commits of the
+// source tree (or TESSELON_BUILD_NUMBER from the environment) and the date of the last commit.
+std::string BuildInfoText();
 
-inline std::string BuildProductVersion()
-{
-#ifdef TESSELON_PRODUCT_VERSION
-    return TESSELON_PRODUCT_VERSION;
-#else
-    return "1.0.0.1";
-#endif
-}
+// The product's version, the project's version in the build files ("1.0.0").
+std::string BuildProductVersion();
 
 } // namespace Quib

@@ -2,12 +2,15 @@
 #include "framework/app/QuibApp.h"
 
 #include <cstring>
+#include <unistd.h>
 
 #include "framework/app/BuildInfo.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/ImageLib.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/net/HTTPTransfer.h"
+#include "framework/net/InternetManager.h"
 #include "framework/sound/BassMusicInterface.h"
 #include "framework/sound/DSoundManager.h"
 #include "framework/sound/FModMusicInterface.h"
@@ -61,6 +64,7 @@ QuibApp::QuibApp()
 {
     // 1. Defaults are the members' initialisers.
     gQuibApp = this;
+    mPrimaryThreadTid = static_cast<int32_t>(::gettid());
     // 2. Nothing to load here: the platform layer is linked in.
     // 3. Build information: 8 decimal digits of build number, then the build date text.
     const std::string aBuildInfo = BuildInfoText();
@@ -86,7 +90,10 @@ QuibApp::QuibApp()
     mStartTick = aClock.Milliseconds();
     mLastDrawTime = mStartTick;
     mNextDrawTime = mStartTick;
-    // 6. The HTTP transfer and internet manager come with the network services.
+    // 6. Transfer ids count from here, so that a recording and its replay number them alike.
+    HTTPTransfer::ResetTransferIds();
+    mHTTPTransfer = new HTTPTransfer();
+    mInternetManager = new InternetManager();
     // 7. Dialog texts.
     SetString("DIALOG_BUTTON_OK", "OK");
     SetString("DIALOG_BUTTON_CANCEL", "CANCEL");
@@ -155,8 +162,7 @@ QuibApp::~QuibApp()
     mMutex = nullptr;
 }
 
-// What the application owns; the HTTP transfer, internet manager and resource manager join here
-// as they come.
+// What the application owns; the resource manager joins here when it comes.
 void QuibApp::_DestroyOwned()
 {
     delete mWidgetManager;
@@ -166,6 +172,10 @@ void QuibApp::_DestroyOwned()
     mMusicInterface = nullptr;
     delete mSoundManager;
     mSoundManager = nullptr;
+    delete mHTTPTransfer;
+    mHTTPTransfer = nullptr;
+    delete mInternetManager;
+    mInternetManager = nullptr;
 }
 
 void QuibApp::_Fail(AppStatus theStatus)
@@ -367,47 +377,12 @@ void QuibApp::RecordUpdateCheckTime()
 
 void QuibApp::OpenUpdateURLAndQuit()
 {
-    // The internet manager names the page once it exists; the page is opened only after the
-    // address check of OpenURL.
+    // The program ends only when the page went to the browser: quitting without it would leave
+    // the player with neither the game nor the new version.
+    std::string aUrl = mInternetManager != nullptr ? mInternetManager->GetUpdateUrl() : std::string();
+    if (aUrl.empty() || !OpenURL(aUrl, true))
+        return;
     Shutdown();
-}
-
-// ---- Web pages, version, crash info (their own services fill these in) ---------------------------------
-
-void QuibApp::URLOpenFailed(const std::string&)
-{
-    mUrlOpenPending = false;
-}
-
-void QuibApp::URLOpenSucceeded(const std::string&)
-{
-    mUrlOpenPending = false;
-    if (mShutdownAfterUrl) {
-        mQuitForUrl = true;
-        Shutdown();
-    }
-}
-
-bool QuibApp::OpenURL(const std::string& theUrl, bool theShutdownAfter)
-{
-    std::string anError;
-    if (!Platform::OpenWebAddress(theUrl, &anError))
-        return false;
-    mUrlOpenPending = true;
-    mShutdownAfterUrl = theShutdownAfter;
-    mOpenedUrl = theUrl;
-    mUrlOpenTime = Platform::GetClock().Milliseconds();
-    return true;
-}
-
-std::string QuibApp::GetProductVersion(const std::string&)
-{
-    return BuildProductVersion();
-}
-
-std::string QuibApp::GetCrashInfo()
-{
-    return std::string();
 }
 
 bool QuibApp::DebugKeyDown(int)

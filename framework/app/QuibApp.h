@@ -256,6 +256,10 @@ public:
     // The folder the program was started in: relative paths the user gives ("-demofile=") are
     // taken from it. Init sets it before changing folder, unless it was given already.
     std::string mLaunchFolder;
+    // The system's number of the thread that made the application (the crash report names it).
+    int32_t mPrimaryThreadTid = 0;
+    // The last page OpenHTMLTemplate wrote: the one local page OpenURL hands to the browser.
+    std::string mTemplatePage;
 
     // The display's result codes the application looks at (the display names them).
     static constexpr int kResultOk = 0;
@@ -292,9 +296,18 @@ public:
     virtual void RunMessageLoop(int theModalDialogId);
     virtual void ShowFatalError(const std::string& theErrorText);
     virtual void SafeDeleteWidget(Widget* theWidget);
+    // Web pages: OpenURL hands an http or https address (or the page OpenHTMLTemplate just
+    // wrote) to the browser, never through a shell; the frame timer then judges from the loss of
+    // the focus whether the browser came up (URLOpenSucceeded, URLOpenFailed).
     virtual void URLOpenFailed(const std::string& theUrl);
     virtual void URLOpenSucceeded(const std::string& theUrl);
     virtual bool OpenURL(const std::string& theUrl, bool theShutdownAfter = false);
+    // Writes theTemplatePath with its %NAME% markers filled in (ExpandVariables) as a page of its
+    // own in the player's folder ("temp/tpl0000.html" .. "temp/tpl9999.html" below
+    // Platform::UserDataFolder(), the pages of earlier calls removed) and opens it.
+    virtual bool OpenHTMLTemplate(const std::string& theTemplatePath,
+                                  const std::map<std::string, std::string>& theVariables);
+    // The build's product version for the program's own file; empty for any other file.
     virtual std::string GetProductVersion(const std::string& thePath);
     virtual void HideWindow();
     virtual std::string GetCrashInfo();
@@ -582,6 +595,12 @@ private:
 
 // The one application object, valid from the start of its construction to its destruction.
 extern QuibApp* gQuibApp;
+
+// theText with every marker (a name between two '%') replaced by its value from theVariables, or
+// removed when the name is not there. After each replacement the search starts again from the
+// beginning, so values may hold markers of their own; a lone '%' ends the expansion. At most
+// 10000 markers are replaced, so a value that leads back to its own marker cannot loop for ever.
+std::string ExpandVariables(const std::string& theText, const std::map<std::string, std::string>& theVariables);
 
 // The highest number n of the numbered demo files "venmoor<n>.dmo" in the working folder (0 when
 // there is none); with theDeleteOldest and theMaxFiles or more of them, the lowest is deleted.

@@ -3,6 +3,7 @@
 
 #include "framework/app/DemoFile.h"
 #include "framework/app/QuibApp.h"
+#include "framework/net/InternetManager.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundManager.h"
 #include "platform/Clock.h"
@@ -396,7 +397,8 @@ void QuibApp::UpdateFrames()
     }
     if (mMusicInterface != nullptr)
         mMusicInterface->Update();
-    // The internet manager's update comes with it.
+    if (mInternetManager != nullptr)
+        mInternetManager->Update();
 }
 
 bool QuibApp::DrawApp()

@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include "framework/app/QuibApp.h"
+#include "framework/net/HTTPTransfer.h"
+#include "framework/net/InternetManager.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundManager.h"
 #include "framework/util/Random.h"
@@ -159,7 +161,9 @@ AppStatus QuibApp::Init()
         else
             Platform::DebugOutput("Ignoring unusable Title property\r\n");
     }
-    // 12. The ad list comes with the internet services (nothing to load yet).
+    // 12.
+    if (mInternetManager != nullptr)
+        mInternetManager->LoadAdList();
     // 13. Every generator follows this run's seed (the recorded one during playback), so that a
     // demo replays it.
     SeedRandomSources(mRandSeed);
@@ -300,7 +304,12 @@ void QuibApp::Shutdown()
     // 4.
     if (mMusicInterface != nullptr)
         mMusicInterface->StopAllMusic();
-    // 5. The HTTP transfer is aborted here once it exists.
+    // 5.
+    if (mHTTPTransfer != nullptr) {
+        mHTTPTransfer->Abort();
+        if (mHTTPTransfer->GetResultCode() == TRANSFER_DONE)
+            mInternetTransferSucceeded = true;
+    }
     // 6. Full screen never changed the desktop's mode: nothing to restore.
     // 7.
     if (mHWnd != 0)

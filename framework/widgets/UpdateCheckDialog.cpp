@@ -3,6 +3,7 @@
 
 #include "framework/app/QuibApp.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/net/InternetManager.h"
 #include "framework/widgets/ControlSupport.h"
 
 namespace Quib {
@@ -33,17 +34,29 @@ UpdateCheckDialog::UpdateCheckDialog(Image* theComponentImage, Image* theButtonI
 {
 }
 
+InternetManager* UpdateCheckDialog::GetInternetManager()
+{
+    QuibApp* anApp = AppOf(this);
+    return anApp != nullptr ? anApp->mInternetManager : nullptr;
+}
+
 int UpdateCheckDialog::GetUpdateCheckStatus()
 {
-    return CHECK_IDLE;
+    InternetManager* aManager = GetInternetManager();
+    return aManager != nullptr ? aManager->GetUpdateCheckStatus() : CHECK_IDLE;
 }
 
 bool UpdateCheckDialog::IsUpToDate()
 {
-    return true;
+    InternetManager* aManager = GetInternetManager();
+    return aManager == nullptr || aManager->IsUpToDate();
 }
 
-void UpdateCheckDialog::PruneDownloadQueue() {}
+void UpdateCheckDialog::PruneDownloadQueue()
+{
+    if (InternetManager* aManager = GetInternetManager())
+        aManager->PruneDownloadQueue();
+}
 
 int UpdateCheckDialog::GetPreferredHeight(int theWidth)
 {
@@ -79,9 +92,14 @@ void UpdateCheckDialog::Update()
                                     anApp->GetString("UP_TO_DATE_BODY"), anApp->GetString("DIALOG_BUTTON_OK"),
                                     BUTTONS_FOOTER);
     } else {
+        // Without an update server nothing was asked: say so rather than blame the connection.
+        InternetManager* aManager = GetInternetManager();
+        const bool aNoServer = aManager != nullptr && aManager->mNoUpdateServer;
         aFollowUp = anApp->DoDialog(
             mId + 20000, true, FailedString(anApp, "UPDATE_CHECK_FAILED_TITLE", "Update Check Failed"),
-            FailedString(anApp, "UPDATE_CHECK_FAILED_BODY", "The update check could not be completed."),
+            aNoServer ? FailedString(anApp, "UPDATE_CHECK_NO_SERVER_BODY",
+                                     "No update server is set for this copy of the game, so nothing was asked.")
+                      : FailedString(anApp, "UPDATE_CHECK_FAILED_BODY", "The update check could not be completed."),
             anApp->GetString("DIALOG_BUTTON_OK"), BUTTONS_FOOTER);
     }
     // The application may build no dialog for the id.

@@ -9,12 +9,14 @@ namespace Quib {
 
 class Graphics;
 class Image;
+class InternetManager;
 
 // Modal, with one button (id + 2000) labelled with the "DIALOG_BUTTON_CANCEL" string. Each update
 // step it polls the check; when the check ends it opens, once, the follow-up dialog at
 // (mX + 32, mY - 32): id + 10000 (yes/no) when a newer version exists, id + 20000 (one button)
 // when the program is up to date, and id + 20000 with the "UPDATE_CHECK_FAILED_*" texts when the
-// check failed (never the "up to date" texts). Closing both is the application's business.
+// check failed (never the "up to date" texts; "UPDATE_CHECK_NO_SERVER_BODY" when no update server
+// is set). Closing both is the application's business.
 class UpdateCheckDialog : public Dialog {
 public:
     // The check's states as GetUpdateCheckStatus reports them.
@@ -32,11 +34,13 @@ public:
     // The dialog's height + 32 (room for the strip).
     int GetPreferredHeight(int theWidth) override;
 
-    // The check as seen from here: the application's internet manager once it exists. Until then
-    // the check stays idle; tests and other hosts override these.
+    // The check as seen from here: the application's internet manager (without one the check
+    // stays idle). Tests and other hosts may override these.
     virtual int GetUpdateCheckStatus();
     virtual bool IsUpToDate();
     virtual void PruneDownloadQueue();
+    // The application's internet manager; null when there is none.
+    InternetManager* GetInternetManager();
 };
 
 } // namespace Quib
