@@ -110,11 +110,11 @@ TEST(PlaylistContentTest, NamesTracksThatDecodeAndStartAndEndAtRest)
     int aCount = 0;
     const std::vector<int> aTracks = PlaylistTracks(&aCount);
     EXPECT_EQ(static_cast<int>(aTracks.size()), aCount) << "every line after the header is an entry";
-    ASSERT_GE(aTracks.size(), 4u);
+    ASSERT_GE(aTracks.size(), 8u);
     std::vector<int> aDistinct = aTracks;
     std::sort(aDistinct.begin(), aDistinct.end());
     aDistinct.erase(std::unique(aDistinct.begin(), aDistinct.end()), aDistinct.end());
-    EXPECT_GE(aDistinct.size(), 4u);
+    EXPECT_GE(aDistinct.size(), 8u);
     for (int aTrack : aDistinct) {
         ASSERT_GE(aTrack, 0);
         ASSERT_LE(aTrack, 52); // the game decodes tracks 0 to 52
