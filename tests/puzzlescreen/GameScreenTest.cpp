@@ -1,0 +1,212 @@
+// The puzzle screen in a headless game: starting a puzzle, buttons by player kind, clicks into
+// shots and pulls, undo, pause, the hand-over to the results screen.
+#include <gtest/gtest.h>
+
+#include "game/GameScreen.h"
+#include "game/GameWidgets.h"
+#include "game/HintBubble.h"
+#include "game/ResourceTables.h"
+#include "game/ResultsScreen.h"
+#include "game/TileMaster.h"
+#include "game/TileQueue.h"
+#include "platform/DebugOutput.h"
+#include "tests/puzzlescreen/PuzzleScreenSupport.h"
+
+using PuzzleTest::PuzzleBed;
+
+namespace {
+
+TEST(GameScreenTest, ButtonsByPlayerAndPuzzle)
+{
+    struct Case {
+        const char* what;
+        bool expert;
+        const char* level;
+        int index;
+        bool reset, hint, undo, leaveTemple, leaveCave;
+    };
+    const Case kCases[] = {
+        {"temple puzzle", false, "Flora", 0, true, true, true, true, false},
+        {"temple puzzle, expert", true, "Flora", 0, true, false, false, true, false},
+        {"first lesson", false, "Tutorial", 0, false, false, false, false, true},
+        {"eighth lesson", false, "Tutorial", 7, false, false, false, false, true},
+        {"last tutorial puzzle", false, "Tutorial", 8, true, true, true, false, true},
+        {"last tutorial puzzle, expert", true, "Tutorial", 8, true, false, false, false, true},
+    };
+    for (const Case& c : kCases) {
+        PuzzleBed aBed;
+        aBed.Start(c.expert);
+        GameScreen* aScreen = aBed.Play(c.level, c.index);
+        ASSERT_NE(aScreen, nullptr) << c.what;
+        auto Shown = [](GameButton* theButton) { return theButton != nullptr && theButton->mVisible; };
+        EXPECT_EQ(Shown(aScreen->mResetButton), c.reset) << c.what;
+        EXPECT_EQ(Shown(aScreen->mHintButton), c.hint) << c.what;
+        EXPECT_EQ(Shown(aScreen->mUndoButton), c.undo) << c.what;
+        EXPECT_EQ(Shown(aScreen->mLeaveButton), c.leaveTemple) << c.what;
+        EXPECT_EQ(Shown(aScreen->mLeaveCaveButton), c.leaveCave) << c.what;
+        EXPECT_EQ(aScreen->IsTutorial(), std::string(c.level) == "Tutorial") << c.what;
+    }
+}
+
+TEST(GameScreenTest, ClicksShootAndPullAndTheSupplyFollows)
+{
+    PuzzleBed aBed;
+    aBed.Start();
+    GameScreen* aScreen = aBed.Play("Flora", 1); // a loose tile at (8, 10), target (8, 4), no spare tile
+    Mozar::OldGrid* aGrid = aScreen->mGrid;
+    ASSERT_EQ(aGrid->GetTilesLeft(), 0);
+    EXPECT_EQ(aScreen->mTileQueue->GetCount(), 0);
+    // The target cannot be reached while the loose tile blocks the row: a refused click.
+    aBed.ClickCell(8, 4);
+    EXPECT_EQ(aGrid->GetMoveCount(), 0);
+    // Pulled out upwards: column 10 is clear and the tile master stands at the top.
+    aBed.ClickCell(8, 10);
+    EXPECT_EQ(aGrid->GetMovesText(), "RD1008");
+    EXPECT_EQ(aScreen->GetMoveListText(), "-1RD1008");
+    EXPECT_EQ(aScreen->mTileQueue->GetCount(), 1);
+    aBed.Settle();
+    aBed.ClickCell(8, 4);
+    EXPECT_EQ(aGrid->GetMovesText(), "RD1008AL08-1");
+    EXPECT_EQ(aScreen->GetMoveListText(), "04RD1008AL08-1");
+    EXPECT_EQ(aScreen->mTileQueue->GetCount(), 0);
+    EXPECT_TRUE(aGrid->mSolved);
+}
+
+TEST(GameScreenTest, ResultsComeSixtyUpdatesAfterTheSolveAnimationAndOnlyOnce)
+{
+    PuzzleBed aBed;
+    auto& aGame = aBed.Start();
+    GameScreen* aScreen = aBed.Play("Flora", 0);
+    aBed.ClickCell(8, 4);
+    aBed.Settle();
+    aBed.ClickCell(8, 5);
+    int aDoneAt = -1;
+    for (int i = 0; i < 2000 && aGame.mResultsScreen == nullptr; i++) {
+        if (aDoneAt < 0 && aScreen->mGrid->IsSolveAnimationDone())
+            aDoneAt = aGame.mUpdateCount;
+        aBed.Step();
+    }
+    ASSERT_NE(aGame.mResultsScreen, nullptr);
+    ASSERT_GE(aDoneAt, 0);
+    // The update that finds the animation done (aDoneAt) is the first of the 60.
+    EXPECT_EQ(aGame.mUpdateCount - aDoneAt + 1, GameScreen::kResultDelay);
+    EXPECT_TRUE(aGame.IsInputBlocked());
+    EXPECT_EQ(aGame.mLastPlayedPuzzle, 0);
+    auto* aResults = aGame.mResultsScreen;
+    aBed.Step(200);
+    EXPECT_EQ(aGame.mResultsScreen, aResults) << "handed over once";
+}
+
+TEST(GameScreenTest, PullingBackTheTileJustShotUndoesTheShot)
+{
+    for (bool anExpert : {false, true}) {
+        PuzzleBed aBed;
+        aBed.Start(anExpert);
+        GameScreen* aScreen = aBed.Play("Flora", 3); // four targets in row 3 right of a fixed (3, 2)
+        aBed.ClickCell(3, 3);
+        aBed.Settle();
+        ASSERT_EQ(aScreen->mGrid->GetMovesText(), "AL03-1");
+        // The tile just shot, pulled back out along its lane.
+        aBed.ClickCell(3, 3);
+        aBed.Settle();
+        if (anExpert) {
+            EXPECT_EQ(aScreen->mGrid->GetMovesText(), "AL03-1RL0303");
+            EXPECT_EQ(aScreen->mGrid->GetMoveCount(), 2);
+        } else {
+            EXPECT_EQ(aScreen->mGrid->GetMovesText(), "");
+            EXPECT_EQ(aScreen->mGrid->GetMoveCount(), 0);
+            EXPECT_TRUE(aScreen->mMoves.empty());
+        }
+        EXPECT_FALSE(aScreen->mGrid->HasTile(3, 3));
+        EXPECT_EQ(aScreen->mTileQueue->GetCount(), 4);
+    }
+}
+
+TEST(GameScreenTest, UndoWhileTheLastTileFliesKeepsTheRecord)
+{
+    // The shot that fills the last target solves the board at once, but the board counts as
+    // solved for the buttons only once the tile has landed. An UNDO in between must neither undo
+    // (the board refuses) nor drop the move from the lists.
+    PuzzleBed aBed;
+    auto& aGame = aBed.Start();
+    GameScreen* aScreen = aBed.Play("Flora", 0);
+    aBed.ClickCell(8, 4);
+    aBed.Settle();
+    aBed.ClickCell(8, 5);
+    ASSERT_TRUE(aScreen->mGrid->mSolved);
+    ASSERT_TRUE(aScreen->mGrid->mTilesMoving);
+    aScreen->OnButtonRelease(GAMESCREEN_UNDO);
+    EXPECT_EQ(aScreen->mGrid->GetMovesText(), "AL08-1AL08-1");
+    EXPECT_EQ(aScreen->GetMoveListText(), "05AL08-1AL08-1");
+    EXPECT_EQ(aScreen->mGrid->GetMoveCount(), 2);
+    for (int i = 0; i < 1000 && aGame.mResultsScreen == nullptr; i++)
+        aBed.Step();
+    ASSERT_NE(aGame.mResultsScreen, nullptr);
+}
+
+TEST(GameScreenTest, ClickDroppedInTheUpdateThatUnpausedAndClickWhilePausedOnlyResumes)
+{
+    PuzzleBed aBed;
+    auto& aGame = aBed.Start();
+    GameScreen* aScreen = aBed.Play("Flora", 0);
+    aBed.Step(3);
+    // Space pauses; a click on the board then only resumes.
+    aBed.Key(' ');
+    ASSERT_TRUE(aGame.IsPaused());
+    aBed.ClickCell(8, 4);
+    EXPECT_FALSE(aGame.IsPaused());
+    EXPECT_EQ(aScreen->mGrid->GetMoveCount(), 0);
+    // Unpaused in this update (as when the window gets its focus back): the click is eaten.
+    aBed.Key(' ');
+    ASSERT_TRUE(aGame.IsPaused());
+    aGame.Pause(false);
+    Platform::DebugCapture aDebug;
+    aBed.ClickCell(8, 4);
+    EXPECT_EQ(aScreen->mGrid->GetMoveCount(), 0);
+    EXPECT_NE(aDebug.Text().find("Mouseclick eaten\n"), std::string::npos);
+    aBed.Step();
+    aBed.ClickCell(8, 4);
+    EXPECT_EQ(aScreen->mGrid->GetMoveCount(), 1);
+}
+
+TEST(GameScreenTest, RightClicksAndTheSidebarDoNothing)
+{
+    PuzzleBed aBed;
+    aBed.Start();
+    GameScreen* aScreen = aBed.Play("Flora", 0);
+    aBed.Step();
+    aBed.ClickCell(8, 4, -1);
+    EXPECT_EQ(aScreen->mGrid->GetMoveCount(), 0);
+    // Over the sidebar the aim stays where it was.
+    aBed.mGame->mWidgetManager->MouseMove(PuzzleBed::CellPoint(8, 4).mX, PuzzleBed::CellPoint(8, 4).mY);
+    int32_t anAimDir = aScreen->mGrid->mAimDir, anAimIndex = aScreen->mGrid->mAimIndex;
+    for (int x : {0, 100, 170}) {
+        aBed.mGame->mWidgetManager->MouseMove(x, PuzzleBed::CellPoint(2, 0).mY);
+        EXPECT_EQ(aScreen->mGrid->mAimDir, anAimDir) << x;
+        EXPECT_EQ(aScreen->mGrid->mAimIndex, anAimIndex) << x;
+    }
+}
+
+TEST(GameScreenTest, TheTileMasterFollowsTheAim)
+{
+    PuzzleBed aBed;
+    aBed.Start();
+    GameScreen* aScreen = aBed.Play("Flora", 3);
+    // (3, 3) is reached from the right only: he walks to row 3 on the right edge.
+    Quib::Point aPoint = PuzzleBed::CellPoint(3, 3);
+    aBed.mGame->mWidgetManager->MouseMove(aPoint.mX, aPoint.mY);
+    aBed.Step(2);
+    int32_t anIndex;
+    EXPECT_EQ(aScreen->mTileMaster->GetSide(&anIndex), Mozar::DIR_LEFT);
+    EXPECT_EQ(anIndex, 3);
+    EXPECT_EQ(Quib::Point(aScreen->mTileMaster->mX, aScreen->mTileMaster->mY),
+              TileMaster::StandingPoint(aScreen->mGrid, 3, 3));
+    // A cell nothing can reach: he walks to that column on his own side.
+    aPoint = PuzzleBed::CellPoint(12, 9);
+    aBed.mGame->mWidgetManager->MouseMove(aPoint.mX, aPoint.mY);
+    aBed.Step(2);
+    EXPECT_EQ(aScreen->mTileMaster->GetSide(&anIndex), Mozar::DIR_LEFT);
+    EXPECT_EQ(anIndex, 12);
+}
+
+} // namespace

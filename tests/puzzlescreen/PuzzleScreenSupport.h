@@ -1,0 +1,268 @@
+// A headless game for the puzzle screen's tests: a scratch game folder with a level index (the
+// lesson boards as the tutorial, a few small temple puzzles, the help puzzle) and a score file, a
+// game that records the sounds it plays, and helpers that click, press keys and run updates.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "framework/graphics/MemoryImage.h"
+#include "framework/sound/MusicInterface.h"
+#include "framework/widgets/WidgetManager.h"
+#include "game/GameApp.h"
+#include "game/GameScreen.h"
+#include "game/TitleScreen.h"
+#include "game/Tutorial.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/HeadlessVideo.h"
+#include "platform/MessageBox.h"
+#include "platform/Registry.h"
+#include "platform/WebAddress.h"
+#include "puzzle/DataFiles.h"
+#include "puzzle/LevelData.h"
+#include "puzzle/OldGrid.h"
+#include "puzzle/User.h"
+#include "puzzle/UserManager.h"
+#include "tests/puzzlescreen/TutorialBoards.h"
+#include "tests/support/TestSupport.h"
+
+namespace PuzzleTest {
+
+// Songs started and faded, as text.
+class RecordingMusic : public Quib::MusicInterface {
+public:
+    std::vector<std::string> mCalls;
+
+    bool LoadMusic(int, const std::string&) override { return true; }
+    void FadeIn(int theSong, int, double, bool) override { mCalls.push_back("FadeIn(" + std::to_string(theSong) + ")"); }
+    void FadeOut(int theSong, bool, double) override { mCalls.push_back("FadeOut(" + std::to_string(theSong) + ")"); }
+    void FadeOutAll(bool, double) override { mCalls.push_back("FadeOutAll"); }
+    void PauseMusic(int) override {}
+    void ResumeMusic(int) override {}
+    bool IsPlaying(int) override { return false; }
+};
+
+class TestGame : public GameApp {
+public:
+    RecordingMusic* mMusic = nullptr;  // owned by the application
+    std::vector<int> mSamples;          // every sound asked for, in order
+
+    TestGame() { mStayHere = true; }
+    Quib::MusicInterface* CreateMusicInterface(uint32_t) override
+    {
+        mMusic = new RecordingMusic();
+        return mMusic;
+    }
+    Quib::SoundManager* CreateSoundManager() override { return nullptr; }
+    void LoadingThreadProc() override {}
+    void PlaySample(int theSound) override { mSamples.push_back(theSound); }
+
+    int CountSamples(int theSound) const
+    {
+        int aCount = 0;
+        for (int aSound : mSamples)
+            aCount += aSound == theSound;
+        return aCount;
+    }
+};
+
+// Rows of level-file characters as a puzzle file.
+inline std::string PuzzleFile(const std::string& theUuid, const std::string& theTitle,
+                              const std::vector<std::string>& theRows)
+{
+    std::string aText = "#uuid#" + theUuid + "\r\n#name#none\r\n#title#" + theTitle + "\r\n#difficulty#1\r\n#data#\r\n";
+    for (const std::string& aRow : theRows)
+        aText += aRow + "\r\n";
+    return aText;
+}
+
+// A 16 x 16 board of '0' with cells set.
+inline std::vector<std::string> Board16(std::initializer_list<std::pair<std::pair<int, int>, char>> theCells)
+{
+    return TutorialTest::Board(theCells);
+}
+
+struct TemplePuzzle {
+    const char* mFile;
+    const char* mUuid;
+    std::vector<std::string> mRows;
+    const char* mSolution; // "" for none
+};
+
+// Flora's puzzles for the tests.
+inline const std::vector<TemplePuzzle>& FloraPuzzles()
+{
+    static const std::vector<TemplePuzzle> kPuzzles = {
+        // Two shots from the right, the second against the first.
+        {"flora1.txt", "11111111-0000-4000-8000-000000000001", Board16({{{8, 3}, 'X'}, {{8, 4}, '?'}, {{8, 5}, '?'}}),
+         "AL08-1AL08-1"},
+        // A loose tile in the way must come out first; the supply starts empty.
+        {"flora2.txt", "11111111-0000-4000-8000-000000000002",
+         Board16({{{8, 3}, 'X'}, {{8, 4}, '?'}, {{8, 10}, '-'}}), "RL0810AL08-1"},
+        // A sticky target and an ordinary one.
+        {"flora3.txt", "11111111-0000-4000-8000-000000000003",
+         Board16({{{5, 4}, 'X'}, {{5, 5}, 'S'}, {{9, 4}, 'X'}, {{9, 5}, '?'}}), "AL05-1AL09-1"},
+        // Four targets in a row: room for a longer game.
+        {"flora4.txt", "11111111-0000-4000-8000-000000000004",
+         Board16({{{3, 2}, 'X'}, {{3, 3}, '?'}, {{3, 4}, '?'}, {{3, 5}, '?'}, {{3, 6}, '?'}}),
+         "AL03-1AL03-1AL03-1AL03-1"},
+    };
+    return kPuzzles;
+}
+
+inline const char* kHelpUuid = "22222222-0000-4000-8000-00000000000a";
+
+// The game folder: Tutorial (the lesson boards and a ninth), Flora, Helpscreen, scores.
+inline void WriteGameFolder(const std::string& theFolder, bool theWithHelpPuzzle = true)
+{
+    auto aWrite = [&](const std::string& thePath, const std::string& theText) {
+        Platform::MakeParentDirectories(theFolder + "/" + thePath);
+        TestSupport::WriteFileText(theFolder + "/" + thePath, theText);
+    };
+    std::string anIndex = "#level#Tutorial";
+    std::string aScores;
+    const auto& aScripts = TutorialTest::Scripts();
+    for (int i = 0; i < kTutorialPuzzleCount; i++) {
+        std::string aFile = "tut" + std::to_string(i + 1) + ".txt";
+        std::vector<std::string> aRows =
+            i < 8 ? aScripts[i].mBoard : Board16({{{12, 2}, 'X'}, {{12, 3}, '?'}, {{12, 4}, '?'}});
+        aWrite("levels/" + aFile, PuzzleFile(gTutorialUuidTexts[i], "Lesson", aRows));
+        anIndex += "#puzzle#" + aFile;
+    }
+    aScores += std::string(gTutorialUuidTexts[8]) + "#2#AL12-1AL12-1#\r\n";
+    anIndex += "\r\n#level#Flora";
+    for (const TemplePuzzle& aPuzzle : FloraPuzzles()) {
+        aWrite(std::string("levels/") + aPuzzle.mFile, PuzzleFile(aPuzzle.mUuid, aPuzzle.mFile, aPuzzle.mRows));
+        anIndex += std::string("#puzzle#") + aPuzzle.mFile;
+        if (*aPuzzle.mSolution != 0)
+            aScores += std::string(aPuzzle.mUuid) + "#" + std::to_string(std::string(aPuzzle.mSolution).size() / 6) +
+                       "#" + aPuzzle.mSolution + "#\r\n";
+    }
+    if (theWithHelpPuzzle) {
+        aWrite("levels/helpscreen.txt",
+               PuzzleFile(kHelpUuid, "Help", Board16({{{6, 2}, 'X'}, {{6, 3}, '?'}, {{6, 4}, '?'}, {{6, 5}, '-'}})));
+        anIndex += "\r\n#level#Helpscreen#puzzle#helpscreen.txt";
+        aScores += std::string(kHelpUuid) + "#3#RL0605AL06-1AL06-1#\r\n";
+    }
+    aWrite("levels/levels.txt", anIndex + "\r\n");
+    aWrite("levels/maxedscores.txt", aScores);
+    Platform::MakeDirectories(theFolder + "/users");
+    // The title screen's pictures.
+    Platform::MakeDirectories(theFolder + "/DiVedudoziv/images");
+    for (const char* aName : {"loadinggraphic", "loadingbar", "loadingbarempty"}) {
+        std::vector<uint32_t> aPixels(16 * 16, 0xFF304050);
+        std::string anError;
+        Platform::WriteArgbPng(theFolder + "/DiVedudoziv/images/" + aName + ".png", 16, 16, aPixels.data(), &anError);
+    }
+}
+
+// The headless platform and a fresh game folder as the working folder.
+class PuzzleBed {
+public:
+    explicit PuzzleBed(bool theWithHelpPuzzle = true)
+        : mClock(0), mScopedClock(&mClock), mBoxes(&mMessageBoxes), mBrowser(&mWeb),
+          mRegistry(mDir.File("registry.txt"))
+    {
+        mPreviousWindows = Platform::InstallWindowSystem(&mWindows);
+        WriteGameFolder(mDir.Path(), theWithHelpPuzzle);
+        mDir.ChangeInto();
+    }
+    ~PuzzleBed()
+    {
+        mGame.reset();
+        Mozar::ResetDataFileHooks();
+        Platform::InstallWindowSystem(mPreviousWindows);
+    }
+
+    // Starts the game with one player (expert or not), who has seen the help screen.
+    TestGame& Start(bool theExpert = false)
+    {
+        mGame = std::make_unique<TestGame>();
+        mGame->mOnlyAllowOneCopyToRun = false;
+        mGame->SetRegistryStore(&mRegistry);
+        mGame->SetProgramPath(mDir.File("program"));
+        mGame->SetCommandLine("program");
+        EXPECT_EQ(mGame->Init(), Quib::AppStatus::Ok);
+        User* aUser = mGame->mUserManager->AddUser("Tester");
+        mGame->mUserManager->SetCurrentUser(aUser->mId);
+        aUser->mExpertMode = theExpert;
+        aUser->SetShowHelp(false);
+        // The title screen is not under test.
+        mGame->mWidgetManager->RemoveWidget(mGame->mTitleScreen);
+        return *mGame;
+    }
+
+    User* Player() const { return mGame->mUserManager->GetCurrentUser(); }
+
+    // Opens puzzle theIndex of theLevel as the temple screen would.
+    GameScreen* Play(const char* theLevel, int theIndex, bool theContinue = false)
+    {
+        mGame->mLevelData->SetCurrentLevel(theLevel);
+        mGame->mLevelData->mCurrentPuzzle = theIndex;
+        Player()->mCurrentLevel = std::string(theLevel) == "Tutorial" ? 0 : 1;
+        mGame->PlayPuzzle(theContinue);
+        return mGame->mGameScreen;
+    }
+
+    // One update of the whole game (widgets, deferred deletions).
+    void Step(int theCount = 1)
+    {
+        for (int i = 0; i < theCount; i++) {
+            mGame->UpdateFrames();
+            mGame->FlushDeletedWidgets();
+        }
+    }
+
+    // The screen point of a cell's centre on the puzzle screen's board.
+    static Quib::Point CellPoint(int theRow, int theCol)
+    {
+        return Quib::Point(GameScreen::kBoardX + 20 * theCol + 10, GameScreen::kBoardY + 20 * theRow + 10);
+    }
+
+    // Moves the pointer to a cell, clicks it and lets the tile master walk.
+    void ClickCell(int theRow, int theCol, int theClickCount = 1)
+    {
+        Quib::Point aPoint = CellPoint(theRow, theCol);
+        Click(aPoint.mX, aPoint.mY, theClickCount);
+    }
+    void Click(int theX, int theY, int theClickCount = 1)
+    {
+        Quib::WidgetManager* aManager = mGame->mWidgetManager;
+        aManager->MouseMove(theX, theY);
+        aManager->MouseDown(theX, theY, theClickCount);
+        aManager->MouseUp(theX, theY, theClickCount);
+    }
+    void Key(int theKey)
+    {
+        mGame->mWidgetManager->KeyDown(theKey);
+        mGame->mWidgetManager->KeyUp(theKey);
+    }
+    // Runs updates until no tile moves (at most theLimit).
+    void Settle(int theLimit = 400)
+    {
+        for (int i = 0; i < theLimit && mGame->mGameScreen->mGrid->mTilesMoving; i++)
+            Step();
+        Step();
+    }
+
+    TestSupport::TempDir mDir;
+    Platform::VirtualClock mClock;
+    Platform::ScopedClock mScopedClock;
+    Platform::HeadlessMessageBoxes mMessageBoxes;
+    Platform::ScopedMessageBoxes mBoxes;
+    Platform::RecordingWebBrowser mWeb;
+    Platform::ScopedWebBrowser mBrowser;
+    Platform::HeadlessWindowSystem mWindows;
+    Platform::WindowSystem* mPreviousWindows = nullptr;
+    Platform::RegistryStore mRegistry;
+    std::unique_ptr<TestGame> mGame;
+};
+
+} // namespace PuzzleTest
