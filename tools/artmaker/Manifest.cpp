@@ -146,6 +146,8 @@ bool ParseManifest(const std::string& theText, Manifest* theManifest, std::strin
                     if (!ParseColour(aWord.substr(7), &anOutput.mBackground))
                         return Fail("bad colour '" + aWord + "'");
                     anOutput.mOpaque = true;
+                } else if (aWord == "clear-border") {
+                    anOutput.mClearBorder = true;
                 } else {
                     return Fail("unknown image option '" + aWord + "'");
                 }

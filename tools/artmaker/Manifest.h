@@ -4,14 +4,16 @@
 // A manifest is plain text, one statement a line, '#' starts a comment:
 //
 //   group NAME                                   the images below share a contact sheet
-//   image PATH WxH [cells=CxR] [opaque=#rrggbb]  one output, PATH below the game's data folder
+//   image PATH WxH [cells=CxR] [opaque=#rrggbb] [clear-border]
+//                                                one output, PATH below the game's data folder
 //     draw SVG [cell=N] [at=X,Y,W,H] [view=X,Y,W,H] [layers=ID,ID...] [css=FILE,FILE...]
 //
 // An image is cut into C x R equal cells (cells=3x1 for a three-state button strip); a draw
 // fills one cell (cell=N, counted left to right, then down), a pixel rectangle (at=...) or, with
 // neither, the whole image. view= picks the part of the SVG's canvas that is drawn (default its
 // viewBox); layers= draws only those elements, in the given order, each where it stands in the
-// document; css= adds style sheets (colour variants of one drawing). Paths of SVG and CSS files
+// document; css= adds style sheets (colour variants of one drawing). clear-border empties the
+// outermost pixels of every cell, for pictures the game draws turned (its turned blits lose them). Paths of SVG and CSS files
 // are relative to the manifest's folder. No ';' anywhere: the build reads the manifest too.
 #pragma once
 
@@ -44,6 +46,7 @@ struct Output {
     int mColumns = 1;
     int mRows = 1;
     bool mOpaque = false;
+    bool mClearBorder = false;
     unsigned mBackground = 0; // 0xRRGGBB under an opaque image
     std::vector<Draw> mDraws;
     int mLine = 0;

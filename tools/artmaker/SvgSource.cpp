@@ -367,6 +367,15 @@ bool RenderOutput(const Output& theOutput, const std::string& theRoot, Picture* 
         }
     }
     cairo_surface_destroy(aSurface);
+    if (anOk && theOutput.mClearBorder) {
+        int aCellWidth = theOutput.mWidth / theOutput.mColumns, aCellHeight = theOutput.mHeight / theOutput.mRows;
+        for (int y = 0; y < theOutput.mHeight; ++y)
+            for (int x = 0; x < theOutput.mWidth; ++x) {
+                int aCellX = x % aCellWidth, aCellY = y % aCellHeight;
+                if (aCellX == 0 || aCellY == 0 || aCellX == aCellWidth - 1 || aCellY == aCellHeight - 1)
+                    thePicture->mPixels[size_t(y) * theOutput.mWidth + x] = 0;
+            }
+    }
     return anOk;
 }
 
