@@ -12,15 +12,21 @@
 #include <string>
 #include <vector>
 
+#include "ContentSupport.h"
 #include "framework/graphics/ImageLib.h"
+#include "game/ResourceTables.h"
 #include "platform/Files.h"
-#include "tests/art/ImageNames.h"
 
 namespace {
 
-std::string DataFolder() {
-    const char* aFolder = std::getenv("TESSELON_GAMEDATA_DIR");
-    return aFolder != nullptr && *aFolder != '\0' ? aFolder : TESSELON_GAMEDATA_DIR;
+std::string DataFolder() { return ContentCheck::GameDataDir(); }
+
+// The file names of the game's image table, in table order.
+std::vector<std::string> TableNames() {
+    std::vector<std::string> aNames;
+    for (const ZoImageEntry& anEntry : gImageTable)
+        aNames.push_back(anEntry.mFileName);
+    return aNames;
 }
 
 using ImagePtr = std::unique_ptr<ImageLib::Image>;
@@ -210,14 +216,8 @@ const std::vector<Rule>& Rules() {
 
 namespace {
 
-bool HaveData() { return Platform::IsDirectory(DataFolder() + "/images"); }
-
-#define REQUIRE_DATA()                                                                                    \
-    do {                                                                                                  \
-        if (!HaveData())                                                                                  \
-            GTEST_SKIP() << "no game data in " << DataFolder()                                            \
-                         << " (a build with TESSELON_CONTENT=OFF reads another build's)";                 \
-    } while (false)
+// The art is there when its first full-screen picture is.
+#define REQUIRE_DATA() SKIP_WITHOUT_CONTENT("images/playfield.png")
 
 // The whole picture is see-through in the area.
 bool IsClear(const ImageLib::Image& theImage, const Area& theArea) {
@@ -311,10 +311,11 @@ int CountNonEmpty(const ImageLib::Image& theImage) {
 
 } // namespace
 
-TEST(ArtData, EveryImageOfTheTableLoadsThroughTheGamesLoader) {
+TEST(ArtContent, EveryImageOfTheTableLoadsThroughTheGamesLoader) {
     REQUIRE_DATA();
-    ASSERT_EQ(ArtTest::ImageNames().size(), 236u);
-    for (const std::string& aName : ArtTest::ImageNames()) {
+    ASSERT_EQ(TableNames().size(), 236u);
+    // Game data are read on case-sensitive file systems: the names must match exactly.
+    for (const std::string& aName : TableNames()) {
         ImagePtr anImage = Load("images/" + aName);
         ASSERT_TRUE(anImage) << "images/" << aName << " is missing or cannot be read";
         EXPECT_GT(CountNonEmpty(*anImage), 0) << "images/" << aName << " shows nothing";
@@ -326,10 +327,10 @@ TEST(ArtData, EveryImageOfTheTableLoadsThroughTheGamesLoader) {
     }
 }
 
-TEST(ArtData, EachImageFitsTheCodeThatDrawsIt) {
+TEST(ArtContent, EachImageFitsTheCodeThatDrawsIt) {
     REQUIRE_DATA();
     std::set<std::string> aKnown;
-    for (const std::string& aName : ArtTest::ImageNames())
+    for (const std::string& aName : TableNames())
         aKnown.insert("images/" + aName);
     for (const Rule& aRule : Rules()) {
         if (aRule.mName.rfind("images/", 0) == 0) {
@@ -340,7 +341,7 @@ TEST(ArtData, EachImageFitsTheCodeThatDrawsIt) {
 }
 
 // Sizes that one picture takes from another.
-TEST(ArtData, PicturesThatWorkTogetherAgree) {
+TEST(ArtContent, PicturesThatWorkTogetherAgree) {
     REQUIRE_DATA();
     auto Size = [](const std::string& theName) {
         ImagePtr anImage = Load(theName);
@@ -385,7 +386,7 @@ TEST(ArtData, PicturesThatWorkTogetherAgree) {
     EXPECT_EQ(Size("images/checkbox_checked"), Size("images/checkbox_unchecked"));
 }
 
-TEST(ArtData, TheCompletionPictureIsARealJpeg) {
+TEST(ArtContent, TheCompletionPictureIsARealJpeg) {
     REQUIRE_DATA();
     // Its table name carries ".jpg", so only the JPEG reader is tried.
     std::vector<uint8_t> aData;
@@ -399,10 +400,10 @@ TEST(ArtData, TheCompletionPictureIsARealJpeg) {
 
 // Nothing in images/ that the game does not name: a misspelt file would sit unused beside a
 // missing one. Two files of one base name would let the loader's extension order pick one.
-TEST(ArtData, TheImagesFolderHoldsOnlyWhatTheTableNames) {
+TEST(ArtContent, TheImagesFolderHoldsOnlyWhatTheTableNames) {
     REQUIRE_DATA();
     std::set<std::string> aKnown;
-    for (const std::string& aName : ArtTest::ImageNames())
+    for (const std::string& aName : TableNames())
         aKnown.insert(aName.find('.') == std::string::npos ? aName : aName.substr(0, aName.find('.')));
     std::vector<Platform::DirEntry> anEntries;
     ASSERT_TRUE(Platform::ListDirectory(DataFolder() + "/images", &anEntries));
@@ -418,7 +419,7 @@ TEST(ArtData, TheImagesFolderHoldsOnlyWhatTheTableNames) {
     }
 }
 
-TEST(ArtData, TheWindowIconIsThere) {
+TEST(ArtContent, TheWindowIconIsThere) {
     REQUIRE_DATA();
     ImagePtr anIcon = Load("tesselon.png");
     ASSERT_TRUE(anIcon);
