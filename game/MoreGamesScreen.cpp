@@ -3,7 +3,8 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "framework/widgets/ButtonWidget.h"
+#include "framework/net/InternetManager.h"
+#include "framework/widgets/MoreGamesButton.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/GameApp.h"
 #include "game/GameWidgets.h"
@@ -19,18 +20,18 @@ MoreGamesScreen::MoreGamesScreen(GameApp* theApp) : mApp(theApp)
     mMouseVisible = false;
     mHasHoles = true;
     mIsTranslucent = true;
-    for (Quib::ButtonWidget*& aButton : mAdButtons) {
-        aButton = new Quib::ButtonWidget(-1, nullptr);
-        aButton->mSkipDraw = true;
-        aButton->SetDisabled(true);
-    }
+    if (theApp->mInternetManager != nullptr)
+        theApp->mInternetManager->GetMoreGamesAds(&mAds, false);
+    mAds.resize(kAdCount);
+    for (int i = 0; i < kAdCount; ++i)
+        mAdButtons[i] = new Quib::MoreGamesButton(&mAds[i]);
     mBackButton = MakeButton(theApp, 0, this, "BACK TO MAIN MENU", 1, nullptr, 3);
 }
 
 MoreGamesScreen::~MoreGamesScreen()
 {
     mApp->FreeImageGroupCaches(GROUP_MORE_GAMES);
-    for (Quib::ButtonWidget* aButton : mAdButtons)
+    for (Quib::MoreGamesButton* aButton : mAdButtons)
         delete aButton;
     delete mBackButton;
 }
@@ -38,7 +39,7 @@ MoreGamesScreen::~MoreGamesScreen()
 void MoreGamesScreen::AttachToManager(Quib::WidgetManager* theManager)
 {
     Widget::AttachToManager(theManager);
-    for (Quib::ButtonWidget* aButton : mAdButtons) {
+    for (Quib::MoreGamesButton* aButton : mAdButtons) {
         theManager->AddWidget(aButton);
         theManager->PutBehind(aButton, this);
     }
@@ -48,7 +49,7 @@ void MoreGamesScreen::AttachToManager(Quib::WidgetManager* theManager)
 void MoreGamesScreen::DetachFromManager(Quib::WidgetManager* theManager)
 {
     Widget::DetachFromManager(theManager);
-    for (Quib::ButtonWidget* aButton : mAdButtons)
+    for (Quib::MoreGamesButton* aButton : mAdButtons)
         theManager->RemoveWidget(aButton);
     theManager->RemoveWidget(mBackButton);
 }

@@ -1,11 +1,14 @@
 // The more-games screen: four advertisement openings in the screen's picture and a way back.
 #pragma once
 
+#include <vector>
+
+#include "framework/net/MoreGamesAd.h"
 #include "framework/widgets/ButtonListener.h"
 #include "framework/widgets/Widget.h"
 
 namespace Quib {
-class ButtonWidget;
+class MoreGamesButton;
 }
 
 class GameApp;
@@ -16,10 +19,11 @@ public:
     static constexpr int kAdCount = 4;
 
     GameApp* mApp;
-    // One per advertisement slot, behind the screen so that they show through its openings. Until
-    // the internet manager hands out advertisements every slot is an empty, disabled button.
-    Quib::ButtonWidget* mAdButtons[kAdCount] = {};  // owned
-    GameButton* mBackButton = nullptr;              // owned, id 0
+    // One per advertisement slot, behind the screen so that they show through its openings; a
+    // slot without an advertisement is a disabled, empty button.
+    Quib::MoreGamesButton* mAdButtons[kAdCount] = {};  // owned
+    GameButton* mBackButton = nullptr;                 // owned, id 0
+    std::vector<Quib::MoreGamesAd> mAds;               // the buttons show these
 
     explicit MoreGamesScreen(GameApp* theApp);
     ~MoreGamesScreen() override;

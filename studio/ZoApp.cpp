@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "framework/graphics/ImageFont.h"
+#include "framework/net/InternetManager.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundManager.h"
@@ -16,31 +17,6 @@
 #include "platform/DebugOutput.h"
 #include "platform/Files.h"
 #include "studio/OptionsDialog.h"
-
-namespace {
-
-// The update server when the properties name none.
-const char* const kDefaultUpdateHost = "https://updates.tesselon.invalid";
-
-// Percent-encodes everything but unreserved characters, so a value cannot add query keys.
-std::string EscapeQueryValue(const std::string& theValue)
-{
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string aResult;
-    for (unsigned char c : theValue) {
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
-            aResult += static_cast<char>(c);
-        } else {
-            aResult += '%';
-            aResult += kHex[c >> 4];
-            aResult += kHex[c & 15];
-        }
-    }
-    return aResult;
-}
-
-} // namespace
 
 // ---- Saved-game check ----------------------------------------------------------------------------
 
@@ -209,9 +185,7 @@ void ZoApp::AskUpdateCheck()
 
 std::string ZoApp::UpdateCheckUrl() const
 {
-    std::string aHost = GetString("UpdateCheckHost", kDefaultUpdateHost);
-    return aHost + "/win32updatecheck2.php?prod=" + EscapeQueryValue(mProdName) +
-           "&ver=" + EscapeQueryValue(mProductVersion) + "&referid=" + EscapeQueryValue(mReferId);
+    return Quib::MakeUpdateCheckUrl(GetString("UpdateServer", ""), mProdName, mProductVersion, mReferId);
 }
 
 void ZoApp::StartUpdateCheck()
@@ -219,8 +193,9 @@ void ZoApp::StartUpdateCheck()
     KillDialog(DIALOG_UPDATE_QUESTION);
     KillDialog(DIALOG_UPDATE_WAIT);
     ShowUpdateCheckWaitDialog();
-    // The internet manager takes UpdateCheckUrl() once it exists; until then the wait dialog
-    // stays until the player cancels it.
+    // Without a server the check fails at once and the wait dialog says so.
+    if (mInternetManager != nullptr)
+        mInternetManager->StartUpdateCheck(UpdateCheckUrl());
 }
 
 void ZoApp::KillDialogVariants(int theId, bool theYes)

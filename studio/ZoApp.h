@@ -110,7 +110,8 @@ public:
     void CenterWidget(Quib::Widget* theWidget);
     // Whether the folders the game writes can be written (see the source for which).
     bool WriteProbe();
-    // The address of the update check (host from the "UpdateCheckHost" property), values escaped.
+    // The address of the update check on the "UpdateServer" property's server, values escaped;
+    // empty when no server is set.
     std::string UpdateCheckUrl() const;
 
     // ---- Resource lists (loaded on the loading thread) ------------------------------------------

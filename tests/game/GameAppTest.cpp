@@ -13,6 +13,7 @@
 #include "game/TitleScreen.h"
 #include "game/UserDialogs.h"
 #include "puzzle/Exception.h"
+#include "puzzle/LevelData.h"
 #include "tests/game/GameTestSupport.h"
 
 using GameTest::GameBed;
@@ -159,6 +160,7 @@ TEST(GameApp, TransitionsLeaveOneScreenOfEachKind)
     aGame->TitleScreenDone();
     aGame->NewGameMode(0);
     ASSERT_NE(aGame->mIslandMapScreen, nullptr);
+    aGame->mLevelData->SetCurrentLevel("Flora");
     aGame->EnterTemple(false);
     EXPECT_EQ(aGame->mIslandMapScreen, nullptr);
     ASSERT_NE(aGame->mTempleScreen, nullptr);

@@ -103,8 +103,12 @@ inline void WriteGameFolder(const std::string& theFolder)
                                   "11111111-2222-3333-4444-555555555555", "22222222-2222-3333-4444-555555555555",
                                   "33333333-2222-3333-4444-555555555555"};
     const char* const kFiles[] = {"tut1.txt", "tut2.txt", "flora1.txt", "flora2.txt", "flora3.txt"};
+    // 16 x 16 boards with one target in the middle.
+    std::string aBoard(256, '0');
+    aBoard[8 * 16 + 8] = '?';
     for (int i = 0; i < 5; ++i)
-        aWrite(std::string("levels/") + kFiles[i], std::string("#uuid#") + kUuids[i] + "\r\n#name#p\r\n#data#0\r\n");
+        aWrite(std::string("levels/") + kFiles[i],
+               std::string("#uuid#") + kUuids[i] + "\r\n#name#p\r\n#title#Puzzle\r\n#data#" + aBoard + "\r\n");
     aWrite("levels/levels.txt", "#level#Tutorial#puzzle#tut1.txt#puzzle#tut2.txt\r\n"
                                 "#level#Flora#puzzle#flora1.txt#puzzle#flora2.txt#puzzle#flora3.txt\r\n");
     Platform::MakeDirectories(theFolder + "/users");

@@ -34,7 +34,8 @@ TEST(ZoApp, DialogButtonsTable)
         {2011, {11}, {4}, false, true},
         {3011, {11}, {4}, false, false},
         {2013, {13, 10013, 20013}, {4}, false, false},
-        {12013, {13, 10013, 20013}, {4}, true, false},
+        // Yes to a newer version quits only when its page went to the browser; here there is none.
+        {12013, {13, 10013, 20013}, {4}, false, false},
         {22013, {13, 10013, 20013}, {4}, false, false},
         {13013, {13, 10013, 20013}, {4}, false, false},
         {3013, {13, 10013, 20013}, {4}, false, false},
@@ -176,7 +177,8 @@ TEST(ZoApp, UpdateAddressEscapesItsValues)
 {
     GameBed aBed;
     auto aGame = aBed.Start();
-    aGame->SetString("UpdateCheckHost", "https://updates.example.invalid");
+    EXPECT_EQ(aGame->UpdateCheckUrl(), "") << "no server set";
+    aGame->SetString("UpdateServer", "https://updates.example.invalid");
     aGame->mProductVersion = "1.0 beta";
     aGame->mReferId = "a&b=c\r\nX";
     EXPECT_EQ(aGame->UpdateCheckUrl(),
