@@ -82,9 +82,9 @@ TEST(GameScreenTest, ResultsComeSixtyUpdatesAfterTheSolveAnimationAndOnlyOnce)
     aBed.ClickCell(8, 5);
     int aDoneAt = -1;
     for (int i = 0; i < 2000 && aGame.mResultsScreen == nullptr; i++) {
+        aBed.Step();
         if (aDoneAt < 0 && aScreen->mGrid->IsSolveAnimationDone())
             aDoneAt = aGame.mUpdateCount;
-        aBed.Step();
     }
     ASSERT_NE(aGame.mResultsScreen, nullptr);
     ASSERT_GE(aDoneAt, 0);
@@ -133,6 +133,7 @@ TEST(GameScreenTest, UndoWhileTheLastTileFliesKeepsTheRecord)
     aBed.ClickCell(8, 4);
     aBed.Settle();
     aBed.ClickCell(8, 5);
+    aBed.Step();
     ASSERT_TRUE(aScreen->mGrid->mSolved);
     ASSERT_TRUE(aScreen->mGrid->mTilesMoving);
     aScreen->OnButtonRelease(GAMESCREEN_UNDO);

@@ -113,6 +113,9 @@ inline const std::vector<TemplePuzzle>& FloraPuzzles()
         {"flora4.txt", "11111111-0000-4000-8000-000000000004",
          Board16({{{3, 2}, 'X'}, {{3, 3}, '?'}, {{3, 4}, '?'}, {{3, 5}, '?'}, {{3, 6}, '?'}}),
          "AL03-1AL03-1AL03-1AL03-1"},
+        // A bouncer in column 5 and one target.
+        {"flora5.txt", "11111111-0000-4000-8000-000000000005",
+         Board16({{{10, 5}, 'B'}, {{12, 3}, 'X'}, {{12, 4}, '?'}}), "AL12-1"},
     };
     return kPuzzles;
 }
@@ -244,12 +247,13 @@ public:
         mGame->mWidgetManager->KeyDown(theKey);
         mGame->mWidgetManager->KeyUp(theKey);
     }
-    // Runs updates until no tile moves (at most theLimit).
+    // Runs updates until no tile moves (at least one, at most theLimit).
     void Settle(int theLimit = 400)
     {
-        for (int i = 0; i < theLimit && mGame->mGameScreen->mGrid->mTilesMoving; i++)
+        int i = 0;
+        do {
             Step();
-        Step();
+        } while (++i < theLimit && mGame->mGameScreen->mGrid->mTilesMoving);
     }
 
     TestSupport::TempDir mDir;
