@@ -26,6 +26,7 @@
 #include "puzzle/UserManager.h"
 #include "puzzle/Uuid.h"
 #include "platform/Audio.h"
+#include "platform/Files.h"
 
 GameApp* gGameApp = nullptr;
 
@@ -110,6 +111,35 @@ void GameApp::_InstallDataFileHooks()
         return aResult;
     };
     aHooks.mExists = [this](const std::string& thePath) { return FileExists(thePath); };
+    // A replay changes nothing on disk, and sees the folders as they were recorded.
+    aHooks.mRemove = [this](const std::string& thePath) {
+        if (mPlayingDemo)
+            return true;
+        return !Platform::FileExists(thePath) || Platform::RemoveFile(thePath);
+    };
+    aHooks.mMakeFolder = [this](const std::string& theFolder) {
+        return mPlayingDemo || Platform::IsDirectory(theFolder) || Platform::MakeDirectory(theFolder);
+    };
+    aHooks.mListFiles = [this](const std::string& theFolder, std::vector<std::string>* theNames) {
+        Quib::Buffer aList;
+        if (!mPlayingDemo) {
+            std::vector<Platform::DirEntry> anEntries;
+            bool anOk = Platform::ListDirectory(theFolder, &anEntries);
+            aList.WriteLong(anOk ? 1 : 0);
+            for (const Platform::DirEntry& anEntry : anEntries) {
+                if (!anEntry.mIsDirectory)
+                    aList.WriteString(anEntry.mName);
+            }
+        }
+        DemoSyncBuffer(&aList);
+        aList.ResetReadPosition();
+        theNames->clear();
+        if (aList.GetByteSize() < 4 || aList.ReadLong() == 0)
+            return false;
+        while (!aList.AtReadEnd())
+            theNames->push_back(aList.ReadString());
+        return true;
+    };
     Mozar::SetDataFileHooks(aHooks);
 }
 

@@ -117,6 +117,11 @@ public:
     // TESSELON_DATA_DIR when set; else the folder the build made, else the install's beside the
     // program; empty when none has the game's data.
     static std::string FindDataFolder(const std::string& theExeFolder);
+    // Whether every folder of the data folder that the game writes into takes a new file.
+    static bool DataFolderIsWritable();
+    // Lays theFolder over the data folder for everything the game writes (Platform::
+    // SetWritableFolder) and copies the shipped score file there the first time.
+    static void UseUserFolder(const std::string& theFolder);
     // Draws the whole screen once more and presents it (the launcher's --frame).
     void DrawFinalFrame();
 

@@ -35,6 +35,33 @@ std::string GameApp::FindDataFolder(const std::string& theExeFolder)
     return "";
 }
 
+bool GameApp::DataFolderIsWritable()
+{
+    static const char* const kFolders[] = {".", "users", "levels", "music", "sounds", "data"};
+    const std::string aProbe = ".tesselon-write-probe";
+    for (const char* aFolder : kFolders) {
+        if (!Platform::IsDirectory(aFolder))
+            continue;
+        std::string aPath = std::string(aFolder) + "/" + aProbe;
+        if (!Platform::WriteFileAtomic(aPath, std::string()))
+            return false;
+        Platform::RemoveFile(aPath);
+    }
+    return true;
+}
+
+void GameApp::UseUserFolder(const std::string& theFolder)
+{
+    const char* const kScores = "levels/maxedscores.txt";
+    std::vector<uint8_t> aShipped;
+    bool aHasShipped = !Platform::FileExists(theFolder + "/" + kScores) && Platform::ReadWholeFile(kScores, &aShipped);
+    Platform::MakeDirectories(theFolder);
+    Platform::SetWritableFolder(theFolder);
+    // The player's records start from the shipped best solutions and go on from there.
+    if (aHasShipped)
+        Platform::WriteFileAtomic(kScores, aShipped.data(), aShipped.size());
+}
+
 bool GameApp::ChangeDirHook(const char* theExeFolder)
 {
     if (mStayHere)
@@ -42,7 +69,12 @@ bool GameApp::ChangeDirHook(const char* theExeFolder)
     std::string aFolder = FindDataFolder(theExeFolder != nullptr ? theExeFolder : "");
     // Without a data folder the program's folder stays the working one; loading then names the
     // first file it misses.
-    return !aFolder.empty() && Platform::ChangeDirectory(aFolder);
+    if (aFolder.empty() || !Platform::ChangeDirectory(aFolder))
+        return false;
+    // An installed game: what it writes goes to the player's own folder.
+    if (!DataFolderIsWritable() && !Platform::UserDataFolder().empty())
+        UseUserFolder(Platform::UserDataFolder());
+    return true;
 }
 
 void GameApp::DrawFinalFrame()

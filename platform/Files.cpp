@@ -69,6 +69,8 @@ bool _WriteAll(int theFd, const uint8_t* theData, size_t theSize)
 
 // Removes theName inside the open folder theDirFd. Works on descriptors so that a folder swapped
 // for a link half-way through is never followed: every folder is opened with O_NOFOLLOW.
+bool _ListFolder(const std::string& theNative, std::vector<DirEntry>* theEntries);
+
 bool _RemoveAt(int theDirFd, const char* theName)
 {
     struct stat aStat;
@@ -122,6 +124,7 @@ FILE* OpenFile(const std::string& thePath, const char* theMode)
     if (theMode == nullptr)
         return nullptr;
     std::string aNative = NativePath(thePath);
+    aNative = OverlaidPath(aNative, std::strpbrk(theMode, "wa+") != nullptr);
     if (aNative.empty())
         return nullptr;
     // A folder opens for reading on Linux and then fails on the first read; refuse it up front.
@@ -133,6 +136,7 @@ FILE* OpenFile(const std::string& thePath, const char* theMode)
 bool ReadWholeFile(const std::string& thePath, std::vector<uint8_t>* theData, std::string* theError)
 {
     std::string aNative = NativePath(thePath);
+    aNative = OverlaidPath(aNative, false);
     int aFd = ::open(aNative.c_str(), O_RDONLY | O_CLOEXEC);
     if (aFd < 0) {
         _SetError(theError, _Reason("cannot open", aNative, errno));
@@ -179,6 +183,7 @@ bool ReadWholeFile(const std::string& thePath, std::vector<uint8_t>* theData, st
 bool WriteFileAtomic(const std::string& thePath, const void* theData, size_t theSize, std::string* theError)
 {
     std::string aNative = NativePath(thePath);
+    aNative = OverlaidPath(aNative, true);
     std::string aFolder, aName;
     _SplitPath(aNative, &aFolder, &aName);
     if (aName.empty() || aName == "." || aName == ".." || aNative.back() == '/') {
@@ -246,6 +251,7 @@ bool WriteFileAtomic(const std::string& thePath, const std::string& theData, std
 bool FileExists(const std::string& thePath)
 {
     std::string aNative = NativePath(thePath);
+    aNative = OverlaidPath(aNative, false);
     struct stat aStat;
     return !aNative.empty() && ::stat(aNative.c_str(), &aStat) == 0;
 }
@@ -253,6 +259,7 @@ bool FileExists(const std::string& thePath)
 bool IsDirectory(const std::string& thePath)
 {
     std::string aNative = NativePath(thePath);
+    aNative = OverlaidPath(aNative, false);
     struct stat aStat;
     return !aNative.empty() && ::stat(aNative.c_str(), &aStat) == 0 && S_ISDIR(aStat.st_mode);
 }
@@ -260,6 +267,32 @@ bool IsDirectory(const std::string& thePath)
 bool ListDirectory(const std::string& thePath, std::vector<DirEntry>* theEntries)
 {
     std::string aNative = NativePath(thePath);
+    if (aNative.empty())
+        aNative = ".";
+    std::string anOver = OverlaidPath(aNative, false);
+    if (anOver == aNative)
+        return _ListFolder(aNative, theEntries);
+    // Both folders, one entry per name; the overlay's wins.
+    std::vector<DirEntry> aBelow, anAbove;
+    bool aBelowOk = _ListFolder(aNative, &aBelow);
+    if (!_ListFolder(anOver, &anAbove) && !aBelowOk)
+        return false;
+    for (DirEntry& anEntry : aBelow) {
+        auto aSame = [&](const DirEntry& theOther) { return theOther.mName == anEntry.mName; };
+        if (std::find_if(anAbove.begin(), anAbove.end(), aSame) == anAbove.end())
+            anAbove.push_back(std::move(anEntry));
+    }
+    std::sort(anAbove.begin(), anAbove.end(), [](const DirEntry& a, const DirEntry& b) { return a.mName < b.mName; });
+    if (theEntries != nullptr)
+        *theEntries = std::move(anAbove);
+    return true;
+}
+
+namespace {
+
+bool _ListFolder(const std::string& theNative, std::vector<DirEntry>* theEntries)
+{
+    std::string aNative = theNative;
     if (aNative.empty())
         aNative = ".";
     int aFd = ::open(aNative.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -291,9 +324,12 @@ bool ListDirectory(const std::string& thePath, std::vector<DirEntry>* theEntries
     return true;
 }
 
+} // namespace
+
 bool MakeDirectory(const std::string& thePath)
 {
     std::string aNative = NativePath(thePath);
+    aNative = OverlaidPath(aNative, true);
     if (aNative.empty())
         return false;
     if (::mkdir(aNative.c_str(), 0777) == 0)
@@ -304,6 +340,7 @@ bool MakeDirectory(const std::string& thePath)
 bool MakeDirectories(const std::string& thePath)
 {
     std::string aNative = NativePath(thePath);
+    aNative = OverlaidPath(aNative, true);
     if (aNative.empty())
         return false;
     for (size_t aPos = aNative.find('/', 1); aPos != std::string::npos; aPos = aNative.find('/', aPos + 1)) {
@@ -326,6 +363,7 @@ bool MakeParentDirectories(const std::string& theFilePath)
 bool RemoveFile(const std::string& thePath)
 {
     std::string aNative = NativePath(thePath);
+    aNative = OverlaidPath(aNative, true);
     struct stat aStat;
     if (aNative.empty() || ::lstat(aNative.c_str(), &aStat) != 0 || S_ISDIR(aStat.st_mode))
         return false;
@@ -335,13 +373,16 @@ bool RemoveFile(const std::string& thePath)
 bool RemoveDirectory(const std::string& thePath)
 {
     std::string aNative = NativePath(thePath);
+    aNative = OverlaidPath(aNative, true);
     return !aNative.empty() && ::rmdir(aNative.c_str()) == 0;
 }
 
 bool RenameFile(const std::string& theFrom, const std::string& theTo)
 {
     std::string aFrom = NativePath(theFrom);
+    aFrom = OverlaidPath(aFrom, true);
     std::string aTo = NativePath(theTo);
+    aTo = OverlaidPath(aTo, true);
     return !aFrom.empty() && !aTo.empty() && std::rename(aFrom.c_str(), aTo.c_str()) == 0;
 }
 
@@ -408,6 +449,7 @@ bool ChangeDirectory(const std::string& thePath)
 bool GetModifiedTime(const std::string& thePath, int64_t* theSeconds)
 {
     std::string aNative = NativePath(thePath);
+    aNative = OverlaidPath(aNative, false);
     struct stat aStat;
     if (aNative.empty() || ::stat(aNative.c_str(), &aStat) != 0)
         return false;
@@ -432,6 +474,7 @@ bool WriteNewFile(const std::string& thePath, const void* theData, size_t theSiz
     // Written whole under a name of its own, then linked in: a link never replaces a file.
     static std::atomic<uint32_t> sCounter{0};
     std::string aNative = NativePath(thePath);
+    aNative = OverlaidPath(aNative, true);
     std::string aFolder, aName;
     _SplitPath(aNative, &aFolder, &aName);
     std::string aTemp = (aFolder == "/" ? std::string("/") : aFolder + "/") + "." + aName + ".new-" +

@@ -79,4 +79,14 @@ bool GetModifiedTime(const std::string& thePath, int64_t* theSeconds);
 // rules say. Empty when neither variable gives an absolute folder. The folder is not created here.
 std::string UserDataFolder();
 
+// A writable folder laid over the working folder, for a data folder the player cannot write.
+// While one is set, every relative path that is written (files, folders, removals, renames) is
+// taken below it, and every relative path that is read is taken below it when it exists there
+// and from the working folder otherwise; a folder listing shows both. Absolute paths are left
+// alone. Empty: no overlay (the start). The folder itself is made when needed.
+void SetWritableFolder(const std::string& theFolder);
+const std::string& WritableFolder();
+// theNative (already NativePath'd) as the file operations reach it under the overlay.
+std::string OverlaidPath(const std::string& theNative, bool theForWriting);
+
 } // namespace Platform

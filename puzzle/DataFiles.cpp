@@ -60,6 +60,21 @@ bool RemoveDataFile(const std::string& thePath) {
     return PlatformRemove(thePath);
 }
 
+bool ListDataFiles(const std::string& theFolder, std::vector<std::string>* theNames) {
+    if (Hooks().mListFiles) return Hooks().mListFiles(theFolder, theNames);
+    std::vector<Platform::DirEntry> aEntries;
+    if (!Platform::ListDirectory(theFolder, &aEntries)) return false;
+    theNames->clear();
+    for (const Platform::DirEntry& aEntry : aEntries)
+        if (!aEntry.mIsDirectory) theNames->push_back(aEntry.mName);
+    return true;
+}
+
+bool MakeDataFolder(const std::string& theFolder) {
+    if (Hooks().mMakeFolder) return Hooks().mMakeFolder(theFolder);
+    return Platform::IsDirectory(theFolder) || Platform::MakeDirectory(theFolder);
+}
+
 bool IsSafeDataName(const std::string& theName) {
     if (theName.empty()) return false;
     if (theName[0] == '/' || theName[0] == '\\') return false;

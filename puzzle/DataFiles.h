@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace Quib {
 class Buffer;
@@ -24,6 +25,10 @@ struct DataFileHooks {
     std::function<bool(const std::string& thePath)> mExists;
     // Removes a file; a missing file counts as removed.
     std::function<bool(const std::string& thePath)> mRemove;
+    // The names of a folder's plain files, sorted; false when it cannot be listed.
+    std::function<bool(const std::string& theFolder, std::vector<std::string>* theNames)> mListFiles;
+    // Makes a folder unless it is there; false when it cannot be made.
+    std::function<bool(const std::string& theFolder)> mMakeFolder;
 };
 
 void SetDataFileHooks(const DataFileHooks& theHooks);
@@ -33,6 +38,8 @@ bool ReadDataFile(const std::string& thePath, Quib::Buffer* theBuffer, bool theN
 bool WriteDataFile(const std::string& thePath, const Quib::Buffer& theBuffer, std::string* theError = nullptr);
 bool DataFileExists(const std::string& thePath);
 bool RemoveDataFile(const std::string& thePath);
+bool ListDataFiles(const std::string& theFolder, std::vector<std::string>* theNames);
+bool MakeDataFolder(const std::string& theFolder);
 
 // True when a file name taken from data (a puzzle file of the index, a picture name) stays inside
 // the folder it is joined to: not empty, no NUL byte, not absolute (no leading '/' or '\\', no

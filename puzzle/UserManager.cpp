@@ -4,7 +4,6 @@
 #include <algorithm>
 
 #include "framework/util/Buffer.h"
-#include "platform/Files.h"
 #include "puzzle/DataFiles.h"
 #include "puzzle/LevelData.h"
 #include "puzzle/MaxedScores.h"
@@ -16,7 +15,7 @@ std::string UserManager::ProfilePath(int32_t theId) { return "users\\" + std::to
 UserManager::UserManager(const LevelData* theLevelData, Mozar::MaxedScores* theScores) {
     mContext.mLevelData = theLevelData;
     mContext.mScores = theScores;
-    if (!Platform::IsDirectory("users")) Platform::MakeDirectory("users");
+    Mozar::MakeDataFolder("users");
     LoadDirectory("users\\");
     for (int32_t aId : std::vector<int32_t>(mIds)) {
         User* aUser = LoadUser(aId);
@@ -168,12 +167,11 @@ void UserManager::LoadDirectory(const std::string& theFolder) {
 }
 
 bool UserManager::ScanDirectory(const std::string& theFolder) {
-    std::vector<Platform::DirEntry> aEntries;
-    if (!Platform::ListDirectory(theFolder, &aEntries)) return false;
+    std::vector<std::string> aNames;
+    if (!Mozar::ListDataFiles(theFolder, &aNames)) return false;
     std::vector<int32_t> aFound;
-    for (const Platform::DirEntry& aEntry : aEntries) {
-        if (aEntry.mIsDirectory) continue;
-        int32_t aId = Mozar::ParseLeadingInt(aEntry.mName);
+    for (const std::string& aName : aNames) {
+        int32_t aId = Mozar::ParseLeadingInt(aName);
         if (aId >= 1) aFound.push_back(aId);
     }
     std::sort(aFound.begin(), aFound.end());

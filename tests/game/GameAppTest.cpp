@@ -15,6 +15,9 @@
 #include "puzzle/Exception.h"
 #include "puzzle/LevelData.h"
 #include "tests/game/GameTestSupport.h"
+#include "tests/platform/Unprivileged.h"
+
+#include <sys/stat.h>
 
 using GameTest::GameBed;
 
@@ -246,4 +249,43 @@ TEST(GameApp, DialogsByIdAreGameDialogsInTheGamesPlace)
     EXPECT_EQ(aDialog->mContentInsets[1], 60);
     aGame->CenterInPlayArea(aDialog);
     EXPECT_EQ(aDialog->mX, (640 - 173) / 2 - 336 / 2 + 173);
+}
+
+TEST(GameApp, AnUnwritableDataFolderSendsWritesToThePlayersFolder)
+{
+    GameBed aBed;
+    TestSupport::WriteFileText("levels/maxedscores.txt", "");
+    std::string aUserFolder = aBed.mDir.Path() + "/home/tesselon";
+    GameApp::UseUserFolder(aUserFolder);
+    EXPECT_TRUE(Platform::FileExists(aUserFolder + "/levels/maxedscores.txt")) << "the shipped scores are copied";
+    {
+        auto aGame = aBed.Start();
+        GameBed::AddPlayer(*aGame, "Anna");
+        aGame->RegistryWriteString("Probe", "x");
+        aGame->Shutdown();
+    }
+    Platform::SetWritableFolder("");
+    EXPECT_TRUE(Platform::FileExists(aUserFolder + "/users/directory.txt"));
+    EXPECT_TRUE(Platform::FileExists(aUserFolder + "/users/1"));
+    EXPECT_FALSE(Platform::FileExists("users/1")) << "nothing written into the data folder";
+    EXPECT_FALSE(Platform::FileExists("users/directory.txt"));
+    // The next start finds the player through the overlay's listing.
+    GameApp::UseUserFolder(aUserFolder);
+    auto aGame = aBed.Start();
+    ASSERT_NE(aGame->mUserManager->GetCurrentUser(), nullptr);
+    EXPECT_EQ(aGame->mUserManager->GetCurrentUser()->mName, "Anna");
+}
+
+TEST(GameApp, DataFolderWritabilityIsJudgedAsThePlayer)
+{
+    GameBed aBed;
+    EXPECT_TRUE(GameApp::DataFolderIsWritable());
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "seeing the folder as another player needs root";
+    // As "nobody" in a folder that only its owner may write.
+    ASSERT_EQ(::chmod(aBed.mDir.Path().c_str(), 0755), 0);
+    for (const char* aFolder : {"levels", "users", "DiVedudoziv", "DiVedudoziv/images"})
+        ::chmod(aFolder, 0755);
+    int aResult = PlatformTest::RunUnprivileged([] { return GameApp::DataFolderIsWritable() ? 1 : 0; });
+    EXPECT_EQ(aResult, 0);
 }

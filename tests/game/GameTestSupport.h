@@ -132,6 +132,7 @@ public:
     }
     ~GameBed()
     {
+        Platform::SetWritableFolder("");
         Mozar::ResetDataFileHooks();
         Platform::InstallWindowSystem(mPreviousWindows);
     }

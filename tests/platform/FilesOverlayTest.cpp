@@ -1,0 +1,93 @@
+// The writable folder laid over a data folder the player cannot write.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/Files.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+// Works in a data folder "data" with an overlay "over" beside it, and removes the overlay after.
+class OverlayTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        mDir.ChangeInto();
+        Platform::MakeDirectories("data/levels");
+        Platform::MakeDirectories("data/users");
+        TestSupport::WriteFileText("data/levels/levels.txt", "shipped index");
+        TestSupport::WriteFileText("data/levels/maxedscores.txt", "shipped scores");
+        TestSupport::WriteFileText("data/users/1", "old profile");
+        mOver = mDir.Path() + "/over";
+        ASSERT_TRUE(Platform::ChangeDirectory("data"));
+        Platform::SetWritableFolder(mOver);
+    }
+    void TearDown() override { Platform::SetWritableFolder(""); }
+
+    static std::string Read(const std::string& thePath)
+    {
+        std::vector<uint8_t> aData;
+        if (!Platform::ReadWholeFile(thePath, &aData))
+            return "(unreadable)";
+        return std::string(aData.begin(), aData.end());
+    }
+
+    TestSupport::TempDir mDir;
+    std::string mOver;
+};
+
+} // namespace
+
+TEST_F(OverlayTest, WritesGoAboveAndReadsFallThrough)
+{
+    EXPECT_EQ(Read("levels/levels.txt"), "shipped index");
+    ASSERT_TRUE(Platform::WriteFileAtomic("levels\\maxedscores.txt", std::string("player scores")));
+    EXPECT_EQ(Read("levels/maxedscores.txt"), "player scores");
+    EXPECT_EQ(TestSupport::ReadFileText(mDir.Path() + "/data/levels/maxedscores.txt"), "shipped scores")
+        << "the data folder is never written";
+    EXPECT_EQ(TestSupport::ReadFileText(mOver + "/levels/maxedscores.txt"), "player scores");
+    EXPECT_TRUE(Platform::FileExists("users/1"));
+    EXPECT_FALSE(Platform::FileExists("users/2"));
+}
+
+TEST_F(OverlayTest, FoldersListBothLevelsOnce)
+{
+    ASSERT_TRUE(Platform::MakeDirectory("users"));
+    ASSERT_TRUE(Platform::WriteFileAtomic("users/2", std::string("new")));
+    ASSERT_TRUE(Platform::WriteFileAtomic("users/1", std::string("newer")));
+    std::vector<Platform::DirEntry> anEntries;
+    ASSERT_TRUE(Platform::ListDirectory("users", &anEntries));
+    std::vector<std::string> aNames;
+    for (const Platform::DirEntry& anEntry : anEntries)
+        aNames.push_back(anEntry.mName);
+    EXPECT_EQ(aNames, (std::vector<std::string>{"1", "2"}));
+    EXPECT_EQ(Read("users/1"), "newer");
+}
+
+TEST_F(OverlayTest, RemovalsRenamesAndStreamsStayAbove)
+{
+    ASSERT_TRUE(Platform::WriteFileAtomic("music/x.part", std::string("wave")));
+    ASSERT_TRUE(Platform::RenameFile("music/x.part", "music/x.wav"));
+    EXPECT_EQ(Read("music/x.wav"), "wave");
+    FILE* aFile = Platform::OpenFile("demo.dmo", "wb");
+    ASSERT_NE(aFile, nullptr);
+    std::fputs("d", aFile);
+    std::fclose(aFile);
+    EXPECT_TRUE(Platform::FileExists(mOver + "/demo.dmo"));
+    EXPECT_TRUE(Platform::RemoveFile("demo.dmo"));
+    EXPECT_FALSE(Platform::FileExists("demo.dmo"));
+    EXPECT_FALSE(Platform::RemoveFile("levels/levels.txt")) << "the data folder's own files stay";
+    EXPECT_TRUE(Platform::FileExists("levels/levels.txt"));
+}
+
+TEST_F(OverlayTest, AbsolutePathsAndNoOverlayAreLeftAlone)
+{
+    std::string anAbsolute = mDir.Path() + "/data/levels/levels.txt";
+    EXPECT_EQ(Platform::OverlaidPath(anAbsolute, true), anAbsolute);
+    Platform::SetWritableFolder("");
+    ASSERT_TRUE(Platform::WriteFileAtomic("plain.txt", std::string("here")));
+    EXPECT_EQ(TestSupport::ReadFileText(mDir.Path() + "/data/plain.txt"), "here");
+}
