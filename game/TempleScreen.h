@@ -1,21 +1,159 @@
-// The temple screen.
+// The temple screen: the puzzles of one temple (or of the tutorial cave) as thumbnails in a window
+// of 3 by 3 slots that scrolls by whole rows, the temple's god beside them, and the buttons back to
+// the island, to more puzzles and, in the cave, to skip the tutorial.
 #pragma once
 
-#include "framework/graphics/MemoryImage.h"
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "framework/graphics/Rect.h"
+#include "framework/widgets/ButtonListener.h"
+#include "framework/widgets/ScrollListener.h"
 #include "framework/widgets/Widget.h"
+#include "game/GameWidgets.h"
+#include "game/TempleList.h"
 
+namespace Quib {
+class Image;
+class MemoryImage;
+} // namespace Quib
+
+namespace Mozar {
+class OldGrid;
+}
+
+class FadeOverlay;
 class GameApp;
+class GameButton;
+class GameScrollbar;
+class God;
+class LevelRecords;
+class UnlockEffectWidget;
+class User;
 
-// Stands in until the screen is built: a blank widget GameApp can make, show and remove.
-class TempleScreen : public Quib::Widget {
+// Where the slots sit; every position on the screen follows from these eight words.
+struct TempleLayout {
+    int32_t mOriginX = 224;
+    int32_t mOriginY = 86;
+    int32_t mMarginX = 7;
+    int32_t mMarginY = 9;
+    int32_t mGapX = 10;
+    int32_t mGapY = 10;
+    int32_t mColumns = 3;
+    int32_t mRows = 3;
+
+    static constexpr int32_t kSlotSize = 96;
+
+    int32_t GetPitchX() const { return kSlotSize + mGapX; }
+    int32_t GetPitchY() const { return kSlotSize + mGapY; }
+    int32_t GetBoardWidth() const { return (mGapX + kSlotSize) * mColumns + 2 * mMarginX - mGapX; }
+    int32_t GetBoardHeight() const { return (mGapY + kSlotSize) * mRows + 2 * mMarginY - mGapY; }
+    Quib::Rect GetBoardRect() const { return {mOriginX, mOriginY, GetBoardWidth(), GetBoardHeight()}; }
+    // The visible slots of the view.
+    int32_t GetPageCount() const { return mColumns * mRows; }
+};
+
+extern const TempleLayout gTempleLayout;
+
+// The semitones the click on puzzle theIndex is raised by: each further puzzle sounds higher, up to
+// an octave, so that a long temple never asks for an absurd playback rate.
+double TempleClickPitch(int32_t theIndex);
+
+class TempleScreen : public Quib::Widget,
+                     public Quib::ButtonListener,
+                     public Quib::ScrollListener,
+                     public ScrollCommandListener {
 public:
-    TempleScreen(GameApp* theApp, Quib::MemoryImage* theSnapshot, bool theVisitedBefore)
-        : mApp(theApp), mSnapshot(theSnapshot)
-    {
-        (void)theVisitedBefore;
-    }
-    ~TempleScreen() override { delete mSnapshot; }
-    void SkipTutorial() {}
+    static constexpr float kScrollStep = 0.04f;  // rows per update
+    static constexpr int32_t kBackId = 3;
+    static constexpr int32_t kMorePuzzlesId = 4;
+    static constexpr int32_t kSkipTutorialId = 5;
+    static constexpr int32_t kScrollbarId = 6;
+
+    TempleScreen(GameApp* theApp, Quib::Image* theFadeImage, bool theVisitedBefore);
+    ~TempleScreen() override;
+
+    void AttachToManager(Quib::WidgetManager* theManager) override;
+    void DetachFromManager(Quib::WidgetManager* theManager) override;
+    void OrderChanged() override;
+    void Resize(int theX, int theY, int theWidth, int theHeight) override;
+    void Draw(Quib::Graphics* g) override;
+    void Update() override;
+    void KeyDown(int theKey) override;
+    void MouseLeave() override;
+    void MouseMove(int x, int y) override;
+    void MouseDown(int x, int y, int theClickCount) override;
+    void MouseRelease(int x, int y) override;
+    void MouseDrag(int x, int y) override;
+    void MouseWheel(int theDelta) override;
+    void OnButtonRelease(int theId) override;
+    void OnScrollValueChanged(int theId, double theValue) override;
+    bool LineUp() override;
+    bool LineDown() override;
+    bool PageUp() override;
+    bool PageDown() override;
+
+    // The player said YES to skipping the tutorial.
+    void SkipTutorial();
+    void AskSkipTutorial();
+    // The slot under the point in the unscrolled view, or -1.
+    int32_t SlotAt(int32_t x, int32_t y) const;
+    void UpdateScrollRange();
+    bool IsTutorial() const { return mLevel == 0; }
+    int32_t GetCount() const { return int32_t(mSlots.size()); }
+    // The selected puzzle of the level index (-1 none).
+    int32_t GetSelection() const;
+    // The tutorial text shown for the selection, null when none.
+    const char* GetTutorialText() const;
+    // "No puzzles left unsolved!", "1 puzzle left unsolved" or "%d puzzles left unsolved".
+    std::string GetUnsolvedText() const;
+
+    // ---- The puzzle list (TempleList.cpp) -------------------------------------------------------------
+    void RebuildList();
+    void AddListEntry(const char* theFile, bool theLocked);
+    int32_t FindFirstUnsolved() const;
+    void CheckMysteryUnlock();
+    void ScrollToEnd();
+    void DrawSlots(Quib::Graphics* g, int32_t theFirstUnsolved, bool isTemple);
+    bool IsPointerNearSlot(int32_t theIndex) const;
+    int32_t GetCellGlow(int32_t theIndex, int32_t theCellRow, int32_t theCellCol) const;
+    // Top-left corner of the slot drawn at visible column theColumn and row theRow (-1 to 3).
+    Quib::Point GetSlotPosition(int32_t theColumn, int32_t theRow) const;
+    // Where slot theIndex is drawn now (its row taken from the view).
+    Quib::Point GetDrawnSlotPosition(int32_t theIndex) const;
+
     GameApp* mApp;
-    Quib::MemoryImage* mSnapshot; // owned
+    GameButton* mBackButton;               // owned
+    GameButton* mMorePuzzlesButton;        // owned
+    GameButton* mSkipTutorialButton;       // owned
+    GameScrollbar* mScrollbar;             // owned
+    God* mGod;                             // owned
+    UnlockEffectWidget* mUnlockEffect = nullptr; // owned
+    Mozar::OldGrid* mThumbnailGrid;        // owned
+    FadeOverlay* mFadeOverlay = nullptr;   // owned
+    int32_t mTextAlpha = 255;
+    float mScrollDiff = 0.0f;              // rows the view is moved by a running scroll (-1 to 1)
+    int32_t mScrollDir = 1;                // 0 up, 1 down
+    bool mScrolling = false;
+    int32_t mRowsScrolled = 0;
+    int32_t mRowsToScroll = 3;             // -1: to the end of the list
+    Quib::MemoryImage* mBackdrop = nullptr; // owned; a temple's composed backdrop
+    int32_t mFirstUnsolved = -1;
+    std::vector<std::unique_ptr<TempleSlot>> mSlots;
+    int32_t mFirstVisible = 0;             // the puzzle in the top-left slot; a multiple of 3
+    int32_t mMusicDelay = 100;
+    int32_t mLevel = 0;                    // the player's level, 0 the cave
+
+private:
+    User* _User() const;
+    LevelRecords* _Records() const;
+    void _StartScroll(int32_t theDir, int32_t theRows);
+    void _EndScroll();
+    void _UpdateScroll();
+    // The scroll bar's value without telling this screen.
+    void _SetScrollbarValue(double theValue);
+    void _ClickSlot(int32_t theIndex);
+    void _ShowMessage(const char* theHeader, const char* theLines);
+    void _ComposeBackdrop();
 };

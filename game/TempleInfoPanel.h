@@ -1,0 +1,41 @@
+// The island map's info panel: a map page (greeting, next threshold, progress) and a temple page
+// (name, difficulty stars, when it opens or how much of it is solved) that crossfade.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "framework/widgets/Widget.h"
+
+class GameApp;
+class IslandMapScreen;
+
+class TempleInfoPanel : public Quib::Widget {
+public:
+    static constexpr int32_t kFadeStep = 10;  // of 255, per update
+
+    TempleInfoPanel(GameApp* theApp, IslandMapScreen* theMapScreen);
+
+    // Fades the temple's page in over the map page; asking for the page already showing changes nothing.
+    void Show(int32_t theTemple);
+    // Fades the last temple page out to the map page.
+    void Hide();
+    void Update() override;
+    void Draw(Quib::Graphics* g) override;
+    void DrawProgressBar(Quib::Graphics* g, int32_t theFill, int32_t theExtra, const std::string& theText, int32_t theY);
+
+    // The temple page's numbers: puzzles of the level (a level the index lacks has none), and the
+    // solved and perfectly solved ones, each at most the count.
+    void GetTempleCounts(int32_t theTemple, int32_t* theCount, int32_t* theSolved, int32_t* thePerfect) const;
+
+    GameApp* mApp;
+    IslandMapScreen* mMapScreen;  // not owned; the owner
+    int32_t mTemple = -1;
+    int32_t mFadingOut = 1;
+    int32_t mFade = 0;            // the temple page's opacity; the map page has the rest
+
+private:
+    void _DrawCentred(Quib::Graphics* g, int32_t theFont, const std::string& theText, int32_t theY);
+    void _DrawMapPage(Quib::Graphics* g, int32_t theAlpha);
+    void _DrawTemplePage(Quib::Graphics* g);
+};

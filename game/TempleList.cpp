@@ -1,0 +1,264 @@
+// The temple screen's puzzle list: building the slots and their thumbnails, medals, the mystery
+// puzzle's unlock, and drawing the slots with the pointer light and the twinkle.
+#include "game/TempleList.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "framework/graphics/Graphics.h"
+#include "framework/widgets/WidgetManager.h"
+#include "game/GameApp.h"
+#include "game/ResourceTables.h"
+#include "game/TempleScreen.h"
+#include "game/UnlockEffect.h"
+#include "puzzle/LevelData.h"
+#include "puzzle/MaxedScores.h"
+#include "puzzle/OldGrid.h"
+#include "puzzle/User.h"
+#include "puzzle/UserManager.h"
+
+namespace {
+
+constexpr int32_t kCellSize = 6;     // thumbnail cells: 16 x 6 = 96
+constexpr int32_t kCellCount = 16;
+constexpr int32_t kLightReach = 64;  // pixels around the pointer that the light reaches
+
+// Floor division, for rows above the view.
+int32_t FloorDiv(int32_t theValue, int32_t theDivisor)
+{
+    int32_t aQuotient = theValue / theDivisor;
+    return (theValue % theDivisor != 0 && (theValue < 0) != (theDivisor < 0)) ? aQuotient - 1 : aQuotient;
+}
+
+} // namespace
+
+int32_t MedalFor(const PuzzleRecord* theRecord, int32_t theBestKnown)
+{
+    if (theRecord == nullptr || theBestKnown <= 0)
+        return MEDAL_NONE;
+    if (theRecord->mBestMoves <= theBestKnown)
+        return MEDAL_GOLD;
+    if (theRecord->mBestMoves <= theBestKnown + 5)
+        return MEDAL_SILVER;
+    if (theRecord->mBestMoves <= theBestKnown + 10)
+        return MEDAL_BRONZE;
+    return MEDAL_NONE;
+}
+
+bool TempleSlot::Update(int32_t)
+{
+    if (mSweep <= kSweepIdle)
+        return false;
+    mSweep = std::max(mSweep - 3, kSweepIdle);
+    return true;
+}
+
+// ---- Building ---------------------------------------------------------------------------------------
+
+void TempleScreen::RebuildList()
+{
+    mSlots.clear();
+    LevelRecords* aRecords = _Records();
+    bool isLastUnlocked = aRecords != nullptr && aRecords->IsLastPuzzleUnlocked();
+    const std::vector<LevelData::PuzzleEntry> aPuzzles = mApp->mLevelData->GetPuzzles();
+    for (size_t i = 0; i < aPuzzles.size(); ++i) {
+        // A temple's last puzzle waits until every other one is solved; the cave has no such puzzle.
+        bool isLocked = i + 1 == aPuzzles.size() && !isLastUnlocked && !IsTutorial();
+        AddListEntry(aPuzzles[i].mFile.c_str(), isLocked);
+    }
+}
+
+void TempleScreen::AddListEntry(const char* theFile, bool theLocked)
+{
+    mThumbnailGrid->LoadFromFile((std::string("levels/") + theFile).c_str());
+    const Uuid& aUuid = mThumbnailGrid->GetUuid();
+    User* aUser = _User();
+    PuzzleRecord* aRecord = aUser != nullptr ? aUser->GetRecord(aUuid) : nullptr;
+
+    auto aSlot = std::make_unique<TempleSlot>();
+    aSlot->mMedal = MedalFor(aRecord, mApp->mMaxedScores->GetMoves(aUuid));
+    aSlot->mSolved = aRecord != nullptr;
+    aSlot->mLocked = theLocked;
+    aSlot->mSweep = kSweepIdle;
+    auto aThumbnail = [this](bool theDrawPicture) {
+        auto anImage = std::make_unique<Quib::MemoryImage>(mApp);
+        anImage->Create(TempleLayout::kSlotSize, TempleLayout::kSlotSize);
+        // Blitted as opaque pictures.
+        anImage->ForceTransparencyFlags(false, false);
+        Quib::Graphics g(anImage.get());
+        mThumbnailGrid->Draw(&g, true, theDrawPicture, true);
+        return anImage;
+    };
+    aSlot->mBoardImage = aThumbnail(false);
+    aSlot->mPictureImage = aThumbnail(true);
+    mSlots.push_back(std::move(aSlot));
+}
+
+int32_t TempleScreen::FindFirstUnsolved() const
+{
+    User* aUser = _User();
+    const std::vector<LevelData::PuzzleEntry> aPuzzles = mApp->mLevelData->GetPuzzles();
+    for (size_t i = 0; i < aPuzzles.size(); ++i)
+        if (aUser == nullptr || aUser->GetRecord(aPuzzles[i].mUuid) == nullptr)
+            return int32_t(i);
+    return -1;
+}
+
+void TempleScreen::CheckMysteryUnlock()
+{
+    LevelRecords* aRecords = _Records();
+    int32_t aCount = mApp->mLevelData->GetLevelPuzzleCount(gTempleNames[mLevel]);
+    if (IsTutorial() || aRecords == nullptr || GetCount() == 0 || aRecords->IsLastPuzzleUnlocked() ||
+        aRecords->GetCompletedCount() < aCount - 1)
+        return;
+    ScrollToEnd();
+    int32_t aLast = GetCount() - 1;
+    Quib::Point aSlot = GetSlotPosition(aLast % gTempleLayout.mColumns,
+                                        aLast / gTempleLayout.mColumns - mFirstVisible / gTempleLayout.mColumns);
+    mUnlockEffect = new UnlockEffectWidget(mApp, aSlot.mX + TempleLayout::kSlotSize / 2,
+                                           aSlot.mY + TempleLayout::kSlotSize / 2);
+    mUnlockEffect->Resize(0, 0, mApp->mWidth, mApp->mHeight);
+    aRecords->SetLastPuzzleUnlocked(true);
+    mSlots[size_t(aLast)]->mLocked = false;
+    mApp->PlaySample(SOUND_CHAIN_BREAKING);
+}
+
+void TempleScreen::ScrollToEnd()
+{
+    mScrolling = false;
+    mScrollDiff = 0.0f;
+    mScrollDir = 1;
+    int32_t aColumns = gTempleLayout.mColumns;
+    int32_t aRows = (GetCount() + aColumns - 1) / aColumns;
+    mFirstVisible = std::max(0, (aRows - gTempleLayout.mRows) * aColumns);
+    _SetScrollbarValue(mFirstVisible / aColumns);
+    mApp->mLevelData->mCurrentPuzzle = -1;
+    MarkDirty();
+}
+
+// ---- Drawing ----------------------------------------------------------------------------------------
+
+Quib::Point TempleScreen::GetSlotPosition(int32_t theColumn, int32_t theRow) const
+{
+    return Quib::Point(gTempleLayout.mOriginX + gTempleLayout.mMarginX + gTempleLayout.GetPitchX() * theColumn,
+                       gTempleLayout.mOriginY + gTempleLayout.mMarginY +
+                           int32_t((float(theRow) - mScrollDiff) * float(gTempleLayout.GetPitchY())));
+}
+
+Quib::Point TempleScreen::GetDrawnSlotPosition(int32_t theIndex) const
+{
+    int32_t aColumns = gTempleLayout.mColumns;
+    return GetSlotPosition(theIndex % aColumns, FloorDiv(theIndex - mFirstVisible, aColumns));
+}
+
+bool TempleScreen::IsPointerNearSlot(int32_t theIndex) const
+{
+    if (mWidgetManager == nullptr)
+        return false;
+    Quib::Point aSlot = GetDrawnSlotPosition(theIndex);
+    int32_t x = mWidgetManager->mMouseX - mX;
+    int32_t y = mWidgetManager->mMouseY - mY;
+    return x >= aSlot.mX - kLightReach && x < aSlot.mX + TempleLayout::kSlotSize + kLightReach &&
+           y >= aSlot.mY - kLightReach && y < aSlot.mY + TempleLayout::kSlotSize + kLightReach;
+}
+
+int32_t TempleScreen::GetCellGlow(int32_t theIndex, int32_t theCellRow, int32_t theCellCol) const
+{
+    if (mWidgetManager == nullptr)
+        return 0;
+    Quib::Point aSlot = GetDrawnSlotPosition(theIndex);
+    int32_t dx = aSlot.mX + kCellSize * theCellCol + kCellSize / 2 - (mWidgetManager->mMouseX - mX);
+    int32_t dy = aSlot.mY + kCellSize * theCellRow + kCellSize / 2 - (mWidgetManager->mMouseY - mY);
+    int32_t d = int32_t(std::sqrt(double(dx * dx + dy * dy)));
+    if (d >= kLightReach)
+        return 0;
+    // A cubic fall-off from 255 at the pointer to 0 at the edge of its reach.
+    return 255 - (d * d * d * 255) / 262144;
+}
+
+void TempleScreen::DrawSlots(Quib::Graphics* theGraphics, int32_t theFirstUnsolved, bool isTemple)
+{
+    Quib::Graphics aClipped(*theGraphics);
+    Quib::Graphics* g = &aClipped;
+    g->ClipRect(gTempleLayout.GetBoardRect());
+    int32_t aColumns = gTempleLayout.mColumns;
+    int32_t aFirst = mFirstVisible;
+    int32_t aTopRow = 0;
+    if (mScrollDiff < 0.0f && mFirstVisible > 0) {
+        aFirst = mFirstVisible - aColumns;
+        aTopRow = -1;
+    }
+    int32_t aLastRow = mScrollDiff > 0.0f ? gTempleLayout.mRows : gTempleLayout.mRows - 1;
+    int32_t aCount = GetCount();
+
+    if (isTemple && aFirst < aCount) {
+        if (Quib::Image* aPattern = mApp->GetImage(IMAGE_PUZZLEPATTERN)) {
+            Quib::Point aCell = GetSlotPosition(0, aTopRow);
+            g->DrawImage(aPattern, aCell.mX - (aPattern->GetWidth() - TempleLayout::kSlotSize) / 2,
+                         aCell.mY - (aPattern->GetHeight() - TempleLayout::kSlotSize) / 2);
+        }
+    }
+
+    for (int32_t i = aFirst; i < aCount; ++i) {
+        int32_t aRow = aTopRow + (i - aFirst) / aColumns;
+        if (aRow > aLastRow)
+            break;
+        Quib::Point aPos = GetSlotPosition((i - aFirst) % aColumns, aRow);
+        int32_t x = aPos.mX;
+        int32_t y = aPos.mY;
+        TempleSlot& aSlot = *mSlots[size_t(i)];
+        if (aSlot.mSolved) {
+            g->DrawImage(aSlot.mPictureImage.get(), x, y);
+            g->SetDrawMode(Quib::DRAW_ADDITIVE);
+            g->SetColorizeImages(true);
+            g->SetColor(Quib::Color(255, 255, 255, 128));
+            g->DrawImage(mApp->GetImage(IMAGE_PUZZLELIGHT), x - 4, y - 4);
+            g->SetDrawMode(Quib::DRAW_NORMAL);
+            if (IsPointerNearSlot(i)) {
+                // Around the pointer the finished picture shows the puzzle it was made from.
+                for (int32_t aCellRow = 0; aCellRow < kCellCount; ++aCellRow) {
+                    for (int32_t aCellCol = 0; aCellCol < kCellCount; ++aCellCol) {
+                        int32_t a = GetCellGlow(i, aCellRow, aCellCol);
+                        if (a <= 0)
+                            continue;
+                        g->SetColor(Quib::Color(255, 255, 255, a));
+                        g->DrawImage(aSlot.mBoardImage.get(), x + kCellSize * aCellCol, y + kCellSize * aCellRow,
+                                     Quib::Rect(kCellSize * aCellCol, kCellSize * aCellRow, kCellSize, kCellSize));
+                    }
+                }
+            }
+            g->SetColorizeImages(false);
+        } else {
+            g->DrawImage(aSlot.mBoardImage.get(), x, y);
+        }
+        if (aSlot.mSweep > kSweepIdle) {
+            Quib::Graphics aSweep(*g);
+            aSweep.ClipRect(x, y, TempleLayout::kSlotSize, TempleLayout::kSlotSize);
+            aSweep.SetDrawMode(Quib::DRAW_ADDITIVE);
+            aSweep.DrawImage(mApp->GetImage(IMAGE_PUZZLETWINKLE), x, y - aSlot.mSweep);
+        }
+        if (i == GetSelection()) {
+            g->SetDrawMode(Quib::DRAW_ADDITIVE);
+            g->DrawImage(mApp->GetImage(IMAGE_PUZZLECURSOR), x - 4, y - 4);
+            g->SetDrawMode(Quib::DRAW_NORMAL);
+        }
+        if (i == theFirstUnsolved) {
+            g->SetFont(mApp->GetFont(FONT_ARIAL10_BOLD));
+            g->SetColor(Quib::Color(255, 255, 255, int32_t(std::sin(mUpdateCount * 0.05) * 30.0 + 223.0)));
+            const char* aWhich = i == 0 ? "for the first" : (i == 8 ? "for the last" : "for the next");
+            int32_t aLineY = y + 38;
+            for (const char* aLine : {"Click here", aWhich, "tutorial puzzle"}) {
+                g->DrawString(aLine, x + TempleLayout::kSlotSize / 2 - g->StringWidth(aLine) / 2, aLineY);
+                aLineY += 15;
+            }
+        }
+        if (isTemple) {
+            if (aSlot.mMedal >= MEDAL_BRONZE && aSlot.mMedal <= MEDAL_GOLD)
+                g->DrawImage(mApp->GetImage(IMAGE_MEDAL_BRONZE + aSlot.mMedal - 1), x + 62, y + 75);
+            else if (aSlot.mLocked)
+                g->DrawImage(mApp->GetImage(IMAGE_LOCKPUZZLEOVERLAY), x - 4, y - 4);
+        } else if (mFirstUnsolved != -1 && i > mFirstUnsolved) {
+            g->DrawImage(mApp->GetImage(IMAGE_TUTORIALPUZZLEOVERLAY), x, y);
+        }
+    }
+}

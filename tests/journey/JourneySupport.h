@@ -1,0 +1,259 @@
+// A headless game for the journey's tests, on the puzzle screen's game bed: a game folder with the
+// tutorial and nine temples big enough to reach every threshold, the help puzzle and a score file;
+// a game that records its sounds and sound instances; players with records put in directly.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/sound/SoundManager.h"
+#include "game/Animation.h"
+#include "game/GameApp.h"
+#include "game/Particles.h"
+#include "game/ResourceTables.h"
+#include "puzzle/LevelData.h"
+#include "puzzle/MaxedScores.h"
+#include "puzzle/User.h"
+#include "puzzle/UserManager.h"
+#include "tests/puzzlescreen/PuzzleScreenSupport.h"
+
+namespace JourneyTest {
+
+// What a sound instance was asked, as text: "sound(id) pitch(p) volume(v) play".
+class RecordingInstance : public Quib::SoundInstance {
+public:
+    explicit RecordingInstance(std::vector<std::string>* theLog, unsigned int theId) : mLog(theLog)
+    {
+        mText = "sound(" + std::to_string(theId) + ")";
+    }
+    void Release() override {}
+    void SetBaseVolume(double theVolume) override { mText += " volume(" + Format(theVolume) + ")"; }
+    void SetBasePan(int) override {}
+    void AdjustPitch(double theSteps) override { mText += " pitch(" + Format(theSteps) + ")"; }
+    void SetVolume(double) override {}
+    void SetPan(int) override {}
+    bool Play(bool, bool) override
+    {
+        mLog->push_back(mText + " play");
+        return true;
+    }
+    void Stop() override {}
+    bool IsPlaying() override { return false; }
+    bool IsReleased() override { return true; }
+    double GetVolume() override { return 1.0; }
+
+    static std::string Format(double theValue)
+    {
+        char aText[32];
+        std::snprintf(aText, sizeof(aText), "%g", theValue);
+        return aText;
+    }
+
+private:
+    std::vector<std::string>* mLog;
+    std::string mText;
+};
+
+class RecordingSounds : public Quib::SoundManager {
+public:
+    std::vector<std::string> mLog;
+    std::vector<std::unique_ptr<RecordingInstance>> mInstances;
+
+    bool IsInitialized() override { return true; }
+    bool LoadSound(unsigned int, const std::string&) override { return true; }
+    bool SetBaseVolume(unsigned int, double) override { return true; }
+    bool SetBasePan(unsigned int, int) override { return true; }
+    void SetSfxVolume(double) override {}
+    Quib::SoundInstance* CreateInstance(unsigned int theId) override
+    {
+        mInstances.push_back(std::make_unique<RecordingInstance>(&mLog, theId));
+        return mInstances.back().get();
+    }
+    void ReleaseSounds() override {}
+    void ReleaseInstances() override {}
+    double GetMixerVolume() override { return 1.0; }
+    void SetMixerVolume(double) override {}
+    void SetCooperativeWindow(void*, bool) override {}
+    void StopAllInstances() override {}
+};
+
+class JourneyGame : public PuzzleTest::TestGame {
+public:
+    RecordingSounds* mSounds = nullptr;  // owned by the application
+
+    Quib::SoundManager* CreateSoundManager() override
+    {
+        mSounds = new RecordingSounds();
+        return mSounds;
+    }
+    // Dialogs opened, by header.
+    std::vector<std::string> mDialogHeaders;
+    Quib::Dialog* DoDialog(int theId, bool isModal, const std::string& theHeader, const std::string& theLines,
+                           const std::string& theFooter, int theButtonMode) override
+    {
+        mDialogHeaders.push_back(theHeader);
+        mDialogLines.push_back(theLines);
+        return GameApp::DoDialog(theId, isModal, theHeader, theLines, theFooter, theButtonMode);
+    }
+    std::vector<std::string> mDialogLines;
+};
+
+// Temple puzzle counts that make every threshold reachable (9, 20, 34, 50, 72, 100, 128, 160).
+inline const std::vector<int>& DefaultTempleSizes()
+{
+    static const std::vector<int> kSizes = {9, 11, 14, 16, 22, 28, 28, 32, 12};
+    return kSizes;
+}
+
+// Puzzle theIndex of temple theTemple (1 to 9).
+inline std::string TempleUuid(int theTemple, int theIndex)
+{
+    char aText[40];
+    std::snprintf(aText, sizeof(aText), "%08d-0000-4000-8000-%012d", 30000000 + theTemple, theIndex);
+    return aText;
+}
+
+inline std::string TempleFile(int theTemple, int theIndex)
+{
+    return std::string(gTempleNames[theTemple]) + std::to_string(theIndex + 1) + ".txt";
+}
+
+// Every temple puzzle is the same small board: two targets filled from the right, best 2 moves.
+inline constexpr int kTempleBest = 2;
+inline constexpr const char* kTempleSolution = "AL08-1AL08-1";
+
+class JourneyBed : public PuzzleTest::PuzzleBed {
+public:
+    explicit JourneyBed(const std::vector<int>& theTempleSizes = DefaultTempleSizes()) : mSizes(theTempleSizes)
+    {
+        std::string anIndex = "#level#Tutorial";
+        for (int i = 0; i < kTutorialPuzzleCount; i++)
+            anIndex += "#puzzle#tut" + std::to_string(i + 1) + ".txt";
+        std::string aScores = std::string(gTutorialUuidTexts[8]) + "#2#AL12-1AL12-1#\r\n";
+        const std::vector<std::string> aBoard = PuzzleTest::Board16({{{8, 3}, 'X'}, {{8, 4}, '?'}, {{8, 5}, '?'}});
+        for (size_t t = 0; t < mSizes.size(); ++t) {
+            int aTemple = int(t) + 1;
+            if (mSizes[t] < 0)
+                continue;  // the level is left out of the index
+            anIndex += std::string("\r\n#level#") + gTempleNames[aTemple];
+            for (int i = 0; i < mSizes[t]; ++i) {
+                std::string aFile = TempleFile(aTemple, i);
+                TestSupport::WriteFileText("levels/" + aFile,
+                                           PuzzleTest::PuzzleFile(TempleUuid(aTemple, i),
+                                                                  std::string(gTempleNames[aTemple]) + " " +
+                                                                      std::to_string(i + 1),
+                                                                  aBoard));
+                anIndex += "#puzzle#" + aFile;
+                aScores += TempleUuid(aTemple, i) + "#" + std::to_string(kTempleBest) + "#" + kTempleSolution + "#\r\n";
+            }
+        }
+        anIndex += "\r\n#level#Helpscreen#puzzle#helpscreen.txt";
+        aScores += std::string(PuzzleTest::kHelpUuid) + "#3#RL0605AL06-1AL06-1#\r\n";
+        TestSupport::WriteFileText("levels/levels.txt", anIndex + "\r\n");
+        TestSupport::WriteFileText("levels/maxedscores.txt", aScores);
+    }
+
+    // Starts the game with one player who has seen the help screen, and the particle library the
+    // title screen would have made. Without art there is no animation library: the characters
+    // need their pictures (LoadArt makes both libraries again).
+    JourneyGame& Start()
+    {
+        mJourney = new JourneyGame();
+        mGame.reset(mJourney);
+        mGame->mOnlyAllowOneCopyToRun = false;
+        mGame->SetRegistryStore(&mRegistry);
+        mGame->SetProgramPath(mDir.File("program"));
+        mGame->SetCommandLine("program");
+        EXPECT_EQ(mGame->Init(), Quib::AppStatus::Ok);
+        User* aUser = mGame->mUserManager->AddUser("Tester");
+        mGame->mUserManager->SetCurrentUser(aUser->mId);
+        aUser->SetShowHelp(false);
+        mGame->mWidgetManager->RemoveWidget(mGame->mTitleScreen);
+        mGame->mParticles = new GameParticles(mGame.get());
+        return *mJourney;
+    }
+
+    // Loads the game's own pictures from the build's game data; false (the test should skip) when
+    // the art has not been made.
+    bool LoadArt()
+    {
+        const std::string aSource = std::string(TESSELON_GAMEDATA_DIR) + "/images";
+        if (!std::filesystem::exists(aSource + "/islandmap.png"))
+            return false;
+        std::filesystem::create_directory_symlink(aSource, "images");
+        bool isLoaded = mGame->LoadImages(gImageTable, IMAGE_COUNT) && mGame->ComposeImages();
+        // The libraries take the pictures they need when made.
+        delete mGame->mAnimations;
+        delete mGame->mParticles;
+        mGame->mAnimations = new GameAnimations(mGame.get());
+        mGame->mParticles = new GameParticles(mGame.get());
+        return isLoaded;
+    }
+    // The game's fonts from the build's game data; false when they have not been made.
+    bool LoadFonts()
+    {
+        const std::string aSource = std::string(TESSELON_GAMEDATA_DIR) + "/data";
+        if (!std::filesystem::exists(aSource + "/Garamond12.txt"))
+            return false;
+        // File by file: the folder itself stays the test's (stories are written into it).
+        std::filesystem::create_directories("data");
+        for (const auto& anEntry : std::filesystem::directory_iterator(aSource))
+            std::filesystem::create_symlink(anEntry.path(), "data" / anEntry.path().filename());
+        mGame->LoadFonts(gFontTable, FONT_COUNT);
+        return mGame->GetFont(FONT_GARAMOND12) != nullptr;
+    }
+
+    User* Player() const { return mGame->mUserManager->GetCurrentUser(); }
+
+    // Records for puzzles theFirst .. theFirst + theCount - 1 of a temple, at theMoves moves.
+    void Solve(int theTemple, int theFirst, int theCount, int theMoves = kTempleBest, int theTimeMs = 30000)
+    {
+        for (int i = theFirst; i < theFirst + theCount; ++i)
+            Player()->AddRecordToLevel(theTemple, TemplePuzzleUuid(theTemple, i), theMoves, theTimeMs);
+    }
+    void SolveTutorial(int theCount = kTutorialPuzzleCount)
+    {
+        for (int i = 0; i < theCount; ++i)
+            Player()->AddRecordToLevel(0, Uuid::String2Uuid(gTutorialUuidTexts[i]), 5, 20000);
+        if (theCount == kTutorialPuzzleCount)
+            Player()->mTutorialDone = true;
+    }
+    // Solves temples in order until theCount temple puzzles are solved.
+    void SolveTemplePuzzles(int theCount)
+    {
+        for (size_t t = 0; t < mSizes.size() && theCount > 0; ++t) {
+            int aSolve = std::min(theCount, std::max(0, mSizes[t]));
+            Solve(int(t) + 1, 0, aSolve);
+            theCount -= aSolve;
+        }
+    }
+    Uuid TemplePuzzleUuid(int theTemple, int theIndex) const
+    {
+        return Uuid::String2Uuid(TempleUuid(theTemple, theIndex).c_str());
+    }
+
+    // The level a temple screen or puzzle is opened in, as the island map sets it.
+    void EnterLevel(int theLevel, int thePuzzle = 0)
+    {
+        Player()->mCurrentLevel = theLevel;
+        Player()->MarkVisited(theLevel);
+        mGame->mLevelData->SetCurrentLevel(gTempleNames[theLevel]);
+        mGame->mLevelData->mCurrentPuzzle = thePuzzle;
+    }
+
+    void WriteStory(const std::string& theName, const std::string& theText)
+    {
+        std::filesystem::create_directories("data/story");
+        TestSupport::WriteFileText("data/story/" + theName, theText);
+    }
+
+    std::vector<int> mSizes;
+    JourneyGame* mJourney = nullptr;
+};
+
+} // namespace JourneyTest
