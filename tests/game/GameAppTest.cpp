@@ -9,6 +9,7 @@
 #include "game/MainMenu.h"
 #include "game/MoreGamesScreen.h"
 #include "game/StoryScreen.h"
+#include "game/GameWidgets.h"
 #include "game/TempleScreen.h"
 #include "game/TitleScreen.h"
 #include "game/UserDialogs.h"
@@ -167,7 +168,7 @@ TEST(GameApp, TransitionsLeaveOneScreenOfEachKind)
     aGame->EnterTemple(false);
     EXPECT_EQ(aGame->mIslandMapScreen, nullptr);
     ASSERT_NE(aGame->mTempleScreen, nullptr);
-    EXPECT_NE(aGame->mTempleScreen->mSnapshot, nullptr) << "the temple opens over a picture of the map";
+    EXPECT_NE(aGame->mTempleScreen->mFadeOverlay, nullptr) << "the temple opens over a picture of the map";
     aGame->PlayPuzzle(false);
     EXPECT_EQ(aGame->mTempleScreen, nullptr);
     ASSERT_NE(aGame->mGameScreen, nullptr);

@@ -6,6 +6,7 @@
 #include "game/GameScreen.h"
 #include "game/TempleScreen.h"
 #include "platform/DebugOutput.h"
+#include "puzzle/LevelData.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -49,6 +50,8 @@ TEST(ZoApp, DialogButtonsTable)
         GameBed aBed;
         auto aGame = aBed.Start();
         ASSERT_FALSE(aGame->mShutdown);
+        // A puzzle is played in a temple, where leaving it leads back to.
+        aGame->mLevelData->SetCurrentLevel("Flora");
         aGame->mGameScreen = new GameScreen(aGame.get());
         aGame->AddScreen(aGame->mGameScreen);
         for (int anId : {4, 11, 13, 10013, 20013, 14, 99})
