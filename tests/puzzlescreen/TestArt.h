@@ -3,6 +3,7 @@
 // picture has them. Nothing here comes from the game's own art.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -79,8 +80,21 @@ inline const std::vector<ArtEntry>& TestArtTable()
         {IMAGE_TILETRAIL_UP, 22, 40, 1, false, 0x80FFFFFF},
         {IMAGE_TILETRAIL_DOWN, 22, 40, 1, false, 0x80FFFFFF},
         {IMAGE_BIRD, 16, 4, 4, false, 0xFFFFFFFF},
+        {IMAGE_DIALOG_HINTBUBBLE, 60, 60, 1, false, 0xFFE8E0C8},
+        {IMAGE_DIALOGBUTTON_HINTBUBBLE, 90, 30, 3, false, 0xFF807050},
     };
     return kArt;
+}
+
+// theColour with each colour channel raised by theAmount (at most 255), alpha kept.
+inline uint32_t Lighter(uint32_t theColour, int32_t theAmount)
+{
+    uint32_t aResult = theColour & 0xFF000000;
+    for (int aShift : {0, 8, 16}) {
+        int32_t aChannel = static_cast<int32_t>((theColour >> aShift) & 0xFF) + theAmount;
+        aResult |= static_cast<uint32_t>(std::min(aChannel, 255)) << aShift;
+    }
+    return aResult;
 }
 
 // The tile bodies: dark blue, red, blue, green; five shades each.
@@ -88,7 +102,7 @@ inline uint32_t TileColour(int32_t theId)
 {
     static const uint32_t kBase[4] = {0xFF203070, 0xFFC03030, 0xFF3080E0, 0xFF30C050};
     int32_t anIndex = theId - IMAGE_TILEDARKBLUE01;
-    return kBase[anIndex / 5] + static_cast<uint32_t>(anIndex % 5) * 0x00080808;
+    return Lighter(kBase[anIndex / 5], (anIndex % 5) * 8);
 }
 
 // One picture: cell k a little lighter than cell k - 1; the help front has see-through windows
@@ -100,7 +114,7 @@ inline Quib::MemoryImage* MakeArt(const ArtEntry& theEntry)
     for (int32_t y = 0; y < theEntry.mHeight; y++) {
         for (int32_t x = 0; x < theEntry.mWidth; x++) {
             int32_t aCell = std::min((theEntry.mRows ? y : x) / std::max(aCellSpan, 1), theEntry.mCells - 1);
-            uint32_t aColour = theEntry.mColour + static_cast<uint32_t>(aCell) * 0x00181818;
+            uint32_t aColour = Lighter(theEntry.mColour, aCell * 24);
             // A darker border marks each cell's edge.
             int32_t aLocal = (theEntry.mRows ? y : x) - aCell * aCellSpan;
             if (aLocal == 0 || y == 0 || x == 0)
