@@ -4,12 +4,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
+#include <mutex>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -133,7 +137,8 @@ FILE* OpenFile(const std::string& thePath, const char* theMode)
     return std::fopen(aNative.c_str(), theMode);
 }
 
-bool ReadWholeFile(const std::string& thePath, std::vector<uint8_t>* theData, std::string* theError)
+bool ReadWholeFile(const std::string& thePath, std::vector<uint8_t>* theData, std::string* theError,
+                   size_t theMaxSize)
 {
     std::string aNative = NativePath(thePath);
     aNative = OverlaidPath(aNative, false);
@@ -154,10 +159,20 @@ bool ReadWholeFile(const std::string& thePath, std::vector<uint8_t>* theData, st
         _SetError(theError, "cannot read '" + aNative + "': not a plain file");
         return false;
     }
+    auto aTooLarge = [&]() {
+        ::close(aFd);
+        _SetError(theError, "cannot read '" + aNative + "': larger than " + std::to_string(theMaxSize) + " bytes");
+        errno = EFBIG;
+        return false;
+    };
+    if (static_cast<uint64_t>(aStat.st_size) > theMaxSize)
+        return aTooLarge();
     // Read straight into the buffer; the size from fstat is a hint, since a file may still grow.
     std::vector<uint8_t> aData(static_cast<size_t>(aStat.st_size) + 1);
     size_t aUsed = 0;
     for (;;) {
+        if (aUsed > theMaxSize)
+            return aTooLarge();
         if (aUsed == aData.size())
             aData.resize(aData.size() * 2);
         ssize_t aRead = ::read(aFd, aData.data() + aUsed, aData.size() - aUsed);
@@ -180,67 +195,315 @@ bool ReadWholeFile(const std::string& thePath, std::vector<uint8_t>* theData, st
     return true;
 }
 
-bool WriteFileAtomic(const std::string& thePath, const void* theData, size_t theSize, std::string* theError)
+namespace {
+
+std::mutex gFileHookMutex;
+FolderSyncObserver gFolderSyncObserver;
+
+// Flushes a folder's entries to disk, so that a file renamed or a folder made in it survives a
+// power cut. Failures change neither content, so they are not reported.
+void _SyncFolder(const std::string& theFolder)
 {
-    std::string aNative = NativePath(thePath);
-    aNative = OverlaidPath(aNative, true);
-    std::string aFolder, aName;
-    _SplitPath(aNative, &aFolder, &aName);
-    if (aName.empty() || aName == "." || aName == ".." || aNative.back() == '/') {
-        _SetError(theError, "cannot write '" + aNative + "': not a file name");
-        return false;
-    }
-    if (theData == nullptr && theSize > 0) {
-        _SetError(theError, "cannot write '" + aNative + "': no data");
-        return false;
-    }
-
-    // The temporary file sits beside the target so that the rename stays on one file system.
-    std::string aTemp = (aFolder == "/" ? std::string("/") : aFolder + "/") + "." + aName + ".tmp-XXXXXX";
-    int aFd = ::mkostemp(aTemp.data(), O_CLOEXEC);
-    if (aFd < 0) {
-        _SetError(theError, _Reason("cannot create a temporary file for", aNative, errno));
-        return false;
-    }
-
-    auto aFail = [&](const std::string& theWhat, int theErrno) {
-        if (aFd >= 0)
-            ::close(aFd);
-        ::unlink(aTemp.c_str());
-        _SetError(theError, _Reason(theWhat, aNative, theErrno));
-        return false;
-    };
-
-    // mkstemp makes the file private; give it the target's permissions, or the usual ones.
-    struct stat anOld;
-    mode_t aMode;
-    if (::stat(aNative.c_str(), &anOld) == 0 && S_ISREG(anOld.st_mode)) {
-        aMode = anOld.st_mode & 07777;
-    } else {
-        mode_t aMask = ::umask(0);
-        ::umask(aMask);
-        aMode = 0666 & ~aMask;
-    }
-    if (::fchmod(aFd, aMode) != 0)
-        return aFail("cannot set permissions for", errno);
-    if (!_WriteAll(aFd, static_cast<const uint8_t*>(theData), theSize))
-        return aFail("cannot write", errno);
-    if (::fsync(aFd) != 0)
-        return aFail("cannot flush", errno);
-    int aCloseResult = ::close(aFd);
-    aFd = -1;
-    if (aCloseResult != 0)
-        return aFail("cannot close", errno);
-    if (::rename(aTemp.c_str(), aNative.c_str()) != 0)
-        return aFail("cannot replace", errno);
-
-    // Make the rename itself durable; a failure here no longer endangers either content.
-    int aDirFd = ::open(aFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int aDirFd = ::open(theFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (aDirFd >= 0) {
         ::fsync(aDirFd);
         ::close(aDirFd);
     }
+    std::lock_guard<std::mutex> aLock(gFileHookMutex);
+    if (gFolderSyncObserver)
+        gFolderSyncObserver(theFolder);
+}
+
+const char* _KindOf(mode_t theMode)
+{
+    if (S_ISDIR(theMode))
+        return "a folder";
+    if (S_ISFIFO(theMode))
+        return "a FIFO";
+    if (S_ISSOCK(theMode))
+        return "a socket";
+    if (S_ISCHR(theMode) || S_ISBLK(theMode))
+        return "a device";
+    return "not a regular file";
+}
+
+// Where a write of theNative really goes, and whether it may: a regular file or nothing at all.
+// A link is followed to its final target (which may be missing), so that the link stays a link.
+// A file with no write permission at all, or none for this user, was made read-only on purpose
+// and is left alone, also when we run as root.
+bool _ResolveTarget(const std::string& theNative, std::string* theTarget, struct stat* theOld, bool* theExists,
+                    std::string* theError)
+{
+    std::string aPath = theNative;
+    for (int aHops = 0; aHops < 40; ++aHops) {
+        struct stat aStat;
+        if (::lstat(aPath.c_str(), &aStat) != 0) {
+            if (errno != ENOENT) {
+                _SetError(theError, _Reason("cannot write", theNative, errno));
+                return false;
+            }
+            *theTarget = aPath;
+            *theExists = false;
+            return true;
+        }
+        if (S_ISLNK(aStat.st_mode)) {
+            std::vector<char> aLink(static_cast<size_t>(aStat.st_size > 0 ? aStat.st_size : PATH_MAX) + 1);
+            ssize_t aLength = ::readlink(aPath.c_str(), aLink.data(), aLink.size());
+            if (aLength < 0 || static_cast<size_t>(aLength) >= aLink.size()) {
+                _SetError(theError, _Reason("cannot follow the link", aPath, aLength < 0 ? errno : ENAMETOOLONG));
+                return false;
+            }
+            std::string aNext(aLink.data(), static_cast<size_t>(aLength));
+            if (aNext.empty()) {
+                _SetError(theError, _Reason("cannot follow the link", aPath, ENOENT));
+                return false;
+            }
+            if (aNext[0] != '/') {
+                std::string aFolder, aName;
+                _SplitPath(aPath, &aFolder, &aName);
+                aNext = (aFolder == "/" ? std::string("/") : aFolder + "/") + aNext;
+            }
+            aPath = aNext;
+            continue;
+        }
+        if (!S_ISREG(aStat.st_mode)) {
+            _SetError(theError, "cannot write '" + theNative + "': " + (aPath == theNative ? "it is " : "its link leads to ") +
+                                    _KindOf(aStat.st_mode) + ", not a regular file");
+            return false;
+        }
+        if ((aStat.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, aPath.c_str(), W_OK, AT_EACCESS) != 0) {
+            _SetError(theError, "cannot write '" + theNative + "': the file is read-only");
+            return false;
+        }
+        *theTarget = aPath;
+        *theOld = aStat;
+        *theExists = true;
+        return true;
+    }
+    _SetError(theError, _Reason("cannot follow the link", theNative, ELOOP));
+    return false;
+}
+
+// Our temporary names: "." + name + ".tmp-" + six letters or digits.
+constexpr size_t kTempSuffixLength = 6;
+const char kTempMarker[] = ".tmp-";
+const char kTempLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+
+bool _IsOurTemporaryName(const std::string& theName)
+{
+    const size_t aMarker = sizeof(kTempMarker) - 1;
+    if (theName.size() < 1 + 1 + aMarker + kTempSuffixLength || theName[0] != '.')
+        return false;
+    size_t aSuffix = theName.size() - kTempSuffixLength;
+    if (theName.compare(aSuffix - aMarker, aMarker, kTempMarker) != 0)
+        return false;
+    for (size_t i = aSuffix; i < theName.size(); ++i) {
+        if (std::strchr(kTempLetters, theName[i]) == nullptr || theName[i] == '\0')
+            return false;
+    }
     return true;
+}
+
+// A writer that was killed between creating its temporary file and renaming it leaves the file
+// behind. The next write into that folder removes such files of ours, unless a live
+// writer holds one: each writer keeps a lock on its temporary file while it works (the kernel
+// drops it when the process dies), and a file is left alone for its first minute, so that one
+// just made but not yet locked is never taken.
+constexpr int64_t kStaleTemporarySeconds = 60;
+
+void _SweepStaleTemporaries(const std::string& theFolder)
+{
+    int aDirFd = ::open(theFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (aDirFd < 0)
+        return;
+    DIR* aDir = ::fdopendir(aDirFd);
+    if (aDir == nullptr) {
+        ::close(aDirFd);
+        return;
+    }
+    std::vector<std::string> aNames;
+    while (dirent* anEntry = ::readdir(aDir)) {
+        if (_IsOurTemporaryName(anEntry->d_name))
+            aNames.emplace_back(anEntry->d_name);
+    }
+    const int64_t aNow = static_cast<int64_t>(::time(nullptr));
+    for (const std::string& aName : aNames) {
+        struct stat aStat;
+        if (::fstatat(::dirfd(aDir), aName.c_str(), &aStat, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(aStat.st_mode) ||
+            aNow - static_cast<int64_t>(aStat.st_mtime) <= kStaleTemporarySeconds)
+            continue;
+        int aFd = ::openat(::dirfd(aDir), aName.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+        if (aFd < 0)
+            continue;
+        if (::flock(aFd, LOCK_EX | LOCK_NB) == 0)
+            ::unlinkat(::dirfd(aDir), aName.c_str(), 0);
+        ::close(aFd);
+    }
+    ::closedir(aDir);
+}
+
+// Creates a new temporary file beside theTarget. The kernel applies the umask to mode 0666, as
+// for any new file; the process's umask is never touched (another thread may be creating files).
+int _CreateTemporary(const std::string& theFolder, const std::string& theName, std::string* theTemp)
+{
+    static std::atomic<uint64_t> sCounter{0};
+    std::string aBase = (theFolder == "/" ? std::string("/") : theFolder + "/") + "." + theName + kTempMarker;
+    for (int aTry = 0; aTry < 100; ++aTry) {
+        uint64_t aMix = static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                        (static_cast<uint64_t>(::getpid()) << 32) ^ (sCounter.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+        aMix ^= aMix >> 29;
+        aMix *= 0xBF58476D1CE4E5B9ull;
+        aMix ^= aMix >> 32;
+        std::string aTemp = aBase;
+        for (size_t i = 0; i < kTempSuffixLength; ++i) {
+            aTemp += kTempLetters[aMix % (sizeof(kTempLetters) - 1)];
+            aMix /= sizeof(kTempLetters) - 1;
+        }
+        int aFd = ::open(aTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+        if (aFd >= 0) {
+            ::flock(aFd, LOCK_EX | LOCK_NB);   // held until the file is closed: see the sweep
+            *theTemp = aTemp;
+            return aFd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+} // namespace
+
+void SetFolderSyncObserver(FolderSyncObserver theObserver)
+{
+    std::lock_guard<std::mutex> aLock(gFileHookMutex);
+    gFolderSyncObserver = std::move(theObserver);
+}
+
+AtomicFile::~AtomicFile()
+{
+    Abort();
+}
+
+bool AtomicFile::Open(const std::string& thePath, std::string* theError)
+{
+    Abort();
+    std::string aNative = OverlaidPath(NativePath(thePath), true);
+    std::string aFolder, aName;
+    _SplitPath(aNative, &aFolder, &aName);
+    if (aNative.empty() || aName.empty() || aName == "." || aName == ".." || aNative.back() == '/') {
+        _SetError(theError, "cannot write '" + aNative + "': not a file name");
+        return false;
+    }
+    std::string aTarget;
+    struct stat anOld {};
+    bool anExists = false;
+    if (!_ResolveTarget(aNative, &aTarget, &anOld, &anExists, theError))
+        return false;
+    // The temporary file sits beside the real target so that the rename stays on one file system.
+    _SplitPath(aTarget, &aFolder, &aName);
+    _SweepStaleTemporaries(aFolder);
+    int aFd = _CreateTemporary(aFolder, aName, &mTemp);
+    if (aFd < 0) {
+        _SetError(theError, _Reason("cannot create a temporary file for", aNative, errno));
+        return false;
+    }
+    // A replaced file keeps its permissions and, where we may, its owner.
+    if (anExists) {
+        if (::fchmod(aFd, anOld.st_mode & 07777) != 0) {
+            int anErrno = errno;
+            ::close(aFd);
+            ::unlink(mTemp.c_str());
+            mTemp.clear();
+            _SetError(theError, _Reason("cannot set permissions for", aNative, anErrno));
+            return false;
+        }
+        struct stat aNew;
+        if (::fstat(aFd, &aNew) == 0 && (aNew.st_uid != anOld.st_uid || aNew.st_gid != anOld.st_gid) &&
+            ::fchown(aFd, anOld.st_uid, anOld.st_gid) == 0)
+            ::fchmod(aFd, anOld.st_mode & 07777);   // a change of owner drops set-id bits
+    }
+    mFd = aFd;
+    mName = aNative;
+    mTarget = aTarget;
+    mFolder = aFolder;
+    return true;
+}
+
+bool AtomicFile::Write(const void* theData, size_t theSize, std::string* theError)
+{
+    if (mFd < 0 || mStream != nullptr) {
+        _SetError(theError, "cannot write '" + mName + "': not open for writing");
+        return false;
+    }
+    if (theData == nullptr && theSize > 0) {
+        _SetError(theError, "cannot write '" + mName + "': no data");
+        return false;
+    }
+    if (!_WriteAll(mFd, static_cast<const uint8_t*>(theData), theSize)) {
+        _SetError(theError, _Reason("cannot write", mName, errno));
+        return false;
+    }
+    return true;
+}
+
+FILE* AtomicFile::Stream()
+{
+    if (mStream == nullptr && mFd >= 0)
+        mStream = ::fdopen(mFd, "wb");
+    return mStream;
+}
+
+bool AtomicFile::Commit(std::string* theError)
+{
+    if (mFd < 0) {
+        _SetError(theError, "cannot write '" + mName + "': not open for writing");
+        return false;
+    }
+    auto aFail = [&](const std::string& theWhat, int theErrno) {
+        Abort();
+        _SetError(theError, _Reason(theWhat, mName, theErrno));
+        return false;
+    };
+    if (mStream != nullptr && std::fflush(mStream) != 0)
+        return aFail("cannot write", errno);
+    if (::fsync(mFd) != 0)
+        return aFail("cannot flush", errno);
+    int aCloseResult = mStream != nullptr ? std::fclose(mStream) : ::close(mFd);
+    int aCloseErrno = errno;
+    mStream = nullptr;
+    mFd = -1;
+    if (aCloseResult != 0)
+        return aFail("cannot close", aCloseErrno);
+    if (::rename(mTemp.c_str(), mTarget.c_str()) != 0)
+        return aFail("cannot replace", errno);
+    mTemp.clear();
+    // Make the rename itself durable; a failure here no longer endangers either content.
+    _SyncFolder(mFolder);
+    return true;
+}
+
+void AtomicFile::Abort()
+{
+    if (mStream != nullptr)
+        std::fclose(mStream);
+    else if (mFd >= 0)
+        ::close(mFd);
+    mStream = nullptr;
+    mFd = -1;
+    if (!mTemp.empty())
+        ::unlink(mTemp.c_str());
+    mTemp.clear();
+}
+
+bool WriteFileAtomic(const std::string& thePath, const void* theData, size_t theSize, std::string* theError)
+{
+    if (theData == nullptr && theSize > 0) {
+        _SetError(theError, "cannot write '" + NativePath(thePath) + "': no data");
+        return false;
+    }
+    AtomicFile aFile;
+    return aFile.Open(thePath, theError) && aFile.Write(theData, theSize, theError) && aFile.Commit(theError);
 }
 
 bool WriteFileAtomic(const std::string& thePath, const std::string& theData, std::string* theError)
@@ -324,17 +587,26 @@ bool _ListFolder(const std::string& theNative, std::vector<DirEntry>* theEntries
     return true;
 }
 
+// mkdir, and when the folder is new, its parent's entries synced so that it survives a power cut
+// with whatever is then written into it.
+bool _MakeOneFolder(const std::string& theNative)
+{
+    struct stat aStat;
+    if (::mkdir(theNative.c_str(), 0777) != 0)
+        return errno == EEXIST && ::stat(theNative.c_str(), &aStat) == 0 && S_ISDIR(aStat.st_mode);
+    std::string aFolder, aName;
+    _SplitPath(theNative, &aFolder, &aName);
+    _SyncFolder(aFolder);
+    return true;
+}
+
 } // namespace
 
 bool MakeDirectory(const std::string& thePath)
 {
     std::string aNative = NativePath(thePath);
     aNative = OverlaidPath(aNative, true);
-    if (aNative.empty())
-        return false;
-    if (::mkdir(aNative.c_str(), 0777) == 0)
-        return true;
-    return errno == EEXIST && IsDirectory(aNative);
+    return !aNative.empty() && _MakeOneFolder(aNative);
 }
 
 bool MakeDirectories(const std::string& thePath)
@@ -344,11 +616,10 @@ bool MakeDirectories(const std::string& thePath)
     if (aNative.empty())
         return false;
     for (size_t aPos = aNative.find('/', 1); aPos != std::string::npos; aPos = aNative.find('/', aPos + 1)) {
-        std::string aPrefix = aNative.substr(0, aPos);
-        if (::mkdir(aPrefix.c_str(), 0777) != 0 && errno != EEXIST)
+        if (!_MakeOneFolder(aNative.substr(0, aPos)))
             return false;
     }
-    return MakeDirectory(aNative);
+    return _MakeOneFolder(aNative);
 }
 
 bool MakeParentDirectories(const std::string& theFilePath)

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,21 +20,58 @@ std::string NativePath(const std::string& thePath);
 FILE* OpenFile(const std::string& thePath, const char* theMode);
 
 // Reads the whole file. False (with a reason in theError when given) when it is missing, not a
-// plain file, or unreadable.
-bool ReadWholeFile(const std::string& thePath, std::vector<uint8_t>* theData, std::string* theError = nullptr);
+// plain file, unreadable, or larger than theMaxSize bytes; the size is checked before anything is
+// read, so that a huge file costs nothing (errno is then EFBIG).
+bool ReadWholeFile(const std::string& thePath, std::vector<uint8_t>* theData, std::string* theError = nullptr,
+                   size_t theMaxSize = SIZE_MAX);
 
-// Writes the bytes to a temporary file beside thePath ("." + name + ".tmp-XXXXXX"), checking
-// every write, the flush to disk (fsync) and the close, then renames it over thePath, so that a
-// reader, or a crash at any moment, sees the whole old or the whole new content. On any failure
-// thePath keeps its old content, the temporary file is removed and the reason is put in theError.
-// The folder must exist (MakeParentDirectories). A file keeps its permissions; a link at thePath
-// is replaced by the file, its target is left alone. A process killed mid-write can leave its
-// temporary file behind, never a damaged target.
+// A file written in pieces that appears under its name whole or not at all. Open creates a new
+// temporary file beside the target ("." + name + ".tmp-XXXXXX", mode 0666 less the umask, or the
+// replaced file's permissions); Commit flushes it to disk, renames it over the target and syncs
+// the folder, so that a reader, or a crash at any moment, sees the whole old or the whole new
+// content. On any failure, and when the object goes without Commit, the temporary file is removed
+// and the target keeps its old content; the reason goes into theError.
+//
+// What may be replaced: a regular file, or nothing. A link is followed and its final target is
+// written (the link stays); a folder, device, FIFO or socket is refused, and so is a file made
+// read-only (no write permission for this user, or none at all: also when running as root). The
+// folder must exist (MakeParentDirectories). Temporary files of ours that a killed writer left
+// behind are removed by the first write into their folder in a run, once they are 10 minutes old.
+class AtomicFile {
+public:
+    AtomicFile() = default;
+    ~AtomicFile();
+    AtomicFile(const AtomicFile&) = delete;
+    AtomicFile& operator=(const AtomicFile&) = delete;
+
+    bool Open(const std::string& thePath, std::string* theError = nullptr);
+    bool Write(const void* theData, size_t theSize, std::string* theError = nullptr);
+    // The temporary file as a stdio stream, for writers that seek or use stdio (then write only
+    // through it). Owned here; null unless open.
+    FILE* Stream();
+    bool Commit(std::string* theError = nullptr);
+    void Abort();
+
+private:
+    int mFd = -1;
+    FILE* mStream = nullptr;
+    std::string mName;     // as the caller gave it, for messages
+    std::string mTarget;   // the file really replaced (a link's target)
+    std::string mFolder;
+    std::string mTemp;
+};
+
+// The bytes as one AtomicFile.
 bool WriteFileAtomic(const std::string& thePath, const void* theData, size_t theSize,
                      std::string* theError = nullptr);
 bool WriteFileAtomic(const std::string& thePath, const std::string& theData, std::string* theError = nullptr);
 // The same for a file that must not exist yet: false, and nothing changed, when thePath exists.
 bool WriteNewFile(const std::string& thePath, const void* theData, size_t theSize, std::string* theError = nullptr);
+
+// Tests: called with each folder whose entries were synced to disk (after a rename into it, or a
+// new folder made in it). Empty: nobody is told.
+using FolderSyncObserver = std::function<void(const std::string& theFolder)>;
+void SetFolderSyncObserver(FolderSyncObserver theObserver);
 
 bool FileExists(const std::string& thePath);      // a file or a folder is there
 bool IsDirectory(const std::string& thePath);
@@ -48,6 +86,7 @@ struct DirEntry {
 // folder cannot be listed.
 bool ListDirectory(const std::string& thePath, std::vector<DirEntry>* theEntries);
 
+// New folders are made durable: their parent folder is synced.
 bool MakeDirectory(const std::string& thePath);           // one level; true if it exists already
 bool MakeDirectories(const std::string& thePath);         // every level of thePath
 bool MakeParentDirectories(const std::string& theFilePath); // every folder above a file

@@ -294,12 +294,11 @@ void ZoMusicCache::Build(const char* theBaseName, int theLastTrack, std::atomic<
 
     // Tracks are decoded one at a time straight into a temporary file; the cache appears under
     // its own name only once every byte is written.
-    std::string aPartName = aCacheName + ".part";
-    Platform::RemoveFile(aPartName);
-    FILE* aFile = Platform::OpenFile(aPartName, "wb");
-    if (aFile == nullptr)
+    Platform::AtomicFile aCache;
+    if (!aCache.Open(aCacheName))
         return;
-    bool anOk = _WriteHeader(aFile, aChannels, aRate, 0);
+    FILE* aFile = aCache.Stream();
+    bool anOk = aFile != nullptr && _WriteHeader(aFile, aChannels, aRate, 0);
     uint64_t aWritten = 0;
     for (size_t i = 0; anOk && i < anEntries.size(); ++i) {
         anOk = _AppendTrack(TrackFileName(anEntries[i]), aFile, &aWritten);
@@ -309,10 +308,6 @@ void ZoMusicCache::Build(const char* theBaseName, int theLastTrack, std::atomic<
     anOk = anOk && aWritten <= 0xFFFFFFFFull - 36;
     anOk = anOk && std::fseek(aFile, 0, SEEK_SET) == 0 &&
            _WriteHeader(aFile, aChannels, aRate, static_cast<uint32_t>(aWritten));
-    anOk = anOk && std::fflush(aFile) == 0 && ::fsync(fileno(aFile)) == 0;
-    anOk = (std::fclose(aFile) == 0) && anOk;
     if (anOk)
-        anOk = Platform::RenameFile(aPartName, aCacheName);
-    if (!anOk)
-        Platform::RemoveFile(aPartName);
+        aCache.Commit();   // a failure leaves no file: the next start decodes again
 }

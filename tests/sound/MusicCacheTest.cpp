@@ -76,6 +76,18 @@ struct CacheFixture : public ::testing::Test {
         TestSupport::WriteFileText("music/Game In-Game PLAYLIST.txt", "Title\nAuthor\nYear\n" + theEntries);
     }
 
+    // Temporary files of the atomic writer left in the music folder.
+    static std::vector<std::string> Leftovers()
+    {
+        std::vector<Platform::DirEntry> anEntries;
+        Platform::ListDirectory("music", &anEntries);
+        std::vector<std::string> aNames;
+        for (const Platform::DirEntry& anEntry : anEntries)
+            if (anEntry.mName.find(".tmp-") != std::string::npos)
+                aNames.push_back(anEntry.mName);
+        return aNames;
+    }
+
     std::vector<uint8_t> Decoded(int theTrack)
     {
         std::unique_ptr<ZoPcmBuffer> aBuffer(mCache.DecodeOggFile(ZoMusicCache::TrackFileName(theTrack)));
@@ -93,7 +105,11 @@ TEST_F(CacheFixture, EntriesAreJoinedInPlaylistOrderBehindOneHeader)
     Playlist("3 Third\n1 First\n\n3 Third again\n");
     EXPECT_EQ(mCache.CountPlaylistEntries(mBase), 3);
     EXPECT_FALSE(mCache.IsCached(mBase));
+    std::vector<std::string> aSynced;
+    Platform::SetFolderSyncObserver([&](const std::string& theFolder) { aSynced.push_back(theFolder); });
     mCache.Build(mBase, 3, &mProgress);
+    Platform::SetFolderSyncObserver(nullptr);
+    EXPECT_EQ(aSynced, std::vector<std::string>{"music"}) << "the cache's rename is made durable";
     EXPECT_EQ(mProgress.load(), 4 + 2);
     ASSERT_TRUE(mCache.IsCached(mBase));
 
@@ -117,7 +133,7 @@ TEST_F(CacheFixture, EntriesAreJoinedInPlaylistOrderBehindOneHeader)
     for (const auto* aPart : {&aThree, &anOne, &aThree})
         anExpected.insert(anExpected.end(), aPart->begin(), aPart->end());
     EXPECT_EQ(ReadBytes(mCacheFile), anExpected);
-    EXPECT_FALSE(Platform::FileExists(std::string(mCacheFile) + ".part"));
+    EXPECT_TRUE(Leftovers().empty());
 
     // Built once: a second call returns at once.
     mCache.Build(mBase, 3, &mProgress);
@@ -168,7 +184,7 @@ TEST_F(CacheFixture, NothingIsWrittenForAPlaylistThatCannotBeBuiltWhole)
         mCache.Build(mBase, 3, &mProgress);
         EXPECT_EQ(mProgress.load(), 4) << aCase.mName;
         EXPECT_FALSE(mCache.IsCached(mBase)) << aCase.mName;
-        EXPECT_FALSE(Platform::FileExists(std::string(mCacheFile) + ".part")) << aCase.mName;
+        EXPECT_TRUE(Leftovers().empty()) << aCase.mName;
     }
     EXPECT_EQ(mCache.CountPlaylistEntries("music\\nothing"), 0);
 }
@@ -205,7 +221,7 @@ TEST_F(CacheFixture, AKilledBuildLeavesNoTrustedFile)
         mCache.Build(mBase, 0, nullptr);
         ASSERT_TRUE(mCache.IsCached(mBase)) << aDelayMs;
         EXPECT_EQ(ReadBytes(mCacheFile).size(), 44u + 30u * 44100 * 4) << aDelayMs;
-        EXPECT_FALSE(Platform::FileExists(std::string(mCacheFile) + ".part")) << aDelayMs;
+        // A killed build's temporary file stays until a later write finds it stale.
     }
 }
 
