@@ -51,6 +51,25 @@ void DebugOutput(const char* theText)
         DebugOutput(std::string(theText));
 }
 
+void ErrorOutput(const std::string& theText)
+{
+    std::string aText;
+    aText.reserve(theText.size() + 1);
+    for (size_t i = 0; i < theText.size(); ++i) {
+        if (theText[i] == '\r' && i + 1 < theText.size() && theText[i + 1] == '\n')
+            continue;
+        aText += theText[i];
+    }
+    if (aText.empty() || aText.back() != '\n')
+        aText += '\n';
+    Sink& aSink = _Sink();
+    std::lock_guard<std::mutex> aLock(aSink.mMutex);
+    std::fwrite(aText.data(), 1, aText.size(), stderr);
+    std::fflush(stderr);
+    for (DebugCapture* aCapture : aSink.mCaptures)
+        aCapture->_Append(aText);
+}
+
 void SetDebugToStderr(bool theOn)
 {
     _Sink().mToStderr = theOn;

@@ -12,6 +12,11 @@ namespace Platform {
 void DebugOutput(const std::string& theText);
 void DebugOutput(const char* theText);
 
+// A problem the user must hear of even without debug output (a failure that ends the program, a
+// box's text, settings that cannot be saved): always to stderr, and to every DebugCapture. Lines
+// ending "\r\n" are written with "\n".
+void ErrorOutput(const std::string& theText);
+
 void SetDebugToStderr(bool theOn);
 bool IsDebugToStderr();
 
@@ -30,6 +35,7 @@ public:
 
 private:
     friend void DebugOutput(const std::string& theText);
+    friend void ErrorOutput(const std::string& theText);
     void _Append(const std::string& theText);
     std::string mText;
 };

@@ -403,24 +403,28 @@ RegistryStore::LoadResult RegistryStore::Load()
     mKeys.clear();
     mLastError.clear();
     mReadOnly = false;
+    mUnsaved = false;
+    mFlushFailing = false;
     if (!FileExists(mFilePath))
         return LoadResult::Missing;
 
     std::vector<uint8_t> aData;
     std::string anError;
-    if (!ReadWholeFile(mFilePath, &aData, &anError)) {
+    // The size is checked before anything is read: a huge file would cost its size in memory.
+    bool aRead = ReadWholeFile(mFilePath, &aData, &anError, kMaxFileSize);
+    bool aTooLarge = !aRead && errno == EFBIG;
+    if (!aRead && !aTooLarge) {
         // Whatever is there is not ours to replace blindly.
         mReadOnly = true;
         mLastError = anError;
         return LoadResult::Unreadable;
     }
-    std::string aText(aData.begin(), aData.end());
     KeyMap aKeys;
-    if (aData.size() <= kMaxFileSize && _Parse(aText, &aKeys, &anError)) {
+    if (aRead && _Parse(std::string(aData.begin(), aData.end()), &aKeys, &anError)) {
         mKeys = std::move(aKeys);
         return LoadResult::Loaded;
     }
-    if (aData.size() > kMaxFileSize)
+    if (aTooLarge)
         anError = "file too large";
 
     std::string aDamaged = mFilePath + ".damaged";
@@ -435,7 +439,27 @@ RegistryStore::LoadResult RegistryStore::Load()
     return LoadResult::Damaged;
 }
 
+// A change: saved at once, or kept for the next Flush.
 RegistryResult RegistryStore::_Save(KeyMap&& theKeys)
+{
+    if (mReadOnly) {
+        mLastError = "registry store '" + mFilePath + "' could not be read, so it is not written over";
+        return RegistryResult::WriteFailed;
+    }
+    if (mDeferred) {
+        if (mFlushFailing)
+            return RegistryResult::WriteFailed;   // mLastError still says why
+        if (_SerializeKeys(theKeys) != _SerializeKeys(mKeys)) {
+            mKeys = std::move(theKeys);
+            mUnsaved = true;
+        }
+        return RegistryResult::Ok;
+    }
+    return _Commit(std::move(theKeys));
+}
+
+// Writes theKeys as the file and, when that worked, makes them the store's content.
+RegistryResult RegistryStore::_Commit(KeyMap&& theKeys)
 {
     if (mReadOnly) {
         mLastError = "registry store '" + mFilePath + "' could not be read, so it is not written over";
@@ -443,13 +467,47 @@ RegistryResult RegistryStore::_Save(KeyMap&& theKeys)
     }
     std::string aText = _SerializeKeys(theKeys);
     std::string anError;
-    MakeParentDirectories(mFilePath);
-    if (!WriteFileAtomic(mFilePath, aText, &anError)) {
-        mLastError = anError;
+    if (!MakeParentDirectories(mFilePath) || !WriteFileAtomic(mFilePath, aText, &anError)) {
+        mLastError = anError.empty() ? "cannot make the folder of '" + mFilePath + "'" : anError;
         return RegistryResult::WriteFailed;
     }
+    ++mSaveCount;
     mKeys = std::move(theKeys);
     return RegistryResult::Ok;
+}
+
+void RegistryStore::SetDeferredSaves(bool theDeferred)
+{
+    {
+        std::lock_guard<std::mutex> aLock(mMutex);
+        mDeferred = theDeferred;
+    }
+    if (!theDeferred)
+        Flush();
+}
+
+RegistryResult RegistryStore::Flush()
+{
+    std::lock_guard<std::mutex> aLock(mMutex);
+    if (!mUnsaved)
+        return RegistryResult::Ok;
+    KeyMap aKeys = mKeys;
+    RegistryResult aResult = _Commit(std::move(aKeys));
+    mUnsaved = aResult != RegistryResult::Ok;
+    mFlushFailing = aResult != RegistryResult::Ok;
+    return aResult;
+}
+
+bool RegistryStore::HasUnsavedChanges() const
+{
+    std::lock_guard<std::mutex> aLock(mMutex);
+    return mUnsaved;
+}
+
+int RegistryStore::SaveCount() const
+{
+    std::lock_guard<std::mutex> aLock(mMutex);
+    return mSaveCount;
 }
 
 RegistryResult RegistryStore::Read(const std::string& theKeyPath, const std::string& theName, RegistryValue* theValue) const

@@ -79,6 +79,11 @@ public:
 
     // Each change creates the key path as needed and writes the whole file at once (temporary
     // file, then rename). When writing fails the change is undone and WriteFailed is answered.
+    // While saves are deferred (SetDeferredSaves) a change only goes into memory and the next
+    // Flush writes every change since the last save in one file. It answers Ok, or WriteFailed
+    // (the change undone) when the file may not be written over at all (it could not be read) or
+    // the last Flush failed and none has succeeded since. A change to the value already held
+    // changes nothing and needs no save.
     RegistryResult Write(const std::string& theKeyPath, const std::string& theName, const RegistryValue& theValue);
     RegistryResult WriteString(const std::string& theKeyPath, const std::string& theName, const std::string& theValue);
     RegistryResult WriteNumber(const std::string& theKeyPath, const std::string& theName, uint32_t theValue);
@@ -94,6 +99,16 @@ public:
     // The names as first written, in name order (ignoring case).
     std::vector<std::string> ValueNames(const std::string& theKeyPath) const;
     std::vector<std::string> SubkeyNames(const std::string& theKeyPath) const;
+
+    // Deferred saves: on, changes collect in memory until Flush; turning it off flushes.
+    void SetDeferredSaves(bool theDeferred);
+    // Writes the changes made since the last save, if any, as one file. Ok when there was nothing
+    // to write or it was written; WriteFailed (reason in LastError) otherwise, and the changes
+    // stay in memory for the next Flush.
+    RegistryResult Flush();
+    bool HasUnsavedChanges() const;
+    // How many times the file was written (for tests and benchmarks).
+    int SaveCount() const;
 
     // The reason of the last failed Load or write.
     std::string LastError() const;
@@ -120,12 +135,17 @@ private:
     static bool _Parse(const std::string& theText, KeyMap* theKeys, std::string* theError);
     static void _AddKey(KeyMap* theKeys, const std::vector<std::string>& theNames);
     RegistryResult _Save(KeyMap&& theKeys);
+    RegistryResult _Commit(KeyMap&& theKeys);
 
     std::string mFilePath;
     mutable std::mutex mMutex;
     KeyMap mKeys;
     std::string mLastError;
     bool mReadOnly = false;   // the file there could not be read or kept aside: never write over it
+    bool mDeferred = false;
+    bool mUnsaved = false;    // deferred changes not yet in the file
+    bool mFlushFailing = false;
+    int mSaveCount = 0;
 };
 
 } // namespace Platform

@@ -137,6 +137,11 @@ QuibApp::~QuibApp()
     WaitForLoadingThread();
     if (mLoadingThread.joinable())
         mLoadingThread.join();
+    // The last settings, and the store goes back to saving each change (a test's store lives on).
+    FlushSettings();
+    if (mBatchedStore != nullptr)
+        mBatchedStore->SetDeferredSaves(false);
+    mBatchedStore = nullptr;
     if (mCursorThread.joinable())
         mCursorThread.join();
     // 4. Dialogs.

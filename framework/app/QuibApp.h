@@ -407,8 +407,13 @@ public:
     // The store the registry operations use: the installed one, else the one in the working
     // folder (mRegistryFileName), opened on first use.
     Platform::RegistryStore* GetRegistryStore();
-    // Tests and tools: use theStore (not owned) instead of the file in the working folder.
-    void SetRegistryStore(Platform::RegistryStore* theStore) { mRegistryStore = theStore; }
+    // Tests and tools: use theStore (not owned) instead of the file in the working folder; null
+    // goes back to that file. The store in use before gets its last changes written.
+    void SetRegistryStore(Platform::RegistryStore* theStore);
+    // Settings are written as one batch: the changes of a whole update step (or of start-up, or
+    // of the end) go to the file together, once. This writes what changed since the last batch;
+    // a failure is reported (debug output and stderr) once for each new reason. Main thread.
+    void FlushSettings();
     // "SOFTWARE\\" + mRegKey without a trailing separator; empty when mRegKey is empty or not a
     // usable key path.
     std::string RegistryKeyPath() const;
@@ -565,6 +570,7 @@ private:
     void _Present();
     bool _CheckNotify();
     void _ShowVersionBox();
+    void _ReportSettingsProblem(const std::string& theProblem);
 
     std::string mCmdLine;
     std::string mProgramPath;
@@ -572,6 +578,8 @@ private:
     std::thread mCursorThread;
     Platform::RegistryStore* mRegistryStore = nullptr;     // installed by a test, not owned
     std::unique_ptr<Platform::RegistryStore> mOwnRegistryStore;
+    Platform::RegistryStore* mBatchedStore = nullptr;      // the store put in batch mode by us
+    std::string mSettingsProblem;                          // the last reason reported
     std::unique_ptr<Platform::SingleInstance> mOwnMutex;
     // The lock of the image set until the display (and its lock) exists.
     CriticalSection mDisplayLock;

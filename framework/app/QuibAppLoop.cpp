@@ -344,6 +344,8 @@ void QuibApp::UpdateAppStep()
 
     // 9.
     FlushDeletedWidgets();
+    // The settings this step changed, written once.
+    FlushSettings();
 }
 
 void QuibApp::_AfterUpdate(int32_t theCountBefore)

@@ -27,16 +27,51 @@ std::string QuibApp::RegistryKeyPath() const
 
 Platform::RegistryStore* QuibApp::GetRegistryStore()
 {
-    if (mRegistryStore != nullptr)
-        return mRegistryStore;
-    if (mOwnRegistryStore == nullptr) {
-        mOwnRegistryStore = std::make_unique<Platform::RegistryStore>(mRegistryFileName);
-        Platform::RegistryStore::LoadResult aResult = mOwnRegistryStore->Load();
-        if (aResult == Platform::RegistryStore::LoadResult::Damaged ||
-            aResult == Platform::RegistryStore::LoadResult::Unreadable)
-            Platform::DebugOutput("Registry store: " + mOwnRegistryStore->LastError() + "\r\n");
+    Platform::RegistryStore* aStore = mRegistryStore;
+    if (aStore == nullptr) {
+        if (mOwnRegistryStore == nullptr) {
+            mOwnRegistryStore = std::make_unique<Platform::RegistryStore>(mRegistryFileName);
+            Platform::RegistryStore::LoadResult aResult = mOwnRegistryStore->Load();
+            if (aResult == Platform::RegistryStore::LoadResult::Unreadable)
+                _ReportSettingsProblem("the settings will not be saved: " + mOwnRegistryStore->LastError());
+            else if (aResult == Platform::RegistryStore::LoadResult::Damaged)
+                _ReportSettingsProblem("the settings start from their defaults: " + mOwnRegistryStore->LastError());
+        }
+        aStore = mOwnRegistryStore.get();
     }
-    return mOwnRegistryStore.get();
+    if (mBatchedStore != aStore) {
+        if (mBatchedStore != nullptr)
+            mBatchedStore->SetDeferredSaves(false);
+        aStore->SetDeferredSaves(true);
+        mBatchedStore = aStore;
+    }
+    return aStore;
+}
+
+void QuibApp::SetRegistryStore(Platform::RegistryStore* theStore)
+{
+    if (mBatchedStore != nullptr && mBatchedStore != theStore) {
+        FlushSettings();
+        mBatchedStore->SetDeferredSaves(false);
+        mBatchedStore = nullptr;
+    }
+    mRegistryStore = theStore;
+}
+
+void QuibApp::FlushSettings()
+{
+    if (mBatchedStore == nullptr)
+        return;
+    if (mBatchedStore->Flush() != Platform::RegistryResult::Ok)
+        _ReportSettingsProblem("the settings could not be saved: " + mBatchedStore->LastError());
+}
+
+void QuibApp::_ReportSettingsProblem(const std::string& theProblem)
+{
+    if (theProblem == mSettingsProblem)
+        return;
+    mSettingsProblem = theProblem;
+    Platform::ErrorOutput(mProdName + ": " + theProblem);
 }
 
 namespace {

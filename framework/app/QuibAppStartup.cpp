@@ -225,6 +225,8 @@ AppStatus QuibApp::Init()
     SetMusicVolume(mMusicVolume);
     // 27.
     mInitialized = true;
+    // What start-up changed ("InProgress" above all) goes to the file now, as one batch.
+    FlushSettings();
     return AppStatus::Ok;
 }
 
@@ -271,8 +273,9 @@ void QuibApp::Start()
         Platform::DebugOutput(FormatString("Avg FPS       = %" PRId64 "\r\n", static_cast<int64_t>(mDrawCount) * 1000 / aDrawAndBlt));
     // 11. Nothing to end.
     // 12. No exit pop-up page: this program shows no downloaded pages.
-    // 13.
+    // 13. (The same values as at shut-down: nothing new reaches the file.)
     WriteToRegistry();
+    FlushSettings();
 }
 
 // Waits in real time (the loader runs in real time whatever the program's clock says).
@@ -317,6 +320,7 @@ void QuibApp::Shutdown()
     // 8.
     if (mReadFromRegistry)
         WriteToRegistry();
+    FlushSettings();
 }
 
 void QuibApp::HideWindow()

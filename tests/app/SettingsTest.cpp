@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "framework/util/Signature.h"
+#include "platform/DebugOutput.h"
 #include "platform/Files.h"
 #include "tests/app/AppTestSupport.h"
 
 using namespace AppTest;
+using Quib::AppStatus;
 
 namespace {
 
@@ -90,15 +92,26 @@ TEST_F(SettingsTest, EmptyOrUnusableKeyMakesEveryOperationFail)
     EXPECT_EQ(mBed.mRegistry.SubkeyNames("SOFTWARE").size(), 0u);
 }
 
+// A write joins the batch; the batch's save fails, and that is told once. Later writes answer false.
 TEST_F(SettingsTest, AFailedWriteReportsFailure)
 {
     // The store's file cannot be written: a folder stands where it would go.
     Platform::MakeDirectories(mBed.mDir.File("taken"));
     Platform::RegistryStore aStore(mBed.mDir.File("taken"));
     mApp.SetRegistryStore(&aStore);
-    EXPECT_FALSE(mApp.RegistryWriteBoolean("Flag", true));
+    Platform::DebugCapture aCapture;
+    EXPECT_TRUE(mApp.RegistryWriteBoolean("Flag", true));
+    mApp.FlushSettings();
+    mApp.FlushSettings();
+    EXPECT_FALSE(mApp.RegistryWriteBoolean("Other", true));
     bool aFlag = false;
-    EXPECT_FALSE(mApp.RegistryReadBoolean("Flag", &aFlag));
+    EXPECT_FALSE(mApp.RegistryReadBoolean("Other", &aFlag));
+    mApp.FlushSettings();
+    std::vector<std::string> aLines = aCapture.Lines();
+    ASSERT_EQ(aLines.size(), 1u) << aCapture.Text();
+    EXPECT_NE(aLines[0].find("the settings could not be saved"), std::string::npos) << aLines[0];
+    EXPECT_NE(aLines[0].find("taken"), std::string::npos) << aLines[0];
+    mApp.SetRegistryStore(&mBed.mRegistry);
 }
 
 TEST_F(SettingsTest, EraseRemovesTheValueButNotDuringPlayback)
@@ -123,6 +136,57 @@ TEST_F(SettingsTest, AfterTheUserClosedDuringPlaybackWritesSucceedAndReadsFail)
     EXPECT_FALSE(mApp.RegistryReadBoolean("Flag", &aFlag));
     mApp.mPlayingDemo = false;
     EXPECT_EQ(Number("Flag"), 1u);   // nothing real was written
+}
+
+// A short run once rewrote and synced the whole store for each value written (31 rewrites in one
+// run); now start-up is one batch and the end another.
+TEST(SettingsBatches, ARunWritesTheFileOnceAtStartAndOnceAtTheEnd)
+{
+    AppBed aBed;
+    TestApp anApp;
+    aBed.Prepare(anApp);
+    anApp.mRegKey = "Venmoor\\Tesselon";
+    anApp.mLoading = [&] { anApp.RegistryWriteInteger("FromLoader", 1); };
+    anApp.mStopAtUpdate = 100;
+    ASSERT_EQ(anApp.Init(), AppStatus::Ok);
+    EXPECT_EQ(aBed.mRegistry.SaveCount(), 1) << "start-up's values, \"InProgress\" among them, are on disk";
+    anApp.Start();
+    anApp.Shutdown();
+    EXPECT_EQ(anApp.mRegistryWrites, 2) << "Shutdown and Start both write the values";
+    // The loader's value joins the batch of the step that follows it (which may be the last);
+    // the end is one more.
+    EXPECT_GE(aBed.mRegistry.SaveCount(), 2);
+    EXPECT_LE(aBed.mRegistry.SaveCount(), 3);
+    Platform::RegistryStore aReader(aBed.mRegistry.FilePath());
+    ASSERT_EQ(aReader.Load(), Platform::RegistryStore::LoadResult::Loaded);
+    uint32_t aValue = 7;
+    EXPECT_EQ(aReader.ReadNumber(kKey, "InProgress", &aValue), Platform::RegistryResult::Ok);
+    EXPECT_EQ(aValue, 0u);
+    EXPECT_EQ(aReader.ReadNumber(kKey, "FromLoader", &aValue), Platform::RegistryResult::Ok);
+}
+
+// A settings file that cannot be read (a folder in its place, say) is never written over, so the
+// settings of the run are lost: the user is told once, not at every write.
+TEST(SettingsBatches, AnUnusableSettingsFileIsReportedOnce)
+{
+    AppBed aBed;
+    ASSERT_TRUE(Platform::MakeDirectory(aBed.mDir.File("registry.txt")));
+    TestApp anApp;
+    aBed.Prepare(anApp);
+    anApp.SetRegistryStore(nullptr);   // the program's own file in its folder
+    anApp.mRegKey = "Venmoor\\Tesselon";
+    anApp.mStopAtUpdate = 20;
+    Platform::DebugCapture aCapture;
+    ASSERT_EQ(anApp.Init(), AppStatus::Ok);
+    anApp.Start();
+    anApp.Shutdown();
+    int aReports = 0;
+    for (const std::string& aLine : aCapture.Lines())
+        aReports += aLine.find("settings") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(aReports, 1) << aCapture.Text();
+    EXPECT_NE(aCapture.Text().find("the settings will not be saved"), std::string::npos) << aCapture.Text();
+    EXPECT_NE(aCapture.Text().find("registry.txt"), std::string::npos) << aCapture.Text();
+    EXPECT_TRUE(Platform::IsDirectory(aBed.mDir.File("registry.txt")));
 }
 
 // ---- The application's own values --------------------------------------------------------------------
@@ -258,6 +322,7 @@ TEST_F(SettingsTest, SettingsSurviveARestartAndADamagedStore)
         mApp.SetRegistryStore(&aStore);
         mApp.mMusicVolume = 0.25;
         mApp.WriteToRegistry();
+        mApp.SetRegistryStore(&mBed.mRegistry);   // the batch goes to the file on the way
     }
     {
         Platform::RegistryStore aStore(mBed.mDir.File("store.txt"));

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -339,6 +341,90 @@ TEST(Registry, UnreadableFileIsNeverWrittenOver)
     EXPECT_EQ(aResult, 0) << "1: not seen as unreadable, 2: written over, 3: no reason";
     EXPECT_EQ(ReadFileText(aPath), "tesselon-registry 1\nend\n");
     EXPECT_FALSE(TestSupport::ReadFileText(aPath + ".damaged").size() > 0) << "an unreadable file is not damaged";
+}
+
+// The size is looked at before the file is read: a 2 GiB file once cost 2 GiB of memory (and
+// aborted the program where that could not be had) before it was found too large.
+TEST(Registry, AHugeFileIsDamagedWithoutBeingRead)
+{
+    TempDir aDir;
+    std::string aPath = aDir.File("reg");
+    int aFd = ::open(aPath.c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(aFd, 0);
+    ASSERT_EQ(::ftruncate(aFd, 2LL << 30), 0);   // sparse: no disk space taken
+    ::close(aFd);
+    struct rusage aBefore {};
+    ::getrusage(RUSAGE_SELF, &aBefore);
+    RegistryStore aStore(aPath);
+    EXPECT_EQ(aStore.Load(), RegistryStore::LoadResult::Damaged);
+    struct rusage anAfter {};
+    ::getrusage(RUSAGE_SELF, &anAfter);
+    EXPECT_NE(aStore.LastError().find("too large"), std::string::npos) << aStore.LastError();
+    EXPECT_LT(anAfter.ru_maxrss - aBefore.ru_maxrss, 256L * 1024) << "kilobytes of peak memory taken";
+    EXPECT_EQ(aStore.WriteNumber("A", "n", 1), RegistryResult::Ok) << "the store goes on from defaults";
+}
+
+TEST(Registry, DeferredChangesAreSavedTogetherOnFlush)
+{
+    TempDir aDir;
+    std::string aPath = aDir.File("reg");
+    RegistryStore aStore(aPath);
+    ASSERT_EQ(aStore.Load(), RegistryStore::LoadResult::Missing);
+    aStore.SetDeferredSaves(true);
+    for (uint32_t i = 0; i < 10; ++i)
+        ASSERT_EQ(aStore.WriteNumber(kKey, "N" + std::to_string(i), i), RegistryResult::Ok);
+    ASSERT_EQ(aStore.WriteString(kTest3D, "Card", "vga"), RegistryResult::Ok);
+    EXPECT_FALSE(TestSupport::ReadFileText(aPath).size() > 0) << "nothing written before the flush";
+    EXPECT_TRUE(aStore.HasUnsavedChanges());
+    uint32_t aNumber = 0;
+    EXPECT_EQ(aStore.ReadNumber(kKey, "N7", &aNumber), RegistryResult::Ok) << "reads see the changes at once";
+    EXPECT_EQ(aNumber, 7u);
+    EXPECT_EQ(aStore.Flush(), RegistryResult::Ok);
+    EXPECT_EQ(aStore.SaveCount(), 1);
+    EXPECT_EQ(aStore.Flush(), RegistryResult::Ok);
+    EXPECT_EQ(aStore.SaveCount(), 1) << "nothing new: nothing written";
+
+    // Writing the values already held changes nothing.
+    for (uint32_t i = 0; i < 10; ++i)
+        ASSERT_EQ(aStore.WriteNumber(kKey, "n" + std::to_string(i), i), RegistryResult::Ok);
+    EXPECT_FALSE(aStore.HasUnsavedChanges());
+    EXPECT_EQ(aStore.Flush(), RegistryResult::Ok);
+    EXPECT_EQ(aStore.SaveCount(), 1);
+
+    RegistryStore aReader(aPath);
+    ASSERT_EQ(aReader.Load(), RegistryStore::LoadResult::Loaded);
+    EXPECT_EQ(aReader.ReadNumber(kKey, "N9", &aNumber), RegistryResult::Ok);
+    EXPECT_EQ(aNumber, 9u);
+
+    // Turning deferral off writes what is pending.
+    ASSERT_EQ(aStore.WriteNumber(kKey, "Late", 5), RegistryResult::Ok);
+    aStore.SetDeferredSaves(false);
+    EXPECT_EQ(aStore.SaveCount(), 2);
+    ASSERT_EQ(aReader.Load(), RegistryStore::LoadResult::Loaded);
+    EXPECT_EQ(aReader.ReadNumber(kKey, "Late", &aNumber), RegistryResult::Ok);
+}
+
+TEST(Registry, AFailedFlushKeepsTheChangesForTheNextOne)
+{
+    TempDir aDir;
+    std::string aPath = aDir.File("reg");
+    RegistryStore aStore(aPath);
+    aStore.Load();
+    aStore.SetDeferredSaves(true);
+    ASSERT_EQ(aStore.WriteNumber(kKey, "A", 1), RegistryResult::Ok);
+    ASSERT_EQ(::mkdir(aPath.c_str(), 0755), 0);   // the file's place is taken for a while
+    EXPECT_EQ(aStore.Flush(), RegistryResult::WriteFailed);
+    EXPECT_NE(aStore.LastError().find("folder"), std::string::npos) << aStore.LastError();
+    EXPECT_TRUE(aStore.HasUnsavedChanges());
+    EXPECT_EQ(aStore.WriteNumber(kKey, "B", 2), RegistryResult::WriteFailed) << "known to fail: refused";
+    EXPECT_FALSE(aStore.ReadNumber(kKey, "B", nullptr) == RegistryResult::Ok);
+    ASSERT_EQ(::rmdir(aPath.c_str()), 0);
+    EXPECT_EQ(aStore.Flush(), RegistryResult::Ok);
+    EXPECT_FALSE(aStore.HasUnsavedChanges());
+    EXPECT_EQ(aStore.WriteNumber(kKey, "B", 2), RegistryResult::Ok);
+    RegistryStore aReader(aPath);
+    ASSERT_EQ(aReader.Load(), RegistryStore::LoadResult::Loaded);
+    EXPECT_EQ(aReader.ReadNumber(kKey, "A", nullptr), RegistryResult::Ok);
 }
 
 } // namespace
