@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -192,7 +193,8 @@ public:
         mGame->SetRegistryStore(&mRegistry);
         mGame->SetProgramPath(mDir.File("program"));
         mGame->SetCommandLine("program");
-        EXPECT_EQ(mGame->Init(), Quib::AppStatus::Ok);
+        if (mGame->Init() != Quib::AppStatus::Ok)
+            throw std::runtime_error("the game did not start");
         User* aUser = mGame->mUserManager->AddUser("Tester");
         mGame->mUserManager->SetCurrentUser(aUser->mId);
         aUser->mExpertMode = theExpert;

@@ -1,0 +1,164 @@
+// The puzzle screen's benchmark. Frame: the whole screen drawn in software into a 640x480 image
+// while three tiles fly, a bubble explains and the tile master's trail fades (the game's own
+// pictures and fonts when the build has made them, else test pictures of the same sizes). Replay:
+// a headless game plays a puzzle by clicks from its start until the results screen takes over;
+// the figure is game time over wall time (real time is 100 updates a second).
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "framework/graphics/ImageFont.h"
+#include "framework/graphics/MemoryImage.h"
+#include "framework/widgets/WidgetManager.h"
+#include "game/Animation.h"
+#include "game/ResourceTables.h"
+#include "game/ResultsScreen.h"
+#include "platform/Files.h"
+#include "tests/puzzlescreen/PuzzleScreenSupport.h"
+#include "tests/puzzlescreen/TestArt.h"
+#include "tests/puzzlescreen/TestFont.h"
+
+namespace {
+
+using PuzzleTest::PuzzleBed;
+
+// The game's pictures and fonts from the build's data folder; false when it has none.
+bool InstallGameArt(GameApp& theApp)
+{
+    const std::string aFolder = TESSELON_GAMEDATA_DIR;
+    if (!Platform::FileExists(aFolder + "/images/playfield.png"))
+        return false;
+    for (Quib::MemoryImage* anImage : theApp.mImages)
+        delete anImage;
+    theApp.mImages.assign(IMAGE_COUNT, nullptr);
+    for (int i = 0; i < IMAGE_COUNT; i++) {
+        if (gImageTable[i].mFileName != nullptr && *gImageTable[i].mFileName != 0)
+            theApp.mImages[i] = theApp.LoadImageFile(aFolder + "/images/" + gImageTable[i].mFileName);
+    }
+    for (Quib::ImageFont* aFont : theApp.mFonts)
+        delete aFont;
+    theApp.mFonts.assign(FONT_COUNT, nullptr);
+    for (int i = 0; i < FONT_COUNT; i++) {
+        std::string aPath = gFontTable[i];
+        for (char& c : aPath)
+            if (c == '\\')
+                c = '/';
+        theApp.mFonts[i] = new Quib::ImageFont(&theApp, aFolder + "/" + aPath);
+    }
+    return true;
+}
+
+struct BenchGame {
+    PuzzleBed mBed;
+    PuzzleTest::TestGame* mGame;
+    bool mRealArt;
+
+    BenchGame()
+    {
+        mGame = &mBed.Start();
+        mRealArt = InstallGameArt(*mGame);
+        if (!mRealArt) {
+            PuzzleTest::InstallTestArt(*mGame);
+            PuzzleTest::InstallBlockFonts(*mGame, mBed.mDir.Path());
+        }
+        mGame->mAnimations = new GameAnimations(mGame);
+        mGame->SeedRandomSources(11);
+    }
+};
+
+void PuzzleScreenFrame(benchmark::State& theState)
+{
+    BenchGame b;
+    b.mBed.Play("Flora", 3);
+    b.mBed.Step(220);
+    // Three tiles in the air at once: two shots and a pull.
+    b.mBed.ClickCell(3, 3);
+    b.mBed.Settle();
+    b.mBed.ClickCell(3, 4);
+    b.mBed.Step(2);
+    b.mBed.ClickCell(3, 3);
+    b.mBed.ClickCell(3, 5);
+    b.mBed.ClickCell(12, 12); // and a bubble
+    b.mBed.Step(3);
+    Quib::MemoryImage aScreen(nullptr);
+    aScreen.Create(640, 480);
+    Quib::WidgetManager* aManager = b.mGame->mWidgetManager;
+    aManager->mScreenImage = &aScreen;
+    for (auto _ : theState) {
+        aManager->MarkAllDirty();
+        aManager->DrawScreen();
+        benchmark::DoNotOptimize(aScreen.GetBits());
+    }
+    aManager->mScreenImage = nullptr;
+    theState.SetLabel(b.mRealArt ? "game art" : "test art");
+}
+
+// One update of the whole game while a puzzle is played: tiles fly in and out again.
+void PuzzleScreenUpdate(benchmark::State& theState)
+{
+    BenchGame b;
+    b.mBed.Play("Flora", 3);
+    b.mBed.Step(220);
+    int aCount = 0;
+    for (auto _ : theState) {
+        // Every 40 updates a shot, then its undo by pulling the tile back.
+        if (aCount % 40 == 0)
+            b.mBed.ClickCell(3, 3);
+        else if (aCount % 40 == 20)
+            b.mBed.ClickCell(3, 3);
+        b.mBed.Step();
+        aCount++;
+    }
+    theState.counters["times_real_time"] =
+        benchmark::Counter(static_cast<double>(theState.iterations()) * 0.01, benchmark::Counter::kIsRate);
+}
+
+// Plays Flora's four-target puzzle by clicks to the results screen; theDrawEvery: a frame every
+// that many updates (0: none).
+void PuzzleReplay(benchmark::State& theState)
+{
+    const int aDrawEvery = static_cast<int>(theState.range(0));
+    BenchGame b;
+    Quib::MemoryImage aScreen(nullptr);
+    aScreen.Create(640, 480);
+    double aGameSeconds = 0.0;
+    for (auto _ : theState) {
+        b.mBed.Play("Flora", 3);
+        int aUpdates = 0;
+        auto aStep = [&] {
+            b.mBed.Step();
+            if (aDrawEvery > 0 && ++aUpdates % aDrawEvery == 0 && b.mGame->mGameScreen != nullptr) {
+                b.mGame->mWidgetManager->mScreenImage = &aScreen;
+                b.mGame->mWidgetManager->MarkAllDirty();
+                b.mGame->mWidgetManager->DrawScreen();
+                b.mGame->mWidgetManager->mScreenImage = nullptr;
+            }
+        };
+        int aStart = b.mGame->mUpdateCount;
+        // A click a second, about as a player goes.
+        for (int aCol = 3; aCol <= 6; aCol++) {
+            for (int i = 0; i < 100; i++)
+                aStep();
+            b.mBed.ClickCell(3, aCol);
+        }
+        while (b.mGame->mResultsScreen == nullptr && b.mGame->mUpdateCount - aStart < 5000)
+            aStep();
+        aGameSeconds += (b.mGame->mUpdateCount - aStart) / 100.0;
+        b.mGame->RemoveScreen(b.mGame->mResultsScreen);
+        b.mGame->RemoveScreen(b.mGame->mGameScreen);
+        b.mBed.Step();
+    }
+    // Game seconds per second of processor time: how many times faster than real time.
+    theState.counters["times_real_time"] = benchmark::Counter(aGameSeconds, benchmark::Counter::kIsRate);
+}
+
+BENCHMARK(PuzzleScreenFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PuzzleScreenUpdate)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PuzzleReplay)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
