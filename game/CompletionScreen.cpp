@@ -153,17 +153,18 @@ void CompletionScreen::DrawCenteredLine(Quib::Graphics* g, const std::string& th
     *theY += kLineHeight;
 }
 
-void CompletionScreen::DrawMedal(Quib::Graphics* g)
+Quib::Rect CompletionScreen::GetMedalRect() const
 {
-    Quib::Image* aMedal = mApp->GetImage(IMAGE_MEDAL);
-    if (aMedal == nullptr)
-        return;
-    Quib::Rect aSource(0, 0, aMedal->GetWidth(), aMedal->GetHeight());
     // The game's medal rises from below while the scroll unrolls.
     if (IsGameKind() && mMaxedKind == 4)
-        g->DrawImageStretched(aMedal, Quib::Rect(220, 440 - int32_t((1.0 - mUnrollPhase) * -80.0), 70, 70), aSource);
-    else
-        g->DrawImageStretched(aMedal, Quib::Rect(227, 275, 60, 60), aSource);
+        return Quib::Rect(220, 440 - int32_t((1.0 - mUnrollPhase) * -80.0), 70, 70);
+    return Quib::Rect(227, 275, 60, 60);
+}
+
+void CompletionScreen::DrawMedal(Quib::Graphics* g)
+{
+    if (Quib::Image* aMedal = mApp->GetImage(IMAGE_MEDAL))
+        g->DrawImageStretched(aMedal, GetMedalRect(), Quib::Rect(0, 0, aMedal->GetWidth(), aMedal->GetHeight()));
 }
 
 void CompletionScreen::Draw(Quib::Graphics* g)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/graphics/Rect.h"
 #include "framework/widgets/ButtonListener.h"
 #include "framework/widgets/Widget.h"
 
@@ -35,6 +36,8 @@ public:
 
     void DrawCenteredLine(Quib::Graphics* g, const std::string& theText, int32_t theCentreX, int32_t* theY);
     void DrawMedal(Quib::Graphics* g);
+    // Where the medal is drawn, scaled.
+    Quib::Rect GetMedalRect() const;
 
     // The heading and the lines of the scroll ("" a blank line).
     std::string GetHeading() const;

@@ -143,7 +143,8 @@ void ResultsScreen::_ReportSaveError()
     Platform::DebugOutput("ResultsScreen: " + mSaveError + "\n");
     std::string aText = "Your result could not be saved:\n" + mSaveError +
                         "\n\nThe files saved before are unchanged. Check that there is room on the disk.";
-    ShowMessage(mApp, 360, -1, "Not saved!", aText.c_str());
+    // Centred on the screen (the message's own place is the puzzle screen's play area).
+    ShowMessage(mApp, 360, -1, "Not saved!", aText.c_str(), mApp->mWidth / 2 - 406);
 }
 
 void ResultsScreen::_CreateSprites()
@@ -200,8 +201,9 @@ void ResultsScreen::Update()
         UpdateSprites(mSprites, 0.01);
     MarkDirty();
     if (mSlide < 1.0f) {
-        mSlide += 0.0125f;
-        if (mSlide < 1.0f) {
+        // Counted in whole updates: eighty additions of 0.0125 in floating point fall just short of 1.
+        mSlide = float(++mSlideSteps) * 0.0125f;
+        if (mSlideSteps < kSlideUpdates) {
             mPictureSize = int32_t(kPictureStartSize - (kPictureStartSize - kPictureEndSize) * mSlide);
             mPictureX = mStartX + (kPictureEndX - mStartX) * mSlide;
             mPictureY = mStartY + (kPictureEndY - mStartY) * mSlide;

@@ -53,6 +53,7 @@ public:
     static constexpr int32_t kPictureEndSize = 117;
     static constexpr int32_t kPictureEndX = 261;
     static constexpr int32_t kPictureEndY = 105;
+    static constexpr int32_t kSlideUpdates = 80;
 
     // theScreenImage: the puzzle screen as last drawn, faded out over this screen (taken over).
     // thePicture: the finished board, 320 x 320 (the puzzle screen keeps it).
@@ -99,6 +100,7 @@ public:
     float mPictureY;
     int32_t mPictureSize = kPictureStartSize;
     float mSlide = 0.0f;
+    int32_t mSlideSteps = 0;          // updates of the glide so far
     int32_t mSlideEndCount = 0;
     float mMedalAlpha = 0.0f;
     // Why the score file or the profiles could not be written ("" when they were).

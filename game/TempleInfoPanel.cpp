@@ -145,10 +145,15 @@ void TempleInfoPanel::_DrawTemplePage(Quib::Graphics* g)
     GetTempleCounts(mTemple, &aCount, &aSolved, &aPerfect);
     Quib::Image* aFullBar = mApp->GetImage(IMAGE_PROGRESSFULL);
     int32_t anInner = (aFullBar != nullptr ? aFullBar->GetWidth() : 0) - 6;
-    int32_t aSolvedFill = aCount > 0 ? anInner * aSolved / aCount : anInner;
-    int32_t aPerfectFill = aCount > 0 ? anInner * aPerfect / aCount : anInner;
-    DrawProgressBar(g, aSolvedFill, 3, Quib::FormatString("Solved %d/%d", aSolved, aCount), 146);
-    DrawProgressBar(g, aPerfectFill, 3, Quib::FormatString("Perfect %d/%d", aPerfect, aCount), 176);
+    DrawProgressBar(g, ProgressFill(anInner, aSolved, aCount), 3, Quib::FormatString("Solved %d/%d", aSolved, aCount),
+                    146);
+    DrawProgressBar(g, ProgressFill(anInner, aPerfect, aCount), 3,
+                    Quib::FormatString("Perfect %d/%d", aPerfect, aCount), 176);
+}
+
+int32_t TempleInfoPanel::ProgressFill(int32_t theInner, int32_t thePart, int32_t theCount)
+{
+    return theCount > 0 ? theInner * thePart / theCount : theInner;
 }
 
 void TempleInfoPanel::DrawProgressBar(Quib::Graphics* g, int32_t theFill, int32_t theExtra, const std::string& theText,

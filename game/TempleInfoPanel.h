@@ -24,6 +24,8 @@ public:
     void Draw(Quib::Graphics* g) override;
     void DrawProgressBar(Quib::Graphics* g, int32_t theFill, int32_t theExtra, const std::string& theText, int32_t theY);
 
+    // Pixels of a bar's inner width filled for thePart of theCount (a level without puzzles: full).
+    static int32_t ProgressFill(int32_t theInner, int32_t thePart, int32_t theCount);
     // The temple page's numbers: puzzles of the level (a level the index lacks has none), and the
     // solved and perfectly solved ones, each at most the count.
     void GetTempleCounts(int32_t theTemple, int32_t* theCount, int32_t* theSolved, int32_t* thePerfect) const;

@@ -11,6 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/ImageFont.h"
+#include "framework/graphics/MemoryImage.h"
 #include "framework/sound/SoundManager.h"
 #include "game/Animation.h"
 #include "game/GameApp.h"
@@ -80,6 +83,35 @@ public:
     void SetMixerVolume(double) override {}
     void SetCooperativeWindow(void*, bool) override {}
     void StopAllInstances() override {}
+};
+
+// A text drawn, where (screen coordinates of its baseline's start), in which colour and font.
+struct DrawnText {
+    std::string mText;
+    int mX;
+    int mY;
+    Quib::Color mColor;
+    int mFont;
+};
+
+// One of the game's fonts that notes every text it draws.
+class RecordingFont : public Quib::ImageFont {
+public:
+    RecordingFont(const Quib::ImageFont& theFont, int theId, std::vector<DrawnText>* theLog)
+        : Quib::ImageFont(theFont), mId(theId), mLog(theLog)
+    {
+    }
+    void DrawString(Quib::Graphics* g, int32_t x, int32_t y, const std::string& theText, const Quib::Color& theColor,
+                    const Quib::Rect& theClip) override
+    {
+        mLog->push_back({theText, x + int(g->mTransX), y + int(g->mTransY), theColor, mId});
+        Quib::ImageFont::DrawString(g, x, y, theText, theColor, theClip);
+    }
+    Quib::Font* Duplicate() override { return new RecordingFont(*this, mId, mLog); }
+
+private:
+    int mId;
+    std::vector<DrawnText>* mLog;
 };
 
 class JourneyGame : public PuzzleTest::TestGame {
@@ -208,7 +240,58 @@ public:
         return mGame->GetFont(FONT_GARAMOND12) != nullptr;
     }
 
+    // The game's fonts, each noting what it draws into mTexts; false when they have not been made.
+    bool RecordTexts()
+    {
+        if (!LoadFonts())
+            return false;
+        for (int i = 0; i < FONT_COUNT; ++i) {
+            Quib::ImageFont*& aFont = mGame->mFonts[size_t(i)];
+            if (aFont == nullptr)
+                continue;
+            Quib::ImageFont* aRecording = new RecordingFont(*aFont, i, &mTexts);
+            delete aFont;
+            aFont = aRecording;
+        }
+        return true;
+    }
+    // Draws the widget (and nothing else) as the manager would, noting its texts afresh.
+    void Draw(Quib::Widget* theWidget)
+    {
+        mTexts.clear();
+        if (mCanvas == nullptr) {
+            mCanvas = std::make_unique<Quib::MemoryImage>(mGame.get());
+            mCanvas->Create(640, 480);
+        }
+        Quib::Graphics g(mCanvas.get());
+        g.Translate(theWidget->mX, theWidget->mY);
+        theWidget->Draw(&g);
+    }
+    // The first text drawn with these words, or null.
+    const DrawnText* FindText(const std::string& theText) const
+    {
+        for (const DrawnText& aText : mTexts)
+            if (aText.mText == theText)
+                return &aText;
+        return nullptr;
+    }
+    std::string AllTexts() const
+    {
+        std::string aList;
+        for (const DrawnText& aText : mTexts)
+            aList += "[" + aText.mText + "]";
+        return aList;
+    }
+
     User* Player() const { return mGame->mUserManager->GetCurrentUser(); }
+    // A fresh player becomes the current one (cheaper than a new game for a table of cases).
+    User* NewPlayer()
+    {
+        User* aUser = mGame->mUserManager->AddUser("Player " + std::to_string(++mPlayers));
+        mGame->mUserManager->SetCurrentUser(aUser->mId);
+        aUser->SetShowHelp(false);
+        return aUser;
+    }
 
     // Records for puzzles theFirst .. theFirst + theCount - 1 of a temple, at theMoves moves.
     void Solve(int theTemple, int theFirst, int theCount, int theMoves = kTempleBest, int theTimeMs = 30000)
@@ -254,6 +337,9 @@ public:
 
     std::vector<int> mSizes;
     JourneyGame* mJourney = nullptr;
+    std::vector<DrawnText> mTexts;
+    std::unique_ptr<Quib::MemoryImage> mCanvas;
+    int mPlayers = 0;
 };
 
 } // namespace JourneyTest

@@ -1,0 +1,480 @@
+// Tests of the temple screen and its puzzle list: the selection on entry, the animated row scroll
+// by keys, wheel, button and scroll bar, clicks on slots and on the god, the mystery puzzle's unlock,
+// medals, the pointer light, and what the screen writes.
+#include <gtest/gtest.h>
+
+#include "framework/widgets/WidgetManager.h"
+#include "game/Gods.h"
+#include "game/ResourceTables.h"
+#include "game/StoryScreen.h"
+#include "game/TempleScreen.h"
+#include "game/UnlockEffect.h"
+#include "game/Particles.h"
+#include "puzzle/MaxedScores.h"
+#include "tests/journey/JourneySupport.h"
+
+using JourneyTest::JourneyBed;
+
+namespace {
+
+// Flora 12, Cupid 8, Neptune 18, Venus 9, the others one each.
+const std::vector<int> kSizes = {12, 8, 18, 9, 1, 1, 1, 1, 1};
+constexpr int kFlora = 1;
+constexpr int kCupid = 2;
+constexpr int kNeptune = 3;
+constexpr int kVenus = 4;
+
+class TempleScreenTest : public ::testing::Test {
+protected:
+    TempleScreenTest() : mBed(kSizes), mGame(mBed.Start()) { mBed.SolveTutorial(); }
+
+    // The temple screen of a level, shown as the game shows it.
+    TempleScreen* Open(int theLevel, int theSelection = 0, bool theVisitedBefore = true)
+    {
+        mBed.EnterLevel(theLevel, theSelection);
+        mGame.ShowTempleScreen(theVisitedBefore);
+        return mGame.mTempleScreen;
+    }
+    void Close()
+    {
+        mGame.RemoveScreen(mGame.mTempleScreen);
+        mBed.Step();
+    }
+    int Selection() const { return mGame.mLevelData->mCurrentPuzzle; }
+    void MovePointer(int x, int y) { mGame.mWidgetManager->MouseMove(x, y); }
+    // The centre of the slot at visible column and row.
+    static Quib::Point SlotCentre(int theColumn, int theRow)
+    {
+        return Quib::Point(224 + 7 + 106 * theColumn + 48, 86 + 9 + 106 * theRow + 48);
+    }
+    void Click(Quib::Point thePoint, int theClickCount = 1)
+    {
+        mBed.Click(thePoint.mX, thePoint.mY, theClickCount);
+    }
+
+    JourneyBed mBed;
+    JourneyTest::JourneyGame& mGame;
+};
+
+} // namespace
+
+TEST_F(TempleScreenTest, SelectionOnEntryAndReturn)
+{
+    struct Case {
+        const char* mWhat;
+        int mSolved;     // Flora's puzzles 0 .. mSolved - 1 solved, plus the extra below
+        int mExtra;      // one more solved puzzle, or -1
+        int mSelection;  // the level index's current puzzle before
+        int mSelected;
+        int mFirstVisible;
+    };
+    const Case kCases[] = {
+        {"afresh, 0-3 solved", 4, -1, 0, 4, 0},
+        {"afresh, all solved", 12, -1, 0, 0, 0},
+        {"afresh, none solved", 0, -1, -1, 0, 0},
+        {"back from 10 with 2 unsolved", 2, 10, 10, 10, 3},
+        {"back from 1 with 2 the first unsolved", 2, -1, 1, 2, 0},
+        {"back from 11, all solved", 12, -1, 11, 11, 3},
+    };
+    for (const Case& aCase : kCases) {
+        mBed.NewPlayer();
+        mBed.SolveTutorial();
+        mBed.Solve(kFlora, 0, aCase.mSolved);
+        if (aCase.mExtra >= 0)
+            mBed.Solve(kFlora, aCase.mExtra, 1);
+        TempleScreen* aScreen = Open(kFlora, aCase.mSelection);
+        // The last puzzle's unlock scrolls to the end and clears the selection; not what is tested here.
+        if (aCase.mSolved < 11) {
+            EXPECT_EQ(Selection(), aCase.mSelected) << aCase.mWhat;
+            EXPECT_EQ(aScreen->mFirstVisible, aCase.mFirstVisible) << aCase.mWhat;
+            EXPECT_DOUBLE_EQ(aScreen->mScrollbar->mValue, aCase.mFirstVisible / 3) << aCase.mWhat;
+        }
+        Close();
+    }
+}
+
+TEST_F(TempleScreenTest, FewPuzzlesNeedNoScrolling)
+{
+    TempleScreen* aScreen = Open(kCupid);
+    EXPECT_FALSE(aScreen->mScrollbar->mVisible);
+    EXPECT_TRUE(aScreen->mScrollbar->mDisabled);
+    EXPECT_FALSE(aScreen->mMorePuzzlesButton->mVisible);
+    EXPECT_TRUE(aScreen->mMorePuzzlesButton->mDisabled);
+    // Keys and the wheel start scrolls that end at once, the view unmoved.
+    for (int aKey : {33, 34, 38, 40}) {
+        aScreen->KeyDown(aKey);
+        EXPECT_TRUE(aScreen->mScrolling);
+        mBed.Step();
+        EXPECT_FALSE(aScreen->mScrolling);
+        EXPECT_EQ(aScreen->mFirstVisible, 0);
+        EXPECT_EQ(aScreen->mScrollDiff, 0.0f);
+    }
+    aScreen->MouseWheel(-3);
+    mBed.Step();
+    EXPECT_EQ(aScreen->mFirstVisible, 0);
+    // Tab moves nothing.
+    aScreen->KeyDown(9);
+    EXPECT_FALSE(aScreen->mScrolling);
+}
+
+TEST_F(TempleScreenTest, MorePuzzlesScrollsDownAndBackToTheTop)
+{
+    TempleScreen* aScreen = Open(kFlora);
+    mBed.Step();
+    EXPECT_TRUE(aScreen->mMorePuzzlesButton->mVisible);
+    EXPECT_EQ(aScreen->mMorePuzzlesButton->mLabel, "Scroll Puzzles Down");
+    aScreen->OnButtonRelease(TempleScreen::kMorePuzzlesId);
+    EXPECT_EQ(aScreen->mRowsToScroll, 3);
+    // One row takes 25 updates; with four rows of twelve only one lies below.
+    int aSteps = 0;
+    while (aScreen->mScrolling && aSteps < 200) {
+        mBed.Step();
+        ++aSteps;
+    }
+    EXPECT_EQ(aSteps, 26);
+    EXPECT_EQ(aScreen->mFirstVisible, 3);
+    EXPECT_EQ(aScreen->mScrollDir, 0);
+    mBed.Step();
+    EXPECT_EQ(aScreen->mMorePuzzlesButton->mLabel, "Scroll Puzzles to Top");
+    EXPECT_DOUBLE_EQ(aScreen->mScrollbar->mValue, 1.0);
+    aScreen->OnButtonRelease(TempleScreen::kMorePuzzlesId);
+    EXPECT_EQ(aScreen->mRowsToScroll, -1);
+    // Pressed again while it runs: ignored.
+    aScreen->OnButtonRelease(TempleScreen::kMorePuzzlesId);
+    EXPECT_EQ(aScreen->mRowsToScroll, -1);
+    for (int i = 0; i < 100 && aScreen->mScrolling; ++i)
+        mBed.Step();
+    EXPECT_EQ(aScreen->mFirstVisible, 0);
+    EXPECT_EQ(aScreen->mScrollDir, 1);
+    mBed.Step();
+    EXPECT_EQ(aScreen->mMorePuzzlesButton->mLabel, "Scroll Puzzles Down");
+}
+
+TEST_F(TempleScreenTest, KeysLengthenAScrollTheirWayAndAreIgnoredTheOther)
+{
+    TempleScreen* aScreen = Open(kNeptune);
+    aScreen->KeyDown(34);  // PageDown: three rows
+    mBed.Step(3);
+    aScreen->KeyDown(38);  // Up while scrolling down: ignored
+    EXPECT_EQ(aScreen->mScrollDir, 1);
+    EXPECT_EQ(aScreen->mRowsToScroll, 3);
+    for (int i = 0; i < 200 && aScreen->mScrolling; ++i)
+        mBed.Step();
+    // Six rows of eighteen: three below the view.
+    EXPECT_EQ(aScreen->mFirstVisible, 9);
+    aScreen->KeyDown(38);
+    mBed.Step();
+    aScreen->KeyDown(38);
+    EXPECT_EQ(aScreen->mRowsToScroll, 2);
+    aScreen->KeyDown(40);  // Down while scrolling up: ignored
+    EXPECT_EQ(aScreen->mScrollDir, 0);
+    for (int i = 0; i < 200 && aScreen->mScrolling; ++i)
+        mBed.Step();
+    EXPECT_EQ(aScreen->mFirstVisible, 3);
+    // The wheel: one row a message, whatever its size.
+    aScreen->MouseWheel(-5);
+    for (int i = 0; i < 200 && aScreen->mScrolling; ++i)
+        mBed.Step();
+    EXPECT_EQ(aScreen->mFirstVisible, 6);
+    aScreen->MouseWheel(2);
+    for (int i = 0; i < 200 && aScreen->mScrolling; ++i)
+        mBed.Step();
+    EXPECT_EQ(aScreen->mFirstVisible, 3);
+    // The scroll bar's arrows and page clicks run the same animated scroll.
+    EXPECT_TRUE(aScreen->LineDown());
+    EXPECT_TRUE(aScreen->mScrolling);
+    EXPECT_EQ(aScreen->mRowsToScroll, 1);
+}
+
+TEST_F(TempleScreenTest, ReleasedThumbSlidesToTheNearerRow)
+{
+    struct Case {
+        double mValue;
+        int mSteps;         // updates until the view rests
+        int mFirstVisible;  // where it rests
+    };
+    for (const Case& aCase : {Case{1.3, 8, 3}, Case{1.6, 10, 6}, Case{2.0, 0, 6}}) {
+        TempleScreen* aScreen = Open(kNeptune);
+        aScreen->mScrollbar->mDragging = false;
+        aScreen->mScrollbar->SetValue(aCase.mValue);
+        // Moving the view by the bar clears the selection.
+        EXPECT_EQ(Selection(), -1);
+        int aSteps = 0;
+        while (aScreen->mScrolling && aSteps < 100) {
+            // The bar follows the animation without the screen hearing of it.
+            mBed.Step();
+            ++aSteps;
+            EXPECT_NEAR(aScreen->mScrollbar->mValue, aScreen->mFirstVisible / 3 + aScreen->mScrollDiff, 1e-6);
+        }
+        // The step that ends the scroll comes after the last move.
+        EXPECT_EQ(aSteps, aCase.mSteps == 0 ? 0 : aCase.mSteps + 1) << aCase.mValue;
+        EXPECT_EQ(aScreen->mFirstVisible, aCase.mFirstVisible) << aCase.mValue;
+        EXPECT_EQ(aScreen->mScrollDiff, 0.0f);
+        Close();
+    }
+    // While the thumb is dragged the rows follow it, fraction and all.
+    TempleScreen* aScreen = Open(kNeptune);
+    aScreen->mScrollbar->mDragging = true;
+    aScreen->OnScrollValueChanged(TempleScreen::kScrollbarId, 2.25);
+    EXPECT_EQ(aScreen->mFirstVisible, 6);
+    EXPECT_FLOAT_EQ(aScreen->mScrollDiff, 0.25f);
+    EXPECT_FALSE(aScreen->mScrolling);
+}
+
+TEST_F(TempleScreenTest, PointerSelectsAndClicksStartPuzzles)
+{
+    TempleScreen* aScreen = Open(kFlora);
+    MovePointer(SlotCentre(2, 1).mX, SlotCentre(2, 1).mY);
+    EXPECT_EQ(Selection(), 5);
+    EXPECT_EQ(aScreen->mTextAlpha, 0);
+    MovePointer(20, 20);
+    EXPECT_EQ(Selection(), -1);
+    // A double click's second press and a right click start nothing.
+    Click(SlotCentre(1, 0), 2);
+    Click(SlotCentre(1, 0), -1);
+    EXPECT_NE(mGame.mTempleScreen, nullptr);
+    EXPECT_EQ(mGame.mSounds->mLog.size(), 0u);
+    Click(SlotCentre(1, 0));
+    mBed.Step();
+    EXPECT_EQ(mGame.mTempleScreen, nullptr);
+    ASSERT_NE(mGame.mGameScreen, nullptr);
+    EXPECT_EQ(mGame.mLevelData->mCurrentPuzzle, 1);
+    EXPECT_EQ(mGame.mSounds->mLog, (std::vector<std::string>{"sound(20) pitch(1) play"}));
+}
+
+TEST_F(TempleScreenTest, ClickPitchRisesToAnOctave)
+{
+    EXPECT_EQ(TempleClickPitch(0), 0.0);
+    EXPECT_EQ(TempleClickPitch(7), 7.0);
+    EXPECT_EQ(TempleClickPitch(12), 12.0);
+    // A long temple's later puzzles no longer ask for absurd playback rates.
+    EXPECT_EQ(TempleClickPitch(29), 12.0);
+    mBed.Solve(kNeptune, 0, 16);
+    TempleScreen* aScreen = Open(kNeptune, 16);
+    ASSERT_EQ(Selection(), 16);
+    ASSERT_EQ(aScreen->mFirstVisible, 9);
+    Click(SlotCentre(1, 2));
+    EXPECT_EQ(mGame.mSounds->mLog, (std::vector<std::string>{"sound(20) pitch(12) play"}));
+}
+
+TEST_F(TempleScreenTest, AnUnfinishedPuzzleAsksToContinue)
+{
+    Uuid aUuid = mBed.TemplePuzzleUuid(kFlora, 1);
+    ASSERT_TRUE(mGame.mMaxedScores->SetHistory(mBed.Player()->mId, aUuid, "AL08-1", "", "", "5000", false));
+    Open(kFlora);
+    Click(SlotCentre(1, 0));
+    EXPECT_NE(mGame.GetDialog(DIALOG_PUZZLE_IN_PROGRESS), nullptr);
+    EXPECT_NE(mGame.mTempleScreen, nullptr);
+}
+
+TEST_F(TempleScreenTest, LockedAndWaitingPuzzlesExplainThemselves)
+{
+    // Flora's last puzzle waits for the others.
+    TempleScreen* aScreen = Open(kCupid);
+    EXPECT_TRUE(aScreen->mSlots.back()->mLocked);
+    Click(SlotCentre(1, 2));
+    EXPECT_EQ(mGame.mDialogHeaders, (std::vector<std::string>{"Mystery Puzzle"}));
+    EXPECT_EQ(mGame.mDialogLines.back(), "Unlock this mystery puzzle\nby solving all other puzzles\nin this temple.");
+    EXPECT_NE(mGame.mTempleScreen, nullptr);
+    Close();
+
+    // In the cave, one step at a time.
+    mBed.NewPlayer();
+    mBed.SolveTutorial(2);
+    aScreen = Open(0);
+    EXPECT_EQ(aScreen->mFirstUnsolved, 2);
+    for (const auto& aSlot : aScreen->mSlots)
+        EXPECT_FALSE(aSlot->mLocked);
+    Click(SlotCentre(0, 1));
+    EXPECT_EQ(mGame.mDialogHeaders.back(), "Not yet...");
+    EXPECT_EQ(mGame.mDialogLines.back(),
+              "One step at a time, now!\n\nSolve the puzzles in order,\nso I can teach you\nall you need to know.");
+    // CONTINUE closes the message; the next puzzle in order starts.
+    mGame.OnButtonRelease(2000 + DIALOG_TEMPLE_MESSAGE);
+    EXPECT_EQ(mGame.GetDialog(DIALOG_TEMPLE_MESSAGE), nullptr);
+    Click(SlotCentre(2, 0));
+    mBed.Step();
+    EXPECT_NE(mGame.mGameScreen, nullptr);
+}
+
+TEST_F(TempleScreenTest, MysteryPuzzleUnlocksOnce)
+{
+    struct Case {
+        int mLevel;
+        int mFirstVisible;
+        Quib::Point mSlot;  // visible column and row of the last slot
+    };
+    for (const Case& aCase : {Case{kFlora, 3, {2, 2}}, Case{kCupid, 0, {1, 2}}}) {
+        mBed.NewPlayer();
+        mBed.SolveTutorial();
+        mBed.Solve(aCase.mLevel, 0, kSizes[size_t(aCase.mLevel - 1)] - 1);
+        mGame.mSamples.clear();
+        TempleScreen* aScreen = Open(aCase.mLevel, 3);
+        EXPECT_EQ(aScreen->mFirstVisible, aCase.mFirstVisible);
+        EXPECT_FALSE(aScreen->mSlots.back()->mLocked);
+        EXPECT_TRUE(mBed.Player()->GetLevelRecords(aCase.mLevel)->IsLastPuzzleUnlocked());
+        EXPECT_EQ(mGame.CountSamples(SOUND_CHAIN_BREAKING), 1);
+        EXPECT_EQ(Selection(), -1);
+        ASSERT_NE(aScreen->mUnlockEffect, nullptr);
+        EXPECT_TRUE(mGame.mWidgetManager->HasWidget(aScreen->mUnlockEffect));
+        // The chains burst from the last slot's middle, 5 right of and 20 above it.
+        Quib::Point aCentre = SlotCentre(aCase.mSlot.mX, aCase.mSlot.mY);
+        EXPECT_EQ(aScreen->mUnlockEffect->mChainEmitter->mPosition.x, aCentre.mX + 5);
+        EXPECT_EQ(aScreen->mUnlockEffect->mChainEmitter->mPosition.y, aCentre.mY - 20);
+        Close();
+        // The next visit shows the puzzle open, with no effect.
+        mGame.mSamples.clear();
+        aScreen = Open(aCase.mLevel, 3);
+        EXPECT_EQ(aScreen->mUnlockEffect, nullptr);
+        EXPECT_FALSE(aScreen->mSlots.back()->mLocked);
+        EXPECT_EQ(mGame.CountSamples(SOUND_CHAIN_BREAKING), 0);
+        Close();
+    }
+}
+
+TEST(TempleListTest, MedalsAgainstTheBestKnownCount)
+{
+    struct Case {
+        int32_t mMoves;  // the player's best; 0 for no record
+        int32_t mBest;   // the best known; 0 for none
+        int32_t mMedal;
+    };
+    const Case kCases[] = {
+        {20, 20, MEDAL_GOLD},   {15, 20, MEDAL_GOLD},   {21, 20, MEDAL_SILVER}, {25, 20, MEDAL_SILVER},
+        {26, 20, MEDAL_BRONZE}, {30, 20, MEDAL_BRONZE}, {31, 20, MEDAL_NONE},   {0, 20, MEDAL_NONE},
+        {5, 0, MEDAL_NONE},
+    };
+    for (const Case& aCase : kCases) {
+        PuzzleRecord aRecord(nullptr, Uuid(), aCase.mMoves, 1000);
+        EXPECT_EQ(MedalFor(aCase.mMoves > 0 ? &aRecord : nullptr, aCase.mBest), aCase.mMedal)
+            << aCase.mMoves << " against " << aCase.mBest;
+    }
+}
+
+TEST_F(TempleScreenTest, SlotsCarryTheirMedals)
+{
+    mBed.Solve(kFlora, 0, 1, 2);
+    mBed.Solve(kFlora, 1, 1, 7);
+    mBed.Solve(kFlora, 2, 1, 12);
+    mBed.Solve(kFlora, 3, 1, 13);
+    TempleScreen* aScreen = Open(kFlora);
+    std::vector<int> aMedals;
+    for (int i = 0; i < 5; ++i)
+        aMedals.push_back(aScreen->mSlots[size_t(i)]->mMedal);
+    EXPECT_EQ(aMedals, (std::vector<int>{MEDAL_GOLD, MEDAL_SILVER, MEDAL_BRONZE, MEDAL_NONE, MEDAL_NONE}));
+    EXPECT_TRUE(aScreen->mSlots[3]->mSolved);
+    EXPECT_FALSE(aScreen->mSlots[4]->mSolved);
+    EXPECT_EQ(aScreen->GetUnsolvedText(), "8 puzzles left unsolved");
+}
+
+TEST_F(TempleScreenTest, PointerLightFallsOffCubically)
+{
+    mBed.Solve(kFlora, 0, 1);
+    TempleScreen* aScreen = Open(kFlora);
+    // Slot 0 at (231, 95); its cell (0, 0) has its middle at (234, 98).
+    struct Case {
+        int mDistance;
+        int mGlow;
+    };
+    for (const Case& aCase : {Case{0, 255}, Case{32, 224}, Case{63, 12}, Case{64, 0}, Case{100, 0}}) {
+        MovePointer(234 + aCase.mDistance, 98);
+        EXPECT_EQ(aScreen->GetCellGlow(0, 0, 0), aCase.mGlow) << aCase.mDistance;
+    }
+    MovePointer(231 + 160, 95);
+    EXPECT_FALSE(aScreen->IsPointerNearSlot(0));
+    MovePointer(231 + 159, 95 - 64);
+    EXPECT_TRUE(aScreen->IsPointerNearSlot(0));
+}
+
+TEST_F(TempleScreenTest, TwinkleSweepsOverThePuzzleJustPlayed)
+{
+    mGame.mLastPlayedPuzzle = 4;
+    TempleScreen* aScreen = Open(kFlora);
+    EXPECT_EQ(aScreen->mSlots[4]->mSweep, kSweepStart);
+    int aSteps = 0;
+    while (aScreen->mSlots[4]->Update(4))
+        ++aSteps;
+    EXPECT_EQ(aSteps, 179);
+    Close();
+    // A puzzle index outside the list starts none.
+    mGame.mLastPlayedPuzzle = 40;
+    aScreen = Open(kFlora);
+    for (const auto& aSlot : aScreen->mSlots)
+        EXPECT_EQ(aSlot->mSweep, kSweepIdle);
+}
+
+TEST_F(TempleScreenTest, GodSpeaksAndComplainsWhenTouched)
+{
+    TempleScreen* aScreen = Open(kVenus, 0, false);
+    ASSERT_NE(aScreen->mGod->mBubble, nullptr);
+    EXPECT_EQ(aScreen->mGod->mGodIndex, kVenus);
+    EXPECT_EQ(aScreen->mGod->mBubble->mLine, SPEECH_FIRST_WELCOME);
+    mBed.Step(120);
+    // A right click on the god pokes it; a left click on it too, there being no selection.
+    Click(Quib::Point(60, 300), -1);
+    EXPECT_TRUE(aScreen->mGod->mBubble->mTouched);
+    Close();
+    aScreen = Open(kVenus, 0, true);
+    EXPECT_EQ(aScreen->mGod->mBubble->mLine, SPEECH_WELCOME_BACK);
+}
+
+TEST_F(TempleScreenTest, SkippingTheTutorial)
+{
+    mBed.NewPlayer();
+    TempleScreen* aScreen = Open(0);
+    EXPECT_TRUE(aScreen->mSkipTutorialButton->mVisible);
+    // Back asks the same question while the tutorial is not done.
+    aScreen->OnButtonRelease(TempleScreen::kBackId);
+    ASSERT_NE(mGame.GetDialog(DIALOG_SKIP_TUTORIAL), nullptr);
+    EXPECT_EQ(mGame.mDialogHeaders.back(), "Skip Tutorial");
+    mGame.OnButtonRelease(2000 + DIALOG_SKIP_TUTORIAL);
+    mBed.Step();
+    EXPECT_TRUE(mBed.Player()->mTutorialDone);
+    EXPECT_EQ(mGame.mTempleScreen, nullptr);
+    ASSERT_NE(mGame.mStoryScreen, nullptr);
+    EXPECT_EQ(mGame.mStoryScreen->GetFileName(), "data/story/TutorialFlora.txt");
+    // Once done, there is no skip button and back leads to the island.
+    mGame.RemoveScreen(mGame.mStoryScreen);
+    aScreen = Open(0);
+    EXPECT_FALSE(aScreen->mSkipTutorialButton->mVisible);
+    aScreen->OnButtonRelease(TempleScreen::kBackId);
+    mBed.Step();
+    EXPECT_NE(mGame.mIslandMapScreen, nullptr);
+}
+
+TEST_F(TempleScreenTest, TextsOfTheCaveAndTheTemples)
+{
+    if (!mBed.RecordTexts())
+        GTEST_SKIP() << "the game's fonts have not been made";
+    // The cave: the selected lesson's text and the labels on the next puzzle.
+    struct Case {
+        int mSolved;
+        const char* mWhich;
+    };
+    for (const Case& aCase : {Case{0, "for the first"}, Case{3, "for the next"}, Case{8, "for the last"}}) {
+        mBed.NewPlayer();
+        mBed.SolveTutorial(aCase.mSolved);
+        TempleScreen* aScreen = Open(0);
+        mBed.Draw(aScreen);
+        Quib::Point aSlot = SlotCentre(aCase.mSolved % 3, aCase.mSolved / 3);
+        for (const char* aLine : {"Click here", aCase.mWhich, "tutorial puzzle"}) {
+            const JourneyTest::DrawnText* aText = mBed.FindText(aLine);
+            ASSERT_NE(aText, nullptr) << aLine << " in " << mBed.AllTexts();
+            // Each centred on its slot.
+            EXPECT_NEAR(aText->mX + mGame.GetFont(FONT_ARIAL10_BOLD)->StringWidth(aLine) / 2.0, aSlot.mX, 1.0);
+        }
+        EXPECT_EQ(mBed.FindText("Click here")->mY, aSlot.mY - 48 + 38);
+        EXPECT_STREQ(aScreen->GetTutorialText(), gTutorialTexts[aCase.mSolved]);
+        Close();
+    }
+    // A temple: its name and what is left.
+    mBed.Solve(kFlora, 0, 11);
+    TempleScreen* aScreen = Open(kFlora);
+    mBed.Draw(aScreen);
+    EXPECT_NE(mBed.FindText("Temple of"), nullptr);
+    EXPECT_NE(mBed.FindText("FLORA"), nullptr);
+    EXPECT_NE(mBed.FindText("1 puzzle left unsolved"), nullptr) << mBed.AllTexts();
+    EXPECT_EQ(aScreen->GetTutorialText(), nullptr);
+    mBed.Solve(kFlora, 11, 1);
+    EXPECT_EQ(aScreen->GetUnsolvedText(), "No puzzles left unsolved!");
+}
