@@ -1,0 +1,57 @@
+// Helpers shared by the level tests: random seeds, small boards for both rule books, and a
+// replay of move text in the game's own grid.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "tests/puzzle/GridTestSupport.h"
+#include "tools/puzzles/Board.h"
+
+namespace LevelTest {
+
+// The seed of a randomised test: TESSELON_SEED when set, else a fresh one; printed either way.
+inline uint64_t Seed(const char* theTest)
+{
+    const char* aGiven = std::getenv("TESSELON_SEED");
+    uint64_t aSeed = aGiven ? std::strtoull(aGiven, nullptr, 10) : std::random_device{}();
+    std::printf("%s: seed %llu (TESSELON_SEED=%llu runs it again)\n", theTest, static_cast<unsigned long long>(aSeed),
+                static_cast<unsigned long long>(aSeed));
+    return aSeed;
+}
+
+// A tools layout from rows of level-file characters (at most 16 x 16).
+inline PuzzleTools::Layout ToolsLayout(const std::vector<std::string>& theRows)
+{
+    PuzzleTools::Layout aLayout;
+    std::string anError;
+    std::string aText = "#data#";
+    for (const std::string& aRow : theRows)
+        aText += aRow;
+    PuzzleTools::ParseLevel(aText, static_cast<int>(theRows.size()), static_cast<int>(theRows[0].size()), &aLayout,
+                            &anError);
+    return aLayout;
+}
+
+// Plays move text in the game's grid the way its replay does (aim at the lane, then shoot for A,
+// B and F or pull for R), letting every flight end before the next move. Returns false at the
+// first move the grid refuses; theMoves receives the grid's move count.
+inline bool ReplayInGrid(Mozar::OldGrid& theGrid, const std::string& theText, std::string* theError)
+{
+    for (size_t i = 0; i + 6 <= theText.size(); i += 6) {
+        Mozar::Move aMove = Mozar::Move::FromString(theText.substr(i, 6).c_str());
+        theGrid.SetAim(aMove.mEdge, aMove.mDirection);
+        bool anOk = aMove.mKind == Mozar::MOVE_REMOVE ? theGrid.Pull(true, false) : theGrid.Shoot(true);
+        if (!anOk) {
+            *theError = "move " + std::to_string(i / 6 + 1) + " (" + theText.substr(i, 6) + ") was refused";
+            return false;
+        }
+        GridTest::Settle(theGrid);
+    }
+    return true;
+}
+
+} // namespace LevelTest
