@@ -167,15 +167,40 @@ inline void WriteGameFolder(const std::string& theFolder, bool theWithHelpPuzzle
     }
 }
 
+// Where the game's own levels are: the source tree's data/levels, else the game data folder's
+// (TESSELON_GAMEDATA_DIR); "" when neither has a level index.
+inline std::string ShippedLevelsFolder()
+{
+    std::string aSource = TestSupport::SourcePath("data/levels");
+    if (Platform::FileExists(aSource + "/levels.txt"))
+        return aSource;
+#ifdef TESSELON_GAMEDATA_DIR
+    std::string aBuilt = std::string(TESSELON_GAMEDATA_DIR) + "/levels";
+    if (Platform::FileExists(aBuilt + "/levels.txt"))
+        return aBuilt;
+#endif
+    return "";
+}
+
 // The headless platform and a fresh game folder as the working folder.
 class PuzzleBed {
 public:
-    explicit PuzzleBed(bool theWithHelpPuzzle = true)
+    // theLevelsFrom: a folder whose files become the game's levels/ (the test levels when empty).
+    explicit PuzzleBed(bool theWithHelpPuzzle = true, const std::string& theLevelsFrom = "")
         : mClock(0), mScopedClock(&mClock), mBoxes(&mMessageBoxes), mBrowser(&mWeb),
           mRegistry(mDir.File("registry.txt"))
     {
         mPreviousWindows = Platform::InstallWindowSystem(&mWindows);
         WriteGameFolder(mDir.Path(), theWithHelpPuzzle);
+        if (!theLevelsFrom.empty()) {
+            std::vector<Platform::DirEntry> anEntries;
+            Platform::ListDirectory(theLevelsFrom, &anEntries);
+            for (const Platform::DirEntry& anEntry : anEntries) {
+                if (!anEntry.mIsDirectory)
+                    TestSupport::WriteFileText(mDir.Path() + "/levels/" + anEntry.mName,
+                                               TestSupport::ReadFileText(theLevelsFrom + "/" + anEntry.mName));
+            }
+        }
         mDir.ChangeInto();
     }
     ~PuzzleBed()
