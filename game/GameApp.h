@@ -122,6 +122,9 @@ public:
     // Lays theFolder over the data folder for everything the game writes (Platform::
     // SetWritableFolder) and copies the shipped score file there the first time.
     static void UseUserFolder(const std::string& theFolder);
+    // The entry point's box for a failure that ends the game: the text, captioned "Tesselon",
+    // also on the error output.
+    static void ShowStartFailure(const std::string& theText);
     // Draws the whole screen once more and presents it (the launcher's --frame).
     void DrawFinalFrame();
 

@@ -1,9 +1,11 @@
 // The run: where the game's data is, and what the launcher asks of a run.
 #include "game/GameApp.h"
 
+#include <cstdio>
 #include <cstdlib>
 
 #include "platform/Files.h"
+#include "platform/MessageBox.h"
 
 namespace {
 
@@ -82,4 +84,10 @@ void GameApp::DrawFinalFrame()
     WidgetsMarkAllDirty();
     WidgetsDrawScreen();
     DisplayRedraw(nullptr);
+}
+
+void GameApp::ShowStartFailure(const std::string& theText)
+{
+    std::fprintf(stderr, "tesselon: %s\n", theText.c_str());
+    Platform::ShowMessageBox("Tesselon", theText, Platform::MessageBoxIcon::Error);
 }

@@ -26,13 +26,6 @@
 
 namespace {
 
-// The failure box of the entry function: the exception's text, captioned with the product.
-void ShowFailure(const std::string& theText)
-{
-    std::fprintf(stderr, "tesselon: %s\n", theText.c_str());
-    Platform::ShowMessageBox("Tesselon", theText, Platform::MessageBoxIcon::Error);
-}
-
 int RunGame(const Quib::LaunchOptions& theLaunch, int argc, char** argv, Platform::WindowSystem& theWindows)
 {
     GameApp anApp;
@@ -49,12 +42,12 @@ int RunGame(const Quib::LaunchOptions& theLaunch, int argc, char** argv, Platfor
         // Threads end and the window goes before the box; the model is saved by the destructor.
         anApp.Shutdown();
         anApp.WaitForLoadingThread();
-        ShowFailure(anError.what());
+        GameApp::ShowStartFailure(anError.what());
         return -1;
     } catch (const std::exception& anError) {
         anApp.Shutdown();
         anApp.WaitForLoadingThread();
-        ShowFailure(std::string("Tesselon stopped: ") + anError.what());
+        GameApp::ShowStartFailure(std::string("Tesselon stopped: ") + anError.what());
         return -1;
     }
     int anExitCode = Quib::ExitCodeOf(anApp.mExitStatus);

@@ -1,0 +1,204 @@
+// End-to-end tests of the game: every demo in tests/demos/game/ is replayed headless on the
+// build's game data, and what the game wrote, played and drew must equal the demo's .expected
+// file. The files are as in tests/demos/ (NAME.dmo, NAME.expected, NAME.script). To record them
+// again after an intended change of the game or its content:
+//   TESSELON_RECORD_DEMOS=1 build/tests/game/game_tests --gtest_filter='GameDemos/*'
+// then look at the difference of the .expected files (TESSELON_DEMO_FRAMES=<folder> writes the
+// frames as PNG) and commit them.
+//
+// The game reads the build's data folder and writes into a scratch folder laid over it. A demo
+// whose name starts with "damaged_" starts with the damaged profile and score file of
+// tests/game/fixtures/damaged/ in that folder: "damaged_scores" a score file that cannot be read,
+// "damaged_profile" the second of two players' profiles cut short. The game must say why it
+// cannot start and change none of those files.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "framework/app/DemoHarness.h"
+#include "game/GameApp.h"
+#include "platform/Files.h"
+#include "puzzle/Exception.h"
+#include "puzzle/UserManager.h"
+#include "tests/support/DemoScript.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+std::string GameDataFolder()
+{
+    return TESSELON_GAMEDATA_DIR;
+}
+
+bool HasGameData()
+{
+    return Platform::FileExists(GameDataFolder() + "/images/gameselect.png") &&
+           Platform::FileExists(GameDataFolder() + "/data/Praitor36.txt");
+}
+
+std::vector<std::string> GameDemoNames()
+{
+    std::vector<std::string> aNames;
+    std::vector<Platform::DirEntry> anEntries;
+    Platform::ListDirectory(TestSupport::SourcePath("tests/demos/game"), &anEntries);
+    for (const Platform::DirEntry& anEntry : anEntries) {
+        const std::string& aName = anEntry.mName;
+        if (!anEntry.mIsDirectory && aName.size() > 4 && aName.compare(aName.size() - 4, 4, ".dmo") == 0)
+            aNames.push_back(aName.substr(0, aName.size() - 4));
+    }
+    return aNames;
+}
+
+// The game with a fixed version text (the recordings do not follow the build's), and a recording
+// that starts once loading has ended, so that the script's times meet the screens they mean.
+class DemoGame : public GameApp {
+public:
+    DemoGame()
+    {
+        mProductVersion = "demo fixture";
+        mTitle = "Tesselon demo fixture";
+        mStayHere = true;
+    }
+    // As the entry point does: a model that cannot be read ends the game with its text.
+    Quib::AppStatus Init() override
+    {
+        try {
+            return GameApp::Init();
+        } catch (const Utility::Exception& anError) {
+            ShowStartFailure(anError.what());
+            Shutdown();
+            return Quib::AppStatus::Ok;
+        }
+    }
+    void UpdateFrames() override
+    {
+        while (mRecordingDemo && mLoadingThreadStarted && !mLoadingThreadCompleted)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        GameApp::UpdateFrames();
+    }
+
+protected:
+    // A replay draws the recorded pointer with the game's cursor pictures; a recording draws no
+    // pointer. Without it the frames of both compare.
+    void DisplaySetCursorImage(Quib::Image* theImage) override
+    {
+        (void)theImage;
+        GameApp::DisplaySetCursorImage(nullptr);
+    }
+};
+
+Quib::AppFactory DemoGameFactory()
+{
+    return [] { return std::unique_ptr<Quib::QuibApp>(new DemoGame()); };
+}
+
+// A small level index for runs on data without levels of its own, written into the overlay.
+void WriteFixtureLevels(const std::string& theFolder)
+{
+    std::string aBoard(256, '0');
+    aBoard[8 * 16 + 8] = '?';
+    aBoard[8 * 16 + 3] = '-';
+    const char* const kUuids[] = {"48063ab3-c930-4150-af2c-70afb403b9f6", "11111111-2222-3333-4444-555555555555"};
+    const char* const kFiles[] = {"tut1.txt", "flora1.txt"};
+    Platform::MakeDirectories(theFolder + "/levels");
+    for (int i = 0; i < 2; ++i)
+        TestSupport::WriteFileText(theFolder + "/levels/" + kFiles[i], std::string("#uuid#") + kUuids[i] +
+                                                                          "\r\n#name#p\r\n#title#Puzzle\r\n#data#" +
+                                                                          aBoard + "\r\n");
+    TestSupport::WriteFileText(theFolder + "/levels/levels.txt",
+                               "#level#Tutorial#puzzle#tut1.txt\r\n#level#Flora#puzzle#flora1.txt\r\n");
+}
+
+// The scratch folder a run writes into, with what the demo's name asks for.
+void PrepareOverlay(const std::string& theName, const std::string& theFolder)
+{
+    if (!Platform::FileExists(GameDataFolder() + "/levels/levels.txt"))
+        WriteFixtureLevels(theFolder);
+    const std::string aFixtures = TestSupport::SourcePath("tests/game/fixtures/damaged/");
+    if (theName == "damaged_scores") {
+        Platform::MakeDirectories(theFolder + "/levels");
+        TestSupport::WriteFileText(theFolder + "/levels/maxedscores.txt",
+                                   TestSupport::ReadFileText(aFixtures + "maxedscores.txt"));
+    } else if (theName == "damaged_profile") {
+        Platform::MakeDirectories(theFolder + "/users");
+        TestSupport::WriteFileText(theFolder + "/users/directory.txt", "1\r\n2\r\n");
+        TestSupport::WriteFileText(theFolder + "/users/1", TestSupport::ReadFileText(aFixtures + "profile1"));
+        TestSupport::WriteFileText(theFolder + "/users/2", TestSupport::ReadFileText(aFixtures + "profile2"));
+    }
+}
+
+class GameDemos : public ::testing::TestWithParam<std::string> {
+protected:
+    void TearDown() override { Platform::SetWritableFolder(""); }
+
+    Quib::DemoObservations Run(const TestSupport::DemoScript& theScript, bool theRecord, Quib::DemoSpeed theSpeed,
+                               const std::string& theFrameFolder)
+    {
+        TestSupport::TempDir aScratch;
+        PrepareOverlay(GetParam(), aScratch.Path());
+        Platform::SetWritableFolder(aScratch.Path());
+        Quib::DemoRunOptions anOptions;
+        anOptions.mRecord = theRecord;
+        anOptions.mDemoFile = TestSupport::SourcePath("tests/demos/game/" + GetParam() + ".dmo");
+        anOptions.mScript = theScript.mInput;
+        anOptions.mStopAtUpdate = theScript.mStop;
+        anOptions.mFrameUpdates = theScript.mFrames;
+        anOptions.mSpeed = theSpeed;
+        anOptions.mWorkFolder = GameDataFolder();
+        anOptions.mFrameFolder = theFrameFolder;
+        Quib::DemoObservations anObservations = Quib::RunDemo(DemoGameFactory(), anOptions);
+        Platform::SetWritableFolder("");
+        return anObservations;
+    }
+};
+
+TEST_P(GameDemos, ReplaysAsRecorded)
+{
+    if (!HasGameData())
+        GTEST_SKIP() << "no game data in " << GameDataFolder();
+    const std::string aBase = TestSupport::SourcePath("tests/demos/game/" + GetParam());
+    TestSupport::DemoScript aScript;
+    std::string anError;
+    ASSERT_TRUE(TestSupport::ReadDemoScript(aBase + ".script", &aScript, &anError)) << anError;
+    std::string aFrames;
+    if (const char* aFolder = std::getenv("TESSELON_DEMO_FRAMES")) {
+        aFrames = std::string(aFolder) + "/" + GetParam();
+        Platform::MakeDirectories(aFrames);
+    }
+    if (std::getenv("TESSELON_RECORD_DEMOS") != nullptr) {
+        Quib::DemoObservations aRecorded = Run(aScript, true, Quib::DemoSpeed::Normal, aFrames);
+        ASSERT_EQ(aRecorded.mStatus, Quib::AppStatus::Ok) << aRecorded.Describe();
+        TestSupport::WriteFileText(aBase + ".expected", aRecorded.Describe());
+    }
+    const std::string anExpected = TestSupport::ReadFileText(aBase + ".expected");
+    ASSERT_FALSE(anExpected.empty()) << "no " << aBase << ".expected";
+    for (Quib::DemoSpeed aSpeed : {Quib::DemoSpeed::FastForward, Quib::DemoSpeed::Normal}) {
+        std::string aReplayFrames;
+        if (!aFrames.empty()) {
+            aReplayFrames = aFrames + "/replay-" + std::to_string(static_cast<int>(aSpeed));
+            Platform::MakeDirectories(aReplayFrames);
+        }
+        Quib::DemoObservations aReplayed = Run(aScript, false, aSpeed, aReplayFrames);
+        // The harness looks for commands left before the game's destructor has saved the players
+        // and the scores, whose recorded answers are the last commands; that they were replayed
+        // shows in the observations, which hold the destructor's writes.
+        aReplayed.mCommandsLeft = false;
+        EXPECT_EQ(aReplayed.Describe(), anExpected) << "speed " << static_cast<int>(aSpeed);
+    }
+}
+
+std::string TestNameOf(const ::testing::TestParamInfo<std::string>& theInfo)
+{
+    std::string aName;
+    for (char c : theInfo.param)
+        aName += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return aName;
+}
+
+INSTANTIATE_TEST_SUITE_P(GameDemos, GameDemos, ::testing::ValuesIn(GameDemoNames()), TestNameOf);
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(GameDemos);
+
+} // namespace
