@@ -6,6 +6,10 @@
 // then look at the difference of the .expected files (TESSELON_DEMO_FRAMES=<folder> writes the
 // frames as PNG) and commit them.
 //
+// The frames are compared between the replays (fast and at normal speed: drawing decides nothing)
+// but not with the recording: the pictures are made at build time by the content tools and change
+// with them, while what the game does with them stays.
+//
 // The game reads the build's data folder and writes into a scratch folder laid over it. A demo
 // whose name starts with "damaged_" starts with the damaged profile and score file of
 // tests/game/fixtures/damaged/ in that folder: "damaged_scores" a score file that cannot be read,
@@ -37,6 +41,21 @@ bool HasGameData()
 {
     return Platform::FileExists(GameDataFolder() + "/images/gameselect.png") &&
            Platform::FileExists(GameDataFolder() + "/data/Praitor36.txt");
+}
+
+// The observations without the frames' lines.
+std::string WithoutFrames(const std::string& theDescription)
+{
+    std::string aResult;
+    size_t aStart = 0;
+    while (aStart < theDescription.size()) {
+        size_t anEnd = theDescription.find('\n', aStart);
+        anEnd = anEnd == std::string::npos ? theDescription.size() : anEnd + 1;
+        if (theDescription.compare(aStart, 6, "frame ") != 0)
+            aResult += theDescription.substr(aStart, anEnd - aStart);
+        aStart = anEnd;
+    }
+    return aResult;
 }
 
 std::vector<std::string> GameDemoNames()
@@ -171,10 +190,11 @@ TEST_P(GameDemos, ReplaysAsRecorded)
     if (std::getenv("TESSELON_RECORD_DEMOS") != nullptr) {
         Quib::DemoObservations aRecorded = Run(aScript, true, Quib::DemoSpeed::Normal, aFrames);
         ASSERT_EQ(aRecorded.mStatus, Quib::AppStatus::Ok) << aRecorded.Describe();
-        TestSupport::WriteFileText(aBase + ".expected", aRecorded.Describe());
+        TestSupport::WriteFileText(aBase + ".expected", WithoutFrames(aRecorded.Describe()));
     }
     const std::string anExpected = TestSupport::ReadFileText(aBase + ".expected");
     ASSERT_FALSE(anExpected.empty()) << "no " << aBase << ".expected";
+    std::vector<Quib::DemoObservations::Frame> aFirstFrames;
     for (Quib::DemoSpeed aSpeed : {Quib::DemoSpeed::FastForward, Quib::DemoSpeed::Normal}) {
         std::string aReplayFrames;
         if (!aFrames.empty()) {
@@ -186,7 +206,19 @@ TEST_P(GameDemos, ReplaysAsRecorded)
         // and the scores, whose recorded answers are the last commands; that they were replayed
         // shows in the observations, which hold the destructor's writes.
         aReplayed.mCommandsLeft = false;
-        EXPECT_EQ(aReplayed.Describe(), anExpected) << "speed " << static_cast<int>(aSpeed);
+        EXPECT_EQ(WithoutFrames(aReplayed.Describe()), anExpected) << "speed " << static_cast<int>(aSpeed);
+        size_t aFramesDue = 0;
+        for (int32_t anUpdate : aScript.mFrames)
+            aFramesDue += anUpdate <= aReplayed.mUpdateCount ? 1 : 0;
+        EXPECT_EQ(aReplayed.mFrames.size(), aFramesDue);
+        if (aFirstFrames.empty()) {
+            aFirstFrames = aReplayed.mFrames;
+            continue;
+        }
+        ASSERT_EQ(aReplayed.mFrames.size(), aFirstFrames.size());
+        for (size_t i = 0; i < aFirstFrames.size(); ++i)
+            EXPECT_EQ(aReplayed.mFrames[i].mDigest, aFirstFrames[i].mDigest) << "frame after update "
+                                                                              << aFirstFrames[i].mUpdate;
     }
 }
 
