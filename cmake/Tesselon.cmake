@@ -70,3 +70,13 @@ function(tesselon_bench name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
+
+# tesselon_symbol_map(TARGET): after each link of TARGET, "<program>.map" beside it, written by
+# tools/symbolmap from the program's symbol table; the crash reporter looks addresses up in it.
+function(tesselon_symbol_map target)
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND tesselon-symbolmap $<TARGET_FILE:${target}> $<TARGET_FILE:${target}>.map
+    COMMENT "Symbol map of ${target}"
+    VERBATIM)
+  add_dependencies(${target} tesselon-symbolmap)
+endfunction()

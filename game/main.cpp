@@ -11,6 +11,8 @@
 #include <memory>
 #include <string>
 
+#include "framework/app/CrashHandler.h"
+#include "framework/app/CrashReporter.h"
 #include "framework/app/LaunchOptions.h"
 #include "game/GameApp.h"
 #include "platform/Audio.h"
@@ -76,7 +78,8 @@ int main(int argc, char** argv)
 {
     Quib::LaunchOptions aLaunch;
     std::string anError;
-    if (!Quib::ParseLaunchOptions(argc, argv, Platform::CurrentDirectory(), {}, &aLaunch, &anError)) {
+    if (!Quib::ParseLaunchOptions(argc, argv, Platform::CurrentDirectory(), Quib::CrashReporterOptions(), &aLaunch,
+                                  &anError)) {
         std::fprintf(stderr, "tesselon: %s\n", anError.c_str());
         return 2;
     }
@@ -99,7 +102,16 @@ int main(int argc, char** argv)
     if (aLaunch.UsesVirtualClock(isHeadless))
         Platform::InstallClock(&aVirtualClock);
 
-    int anExitCode = RunGame(aLaunch, argc, argv, *aWindows);
+    // Started by the crash handler of a copy that failed: show its report. Otherwise a failure
+    // of this copy leaves a report in the player's folder and starts that reporter.
+    int anExitCode = 0;
+    if (Quib::IsCrashReporterRun(aLaunch.mRest)) {
+        anExitCode = Quib::RunCrashReporter(aLaunch.mRest);
+    } else {
+        if (!Quib::CrashHandler::Install())
+            std::fprintf(stderr, "tesselon: no folder for crash reports; a crash will not be reported\n");
+        anExitCode = RunGame(aLaunch, argc, argv, *aWindows);
+    }
 
     Platform::InstallClock(nullptr);
     Platform::InstallAudioDevice(nullptr);

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "framework/app/BuildInfo.h"
+#include "framework/app/CrashHandler.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/ImageLib.h"
@@ -105,7 +106,8 @@ QuibApp::QuibApp()
     SetString("NEW_VERSION_TITLE", "New Version");
     SetString("NEW_VERSION_BODY",
               "There is an update available for this product.  Would you like to visit the web site to download it?");
-    // 8. The resource manager and the crash handler's registration come with those Parts.
+    // 8. The resource manager comes with its Part.
+    CrashHandler::SetApp(this);
 }
 
 QuibApp::~QuibApp()
@@ -160,6 +162,8 @@ QuibApp::~QuibApp()
     mDraggingCursor = Platform::kNoCursor;
     if (gQuibApp == this)
         gQuibApp = nullptr;
+    if (CrashHandler::GetApp() == this)
+        CrashHandler::SetApp(nullptr);
     // 9.
     WriteDemoFile();
     // 10.

@@ -2,6 +2,7 @@
 #include <algorithm>
 
 #include "framework/app/DemoFile.h"
+#include "framework/app/CrashHandler.h"
 #include "framework/app/QuibApp.h"
 #include "framework/net/InternetManager.h"
 #include "framework/sound/MusicInterface.h"
@@ -401,6 +402,9 @@ void QuibApp::UpdateFrames()
         mMusicInterface->Update();
     if (mInternetManager != nullptr)
         mInternetManager->Update();
+    // The crash report's lines about the program, kept about a second old.
+    if (mUpdateCount % 100 == 0)
+        CrashHandler::NoteAppInfo();
 }
 
 bool QuibApp::DrawApp()

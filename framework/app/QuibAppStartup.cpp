@@ -7,6 +7,7 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "framework/app/CrashHandler.h"
 #include "framework/app/QuibApp.h"
 #include "framework/net/HTTPTransfer.h"
 #include "framework/net/InternetManager.h"
@@ -227,6 +228,7 @@ AppStatus QuibApp::Init()
     mInitialized = true;
     // What start-up changed ("InProgress" above all) goes to the file now, as one batch.
     FlushSettings();
+    CrashHandler::NoteAppInfo();
     return AppStatus::Ok;
 }
 
@@ -410,7 +412,10 @@ void QuibApp::HandleCmdLineParam(const std::string& theParamName, const std::str
         if (mExitStatus == AppStatus::Ok)
             mExitStatus = AppStatus::VersionShown;
     } else if (theParamName == "-crash") {
-        // The crash report is started from here once the crash handler exists.
+        // Only where a handler is there to report it (the program's entry function installs it).
+        if (CrashHandler::IsInstalled())
+            CrashHandler::CrashNow();
+        Platform::DebugOutput("-crash: no crash handler is installed\r\n");
     }
 }
 

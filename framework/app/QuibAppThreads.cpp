@@ -3,6 +3,7 @@
 #include <exception>
 #include <thread>
 
+#include "framework/app/CrashHandler.h"
 #include "framework/app/QuibApp.h"
 #include "framework/util/StringUtils.h"
 #include "platform/Clock.h"
@@ -85,6 +86,7 @@ void QuibApp::_CreateCursors()
 // then shuts down) and the completed flag is set, so nobody waits for it forever.
 void QuibApp::LoadingThreadProcStub(QuibApp* theApp)
 {
+    CrashHandler::PrepareThread();
     try {
         theApp->LoadingThreadProc();
     } catch (const std::exception& anException) {
@@ -101,6 +103,7 @@ void QuibApp::LoadingThreadProcStub(QuibApp* theApp)
 
 void QuibApp::CursorThreadProcStub(QuibApp* theApp)
 {
+    CrashHandler::PrepareThread();
     theApp->CursorThreadProc();
 }
 
