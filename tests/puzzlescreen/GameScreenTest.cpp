@@ -2,7 +2,10 @@
 // shots and pulls, undo, pause, the hand-over to the results screen.
 #include <gtest/gtest.h>
 
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
 #include "game/GameScreen.h"
+#include "game/GameDialog.h"
 #include "game/GameWidgets.h"
 #include "game/HintBubble.h"
 #include "game/ResourceTables.h"
@@ -208,6 +211,52 @@ TEST(GameScreenTest, TheTileMasterFollowsTheAim)
     aBed.Step(2);
     EXPECT_EQ(aScreen->mTileMaster->GetSide(&anIndex), Mozar::DIR_LEFT);
     EXPECT_EQ(anIndex, 12);
+}
+
+} // namespace
+
+namespace {
+
+// The level index of the test folder, with extra text appended to a level's line.
+void AddToIndex(PuzzleBed& theBed, const std::string& theLevel, const std::string& theExtra)
+{
+    std::string aPath = theBed.mDir.File("levels/levels.txt");
+    std::string anIndex = TestSupport::ReadFileText(aPath);
+    size_t aLevel = anIndex.find("#level#" + theLevel);
+    size_t anEnd = anIndex.find("\r\n", aLevel);
+    anIndex.insert(anEnd, theExtra);
+    TestSupport::WriteFileText(aPath, anIndex);
+}
+
+TEST(GameScreenTest, APuzzleFileNameOfAnyLengthLoads)
+{
+    PuzzleBed aBed;
+    std::string aName = std::string(150, 'p') + ".txt";
+    TestSupport::WriteFileText(aBed.mDir.File("levels/" + aName),
+                               PuzzleTest::PuzzleFile("33333333-0000-4000-8000-000000000001", "Long",
+                                                      PuzzleTest::Board16({{{2, 2}, 'X'}, {{2, 3}, '?'}})));
+    AddToIndex(aBed, "Flora", "#puzzle#" + aName);
+    aBed.Start();
+    GameScreen* aScreen = aBed.Play("Flora", static_cast<int>(PuzzleTest::FloraPuzzles().size()));
+    EXPECT_TRUE(aScreen->mGrid->IsTarget(2, 3));
+}
+
+TEST(GameScreenTest, ATutorialLongerThanItsTextsShowsNoTextForTheExtraPuzzle)
+{
+    PuzzleBed aBed;
+    TestSupport::WriteFileText(aBed.mDir.File("levels/extra.txt"),
+                               PuzzleTest::PuzzleFile("33333333-0000-4000-8000-000000000002", "Extra",
+                                                      PuzzleTest::Board16({{{2, 2}, 'X'}, {{2, 3}, '?'}})));
+    AddToIndex(aBed, "Tutorial", "#puzzle#extra.txt");
+    auto& aGame = aBed.Start();
+    GameScreen* aScreen = aBed.Play("Tutorial", kTutorialPuzzleCount);
+    EXPECT_TRUE(aScreen->IsTutorial());
+    Quib::MemoryImage aCanvas(nullptr);
+    aCanvas.Create(640, 480);
+    Quib::Graphics g(&aCanvas);
+    aScreen->Draw(&g); // no text past the table's end, and no crash
+    aBed.Step(50);
+    EXPECT_EQ(aGame.GetDialog(DIALOG_MESSAGE), nullptr) << "no lesson for a puzzle the lessons do not know";
 }
 
 } // namespace
