@@ -113,8 +113,8 @@ TEST(TileMasterTest, LeftAloneHeIdlesAndEachPassPlaysWithoutAPause)
 {
     const int kDurations[] = {0, 0, 20, 50, 40};
     std::set<int> aSeen;
+    MasterBed b;
     for (unsigned aSeed = 1; aSeed <= 40; aSeed++) {
-        MasterBed b;
         std::srand(aSeed);
         TileMaster aMaster(&b.mGame, &b.mGrid);
         // 500 updates after he is made, the idle countdown runs out.
