@@ -28,7 +28,7 @@ const char* const gGodSpeech[kGodCount * kSpeechLinesPerGod] = {
     // The Cyclops, teacher of the cave.
     "Careful! You'll have someone's eye out!",
     "Welcome to my cave, Tavian! I will teach you the art of the mosaic.",
-    "Back again, Tavian? A student who returns is a student who learns!",
+    "Back again, Tavian? Good! Every visit makes you wiser.",
     "Shoot a tile in from the edge. It slides until something stops it.",
     "A tile stops in front of another tile. Build yourself a wall!",
     "A tile you don't need can be pulled out along a clear path.",
@@ -42,7 +42,7 @@ const char* const gGodSpeech[kGodCount * kSpeechLinesPerGod] = {
     "Every mosaic you finish makes my garden a little brighter.",
     "Click on a mosaic and try to complete it.",
     "Complete a mosaic using the fewest moves for a gold medal.",
-    "Stuck? Press UNDO.\nEven flowers sometimes grow the wrong way.",
+    "Stuck? Press UNDO.\nEven flowers grow crooked.",
     "Solve all the others, and the last mosaic will give up its secret.",
     "Patience, Tavian. No rose ever bloomed in a hurry.",
     // Cupid.

@@ -288,7 +288,9 @@ TEST_F(GodsTest, EveryLineFitsItsBubble)
     for (int i = 0; i < kGodCount * kSpeechLinesPerGod; ++i) {
         int aLines = CountWrappedLines(&g, Quib::Rect(0, 0, 125, 120), gGodSpeech[i], aFont->GetLineSpacing() - 4, 0, false);
         EXPECT_GE(aLines, 1) << gGodSpeech[i];
-        EXPECT_LE(aLines, 5) << gGodSpeech[i];
+        // Five lines are packed at the line spacing less 9, which runs them into each other in this
+        // font: four at most.
+        EXPECT_LE(aLines, 4) << gGodSpeech[i];
         // No word is wider than the bubble.
         std::string aText = gGodSpeech[i];
         for (size_t aStart = 0; aStart < aText.size();) {

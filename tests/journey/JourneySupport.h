@@ -267,6 +267,27 @@ public:
         g.Translate(theWidget->mX, theWidget->mY);
         theWidget->Draw(&g);
     }
+    // Draws every visible widget back to front, as the screen shows them, into mCanvas.
+    void DrawAll()
+    {
+        mTexts.clear();
+        if (mCanvas == nullptr) {
+            mCanvas = std::make_unique<Quib::MemoryImage>(mGame.get());
+            mCanvas->Create(640, 480);
+        }
+        Quib::Graphics g(mCanvas.get());
+        g.SetColor(Quib::Color::Black);
+        g.FillRect(0, 0, 640, 480);
+        for (Quib::Widget* aWidget : mGame->mWidgetManager->mWidgets) {
+            if (!aWidget->mVisible)
+                continue;
+            Quib::Graphics aCopy(g);
+            if (aWidget->mClipToBounds)
+                aCopy.ClipRect(aWidget->mX, aWidget->mY, aWidget->mWidth, aWidget->mHeight);
+            aCopy.Translate(aWidget->mX, aWidget->mY);
+            aWidget->Draw(&aCopy);
+        }
+    }
     // The first text drawn with these words, or null.
     const DrawnText* FindText(const std::string& theText) const
     {
