@@ -378,37 +378,50 @@ Quib::Image* God::_Head(int32_t theFrame) const
     return mApp->GetComposedImage(mGodIndex, std::clamp(theFrame, 0, 3));
 }
 
-void God::DrawFrame(Quib::Graphics* g, float x, float y)
-{
-    Quib::Image* aCurrent = _Head(mFrame);
-    if (aCurrent == nullptr)
-        return;
-    if (mFade >= 255) {
-        g->DrawImageRotatedF(aCurrent, x, y, mSway);
-        return;
-    }
-    if (Quib::Image* aPrevious = _Head(mPreviousFrame))
-        g->DrawImageRotatedF(aPrevious, x, y, mSway);
-    g->SetColorizeImages(true);
-    g->SetColor(Quib::Color(255, 255, 255, mFade));
-    g->DrawImageRotatedF(aCurrent, x, y, mSway);
-    g->SetColorizeImages(false);
-}
-
 namespace {
 
+// A picture at a place that may fall between pixels. At a whole pixel the plain blit draws the same
+// picture as the filtered sub-pixel one, at a fraction of its cost.
+void DrawAt(Quib::Graphics* g, Quib::Image* theImage, double x, double y, const Quib::Rect& theSource)
+{
+    double aScreenX = x + g->mTransX;
+    double aScreenY = y + g->mTransY;
+    if (aScreenX == std::floor(aScreenX) && aScreenY == std::floor(aScreenY))
+        g->DrawImage(theImage, int32_t(std::floor(x)), int32_t(std::floor(y)), theSource);
+    else
+        g->DrawImageF(theImage, float(x), float(y), theSource);
+}
+
 // Draws the image turned by theAngle about (theCentreX, theCentreY) of itself; nothing without it.
+// A turn that moves no corner by half a pixel is drawn as a plain blit: the picture is the same, and
+// the software display's turned blit costs many times more (a god's head rests most of the time).
 void DrawTurned(Quib::Graphics* g, Quib::Image* theImage, double x, double y, double theAngle, int32_t theCentreX,
                 int32_t theCentreY, const Quib::Rect* theSource = nullptr)
 {
-    if (theImage != nullptr)
-        g->DrawImageRotatedF(theImage, float(x), float(y), theAngle, theCentreX, theCentreY, theSource);
+    if (theImage == nullptr)
+        return;
+    const Quib::Rect aSource =
+        theSource != nullptr ? *theSource : Quib::Rect(0, 0, theImage->GetWidth(), theImage->GetHeight());
+    double aReach = 0.0;
+    for (int32_t aCornerX : {0, aSource.mWidth})
+        for (int32_t aCornerY : {0, aSource.mHeight})
+            aReach = std::max(aReach, std::hypot(double(aCornerX - theCentreX), double(aCornerY - theCentreY)));
+    if (std::fabs(theAngle) * aReach < 0.5)
+        DrawAt(g, theImage, x, y, aSource);
+    else
+        g->DrawImageRotatedF(theImage, float(x), float(y), theAngle, theCentreX, theCentreY, &aSource);
 }
 
 void DrawPlain(Quib::Graphics* g, Quib::Image* theImage, double x, double y)
 {
     if (theImage != nullptr)
-        g->DrawImageF(theImage, float(x), float(y));
+        DrawAt(g, theImage, x, y, Quib::Rect(0, 0, theImage->GetWidth(), theImage->GetHeight()));
+}
+
+// The head turns by the sway about its middle.
+void DrawHead(Quib::Graphics* g, Quib::Image* theHead, float x, float y, double theSway)
+{
+    DrawTurned(g, theHead, x, y, theSway, theHead->GetWidth() / 2, theHead->GetHeight() / 2);
 }
 
 // The slow, wandering swing of a second arm.
@@ -418,6 +431,23 @@ double LazySwing(double t)
 }
 
 } // namespace
+
+void God::DrawFrame(Quib::Graphics* g, float x, float y)
+{
+    Quib::Image* aCurrent = _Head(mFrame);
+    if (aCurrent == nullptr)
+        return;
+    if (mFade >= 255) {
+        DrawHead(g, aCurrent, x, y, mSway);
+        return;
+    }
+    if (Quib::Image* aPrevious = _Head(mPreviousFrame))
+        DrawHead(g, aPrevious, x, y, mSway);
+    g->SetColorizeImages(true);
+    g->SetColor(Quib::Color(255, 255, 255, mFade));
+    DrawHead(g, aCurrent, x, y, mSway);
+    g->SetColorizeImages(false);
+}
 
 void God::DrawScene(Quib::Graphics* g)
 {
@@ -450,8 +480,7 @@ void God::DrawScene(Quib::Graphics* g)
             int32_t aRowHeight = aWings->GetHeight() / 3;
             g->SetColorizeImages(true);
             g->SetColor(Quib::Color::White);
-            g->DrawImageF(aWings, 10.0f, float(y + 104.0),
-                          Quib::Rect(0, aRow * aRowHeight, aWings->GetWidth(), aRowHeight));
+            DrawAt(g, aWings, 10.0, y + 104.0, Quib::Rect(0, aRow * aRowHeight, aWings->GetWidth(), aRowHeight));
             g->SetColorizeImages(false);
         }
         DrawPlain(g, _Image(IMAGE_CUPID_BODY), 10, y);
@@ -512,7 +541,7 @@ void God::DrawScene(Quib::Graphics* g)
         }
         DrawTurned(g, _Image(IMAGE_JUPITER_ARM2), 2, y + 19, 0.1 * std::sin(t / 300.0), 97, 127);
         if (Quib::Image* aBody = _Image(IMAGE_JUPITER_BODY)) {
-            g->DrawImageF(aBody, 0.0f, float(y));
+            DrawPlain(g, aBody, 0.0, y);
             // The body bobs; its row at the screen's bottom edge is repeated so no gap opens there.
             int32_t aHeight = mApp->mHeight;
             int32_t d = aHeight - int32_t(y);

@@ -138,6 +138,13 @@ void TempleScreen::_ComposeBackdrop()
     g.SetColorizeImages(false);
     if (aBoard != nullptr)
         g.DrawImage(aBoard, aBackdrop->GetWidth() - aBoard->GetWidth(), 0);
+    // Blitted whole every frame: an opaque picture takes the fast path. The tint keeps the
+    // picture's opacity; one with holes keeps the usual path.
+    if (Quib::MemoryImage* aLoaded = dynamic_cast<Quib::MemoryImage*>(aBackdrop)) {
+        aLoaded->UpdateTransparencyFlags();
+        if (!aLoaded->mHasTransparentPixels && !aLoaded->mHasTranslucentPixels)
+            mBackdrop->ForceTransparencyFlags(false, false);
+    }
 }
 
 void TempleScreen::AttachToManager(Quib::WidgetManager* theManager)

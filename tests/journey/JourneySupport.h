@@ -211,14 +211,21 @@ public:
     }
 
     // Loads the game's own pictures from the build's game data; false (the test should skip) when
-    // the art has not been made.
+    // the art has not been made. The folder "images" stays the test's own (level pictures).
     bool LoadArt()
     {
-        const std::string aSource = std::string(TESSELON_GAMEDATA_DIR) + "/images";
-        if (!std::filesystem::exists(aSource + "/islandmap.png"))
+        const std::string aSource = std::string(TESSELON_GAMEDATA_DIR) + "/images/";
+        if (!std::filesystem::exists(aSource + "islandmap.png"))
             return false;
-        std::filesystem::create_directory_symlink(aSource, "images");
-        bool isLoaded = mGame->LoadImages(gImageTable, IMAGE_COUNT) && mGame->ComposeImages();
+        for (Quib::MemoryImage* anImage : mGame->mImages)
+            delete anImage;
+        mGame->mImages.assign(IMAGE_COUNT, nullptr);
+        bool isLoaded = true;
+        for (int i = 0; i < IMAGE_COUNT; ++i) {
+            mGame->mImages[size_t(i)] = mGame->LoadImageFile(aSource + gImageTable[i].mFileName);
+            isLoaded = isLoaded && mGame->mImages[size_t(i)] != nullptr;
+        }
+        isLoaded = isLoaded && mGame->ComposeImages();
         // The libraries take the pictures they need when made.
         delete mGame->mAnimations;
         delete mGame->mParticles;
