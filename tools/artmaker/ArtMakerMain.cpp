@@ -10,8 +10,10 @@
 //       prints the SVG with its shared pieces and mosaic fields expanded (for Inkscape)
 //
 // The pictures are written as 8-bit RGBA PNG (or JPEG for a ".jpg" path) by the game's own
-// writers, which put no time or name into the file: the same sources give the same bytes.
+// writers, which put no time into the file, and carry a fixed note naming this program: the same
+// sources give the same bytes.
 #include <cairo.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -52,15 +54,49 @@ std::string DepPath(const std::string& thePath) {
     return anOut;
 }
 
+const char kMaker[] = "made by tesselon-artmaker from assets/art";
+
+// The file says which program made it: a PNG text chunk after the header, or a JPEG comment after
+// the start marker and its JFIF header. Both are fixed texts, so the bytes stay the same from build to build.
+bool SignFile(const std::string& thePath, bool theIsJpeg) {
+    std::vector<uint8_t> aData;
+    if (!Platform::ReadWholeFile(thePath, &aData) || aData.size() < 33)
+        return false;
+    std::string aText = kMaker;
+    std::vector<uint8_t> anInsert;
+    size_t anAt;
+    if (theIsJpeg) {
+        // COM segment: FF FE, a 16-bit length that counts itself, the text.
+        size_t aLength = aText.size() + 2;
+        anInsert = {0xFF, 0xFE, uint8_t(aLength >> 8), uint8_t(aLength & 0xFF)};
+        anInsert.insert(anInsert.end(), aText.begin(), aText.end());
+        // After the JFIF header when there is one, which readers expect right after the start.
+        anAt = 2;
+        if (aData[2] == 0xFF && aData[3] == 0xE0)
+            anAt = 4 + (size_t(aData[4]) << 8 | aData[5]);
+    } else {
+        // tEXt chunk "Software": length, type, keyword NUL text, CRC over type and data.
+        std::string aBody = std::string("tEXtSoftware") + '\0' + aText;
+        uint32_t aLength = uint32_t(aBody.size() - 4);
+        anInsert = {uint8_t(aLength >> 24), uint8_t(aLength >> 16), uint8_t(aLength >> 8), uint8_t(aLength)};
+        anInsert.insert(anInsert.end(), aBody.begin(), aBody.end());
+        uint32_t aCrc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(aBody.data()), uInt(aBody.size())));
+        anInsert.insert(anInsert.end(), {uint8_t(aCrc >> 24), uint8_t(aCrc >> 16), uint8_t(aCrc >> 8), uint8_t(aCrc)});
+        anAt = 8 + 25; // the signature, then IHDR (13 bytes of data plus 12 of frame)
+    }
+    aData.insert(aData.begin() + long(anAt), anInsert.begin(), anInsert.end());
+    return Platform::WriteFileAtomic(thePath, aData.data(), aData.size());
+}
+
 bool WritePicture(const std::string& thePath, const ArtMaker::Picture& thePicture) {
     ImageLib::Image anImage;
     anImage.mWidth = thePicture.mWidth;
     anImage.mHeight = thePicture.mHeight;
     anImage.mBits = const_cast<uint32_t*>(thePicture.mPixels.data());
-    bool anOk = EndsWith(thePath, ".jpg") ? ImageLib::WriteJPEGImage(thePath, &anImage)
-                                          : ImageLib::WritePNGImage(thePath, &anImage);
+    bool anIsJpeg = EndsWith(thePath, ".jpg");
+    bool anOk = anIsJpeg ? ImageLib::WriteJPEGImage(thePath, &anImage) : ImageLib::WritePNGImage(thePath, &anImage);
     anImage.mBits = nullptr; // the vector owns the pixels
-    return anOk;
+    return anOk && SignFile(thePath, anIsJpeg);
 }
 
 int Render(int argc, char** argv) {
