@@ -426,3 +426,17 @@ TEST(ArtContent, TheWindowIconIsThere) {
     EXPECT_EQ(anIcon->mWidth, 64);
     EXPECT_EQ(anIcon->mHeight, 64);
 }
+
+// Generated files say which program made them.
+TEST(ArtContent, EveryPictureNamesTheProgramThatMadeIt) {
+    REQUIRE_DATA();
+    for (const std::string& aName : TableNames()) {
+        std::string aPath = DataFolder() + "/images/" + aName;
+        if (aName.find('.') == std::string::npos)
+            aPath += ".png";
+        std::vector<uint8_t> aData;
+        ASSERT_TRUE(Platform::ReadWholeFile(aPath, &aData)) << aPath;
+        std::string aBytes(aData.begin(), aData.end());
+        EXPECT_NE(aBytes.find("made by tesselon-artmaker"), std::string::npos) << aPath;
+    }
+}
