@@ -24,9 +24,16 @@ void TitleScreen::Update()
     if (!mApp->mHasFocus)
         return;
     ZoTitleScreen::Update();
+}
+
+void TitleScreen::PlaceLink()
+{
     Quib::MemoryImage* aBar = mTitleImages[IMAGE_BAR];
-    int aWidth = aBar != nullptr ? aBar->mWidth : mPlayLink->mWidth;
-    mPlayLink->Resize(320 - aWidth / 2, 430, aWidth, 46);
+    if (aBar == nullptr) {
+        ZoTitleScreen::PlaceLink();
+        return;
+    }
+    mPlayLink->Resize(320 - aBar->mWidth / 2, 430, aBar->mWidth, 46);
 }
 
 std::string TitleScreen::GetStatusText()

@@ -9,8 +9,10 @@ class TitleScreen : public ZoTitleScreen {
 public:
     explicit TitleScreen(const ZoTitleScreenInfo& theInfo) : ZoTitleScreen(theInfo) {}
 
-    // Stands still without the focus; the link spans the loading bar's width.
+    // Stands still without the focus.
     void Update() override;
+    // The link spans the loading bar's width.
+    void PlaceLink() override;
     // While the first start prepares the in-game music, the player is told why it takes longer.
     std::string GetStatusText() override;
 };

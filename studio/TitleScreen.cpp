@@ -83,6 +83,11 @@ void ZoTitleScreen::Update()
         MarkDirty();
     }
     mPlayLink->mLabel = "CLICK HERE TO PLAY!";
+    PlaceLink();
+}
+
+void ZoTitleScreen::PlaceLink()
+{
     int aWidth = mLinkFont->StringWidth(mPlayLink->mLabel);
     mPlayLink->Resize(320 - (aWidth + 8) / 2, mInfo.mLinkY, aWidth + 8, 46);
 }

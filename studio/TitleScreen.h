@@ -54,4 +54,7 @@ public:
 
     // The status line under the bar ("" when nothing is to be said).
     virtual std::string GetStatusText();
+    // Puts the play link in its place: centred on its label, at the link's top. A game may place
+    // it otherwise; placing it once per update keeps it from being redrawn for nothing.
+    virtual void PlaceLink();
 };
