@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/utsname.h>
 #include <time.h>
 #include <ucontext.h>
@@ -53,28 +54,19 @@ struct Text {
         mLength += aCount;
     }
     void Add(const char* theText) { Add(theText, std::strlen(theText)); }
-    // theDigits upper-case hexadecimal digits (more when the value needs them).
-    void Hex(uint64_t theValue, int theDigits)
+    // At least theDigits hexadecimal digits (more when the value needs them), upper case unless
+    // asked otherwise.
+    void Hex(uint64_t theValue, int theDigits, bool theLowerCase = false)
     {
+        const char* aSet = theLowerCase ? "0123456789abcdef" : "0123456789ABCDEF";
         char aDigits[16];
         int aCount = 0;
         do {
-            aDigits[aCount++] = "0123456789ABCDEF"[theValue & 15];
+            aDigits[aCount++] = aSet[theValue & 15];
             theValue >>= 4;
         } while (theValue != 0 && aCount < 16);
         for (int i = aCount; i < theDigits; ++i)
             Add("0", 1);
-        while (aCount > 0)
-            Add(&aDigits[--aCount], 1);
-    }
-    void LowerHex(uint64_t theValue)
-    {
-        char aDigits[16];
-        int aCount = 0;
-        do {
-            aDigits[aCount++] = "0123456789abcdef"[theValue & 15];
-            theValue >>= 4;
-        } while (theValue != 0 && aCount < 16);
         while (aCount > 0)
             Add(&aDigits[--aCount], 1);
     }
@@ -134,7 +126,9 @@ bool _SafeRead(uintptr_t theAddress, void* theOut, size_t theSize)
 {
     if (gProbe[1] < 0 || theAddress == 0)
         return false;
-    ssize_t aWritten = ::write(gProbe[1], reinterpret_cast<const void*>(theAddress), theSize);
+    // The bare system call: a sanitizer's wrapper of write() would itself complain of the
+    // memory it is asked to look at, which is the very question here.
+    ssize_t aWritten = ::syscall(SYS_write, gProbe[1], reinterpret_cast<const void*>(theAddress), theSize);
     if (aWritten != static_cast<ssize_t>(theSize)) {
         char aSink[64];
         while (aWritten > 0 && ::read(gProbe[0], aSink, sizeof(aSink)) > 0) {
@@ -386,7 +380,7 @@ void _BuildReport(Text& theText, int theSignal, siginfo_t* theInfo, ucontext_t* 
     } else {
         theText.Add("Unknown exception: (code 0x");
     }
-    theText.LowerHex(aCode);
+    theText.Hex(aCode, 1, true);
     theText.Add(") at address ");
     theText.Hex(aPc, 16);
     theText.Add(" in thread ");

@@ -28,6 +28,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Files.h"
 #include "platform/WebAddress.h"
+#include "platform/Window.h"
 
 namespace Quib {
 
@@ -604,6 +605,11 @@ int RunCrashReporter(const std::vector<std::string>& theArguments)
             std::fprintf(stderr, "crash report: %s\n", anError.c_str());
             return 1;
         }
+        return 0;
+    }
+    // Without a screen nobody could answer the window, and it would wait for ever.
+    if (std::string(Platform::GetWindowSystem().Name()) == "headless") {
+        std::fprintf(stderr, "crash report: %s\n", aReport.c_str());
         return 0;
     }
     CrashReportApp anApp(std::move(aData));

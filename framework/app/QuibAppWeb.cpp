@@ -6,6 +6,7 @@
 
 #include "framework/app/BuildInfo.h"
 #include "framework/app/QuibApp.h"
+#include "framework/net/InternetManager.h"
 #include "framework/util/StringUtils.h"
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
@@ -18,24 +19,6 @@ namespace {
 
 constexpr int kMaxExpansions = 10000;
 constexpr size_t kMaxTemplateLine = 4095;
-
-// "file://" and the path with every byte outside the unreserved set and '/' escaped.
-std::string _FileAddressOf(const std::string& thePath)
-{
-    static const char kHex[] = "0123456789ABCDEF";
-    std::string anAddress = "file://";
-    for (unsigned char c : thePath) {
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '/' || c == '-' ||
-            c == '.' || c == '_' || c == '~') {
-            anAddress += static_cast<char>(c);
-        } else {
-            anAddress += '%';
-            anAddress += kHex[c >> 4];
-            anAddress += kHex[c & 15];
-        }
-    }
-    return anAddress;
-}
 
 std::string _RealPath(const std::string& thePath)
 {
@@ -91,7 +74,7 @@ bool QuibApp::OpenURL(const std::string& theUrl, bool theShutdownAfter)
     if (!mPlayingDemo) {
         std::string anError;
         if (!mTemplatePage.empty() && theUrl == mTemplatePage)
-            isOpened = Platform::GetWebBrowser().Open(_FileAddressOf(theUrl), &anError);
+            isOpened = Platform::GetWebBrowser().Open("file://" + PercentEncode(theUrl, "/"), &anError);
         else
             isOpened = Platform::OpenWebAddress(theUrl, &anError);
         if (!isOpened)

@@ -111,13 +111,13 @@ bool IsAllowedAdFile(const std::string& theName)
     return true;
 }
 
-std::string PercentEncode(const std::string& theText)
+std::string PercentEncode(const std::string& theText, const char* theKeep)
 {
     static const char kHex[] = "0123456789ABCDEF";
     std::string aResult;
     for (unsigned char c : theText) {
         if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-            c == '_' || c == '~') {
+            c == '_' || c == '~' || (c != 0 && std::strchr(theKeep, c) != nullptr)) {
             aResult += static_cast<char>(c);
         } else {
             aResult += '%';

@@ -39,8 +39,9 @@ struct AdEntry {
 // downloaded can land anywhere else or be anything but a picture.
 bool IsAllowedAdFile(const std::string& theName);
 
-// theText with every byte but letters, digits and "-._~" written as %XX: safe as a query value.
-std::string PercentEncode(const std::string& theText);
+// theText with every byte but letters, digits, "-._~" and those of theKeep written as %XX: safe
+// as a query value (or, keeping "/", as the path of an address).
+std::string PercentEncode(const std::string& theText, const char* theKeep = "");
 
 // The update check's address on theServer ("https://host" or "http://host:port", no trailing
 // '/'): theServer + "/win32updatecheck2.php?prod=P&ver=V&referid=R", the values percent-encoded.
