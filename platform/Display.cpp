@@ -42,6 +42,7 @@ const char* SurfaceResultName(SurfaceResult theResult)
     case SurfaceResult::NotOpen: return "NOT_OPEN";
     case SurfaceResult::ModeRefused: return "MODE_REFUSED";
     case SurfaceResult::ExclusiveRefused: return "EXCLUSIVE_REFUSED";
+    case SurfaceResult::Failed: return "FAILED";
     }
     return "UNKNOWN";
 }
@@ -550,6 +551,13 @@ void Display::SetVideoMemoryLimit(uint64_t theBytes)
 {
     std::lock_guard<std::recursive_mutex> aGuard(mCore->mLock);
     mCore->mVideoMemoryLimit = theBytes;
+}
+
+Device3D* Display::GetDevice3D(std::string* theReason)
+{
+    if (theReason != nullptr)
+        *theReason = std::string("the ") + Name() + " display has no 3D device: everything is drawn in software";
+    return nullptr;
 }
 
 } // namespace Platform

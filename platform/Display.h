@@ -26,6 +26,7 @@ enum class SurfaceResult : int32_t {
     NotOpen,             // the screen is not open
     ModeRefused,         // full screen at that depth cannot be shown
     ExclusiveRefused,    // full screen cannot be had at all (the window system refused it)
+    Failed,              // a 3D device's call failed for a reason of the back end's own
 };
 const char* SurfaceResultName(SurfaceResult theResult);   // "SURFACE_LOST", ...
 
@@ -83,6 +84,7 @@ inline constexpr uint32_t kSourceColorKey = 1;
 } // namespace BltFlag
 
 class Display;
+class Device3D;
 struct DisplayCore;
 
 // A rectangle of pixels owned by a display. All operations take the display lock and may be
@@ -235,6 +237,10 @@ public:
     // Limits the bytes of all video-memory surfaces alive at once (0: no limit), so that tests can
     // run out of video memory.
     void SetVideoMemoryLimit(uint64_t theBytes);
+
+    // The back end's 3D device (main thread only), or null with the reason in theReason where
+    // there is none (the base has none: everything is drawn in software).
+    virtual Device3D* GetDevice3D(std::string* theReason);
 
 protected:
     Display();

@@ -6,7 +6,9 @@
 
 #include "framework/app/BuildInfo.h"
 #include "framework/app/CrashHandler.h"
+#include "framework/graphics/D3DTester.h"
 #include "framework/graphics/DDImage.h"
+#include "framework/graphics/DDInterface.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/ImageLib.h"
 #include "framework/graphics/MemoryImage.h"
@@ -360,12 +362,18 @@ bool QuibApp::Is3DAccelerated()
 
 bool QuibApp::Is3DSupported()
 {
-    return false;   // the 3D capability test comes with the 3D renderer
+    return mDDInterface != nullptr && mDDInterface->mD3DTester != nullptr &&
+           mDDInterface->mD3DTester->mFailureReason.empty();
 }
 
 bool QuibApp::Is3DRecommended()
 {
-    return false;
+    return Is3DSupported() && mDDInterface->mD3DTester->mWarning.empty();
+}
+
+bool QuibApp::Is3DTestResultNew()
+{
+    return mDDInterface != nullptr && mDDInterface->mD3DTester != nullptr && mDDInterface->mD3DTester->mResultsChanged;
 }
 
 // ---- Update check ------------------------------------------------------------------------------------

@@ -483,8 +483,11 @@ public:
     MemoryImage* CopyImage(Image* theImage, int32_t theX, int32_t theY, int32_t theWidth, int32_t theHeight);
     MemoryImage* CopyImage(Image* theImage);
     bool Is3DAccelerated();
+    // A 3D capability result exists and did not fail; and, for recommended, gave no warning.
     bool Is3DSupported();
     bool Is3DRecommended();
+    // The capability test ran afresh (the settings store held no valid result for this card).
+    bool Is3DTestResultNew();
     // The display's lock (the display's own once it exists; before that, one of the application's).
     CriticalSection* GetDisplayLock();
 

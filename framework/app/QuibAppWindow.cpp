@@ -82,7 +82,9 @@ void QuibApp::MakeWindow()
         aResult = aWindowResult == Platform::SurfaceResult::ExclusiveRefused ? kResultExclusiveFail : kResultFail;
     else
         aResult = DisplayInit();
-    // 8. The 3D capability test's new results come with the 3D renderer.
+    // 8. New results of the capability test outweigh a stored 3D choice.
+    if (Is3DTestResultNew())
+        RegistryEraseValue("Is3D");
     // 9.
     if (mIsWindowed && aResult == kResultInvalidColorDepth) {
         if (mForceWindowed) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/DDImageLoops.h"
 #include "framework/graphics/DDInterface.h"
 
@@ -17,6 +18,12 @@ namespace {
 bool IsWhite(const Color& theColor)
 {
     return theColor.mRed == 255 && theColor.mGreen == 255 && theColor.mBlue == 255 && theColor.mAlpha == 255;
+}
+
+// The renderer draws memory images only (every image class of the framework is one).
+MemoryImage* AsMemoryImage(Image* theImage)
+{
+    return dynamic_cast<MemoryImage*>(theImage);
 }
 
 } // namespace
@@ -58,6 +65,8 @@ void DDImage::FreeMemoryPixels()
 
 void DDImage::_AfterSurfaceDraw()
 {
+    // The pixels changed on the surface: a texture made from them is out of date.
+    ++mBitsChangedCount;
     if (mSurface != nullptr && !mSurface->IsLost())
         FreeMemoryPixels();
 }
@@ -329,16 +338,25 @@ bool DDImage::ConvertToPalette()
 // ---------------------------------------------------------------------------------------------
 // Path choice
 
-bool DDImage::PolyFill3D(const Point*, int32_t, const Rect*, const Color&, int32_t, int32_t, int32_t)
+bool DDImage::PolyFill3D(const Point* theVertices, int32_t theCount, const Rect* theClipRect, const Color& theColor,
+                         int32_t theDrawMode, int32_t theTransX, int32_t theTransY)
 {
-    return false; // only the 3D screen fills polygons, and there is no 3D here
+    CriticalSectionGuard aDisplayLock(_DisplayLock());
+    // Only the 3D screen fills polygons.
+    if (!IsScreen3D())
+        return false;
+    mDDInterface->mD3DInterface->FillPoly(theVertices, theCount, theClipRect, theColor, theDrawMode, theTransX,
+                                          theTransY);
+    return true;
 }
 
 void DDImage::FillRect(const Rect& theRect, const Color& theColor, int32_t theDrawMode)
 {
     CriticalSectionGuard aDisplayLock(_DisplayLock());
-    if (IsScreen3D())
-        return; // the 3D renderer's work; there is none in this build
+    if (IsScreen3D()) {
+        mDDInterface->mD3DInterface->FillRect(theRect, theColor, theDrawMode);
+        return;
+    }
     UpdateTransparencyFlags();
     if (!_DirectAllowed()) {
         MemoryImage::FillRect(theRect, theColor, theDrawMode);
@@ -355,8 +373,10 @@ void DDImage::DrawLine(double theX1, double theY1, double theX2, double theY2, c
                        int32_t theDrawMode)
 {
     CriticalSectionGuard aDisplayLock(_DisplayLock());
-    if (IsScreen3D())
-        return; // the 3D renderer's work; there is none in this build
+    if (IsScreen3D()) {
+        mDDInterface->mD3DInterface->DrawLine(theX1, theY1, theX2, theY2, theColor, theDrawMode);
+        return;
+    }
     if (!_DirectAllowed())
         return;
     if (theY1 == theY2) {
@@ -381,9 +401,12 @@ void DDImage::Blt(Image* theImage, int32_t theX, int32_t theY, const Rect& theSr
                   int32_t theDrawMode)
 {
     CriticalSectionGuard aDisplayLock(_DisplayLock());
-    if (IsScreen3D())
-        return; // the 3D renderer's work; there is none in this build
     UpdateTransparencyFlags();
+    if (IsScreen3D()) {
+        mDDInterface->mD3DInterface->DrawImage(AsMemoryImage(theImage), float(theX), float(theY), theSrcRect, theTint,
+                                               theDrawMode, false);
+        return;
+    }
     const bool aCursorArea = mDDInterface != nullptr &&
                              (this == mDDInterface->mOldCursorAreaImage || this == mDDInterface->mNewCursorAreaImage);
     if (!mHasTranslucentPixels && !mHasTransparentPixels &&
@@ -404,6 +427,17 @@ void DDImage::Blt(Image* theImage, int32_t theX, int32_t theY, const Rect& theSr
 void DDImage::BltF(Image* theImage, float theX, float theY, const Rect& theSrcRect, const Rect& theClipRect,
                    const Color& theTint, int32_t theDrawMode)
 {
+    {
+        CriticalSectionGuard aDisplayLock(_DisplayLock());
+        if (IsScreen3D()) {
+            const FRect aDest(theX, theY, theSrcRect.mWidth, theSrcRect.mHeight);
+            const FRect aClip(theClipRect.mX, theClipRect.mY, theClipRect.mWidth, theClipRect.mHeight);
+            if (aDest.Intersects(aClip))
+                mDDInterface->mD3DInterface->DrawClipped(AsMemoryImage(theImage), theX, theY, theSrcRect, &theClipRect,
+                                                         theTint, theDrawMode);
+            return;
+        }
+    }
     BltRotated(theImage, theX, theY, theSrcRect, theClipRect, theTint, theDrawMode, 0.0, 0, 0);
 }
 
@@ -412,7 +446,12 @@ void DDImage::BltRotated(Image* theImage, float theX, float theY, const Rect& th
                          int32_t theCenterY)
 {
     CriticalSectionGuard aDisplayLock(_DisplayLock());
-    if (mVideoMemory || IsScreen3D())
+    if (IsScreen3D()) {
+        mDDInterface->mD3DInterface->DrawRotated(AsMemoryImage(theImage), theX, theY, &theClipRect, theTint,
+                                                 theDrawMode, theAngle, theCenterX, theCenterY, theSrcRect);
+        return;
+    }
+    if (mVideoMemory)
         return;
     UpdateTransparencyFlags();
     if (!_DirectAllowed()) {
@@ -463,8 +502,11 @@ void DDImage::StretchBlt(Image* theImage, const Rect& theDestRect, const Rect& t
                          const Color& theTint, int32_t theDrawMode, bool theFastStretch)
 {
     CriticalSectionGuard aDisplayLock(_DisplayLock());
-    if (IsScreen3D())
-        return; // the 3D renderer's work; there is none in this build
+    if (IsScreen3D()) {
+        mDDInterface->mD3DInterface->DrawStretched(AsMemoryImage(theImage), theDestRect, theSrcRect, &theClipRect,
+                                                   theTint, theDrawMode, theFastStretch, false);
+        return;
+    }
     UpdateTransparencyFlags();
     FRect aSrc;
     Rect aDest;
@@ -515,11 +557,15 @@ void DDImage::StretchBlt(Image* theImage, const Rect& theDestRect, const Rect& t
 }
 
 void DDImage::StretchBltMirror(Image* theImage, const Rect& theDestRect, const Rect& theSrcRect,
-                               const Rect& theClipRect, const Color& theTint, int32_t theDrawMode, bool)
+                               const Rect& theClipRect, const Color& theTint, int32_t theDrawMode,
+                               bool theFastStretch)
 {
     CriticalSectionGuard aDisplayLock(_DisplayLock());
-    if (IsScreen3D())
-        return; // the 3D renderer's work; there is none in this build
+    if (IsScreen3D()) {
+        mDDInterface->mD3DInterface->DrawStretched(AsMemoryImage(theImage), theDestRect, theSrcRect, &theClipRect,
+                                                   theTint, theDrawMode, theFastStretch, true);
+        return;
+    }
     UpdateTransparencyFlags();
     FRect aSrc;
     Rect aDest;
@@ -532,9 +578,12 @@ void DDImage::BltMirror(Image* theImage, int32_t theX, int32_t theY, const Rect&
                         int32_t theDrawMode)
 {
     CriticalSectionGuard aDisplayLock(_DisplayLock());
-    if (IsScreen3D())
-        return; // the 3D renderer's work; there is none in this build
     UpdateTransparencyFlags();
+    if (IsScreen3D()) {
+        mDDInterface->mD3DInterface->DrawMirrored(AsMemoryImage(theImage), float(theX), float(theY), theSrcRect,
+                                                  theTint, theDrawMode, false);
+        return;
+    }
     if (theDrawMode == DRAW_NORMAL)
         BltMirrorNormal(theImage, theX, theY, theSrcRect, theTint);
     else if (theDrawMode == DRAW_ADDITIVE)
@@ -622,6 +671,7 @@ void DDImageTextAccess::EndText(Image* theImage)
     if (anImage == nullptr)
         return;
     anImage->UnlockSurface();
+    ++anImage->mBitsChangedCount;   // for a texture made from the old pixels
     // The surface now holds the only current copy of the pixels.
     if (anImage->mSurface != nullptr && !anImage->mSurface->IsLost())
         anImage->FreeMemoryPixels();

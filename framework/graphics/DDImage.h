@@ -17,9 +17,10 @@ class DDInterface;
 // At any moment either the memory pixels or the surface hold the image's current content:
 // drawing onto the surface frees the memory forms, changing the memory pixels drops the surface,
 // and asking a surface-only image for its pixels reads them back (opaque; colour-keyed pixels
-// come back transparent). Every drawing operation picks one path: 3D (never taken here: the
-// display's mIs3D stays false), the surface loops when the image has neither transparent nor
-// translucent pixels, else the memory path of MemoryImage.
+// come back transparent). Every drawing operation picks one path: the 3D renderer when 3D is on
+// and this image is the screen, the surface loops when the image has neither transparent nor
+// translucent pixels and 3D is off, else the memory path of MemoryImage. Every change of the
+// pixels, on the surface too, raises mBitsChangedCount, so that textures made from them renew.
 //
 // Threads: images are drawn on the main thread and on the loading thread. Every drawing operation,
 // surface creation and read-back runs under the display lock, and a locked surface keeps it
@@ -117,7 +118,7 @@ public:
     // GenerateSurface; on success marks the image surface-only and frees the memory forms.
     void ConvertToSurfaceOnly();
 
-    // Whether this image's surface is the display's 3D render target (never, while 3D is absent).
+    // Whether this image is the screen while 3D is on (its frame is drawn by the 3D renderer).
     bool IsScreen3D() const;
 
 private:

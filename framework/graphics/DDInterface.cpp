@@ -3,9 +3,14 @@
 
 #include <cstdio>
 
+#include "framework/app/QuibApp.h"
+#include "framework/graphics/D3DInterface.h"
+#include "framework/graphics/D3DTester.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/SysFont.h"
+#include "framework/graphics/TextureData.h"
+#include "platform/DebugOutput.h"
 
 namespace Quib {
 
@@ -29,6 +34,7 @@ constexpr ResultName kResultNames[] = {
     {Platform::SurfaceResult::NotOpen, "DDERR_NOTINITIALIZED"},
     {Platform::SurfaceResult::ModeRefused, "DDERR_UNSUPPORTEDMODE"},
     {Platform::SurfaceResult::ExclusiveRefused, "DDERR_NOEXCLUSIVEMODE"},
+    {Platform::SurfaceResult::Failed, "DSERR_GENERIC"},
 };
 
 const char* const kInitResultNames[] = {
@@ -73,6 +79,7 @@ std::string DirectXErrorName(int32_t theResult)
 
 DDInterface::DDInterface(QuibApp* theApp) : mApp(theApp)
 {
+    mD3DInterface = new D3DInterface();
     // Until the first Init the format is the NativeDisplay default (32-bit 8-8-8); its add tables
     // are made now so the loops always have tables that match the format.
     SetPixelFormat(Platform::PixelFormat::Xrgb8888());
@@ -94,6 +101,10 @@ DDInterface::~DDInterface()
     mRedAddTable.clear();
     mGreenAddTable.clear();
     mBlueAddTable.clear();
+    delete mD3DInterface;
+    mD3DInterface = nullptr;
+    delete mD3DTester;
+    mD3DTester = nullptr;
 }
 
 std::string DDInterface::ResultToString(int32_t theResult)
@@ -179,20 +190,56 @@ void DDInterface::RemoveImage(DDImage* theImage)
     mDDImageSet.erase(theImage);
 }
 
-void DDInterface::Remove3DData(MemoryImage*)
+void DDInterface::Remove3DData(MemoryImage* theImage)
 {
-    // No 3D renderer, so no image carries texture data.
+    if (mD3DInterface != nullptr)
+        mD3DInterface->RemoveTextureData(theImage);
 }
 
-bool DDInterface::Run3DTest(Platform::Display*)
+bool DDInterface::Decide3D(bool theAutoEnable, bool theFailed, bool theWarned, bool theResultsChanged, bool theIs3D)
 {
-    return false;
+    if (theAutoEnable && !theFailed && !theWarned)
+        theIs3D = true;
+    if (theFailed)
+        theIs3D = false;
+    if (theResultsChanged && (theFailed || theWarned))
+        theIs3D = false;
+    return theIs3D;
+}
+
+bool DDInterface::Run3DTest(Platform::Display* theDisplay)
+{
+    // 1.
+    if (mD3DTester != nullptr || mApp == nullptr || !(mApp->mAutoEnable3D || mApp->mTest3D))
+        return false;
+    // 2.
+    mD3DTester = new D3DTester();
+    mD3DTester->mApp = mApp;
+    mD3DTester->mMinVidMemory = mApp->mMinVidMemory3D;
+    mD3DTester->mRecVidMemory = mApp->mRecommendedVidMemory3D;
+    const std::string aKey = mApp->RegistryKeyPath();
+    if (!aKey.empty()) {
+        mD3DTester->mRegistry = mApp->GetRegistryStore();
+        mD3DTester->mRegKey = aKey + "\\Test3D";
+    }
+    // 3.
+    mD3DTester->TestD3D(theDisplay);
+    // 4.
+    mIs3D = Decide3D(mApp->mAutoEnable3D, !mD3DTester->mFailureReason.empty(), !mD3DTester->mWarning.empty(),
+                     mD3DTester->mResultsChanged, mIs3D);
+    if (!mD3DTester->mFailureReason.empty() || !mD3DTester->mWarning.empty())
+        Platform::DebugOutput("3D test: " + (mD3DTester->mFailureReason.empty() ? mD3DTester->mWarning
+                                                                                 : mD3DTester->mFailureReason) +
+                              "\r\n");
+    return true;
 }
 
 void DDInterface::Cleanup()
 {
     CriticalSectionGuard aLock(&mCritSect);
     mInitialized = false;
+    if (mD3DInterface != nullptr)
+        mD3DInterface->Cleanup();
     delete mOldCursorAreaImage;
     mOldCursorAreaImage = nullptr;
     delete mNewCursorAreaImage;
@@ -243,6 +290,8 @@ int32_t DDInterface::Init(Platform::Display* theDisplay, bool theIsWindowed, int
                     "DirectDrawCreate"))
         return RESULT_DD_CREATE_FAIL;
     mDD = theDisplay;
+    if (Run3DTest(theDisplay) && mApp != nullptr)
+        mApp->On3DTestDone();
     mWidth = theWidth;
     mHeight = theHeight;
     mFullscreenBits = theFullscreenBits;
@@ -338,11 +387,15 @@ int32_t DDInterface::Init(Platform::Display* theDisplay, bool theIsWindowed, int
     mNewCursorAreaImage->SetSurface(mNewCursorArea);
     mNewCursorAreaImage->ForceTransparencyFlags(false, false);
 
-    // Rebuild the surfaces of the images secured above that are still alive (3D is off).
+    // Rebuild the surfaces of the images secured above that are still alive; in 3D images are
+    // drawn from textures, and only the palette form is repeated.
     for (DDImage* anImage : aRemembered) {
         if (mDDImageSet.count(anImage) == 0)
             continue;
-        if (anImage->mSurfaceOnly) {
+        if (mIs3D) {
+            if (anImage->mWantPalette)
+                anImage->mWantPalette = anImage->ConvertToPalette();
+        } else if (anImage->mSurfaceOnly) {
             if (anImage->GenerateSurface())
                 anImage->FreeMemoryPixels();
         } else if (anImage->mHadSurface) {
@@ -352,9 +405,8 @@ int32_t DDInterface::Init(Platform::Display* theDisplay, bool theIsWindowed, int
 
     SetVideoOnlyDraw(mVideoOnlyDraw);
 
-    if (mIs3D) {
-        // There is no 3D renderer to start: the caller switches 3D off and sets up again.
-        mErrorString = "3D init error: no 3D renderer";
+    if (mIs3D && !mD3DInterface->Setup(this)) {
+        mErrorString = "3D init error: " + gD3DErrorText;
         return 7;
     }
     ++mInitCount;
@@ -387,21 +439,44 @@ bool DDInterface::Redraw(const Rect* theClipRect)
     CriticalSectionGuard aLock(&mCritSect);
     if (!mInitialized || mDD == nullptr || mPrimarySurface == nullptr)
         return false;
-    if (mIs3D) {
-        // A 3D frame without a renderer counts as a 3D failure: 3D goes off, the caller re-inits.
-        mIs3D = false;
-        return false;
-    }
-    // The whole composition happens under the platform lock too, so the shown frame never catches
-    // the cursor half moved.
-    std::lock_guard<std::recursive_mutex> aPlatformLock(mDD->Lock());
     // A clip reaching outside the frame is cut to it (the platform's blit refuses such rectangles,
     // and a refused present would make the caller rebuild the display every frame).
     const Rect aFrame(0, 0, mWidth, mHeight);
     const Rect aRect = theClipRect != nullptr ? theClipRect->Intersection(aFrame) : aFrame;
+    std::vector<uint32_t> aFrame3D;
+    if (mIs3D) {
+        Platform::Device3D* aDevice = mD3DInterface->mDevice;
+        if (aDevice != nullptr && aDevice->IsLost()) {
+            // The graphics driver was reset: everything on the device is gone. The caller sets the
+            // display up again, still in 3D.
+            mD3DInterface->EndScene();
+            return false;
+        }
+        if (!gD3DErrorText.empty() || aDevice == nullptr) {
+            mIs3D = false;
+            return false;
+        }
+        mD3DInterface->EndScene();
+        if (aRect.mWidth > 0 && aRect.mHeight > 0) {
+            aFrame3D.resize(size_t(aRect.mWidth) * size_t(aRect.mHeight));
+            if (D3DInterface::CheckResult(mD3DInterface->ReadFrame(aRect, aFrame3D.data(), aRect.mWidth * 4),
+                                          "Redraw 3D Frame")) {
+                mErrorString = gD3DErrorText;
+                mIs3D = false;
+                return false;
+            }
+        }
+    }
+    // The whole composition happens under the platform lock too, so the shown frame never catches
+    // the cursor half moved.
+    std::lock_guard<std::recursive_mutex> aPlatformLock(mDD->Lock());
     if (aRect.mWidth <= 0 || aRect.mHeight <= 0)
         return true;
     const Platform::PixelRect aPixels = ToPixelRect(aRect);
+    if (!aFrame3D.empty() && !_PutFrame(aRect, aFrame3D)) {
+        mIs3D = false;
+        return false;
+    }
     Platform::SurfaceResult aResult;
     if (mIsWindowed) {
         if (mVideoOnlyDraw) {
@@ -423,6 +498,27 @@ bool DDInterface::Redraw(const Rect* theClipRect)
     DrawCursorTo(mSecondarySurface.get(), true);
     aResult = mPrimarySurface->Flip();
     return !CheckResult(DisplayResultCode(aResult), "Redraw FullScreen Flip");
+}
+
+bool DDInterface::_PutFrame(const Rect& theRect, const std::vector<uint32_t>& theArgb)
+{
+    Platform::SurfaceLock aLock;
+    if (mDrawSurface == nullptr || mDrawSurface->Lock(&aLock) != Platform::SurfaceResult::Ok)
+        return false;
+    const Platform::PixelFormat& aFormat = aLock.mFormat;
+    for (int32_t y = 0; y < theRect.mHeight; ++y) {
+        uint8_t* aRow = aLock.mBits + size_t(theRect.mY + y) * size_t(aLock.mPitch);
+        const uint32_t* aFrom = theArgb.data() + size_t(y) * size_t(theRect.mWidth);
+        for (int32_t x = 0; x < theRect.mWidth; ++x) {
+            const uint32_t aValue = aFormat.FromArgb(aFrom[x]);
+            if (aFormat.mBitsPerPixel == 16)
+                reinterpret_cast<uint16_t*>(aRow)[theRect.mX + x] = uint16_t(aValue);
+            else
+                reinterpret_cast<uint32_t*>(aRow)[theRect.mX + x] = aValue;
+        }
+    }
+    mDrawSurface->Unlock();
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

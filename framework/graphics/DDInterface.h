@@ -20,8 +20,8 @@ class QuibApp;
 class DDImage;
 class Image;
 class MemoryImage;
-class D3DInterface; // the 3D renderer: not part of this build, always null
-class D3DTester;    // the 3D capability test: not part of this build, always null
+class D3DInterface;
+class D3DTester;
 
 // Results of DDInterface::Init, named by DDInterface::ResultToString.
 enum DDInterfaceResult : int32_t {
@@ -32,7 +32,7 @@ enum DDInterfaceResult : int32_t {
     RESULT_EXCLUSIVE_FAIL = 4,      // full screen refused
     RESULT_DISPCHANGE_FAIL = 5,     // full screen at that depth refused
     RESULT_INVALID_COLORDEPTH = 6,  // the screen is neither 16 nor 32 bits per pixel
-    // 7 (no name of its own): 3D did not start. Never returned while 3D is absent.
+    // 7 (no name of its own): 3D did not start.
 };
 
 // A display step's result as the error texts carry it: 0 for success, a failure is the negated
@@ -50,6 +50,10 @@ std::string DirectXErrorName(int32_t theResult);
 // window system's pump shows it on the main thread whenever it changed. Redraw only blits (and
 // flips) into it and may run on any thread holding nothing else.
 //
+// 3D: the renderer draws every frame into its device's render target; Redraw then reads the frame
+// back into the draw surface and presents it as in 2D, so the software cursor and the window
+// system's showing of frames stay as they are. In 3D, Redraw runs on the main thread only.
+//
 // Threads: mCritSect (re-entrant) is held for Init, Redraw, SetVideoOnlyDraw, CreateSurface,
 // Cleanup, AddImage, RemoveImage and the cursor operations; the cursor thread calls SetCursorPos
 // every 10 ms. Whoever holds mCritSect may take the platform display's lock inside it, never the
@@ -57,9 +61,9 @@ std::string DirectXErrorName(int32_t theResult);
 class DDInterface : public NativeDisplay {
 public:
     QuibApp* mApp;                       // not owned; may be null (tests)
-    D3DInterface* mD3DInterface = nullptr; // room for the 3D renderer; always null here
-    D3DTester* mD3DTester = nullptr;       // room for the 3D capability test; always null here
-    std::atomic<bool> mIs3D{false};      // draw through 3D: always false in this build
+    D3DInterface* mD3DInterface = nullptr; // the 3D renderer; owned, for the display's whole life
+    D3DTester* mD3DTester = nullptr;       // the capability test with its results; owned, made once
+    std::atomic<bool> mIs3D{false};      // draw through the 3D renderer
     CriticalSection mCritSect;           // the display lock
     Platform::Display* mDD = nullptr;    // the platform display given to the last Init; not owned
     std::shared_ptr<Platform::Surface> mPrimarySurface;   // the shown frame
@@ -121,15 +125,20 @@ public:
                           std::shared_ptr<Platform::Surface>* theSurface);
     void AddImage(DDImage* theImage);
     void RemoveImage(DDImage* theImage);
-    // Drops an image's 3D data; there is none in this build (mTextureData stays as it is: null).
+    // Drops an image's texture record (its textures and palette), and the renderer forgets it.
+    // Takes no lock: the application calls it with the display lock held.
     void Remove3DData(MemoryImage* theImage);
     static std::string ResultToString(int32_t theResult);
     // False for success (0 or positive); a failure stores "theStep: NAME" in mErrorString, true.
     bool CheckResult(int32_t theResult, const char* theStep);
     // Releases every surface and the screen and cursor images.
     void Cleanup();
-    // The 3D capability test: absent in this build, never runs (false).
+    // Runs the 3D capability test on theDisplay once (when the application wants it) and chooses
+    // mIs3D from it; true when it ran now.
     bool Run3DTest(Platform::Display* theDisplay);
+    // The 3D choice after a capability test: a failure always turns 3D off; automatic 3D with a
+    // clean result turns it on; new results with a warning turn it off; otherwise it stays.
+    static bool Decide3D(bool theAutoEnable, bool theFailed, bool theWarned, bool theResultsChanged, bool theIs3D);
 
     // Fills the NativeDisplay fields and the add tables from theFormat (Init does it from the
     // primary surface). False for a format that is neither 16 nor 32 bits.
@@ -154,6 +163,8 @@ public:
 
 private:
     int32_t _StepResult(const char* theStep, int32_t theActual);
+    // Writes a rectangle of the 3D frame (ARGB) into the draw surface; false when it cannot be locked.
+    bool _PutFrame(const Rect& theRect, const std::vector<uint32_t>& theArgb);
     bool _CursorBlt(Platform::Surface* theDest, const Rect& theDestRect, Platform::Surface* theSource,
                     const Rect& theSourceRect);
     void _DrawCursorImage(DDImage* theImage, int32_t theX, int32_t theY);

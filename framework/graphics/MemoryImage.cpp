@@ -8,6 +8,7 @@
 
 #include "framework/app/QuibApp.h"
 #include "framework/graphics/NativeDisplay.h"
+#include "framework/graphics/TextureData.h"
 
 namespace Quib {
 
@@ -133,6 +134,9 @@ MemoryImage::~MemoryImage()
 {
     if (mApp != nullptr)
         mApp->RemoveMemoryImage(this);
+    // An image without an application still leaves the renderer that textured it.
+    if (mTextureData != nullptr)
+        ReleaseTextureDataOf(this);
     _FreeBits();
     _FreePalette();
     delete[] mNativeBits;

@@ -3,6 +3,7 @@
 
 #include "platform/Display.h"
 #include "platform/Window.h"
+#include "platform/sdl/SdlDevice3D.h"
 #include "platform/sdl/SdlEventTranslator.h"
 
 #include <SDL.h>
@@ -33,6 +34,8 @@ public:
     const char* Name() const override { return "sdl2"; }
     DisplayMode Desktop() const override;
     void SetDesktop(const DisplayMode& theMode);
+    // The window's renderer as a 3D device, once the window is open.
+    Device3D* GetDevice3D(std::string* theReason) override;
 
 protected:
     bool _ShowFrame(const Surface& theFrame) override;
@@ -83,7 +86,7 @@ private:
     bool _ShowFrame(const Surface& theFrame);
     bool _FinishFrame();
     bool _MakeRenderer();
-    void _DropRenderer();
+    void _DropRenderer(bool theLost = false);
     void _UpdateMapping();
     void _Borders(int32_t* theLeft, int32_t* theTop, int32_t* theRight, int32_t* theBottom);
     void _HandleEvent(const SDL_Event& theEvent);
@@ -91,6 +94,7 @@ private:
     void _ClearWindow();
 
     SdlDisplay mDisplay;
+    SdlDevice3D mDevice3D;   // on mRenderer while there is one
     SdlEventTranslator mTranslator;
     bool mStarted = false;
     SDL_Window* mWindow = nullptr;

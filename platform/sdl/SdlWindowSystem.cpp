@@ -48,6 +48,16 @@ void SdlDisplay::SetDesktop(const DisplayMode& theMode)
     mDesktop = theMode;
 }
 
+Device3D* SdlDisplay::GetDevice3D(std::string* theReason)
+{
+    if (!mOwner.mDevice3D.IsAttached()) {
+        if (theReason != nullptr)
+            *theReason = "the window has no renderer yet";
+        return nullptr;
+    }
+    return &mOwner.mDevice3D;
+}
+
 bool SdlDisplay::_ShowFrame(const Surface& theFrame)
 {
     return mOwner._ShowFrame(theFrame);
@@ -174,11 +184,14 @@ bool SdlWindowSystem::_MakeRenderer()
     mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_ACCELERATED);
     if (mRenderer == nullptr)
         mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_SOFTWARE);
+    if (mRenderer != nullptr)
+        mDevice3D.Attach(mWindow, mRenderer);
     return mRenderer != nullptr;
 }
 
-void SdlWindowSystem::_DropRenderer()
+void SdlWindowSystem::_DropRenderer(bool theLost)
 {
+    mDevice3D.Detach(theLost);
     if (mTexture != nullptr)
         SDL_DestroyTexture(mTexture);
     mTexture = nullptr;
@@ -345,7 +358,7 @@ void SdlWindowSystem::_HandleEvent(const SDL_Event& theEvent)
     if (theEvent.type == SDL_RENDER_DEVICE_RESET) {
         // The renderer and its texture are gone with the device: make new ones and let the
         // program find its screen lost, as it would after a mode change by another program.
-        _DropRenderer();
+        _DropRenderer(true);
         if (mWindow != nullptr)
             _MakeRenderer();
         mDisplay.LoseScreen();
@@ -407,7 +420,7 @@ void SdlWindowSystem::PumpEvents()
 
 void SdlWindowSystem::_ClearWindow()
 {
-    if (mRenderer == nullptr)
+    if (mRenderer == nullptr || SDL_GetRenderTarget(mRenderer) != nullptr)
         return;
     SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
     SDL_RenderClear(mRenderer);
@@ -462,11 +475,19 @@ bool SdlWindowSystem::_FinishFrame()
         aDest.y = aDest.y * aRenderHeight / anOutHeight;
         aDest.h = aDest.h * aRenderHeight / anOutHeight;
     }
+    // The 3D device points the renderer at its target only inside a scene; should a frame be
+    // shown in the middle of one, the window is still what is drawn on.
+    SDL_Texture* aTarget = SDL_GetRenderTarget(mRenderer);
+    if (aTarget != nullptr)
+        SDL_SetRenderTarget(mRenderer, nullptr);
+    SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
-    if (SDL_RenderClear(mRenderer) != 0 || SDL_RenderCopy(mRenderer, mTexture, nullptr, &aDest) != 0)
-        return false;
-    SDL_RenderPresent(mRenderer);
-    return true;
+    const bool aDrawn = SDL_RenderClear(mRenderer) == 0 && SDL_RenderCopy(mRenderer, mTexture, nullptr, &aDest) == 0;
+    if (aDrawn)
+        SDL_RenderPresent(mRenderer);
+    if (aTarget != nullptr)
+        SDL_SetRenderTarget(mRenderer, aTarget);
+    return aDrawn;
 }
 
 void SdlWindowSystem::CaptureMouse(bool theCapture)

@@ -295,16 +295,18 @@ TEST_F(DDInterfaceFixture, LoadingThreadMakesImagesWhileTheDisplayIsReset)
 
 TEST_F(DDInterfaceFixture, ThreeDAskedForCannotStart)
 {
-    // There is no 3D renderer: a set-up with 3D on answers 7, the caller switches 3D off.
+    // The headless display has no 3D device: a set-up with 3D on answers 7 with the reason, and the
+    // caller switches 3D off.
     mDD->mIs3D = true;
     EXPECT_EQ(InitWindowed(), 7);
     EXPECT_EQ(DDInterface::ResultToString(7), "RESULT_UNKNOWN");
-    EXPECT_EQ(mDD->mErrorString, "3D init error: no 3D renderer");
+    EXPECT_EQ(mDD->mErrorString, "3D init error: QueryInterface IID_IDirect3D7: DDERR_UNSUPPORTED (the headless "
+                                 "display has no 3D device: everything is drawn in software)");
     EXPECT_FALSE(mDD->mInitialized);
     mDD->mIs3D = false;
     ASSERT_EQ(InitWindowed(), RESULT_OK);
     mDD->mIs3D = true;
-    EXPECT_FALSE(mDD->Redraw(nullptr)) << "a 3D frame with no renderer is a failure";
+    EXPECT_FALSE(mDD->Redraw(nullptr)) << "a 3D frame without a started renderer is a failure";
     EXPECT_FALSE(mDD->mIs3D) << "and turns 3D off";
     EXPECT_TRUE(mDD->Redraw(nullptr));
 }
