@@ -648,11 +648,82 @@ void DDImage::_SurfaceStretch(Image* theImage, const Rect& theDest, const FRect&
 // ---------------------------------------------------------------------------------------------
 // System-font access
 
+namespace {
+
+// System text on the 3D screen: the frame is read back, the text drawn onto that copy, and the
+// pixels it changed go back through the renderer as one opaque patch. Only the thread drawing the
+// screen gets here; the state is the thread's own, as other threads write text on other images.
+struct ScreenText {
+    std::vector<uint32_t> mFrame;    // what the text is drawn onto
+    std::vector<uint32_t> mBefore;   // the frame as it was
+    int32_t mWidth = 0;
+    int32_t mHeight = 0;
+};
+thread_local ScreenText tScreenText;
+const NativeDisplay kArgbFormat;   // 32-bit 8-8-8, the read-back frame's own
+
+bool BeginScreenText(DDImage* theImage, SysFontTarget* theTarget)
+{
+    D3DInterface* aRenderer = theImage->mDDInterface->mD3DInterface;
+    if (aRenderer == nullptr || !aRenderer->BeginDraw())
+        return false;
+    ScreenText& t = tScreenText;
+    t.mWidth = theImage->mWidth;
+    t.mHeight = theImage->mHeight;
+    t.mFrame.resize(size_t(std::max(t.mWidth, 0)) * size_t(std::max(t.mHeight, 0)));
+    if (t.mFrame.empty() ||
+        D3DInterface::CheckResult(aRenderer->ReadFrame(Rect(0, 0, t.mWidth, t.mHeight), t.mFrame.data(), t.mWidth * 4),
+                                  "ReadFrame Text"))
+        return false;
+    t.mBefore = t.mFrame;
+    theTarget->mBits = t.mFrame.data();
+    theTarget->mPitch = t.mWidth * 4;
+    theTarget->mWidth = t.mWidth;
+    theTarget->mHeight = t.mHeight;
+    theTarget->mFormat = &kArgbFormat;
+    return true;
+}
+
+void EndScreenText(DDImage* theImage)
+{
+    ScreenText& t = tScreenText;
+    int32_t aLeft = t.mWidth, aTop = t.mHeight, aRight = -1, aBottom = -1;
+    for (int32_t y = 0; y < t.mHeight; ++y)
+        for (int32_t x = 0; x < t.mWidth; ++x)
+            if (t.mFrame[size_t(y) * t.mWidth + x] != t.mBefore[size_t(y) * t.mWidth + x]) {
+                aLeft = std::min(aLeft, x);
+                aRight = std::max(aRight, x);
+                aTop = std::min(aTop, y);
+                aBottom = std::max(aBottom, y);
+            }
+    if (aRight < aLeft)
+        return;
+    const int32_t aWidth = aRight - aLeft + 1, aHeight = aBottom - aTop + 1;
+    std::vector<uint32_t> aPixels(size_t(aWidth) * size_t(aHeight));
+    for (int32_t y = 0; y < aHeight; ++y)
+        for (int32_t x = 0; x < aWidth; ++x)
+            aPixels[size_t(y) * aWidth + x] = 0xFF000000 | t.mFrame[size_t(aTop + y) * t.mWidth + size_t(aLeft + x)];
+    MemoryImage aPatch(nullptr);
+    aPatch.SetBits(aPixels.data(), aWidth, aHeight);
+    theImage->mDDInterface->mD3DInterface->DrawImage(&aPatch, float(aLeft), float(aTop), Rect(0, 0, aWidth, aHeight),
+                                                     Color::White, DRAW_NORMAL, false);
+}
+
+} // namespace
+
 bool DDImageTextAccess::BeginText(Image* theImage, SysFontTarget* theTarget)
 {
     DDImage* anImage = dynamic_cast<DDImage*>(theImage);
     if (anImage == nullptr || anImage->mVideoMemory || anImage->mDDInterface == nullptr)
         return false;
+    if (anImage->IsScreen3D()) {
+        // Held until EndText, as a locked surface holds it.
+        anImage->mDDInterface->mCritSect.Enter();
+        if (BeginScreenText(anImage, theTarget))
+            return true;
+        anImage->mDDInterface->mCritSect.Leave();
+        return false;
+    }
     if (anImage->mSurface == nullptr && !anImage->GenerateSurface())
         return false;
     if (!anImage->LockSurface())
@@ -670,6 +741,11 @@ void DDImageTextAccess::EndText(Image* theImage)
     DDImage* anImage = dynamic_cast<DDImage*>(theImage);
     if (anImage == nullptr)
         return;
+    if (anImage->IsScreen3D()) {
+        EndScreenText(anImage);
+        anImage->mDDInterface->mCritSect.Leave();
+        return;
+    }
     anImage->UnlockSurface();
     ++anImage->mBitsChangedCount;   // for a texture made from the old pixels
     // The surface now holds the only current copy of the pixels.

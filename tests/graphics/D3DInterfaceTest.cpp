@@ -11,6 +11,7 @@
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/SysFont.h"
 #include "framework/graphics/TextureData.h"
 #include "tests/graphics/FakeDevice3D.h"
 
@@ -482,4 +483,27 @@ TEST(Renderer, ADeviceThatCannotMakeItsTargetFailsTheSetUp)
     EXPECT_EQ(aDD.Init(&aPlatform, true, 640, 480, 32), 7);
     EXPECT_EQ(aDD.mErrorString, "3D init error: CreateDevice IID_IDirect3DHALDevice: E_OUTOFMEMORY");
     EXPECT_FALSE(aDD.mInitialized);
+}
+
+// System fonts write pixels themselves: on the 3D screen they write onto the frame read back, and
+// what they changed is drawn as one opaque patch.
+TEST(Renderer, SystemTextOnThe3DScreenIsDrawnAsAPatch)
+{
+    Bed aBed;
+    ASSERT_EQ(aBed.mInitResult, RESULT_OK);
+    aBed.mDevice.mReadBacks.push_back(std::vector<uint32_t>(640 * 480, 0xFF204060));
+    SysFont aFont(&aBed.mApp, "SansSerif", 12);
+    Graphics g(aBed.Screen());
+    g.SetFont(&aFont);
+    g.SetColor(Color(255, 255, 255));
+    g.DrawString("Hello", 100, 50);
+    ASSERT_EQ(aBed.mDevice.mReads, 1);
+    ASSERT_EQ(aBed.mDevice.mPrimitives.size(), 1u) << "the text as one patch";
+    const auto& aPatch = aBed.mDevice.mPrimitives[0];
+    EXPECT_EQ(aPatch.mBlend, Platform::Blend3D::Off);
+    EXPECT_FALSE(aPatch.mLinear);
+    EXPECT_GE(aPatch.mVertices[0].mX, 99.5f);
+    EXPECT_LE(aPatch.mVertices[3].mX, 100.5f + aFont.StringWidth("Hello"));
+    EXPECT_LE(aPatch.mVertices[3].mY, 60.5f);
+    EXPECT_TRUE(aBed.mDevice.mTextures.empty()) << "the patch's texture went with it";
 }
