@@ -32,13 +32,31 @@ double PointerX(int32_t theColumn)
 
 } // namespace
 
-// ---- The scripted board ---------------------------------------------------------------------------------
+// ---- Both boards -------------------------------------------------------------------------------------------
 
-HelpDemoBoard::HelpDemoBoard(GameApp* theApp) : mApp(theApp)
+HelpBoard::HelpBoard(GameApp* theApp, int32_t theState) : mApp(theApp), mState(theState)
 {
-    // Marking the board dirty redraws the help picture under it too.
     mHasHoles = true;
     mIsTranslucent = true;
+}
+
+bool HelpBoard::_UpdateTurn(double theUncoverStep)
+{
+    if (!mApp->mHasFocus)
+        return false;
+    Quib::Widget::Update();
+    if (mState != HELP_RUNNING) {
+        mCover = std::min(200.0, mCover + 1.5);
+        return false;
+    }
+    mCover = std::max(0.0, mCover - theUncoverStep);
+    return true;
+}
+
+// ---- The scripted board ---------------------------------------------------------------------------------
+
+HelpDemoBoard::HelpDemoBoard(GameApp* theApp) : HelpBoard(theApp, HELP_RUNNING)
+{
     mGrid = new Mozar::OldGrid(theApp->GetPuzzleHost(), 12, 12, Quib::Point(15, -30), false, false);
     mGrid->SetOrigin(Quib::Point(100, -40));
     mGrid->SetGlintEnabled(false);
@@ -104,14 +122,9 @@ void HelpDemoBoard::RunScript(int32_t theStep)
 
 void HelpDemoBoard::Update()
 {
-    if (!mApp->mHasFocus)
+    // The demonstration plays while its cover lifts.
+    if (!_UpdateTurn(1.5))
         return;
-    Quib::Widget::Update();
-    if (mState != HELP_RUNNING) {
-        mCover = std::min(200.0, mCover + 1.5);
-        return;
-    }
-    mCover = std::max(0.0, mCover - 1.5);
     mCounter++;
     mPointerProgress += mPointerSpeed;
     if (mPointerProgress >= 1.0 || mPointerProgress <= 0.0)
@@ -143,10 +156,8 @@ void HelpDemoBoard::Draw(Quib::Graphics* g)
 
 // ---- The replaying board --------------------------------------------------------------------------------
 
-HelpReplayBoard::HelpReplayBoard(GameApp* theApp) : mApp(theApp)
+HelpReplayBoard::HelpReplayBoard(GameApp* theApp) : HelpBoard(theApp, HELP_WAITING)
 {
-    mHasHoles = true;
-    mIsTranslucent = true;
     mGrid = new Mozar::OldGrid(theApp->GetPuzzleHost(), 16, 16, Quib::Point(5, -43), false, false);
     mGrid->SetGlintEnabled(false);
     mGrid->mNotifyApp = false;
@@ -193,15 +204,8 @@ bool HelpReplayBoard::_IsTurnDone() const
 
 void HelpReplayBoard::Update()
 {
-    if (!mApp->mHasFocus)
-        return;
-    Quib::Widget::Update();
-    if (mState != HELP_RUNNING) {
-        mCover = std::min(200.0, mCover + 1.5);
-        return;
-    }
-    mCover = std::max(0.0, mCover - 1.0);
-    if (mCover > 0.0)
+    // The replay waits until its cover has gone.
+    if (!_UpdateTurn(1.0) || mCover > 0.0)
         return;
     mGrid->Update();
     mTurnUpdates++;

@@ -29,8 +29,25 @@ enum HelpBoardState : int32_t {
     HELP_FINISHED = 2,
 };
 
+// What both boards share: whose turn it is and the dark cover the help screen draws over a
+// board while it waits. Marking a board dirty redraws the help picture under it too.
+class HelpBoard : public Quib::Widget {
+public:
+    HelpBoard(GameApp* theApp, int32_t theState);
+
+    GameApp* mApp;
+    double mCover = 200.0;          // how dark the help screen draws over the board, 0 to 200
+    int32_t mState;
+
+protected:
+    // The widget's update and the cover: it darkens while the board waits and lifts by
+    // theUncoverStep while it plays. False when the board does not play in this update (no
+    // focus, or not its turn).
+    bool _UpdateTurn(double theUncoverStep);
+};
+
 // The scripted board. Its script runs 950 updates and leaves the board as it found it.
-class HelpDemoBoard : public Quib::Widget {
+class HelpDemoBoard : public HelpBoard {
 public:
     static constexpr int32_t kScriptLength = 950;
 
@@ -45,22 +62,19 @@ public:
     // The script's action at step theStep of its 950.
     void RunScript(int32_t theStep);
 
-    GameApp* mApp;
     Mozar::OldGrid* mGrid;
     TileMaster* mTileMaster;
-    double mCover = 200.0;          // how dark the help screen draws over the board, 0 to 200
     double mPointerFrom = 220.0;
     double mPointerTo = 220.0;
     double mPointerProgress = 0.0;
     double mPointerSpeed = 0.015;
     double mPointerFlash = 0.0;
-    int32_t mState = HELP_RUNNING;
     int32_t mCounter = 0;
 };
 
 // The replaying board. A missing help puzzle leaves it empty and a puzzle without a working
 // solution shows its start; either way its turn still ends, so the other board plays again.
-class HelpReplayBoard : public Quib::Widget {
+class HelpReplayBoard : public HelpBoard {
 public:
     // Updates a turn may run without the replay solving the board (no solution, or one that does
     // not solve it) before it ends as if solved.
@@ -72,15 +86,12 @@ public:
     void Update() override;
     void Draw(Quib::Graphics* g) override;
 
-    GameApp* mApp;
     Mozar::OldGrid* mGrid;
     std::string mLevelPath = "levels//helpscreen.txt";
     bool mHasLevel = false;
     int32_t mFadeAlpha = 0;
     int32_t mFadePhase = 0;         // 0 none, 2 fading out, 1 fading back in
     int32_t mSolvedWait = 0;
-    double mCover = 200.0;
-    int32_t mState = HELP_WAITING;
     int32_t mTurnUpdates = 0;       // updates of this turn with the board uncovered
 
 private:

@@ -1,68 +1,38 @@
-// A headless game for the puzzle screen's tests: a scratch game folder with a level index (the
-// lesson boards as the tutorial, a few small temple puzzles, the help puzzle) and a score file, a
-// game that records the sounds it plays, and helpers that click, press keys and run updates.
+// A headless game for the puzzle screen's tests, on the game's own test bed: a level index (the
+// lesson boards as the tutorial, a few small temple puzzles, the help puzzle) and a score file in
+// its folder, a game that also records the sounds it plays, and helpers that click, press keys and
+// run updates.
 #pragma once
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <map>
 #include <memory>
-#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "framework/graphics/MemoryImage.h"
-#include "framework/sound/MusicInterface.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/GameApp.h"
 #include "game/GameScreen.h"
 #include "game/TitleScreen.h"
 #include "game/Tutorial.h"
-#include "platform/Clock.h"
 #include "platform/Files.h"
-#include "platform/HeadlessVideo.h"
-#include "platform/MessageBox.h"
-#include "platform/Registry.h"
-#include "platform/WebAddress.h"
-#include "puzzle/DataFiles.h"
 #include "puzzle/LevelData.h"
 #include "puzzle/OldGrid.h"
 #include "puzzle/User.h"
 #include "puzzle/UserManager.h"
+#include "tests/game/GameTestSupport.h"
 #include "tests/puzzlescreen/TutorialBoards.h"
 #include "tests/support/TestSupport.h"
 
 namespace PuzzleTest {
 
-// Songs started and faded, as text.
-class RecordingMusic : public Quib::MusicInterface {
+// The game of the game's own tests, also keeping every sound it is asked to play.
+class TestGame : public GameTest::TestGame {
 public:
-    std::vector<std::string> mCalls;
+    std::vector<int> mSamples;  // in order
 
-    bool LoadMusic(int, const std::string&) override { return true; }
-    void FadeIn(int theSong, int, double, bool) override { mCalls.push_back("FadeIn(" + std::to_string(theSong) + ")"); }
-    void FadeOut(int theSong, bool, double) override { mCalls.push_back("FadeOut(" + std::to_string(theSong) + ")"); }
-    void FadeOutAll(bool, double) override { mCalls.push_back("FadeOutAll"); }
-    void PauseMusic(int) override {}
-    void ResumeMusic(int) override {}
-    bool IsPlaying(int) override { return false; }
-};
-
-class TestGame : public GameApp {
-public:
-    RecordingMusic* mMusic = nullptr;  // owned by the application
-    std::vector<int> mSamples;          // every sound asked for, in order
-
-    TestGame() { mStayHere = true; }
-    Quib::MusicInterface* CreateMusicInterface(uint32_t) override
-    {
-        mMusic = new RecordingMusic();
-        return mMusic;
-    }
-    Quib::SoundManager* CreateSoundManager() override { return nullptr; }
-    void LoadingThreadProc() override {}
     void PlaySample(int theSound) override { mSamples.push_back(theSound); }
 
     int CountSamples(int theSound) const
@@ -182,15 +152,13 @@ inline std::string ShippedLevelsFolder()
     return "";
 }
 
-// The headless platform and a fresh game folder as the working folder.
-class PuzzleBed {
+// The game's test bed (headless platform, a scratch game folder as the working folder) with the
+// puzzle screen's levels in that folder.
+class PuzzleBed : public GameTest::GameBed {
 public:
     // theLevelsFrom: a folder whose files become the game's levels/ (the test levels when empty).
     explicit PuzzleBed(bool theWithHelpPuzzle = true, const std::string& theLevelsFrom = "")
-        : mClock(0), mScopedClock(&mClock), mBoxes(&mMessageBoxes), mBrowser(&mWeb),
-          mRegistry(mDir.File("registry.txt"))
     {
-        mPreviousWindows = Platform::InstallWindowSystem(&mWindows);
         WriteGameFolder(mDir.Path(), theWithHelpPuzzle);
         if (!theLevelsFrom.empty()) {
             std::vector<Platform::DirEntry> anEntries;
@@ -201,23 +169,14 @@ public:
                                                TestSupport::ReadFileText(theLevelsFrom + "/" + anEntry.mName));
             }
         }
-        mDir.ChangeInto();
     }
-    ~PuzzleBed()
-    {
-        mGame.reset();
-        Mozar::ResetDataFileHooks();
-        Platform::InstallWindowSystem(mPreviousWindows);
-    }
+    ~PuzzleBed() { mGame.reset(); }
 
     // Starts the game with one player (expert or not), who has seen the help screen.
     TestGame& Start(bool theExpert = false)
     {
         mGame = std::make_unique<TestGame>();
-        mGame->mOnlyAllowOneCopyToRun = false;
-        mGame->SetRegistryStore(&mRegistry);
-        mGame->SetProgramPath(mDir.File("program"));
-        mGame->SetCommandLine("program");
+        Prepare(*mGame);
         if (mGame->Init() != Quib::AppStatus::Ok)
             throw std::runtime_error("the game did not start");
         User* aUser = mGame->mUserManager->AddUser("Tester");
@@ -283,16 +242,6 @@ public:
         } while (++i < theLimit && mGame->mGameScreen->mGrid->mTilesMoving);
     }
 
-    TestSupport::TempDir mDir;
-    Platform::VirtualClock mClock;
-    Platform::ScopedClock mScopedClock;
-    Platform::HeadlessMessageBoxes mMessageBoxes;
-    Platform::ScopedMessageBoxes mBoxes;
-    Platform::RecordingWebBrowser mWeb;
-    Platform::ScopedWebBrowser mBrowser;
-    Platform::HeadlessWindowSystem mWindows;
-    Platform::WindowSystem* mPreviousWindows = nullptr;
-    Platform::RegistryStore mRegistry;
     std::unique_ptr<TestGame> mGame;
 };
 
