@@ -157,8 +157,7 @@ TEST(HelpScreenTest, TheStartStingWaitsForTheHelpScreen)
     aGame.mMusic->mCalls.clear();
     aBed.Step(148);
     auto aFadesIn = [&] {
-        return std::count_if(aGame.mMusic->mCalls.begin(), aGame.mMusic->mCalls.end(),
-                             [](const std::string& theCall) { return theCall.rfind("FadeIn(2,", 0) == 0; });
+        return std::count(aGame.mMusic->mCalls.begin(), aGame.mMusic->mCalls.end(), std::string("FadeIn(2)"));
     };
     EXPECT_EQ(aFadesIn(), 0);
     aBed.Step();

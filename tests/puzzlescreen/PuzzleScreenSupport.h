@@ -28,11 +28,28 @@
 
 namespace PuzzleTest {
 
+// Songs as these tests write them: "FadeIn(2)", "FadeOut(0)", "FadeOutAll".
+class SongRecorder : public GameTest::RecordingMusic {
+public:
+    void FadeIn(int theSong, int, double, bool) override
+    {
+        mPlaying.insert(theSong);
+        mCalls.push_back("FadeIn(" + std::to_string(theSong) + ")");
+    }
+    void FadeOut(int theSong, bool, double) override { mCalls.push_back("FadeOut(" + std::to_string(theSong) + ")"); }
+    void FadeOutAll(bool, double) override { mCalls.push_back("FadeOutAll"); }
+};
+
 // The game of the game's own tests, also keeping every sound it is asked to play.
 class TestGame : public GameTest::TestGame {
 public:
     std::vector<int> mSamples;  // in order
 
+    Quib::MusicInterface* CreateMusicInterface(uint32_t) override
+    {
+        mMusic = new SongRecorder();
+        return mMusic;
+    }
     void PlaySample(int theSound) override { mSamples.push_back(theSound); }
 
     int CountSamples(int theSound) const
