@@ -3,6 +3,8 @@
 // medals, the pointer light, and what the screen writes.
 #include <gtest/gtest.h>
 
+#include <type_traits>
+
 #include "framework/widgets/WidgetManager.h"
 #include "game/Gods.h"
 #include "game/ResourceTables.h"
@@ -478,3 +480,20 @@ TEST_F(TempleScreenTest, TextsOfTheCaveAndTheTemples)
     mBed.Solve(kFlora, 11, 1);
     EXPECT_EQ(aScreen->GetUnsolvedText(), "No puzzles left unsolved!");
 }
+
+TEST_F(TempleScreenTest, ALevelNumberOutsideTheTenIsTheCave)
+{
+    // The level comes from the player's profile; a bad one must not index the tables of ten.
+    mBed.EnterLevel(0);
+    mBed.Player()->mCurrentLevel = 42;
+    mGame.ShowTempleScreen(true);
+    TempleScreen* aScreen = mGame.mTempleScreen;
+    ASSERT_NE(aScreen, nullptr);
+    EXPECT_EQ(aScreen->mLevel, 0);
+    EXPECT_EQ(aScreen->mGod->mGodIndex, 0);
+    mBed.Step(10);
+}
+
+// Slots own their two thumbnails: they move, and are never copied (a copy would free them twice).
+static_assert(!std::is_copy_constructible_v<TempleSlot> && !std::is_copy_assignable_v<TempleSlot>);
+static_assert(std::is_nothrow_move_constructible_v<TempleSlot>);
