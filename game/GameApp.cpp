@@ -1,6 +1,8 @@
 // The game's application object: construction, start-up of the model, ownership and shut-down.
 #include "game/GameApp.h"
 
+#include <cstdio>
+
 #include "framework/graphics/MemoryImage.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/util/Random.h"
@@ -223,6 +225,14 @@ Quib::Color* GameApp::GetThemeColor(int theIndex)
     default:
         return nullptr;
     }
+}
+
+void GameApp::ShowFatalError(const std::string& theErrorText)
+{
+    // Also where a player who started the game from a terminal looks.
+    if (!mShutdown)
+        std::fprintf(stderr, "tesselon: %s\n", theErrorText.c_str());
+    ZoApp::ShowFatalError(theErrorText);
 }
 
 void GameApp::UpdateFrames()

@@ -108,6 +108,7 @@ public:
     Quib::AppStatus Init() override;
     Quib::Color* GetThemeColor(int theIndex) override;
     void UpdateFrames() override;
+    void ShowFatalError(const std::string& theErrorText) override;
     // Removes every screen and deletes it at once (at exit nothing runs the deferred deletions).
     void DeleteScreens();
 

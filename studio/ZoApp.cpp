@@ -3,6 +3,7 @@
 #include "studio/ZoApp.h"
 
 #include <cstdio>
+#include <thread>
 
 #include "framework/graphics/ImageFont.h"
 #include "framework/net/InternetManager.h"
@@ -93,8 +94,7 @@ void ZoApp::UpdateFrames()
 
 void ZoApp::LoadingThreadCompleted()
 {
-    // The cursor pictures were set on the loading thread; the window's cursor is the main thread's.
-    EnforceCursor();
+    _ApplyCursorImages();
     if (IsUpdateCheckDue())
         AskUpdateCheck();
 }
@@ -326,10 +326,19 @@ void ZoApp::LoadMusicList(const char* const* theFiles, int theCount)
 
 void ZoApp::SetCursorImages(int thePointer, int theHand, int theDragging, int theText)
 {
-    // Set here on the loading thread; LoadingThreadCompleted applies them on the main thread.
-    const int kKinds[] = {thePointer, theHand, theDragging, theText};
-    for (int aKind = 0; aKind < 4; ++aKind)
-        mCustomCursors[aKind] = GetImage(kKinds[aKind]);
+    mCursorImageIds = {thePointer, theHand, theDragging, theText};
+    // The main thread reads the cursor pictures whenever the pointer moves: the loading thread
+    // leaves them to LoadingThreadCompleted, which runs on the main thread after loading.
+    if (std::this_thread::get_id() == mPrimaryThreadId)
+        _ApplyCursorImages();
+}
+
+void ZoApp::_ApplyCursorImages()
+{
+    for (int aKind = 0; aKind < 4; ++aKind) {
+        if (mCursorImageIds[aKind] >= 0)
+            SetCursorImage(aKind, GetImage(mCursorImageIds[aKind]));
+    }
 }
 
 void ZoApp::FreeImageGroupCaches(int theGroup)

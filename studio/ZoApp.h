@@ -3,6 +3,7 @@
 // switch and the saved-game check.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -130,4 +131,10 @@ public:
     Quib::ImageFont* GetFont(int theId) const;
     // Adds to the loading bar's completed tasks.
     void AddLoadingProgress(int theCount) { mCompletedLoadingThreadTasks += theCount; }
+
+private:
+    void _ApplyCursorImages();
+
+    // The list indexes of the four cursor pictures; -1 none.
+    std::array<int32_t, 4> mCursorImageIds = {-1, -1, -1, -1};
 };

@@ -2,6 +2,8 @@
 // progress counts one task per item, and the faces are composed from heads and expression strips.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "framework/graphics/MemoryImage.h"
 #include "game/ResourceTables.h"
 #include "tests/game/GameTestSupport.h"
@@ -132,4 +134,21 @@ TEST(Loading, FacesAreTheHeadWithOneCellOfItsStripOver)
     EXPECT_TRUE(Near(aBits[2 * 6 + 2], 0xFF00000Au)) << "row 2 of the fourth cell is empty";
     EXPECT_EQ(aGame->GetComposedImage(11, 0), nullptr);
     aGame->mImages.assign(IMAGE_COUNT, nullptr);  // the pictures are the test's
+}
+
+TEST(Loading, CursorPicturesSetOnTheLoadingThreadWaitForTheMainThread)
+{
+    GameBed aBed;
+    Platform::MakeDirectories("images");
+    for (const char* aName : {"a", "b", "c", "d"})
+        GameTest::WritePicture(std::string("images/") + aName + ".png", 4, 4, 0xFF112233);
+    auto aGame = aBed.Start();
+    const ZoImageEntry kCursors[] = {{"a", 0}, {"b", 0}, {"c", 0}, {"d", 0}};
+    ASSERT_TRUE(aGame->LoadImages(kCursors, 4));
+    std::thread aLoader([&] { aGame->SetCursorImages(0, 1, 2, 3); });
+    aLoader.join();
+    EXPECT_EQ(aGame->mCustomCursors[0], nullptr) << "the main thread reads them while the pointer moves";
+    aGame->LoadingThreadCompleted();
+    for (int aKind = 0; aKind < 4; ++aKind)
+        EXPECT_EQ(aGame->mCustomCursors[aKind], aGame->GetImage(aKind));
 }
