@@ -166,6 +166,7 @@ private:
     void _DrawPause(Quib::Graphics* g, int32_t theY);
     // The common frame of lessons 1 to 8: first-visit message and blinks, then the advice.
     void _RunScriptedLesson(int32_t theLesson);
+    void _ForgetEndedHint();
     bool _IsExpert() const;
     bool _IsPaused() const;
 };

@@ -46,11 +46,20 @@ void GameScreen::CancelHint()
     ResetHintDelays();
 }
 
+void GameScreen::_ForgetEndedHint()
+{
+    // A transient bubble ends by itself when the pointer moves away; the same hint asked for
+    // again then shows a new bubble.
+    if (mHintId != -1 && !mHintBubbles->IsShowing(mHintId))
+        mHintId = -1;
+}
+
 void GameScreen::ShowHint(int32_t theX, int32_t theY, int32_t theTail, int32_t theHint, bool theTransient,
                           bool theForce)
 {
     if (mUpdateCount <= kQuietUpdates || theHint < 0 || theHint >= HINT_TEXT_COUNT)
         return;
+    _ForgetEndedHint();
     if (mHintId != -1 && mHintX == theX && mHintY == theY && mHintText == gHintTexts[theHint])
         return;
     // A different request takes the bubble shown away, then waits for its own countdown.
@@ -99,6 +108,7 @@ void GameScreen::ShowClickFeedback(int32_t theRow, int32_t theCol, int32_t theRe
 
 void GameScreen::ShowNoTilesHint()
 {
+    _ForgetEndedHint();
     if (mUpdateCount > kQuietUpdates
         && !(mHintId != -1 && mHintX == kNoTilesX && mHintY == kNoTilesY
              && mHintText == gHintTexts[HINT_NO_TILES_LEFT])) {

@@ -67,6 +67,14 @@ bool HintBubbleOverlay::DismissTransient()
     return aAny;
 }
 
+bool HintBubbleOverlay::IsShowing(int32_t theId) const
+{
+    for (const HintBubble& aBubble : mBubbles)
+        if (aBubble.mId == theId)
+            return !aBubble.mDismissed;
+    return false;
+}
+
 void HintBubbleOverlay::Update()
 {
     Quib::Widget::Update();

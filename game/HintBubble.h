@@ -46,6 +46,8 @@ public:
     void DismissAll();
     // True when there was a transient bubble to dismiss.
     bool DismissTransient();
+    // The bubble is in the list and not dismissed.
+    bool IsShowing(int32_t theId) const;
 
     // The top-left corner of a bubble's picture and the offset of its text's middle line below
     // that corner, for a picture theWidth x theHeight. False for a tail outside 0 to 3.

@@ -80,6 +80,22 @@ TEST(GameScreenHintsTest, ClickFeedbackByCell)
     }
 }
 
+TEST(GameScreenHintsTest, TheSameFeedbackShowsAgainAfterItsBubbleWent)
+{
+    PuzzleBed aBed;
+    aBed.Start();
+    GameScreen* aScreen = aBed.Play("Flora", 0);
+    aBed.Step(210);
+    aBed.ClickCell(8, 3);
+    ASSERT_TRUE(ShowsHint(aScreen, HINT_FIXED_TILE));
+    int32_t aFirst = aScreen->mHintId;
+    aBed.mGame->mWidgetManager->MouseMove(600, 450);
+    aBed.Step(5);
+    aBed.ClickCell(8, 3);
+    ASSERT_TRUE(ShowsHint(aScreen, HINT_FIXED_TILE));
+    EXPECT_NE(aScreen->mHintId, aFirst);
+}
+
 TEST(GameScreenHintsTest, TheEmptyBenchBubbleShowsOnceWhileItIsUp)
 {
     PuzzleBed aBed;
