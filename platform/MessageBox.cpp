@@ -3,6 +3,7 @@
 
 #include "platform/BackEnds.h"
 #include "platform/DebugOutput.h"
+#include "platform/EndSignals.h"
 
 #include <algorithm>
 
@@ -135,7 +136,51 @@ MessageBoxAnswer ShowMessageBox(const std::string& theCaption, const std::string
     aRequest.mIcon = theIcon;
     aRequest.mButtons = theButtons;
     aRequest.mOwnedByMainWindow = theOwnedByMainWindow;
+    ErrorOutput(theCaption + ": " + theText);
+    MessageBoxScope aScope;
+    if (PendingEndSignal() != 0)
+        return ButtonsOf(theButtons).front();
     return GetMessageBoxes().Show(aRequest);
+}
+
+std::string WrapMessageText(const std::string& theText, size_t theColumns)
+{
+    if (theColumns == 0)
+        return theText;
+    std::string anOut;
+    anOut.reserve(theText.size() + theText.size() / theColumns + 1);
+    size_t aStart = 0;
+    while (aStart <= theText.size()) {
+        size_t anEnd = theText.find('\n', aStart);
+        bool aLast = anEnd == std::string::npos;
+        if (aLast)
+            anEnd = theText.size();
+        size_t aLineEnd = anEnd > aStart && theText[anEnd - 1] == '\r' && !aLast ? anEnd - 1 : anEnd;
+        std::string aLine = theText.substr(aStart, aLineEnd - aStart);
+        while (aLine.size() > theColumns) {
+            size_t aBreak = aLine.rfind(' ', theColumns);
+            size_t aNext;
+            if (aBreak == std::string::npos || aBreak == 0) {
+                aBreak = theColumns;   // one long word: cut it
+                aNext = theColumns;
+            } else {
+                aNext = aBreak;
+                while (aBreak > 0 && aLine[aBreak - 1] == ' ')
+                    --aBreak;
+                while (aNext < aLine.size() && aLine[aNext] == ' ')
+                    ++aNext;
+            }
+            anOut.append(aLine, 0, aBreak);
+            anOut += '\n';
+            aLine.erase(0, aNext);
+        }
+        anOut += aLine;
+        if (aLast)
+            break;
+        anOut.append(theText, aLineEnd, anEnd + 1 - aLineEnd);   // the line's own end, as it was
+        aStart = anEnd + 1;
+    }
+    return anOut;
 }
 
 void AddMessageBoxBackEnd(const std::string& theName, MessageBoxFactory theCreate, bool theFirst)

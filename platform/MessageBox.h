@@ -79,11 +79,18 @@ private:
     MessageBoxService* mPrevious;
 };
 
-// Shows a box through the service in use.
+// Shows a box through the service in use. The caption and text also go to stderr (ErrorOutput),
+// so that a failure is seen where no box can be. While an end signal is pending no box is shown
+// (the program is on its way out): the first button answers.
 MessageBoxAnswer ShowMessageBox(const std::string& theCaption, const std::string& theText,
                                 MessageBoxIcon theIcon = MessageBoxIcon::None,
                                 MessageBoxButtons theButtons = MessageBoxButtons::Ok,
                                 bool theOwnedByMainWindow = false);
+
+// theText with every line longer than theColumns characters broken at its last blank within
+// them (a word longer than a whole line is cut). Line ends ("\n" or "\r\n") are kept; the breaks
+// added are "\n". Blanks at a break are dropped.
+std::string WrapMessageText(const std::string& theText, size_t theColumns);
 
 // The back ends by name. The platform library lists "headless"; the SDL2 library adds "sdl2"
 // ahead of it at start-up. theName empty: the first listed. Unknown: nullptr, reason in theError.

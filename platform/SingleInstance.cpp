@@ -57,6 +57,11 @@ std::string SingleInstance::DefaultFolder()
     const char* aRuntime = std::getenv("XDG_RUNTIME_DIR");
     if (aRuntime != nullptr && aRuntime[0] == '/' && IsDirectory(aRuntime))
         return aRuntime;
+    // A fixed place per user: the launch folder would let two copies started from different
+    // folders both run (and share one settings file).
+    std::string aFolder = UserDataFolder();
+    if (!aFolder.empty() && MakeDirectories(aFolder))
+        return aFolder;
     return CurrentDirectory();
 }
 

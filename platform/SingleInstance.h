@@ -8,8 +8,9 @@ namespace Platform {
 
 // The running copy holds an exclusive lock on "<folder>/<name>.lock" and listens on the datagram
 // socket "<folder>/<name>.sock". A second copy fails to take the lock and sends its notice there.
-// The folder is $XDG_RUNTIME_DIR when set and usable, else the working folder. Locks go with the
-// process, so a crashed copy never blocks the next start.
+// The folder is $XDG_RUNTIME_DIR when set and usable, else the per-user data folder
+// (UserDataFolder, made when missing), else (no home folder at all) the working folder. Locks go
+// with the process, so a crashed copy never blocks the next start.
 class SingleInstance {
 public:
     enum class Outcome { First, AlreadyRunning, Failed };

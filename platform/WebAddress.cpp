@@ -1,13 +1,14 @@
 // Web address checking and the browsers that open them.
 #include "platform/WebAddress.h"
 
+#include <algorithm>
+
 #include "platform/BackEnds.h"
 
 #include <cerrno>
 #include <cstring>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
 
 extern char** environ;
 
@@ -91,11 +92,18 @@ bool SystemWebBrowser::Open(const std::string& theAddress, std::string* theError
             *theError = std::string("cannot start xdg-open: ") + std::strerror(aResult);
         return false;
     }
-    std::thread([aChild] {
-        int aStatus = 0;
-        while (::waitpid(aChild, &aStatus, 0) < 0 && errno == EINTR) {
-        }
-    }).detach();
+    // Reaped at the next opening (xdg-open ends as soon as it has handed the address on): a
+    // thread per browser start could fail to start and would abort the program.
+    static std::mutex sMutex;
+    static std::vector<pid_t> sChildren;
+    std::lock_guard<std::mutex> aLock(sMutex);
+    sChildren.erase(std::remove_if(sChildren.begin(), sChildren.end(),
+                                   [](pid_t thePid) {
+                                       int aStatus = 0;
+                                       return ::waitpid(thePid, &aStatus, WNOHANG) != 0;
+                                   }),
+                    sChildren.end());
+    sChildren.push_back(aChild);
     return true;
 }
 

@@ -97,18 +97,8 @@ public:
         if (std::find(mOptions.mFrameUpdates.begin(), mOptions.mFrameUpdates.end(), mUpdate) !=
             mOptions.mFrameUpdates.end())
             TakeFrame(theApp);
-        // A recording ends where it was asked to. Playback ends where the recording ended: after
-        // the input recorded at that update (a close request ends it by itself), so that what
-        // shutting down asks (registry writes) meets its recorded answers.
-        if (theApp.mPlayingDemo) {
-            if (mUpdate >= theApp.mDemoLength) {
-                theApp.ReadDemoCommandHeader(false);
-                bool anInputDue = !theApp.mDemoNeedsCommand &&
-                                  (theApp.mDemoIsShortCmd || !IsDemoAnswerCommand(theApp.mDemoCmdNum));
-                if (!anInputDue)
-                    theApp.Shutdown();
-            }
-        } else if (mOptions.mStopAtUpdate > 0 && mUpdate >= mOptions.mStopAtUpdate) {
+        // A recording ends where it was asked to; playback ends by itself where the recording ended.
+        if (!theApp.mPlayingDemo && mOptions.mStopAtUpdate > 0 && mUpdate >= mOptions.mStopAtUpdate) {
             theApp.Shutdown();
         }
         if (mUpdate >= mOptions.mMaxUpdates) {

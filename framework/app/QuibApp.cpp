@@ -22,6 +22,7 @@
 #include "framework/sound/SoundManager.h"
 #include "platform/Audio.h"
 #include "platform/Clock.h"
+#include "platform/EndSignals.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "platform/SingleInstance.h"
@@ -38,11 +39,14 @@ int ExitCodeOf(AppStatus theStatus)
     case AppStatus::AlreadyShutDown:
     case AppStatus::SecondInstance:
     case AppStatus::VersionShown:
-    case AppStatus::BadDemoFile:
         return 0;
+    // A run that could not do what it was asked ends with a failure status, so that a script
+    // (or a test) sees it.
+    case AppStatus::BadDemoFile:
     case AppStatus::DisplayFailed:
     case AppStatus::PlatformFailed:
     case AppStatus::DemoOutOfStep:
+    case AppStatus::ThreadFailed:
         return 1;
     }
     return 1;
@@ -59,6 +63,7 @@ const char* AppStatusName(AppStatus theStatus)
     case AppStatus::DisplayFailed: return "DisplayFailed";
     case AppStatus::PlatformFailed: return "PlatformFailed";
     case AppStatus::DemoOutOfStep: return "DemoOutOfStep";
+    case AppStatus::ThreadFailed: return "ThreadFailed";
     }
     return "Unknown";
 }
@@ -171,6 +176,10 @@ QuibApp::~QuibApp()
     // 10.
     mOwnMutex.reset();
     mMutex = nullptr;
+    if (mEndSignalsInstalled) {
+        Platform::SetBlockedEndHandler(std::thread::id(), nullptr);
+        Platform::UninstallEndSignals();
+    }
 }
 
 // What the application owns; the resource manager joins here when it comes.

@@ -63,10 +63,11 @@ enum class AppStatus : int32_t {
     AlreadyShutDown,    // Init after Shutdown: nothing was set up (exit 0)
     SecondInstance,     // another copy runs and was told to come to the front (exit 0)
     VersionShown,       // "-version" showed its box (exit 0)
-    BadDemoFile,        // the demo to play back could not be read; the box said why (exit 0)
+    BadDemoFile,        // the demo to play back could not be read; the box said why (exit 1)
     DisplayFailed,      // the display could not be set up; the box said why (exit 1)
     PlatformFailed,     // the window system could not start (exit 1)
     DemoOutOfStep,      // a played-back demo no longer matched the program; the box said where (exit 1)
+    ThreadFailed,       // a thread the program needs could not be started; the box said so (exit 1)
 };
 int ExitCodeOf(AppStatus theStatus);
 const char* AppStatusName(AppStatus theStatus);
@@ -256,6 +257,8 @@ public:
     // The folder the program was started in: relative paths the user gives ("-demofile=") are
     // taken from it. Init sets it before changing folder, unless it was given already.
     std::string mLaunchFolder;
+    // Recording: the end of the run is in the stream already (a close request was recorded).
+    bool mDemoCloseRecorded = false;
     // The system's number of the thread that made the application (the crash report names it).
     int32_t mPrimaryThreadTid = 0;
     // The last page OpenHTMLTemplate wrote: the one local page OpenURL hands to the browser.
@@ -566,19 +569,26 @@ private:
     bool _DemoReadBits(int theBits, bool theSigned, int32_t* theValue);
     bool _DemoReadData(const char* theWhat, std::vector<uint8_t>* theData);
     void _DemoOutOfStep(const std::string& theText);
+    void _DemoEnds();
     void _ExecuteDemoCommand();
     bool _DemoPlaybackKey(int theChar);
     void _AfterUpdate(int32_t theCountBefore);
+    void _CheckDemoEnd();
     void _StartFrameTimer();
     void _Present();
     bool _CheckNotify();
     void _ShowVersionBox();
+    void _CheckEndSignal();
+    void _EndWhileInBox(int theSignal);
+    bool _StartThreads();
     void _ReportSettingsProblem(const std::string& theProblem);
 
     std::string mCmdLine;
     std::string mProgramPath;
     std::thread mLoadingThread;
     std::thread mCursorThread;
+    bool mEndSignalsInstalled = false;
+    bool mEndSignalSeen = false;
     Platform::RegistryStore* mRegistryStore = nullptr;     // installed by a test, not owned
     std::unique_ptr<Platform::RegistryStore> mOwnRegistryStore;
     Platform::RegistryStore* mBatchedStore = nullptr;      // the store put in batch mode by us

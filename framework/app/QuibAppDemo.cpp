@@ -131,6 +131,14 @@ bool QuibApp::_DemoTakeAnswer(int32_t theType)
         _DemoOutOfStep("expected " + anExpected + ", but the demo has no more commands");
         return false;
     }
+    // The recording ended here, in the middle of this update (a signal ended it while a box was
+    // open): so does the replay, and from then on answers come as after a close by the user.
+    if (isDue && !mDemoIsShortCmd && mDemoCmdNum == DEMOCMD_CLOSE) {
+        mDemoNeedsCommand = true;
+        _DemoEnds();
+        mManualShutdown = true;
+        return false;
+    }
     if (!isDue || mDemoIsShortCmd || mDemoCmdNum != theType) {
         _DemoOutOfStep("expected " + anExpected + ", found " + DemoCommandName(mDemoCmdNum, mDemoIsShortCmd) +
                        FormatString(" recorded at update %d", mLastDemoUpdateCnt));
@@ -138,6 +146,16 @@ bool QuibApp::_DemoTakeAnswer(int32_t theType)
     }
     mDemoNeedsCommand = true;
     return true;
+}
+
+// A recorded close: the replay shuts down. When the close is the last thing recorded (the run was
+// ended while the program could not record its end, see _EndWhileInBox), what shutting down asks
+// is answered as after a close by the user.
+void QuibApp::_DemoEnds()
+{
+    if (!HasDemoCommandsLeft())
+        mManualShutdown = true;
+    Shutdown();
 }
 
 bool QuibApp::_DemoReadBits(int theBits, bool theSigned, int32_t* theValue)
@@ -184,6 +202,7 @@ void QuibApp::_RecordMessage(const DeferredMessage& theMessage)
         break;
     case kClose:
         _WriteDemoCommand(DEMOCMD_CLOSE);
+        mDemoCloseRecorded = true;
         break;
     case kChar:
         _WriteDemoCommand(DEMOCMD_CHAR);
@@ -374,7 +393,7 @@ void QuibApp::_ExecuteDemoCommand()
             WidgetsCharInput(static_cast<char>(aValue));
         break;
     case DEMOCMD_CLOSE:
-        Shutdown();
+        _DemoEnds();
         break;
     case DEMOCMD_MOUSE_ENTER:
         mMouseIn = true;

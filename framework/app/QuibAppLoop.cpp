@@ -1,5 +1,6 @@
 // The fixed-step loop: message pump, queued input, updates, draws and presenting.
 #include <algorithm>
+#include <cstdlib>
 
 #include "framework/app/DemoFile.h"
 #include "framework/app/CrashHandler.h"
@@ -7,7 +8,10 @@
 #include "framework/net/InternetManager.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundManager.h"
+#include "framework/util/StringUtils.h"
 #include "platform/Clock.h"
+#include "platform/DebugOutput.h"
+#include "platform/EndSignals.h"
 
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
@@ -47,6 +51,7 @@ void QuibApp::PumpMessages()
     Platform::WindowSystem& aSystem = Platform::GetWindowSystem();
     aSystem.PumpEvents();
     _CheckNotify();
+    _CheckEndSignal();
     Platform::WindowMessage aMessage;
     while (!mShutdown && aSystem.PollMessage(&aMessage))
         WindowProc(aMessage);
@@ -89,6 +94,41 @@ bool IsButtonUp(uint32_t theMessage)
 }
 
 } // namespace
+
+// An end signal ends the session as the system's own end of a session does.
+void QuibApp::_CheckEndSignal()
+{
+    int aSignal = Platform::PendingEndSignal();
+    if (aSignal == 0 || mEndSignalSeen)
+        return;
+    mEndSignalSeen = true;
+    Platform::DebugOutput(FormatString("End signal %d: shutting down\r\n", aSignal));
+    Platform::WindowMessage aMessage;
+    aMessage.mMessage = kEndSession;
+    aMessage.mWParam = 1;
+    WindowProc(aMessage);
+}
+
+// The main thread waits in a message box (its loop cannot see the signal): the run ends from here,
+// leaving behind what a clean end leaves: the recording ends at this update, the settings are
+// saved, and the process ends at once. The main thread stays in its box meanwhile, so nothing
+// else touches what is written here. The settings written now are not recorded (this is not the
+// main thread): a replay meeting the close answers them itself, as after a close by the user.
+void QuibApp::_EndWhileInBox(int theSignal)
+{
+    Platform::ErrorOutput(FormatString("%s: ending on signal %d while a message box was open", mProdName.c_str(), theSignal));
+    if (!mShutdown.exchange(true)) {
+        if (mRecordingDemo && !mDemoCloseRecorded) {
+            _WriteDemoCommand(DEMOCMD_CLOSE);
+            mDemoCloseRecorded = true;
+        }
+        if (mReadFromRegistry)
+            WriteToRegistry();
+    }
+    FlushSettings();
+    WriteDemoFile();
+    std::_Exit(0);
+}
 
 void QuibApp::ProcessDeferredMessages()
 {
@@ -254,9 +294,16 @@ void QuibApp::UpdateFocusState()
 void QuibApp::UpdateAppStep()
 {
     Platform::Clock& aClock = Platform::GetClock();
-    // 1.
-    if (mLoadingFailed)
+    // 1. (A replay ends where its recording ended instead: when loading fails there depends on
+    // the loading thread's timing.)
+    if (mLoadingFailed && !mPlayingDemo) {
         Shutdown();
+        return;
+    }
+    // A recording that ended before its first update (or at any update) ends its replay there.
+    _CheckDemoEnd();
+    if (mShutdown)
+        return;
 
     // 2. Playback fast-forward.
     if (mPlayingDemo) {
@@ -351,8 +398,25 @@ void QuibApp::UpdateAppStep()
 
 void QuibApp::_AfterUpdate(int32_t theCountBefore)
 {
-    if (mObserver != nullptr && mUpdateCount != theCountBefore)
+    if (mUpdateCount == theCountBefore)
+        return;
+    if (mObserver != nullptr)
         mObserver->UpdateDone(*this);
+    _CheckDemoEnd();
+}
+
+// A replay ends where the recording ended, however that run was ended (closed, a signal, a
+// number of updates, a failure): after its last update, once the input recorded there has been
+// replayed (a recorded close ends it by itself), so that what shutting down asks (settings
+// written, files saved) meets its recorded answers. Running on would leave those answers unasked.
+void QuibApp::_CheckDemoEnd()
+{
+    if (mPlayingDemo && !mShutdown && mDemoError.empty() && mUpdateCount >= mDemoLength) {
+        ReadDemoCommandHeader(false);
+        bool anInputDue = !mDemoNeedsCommand && (mDemoIsShortCmd || !IsDemoAnswerCommand(mDemoCmdNum));
+        if (!anInputDue)
+            Shutdown();
+    }
 }
 
 void QuibApp::_NoticeLoadingEnd()

@@ -3,11 +3,13 @@
 #include <chrono>
 #include <thread>
 #include <cinttypes>
+#include <new>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
 #include "framework/app/CrashHandler.h"
+#include "framework/app/DemoFile.h"
 #include "framework/app/QuibApp.h"
 #include "framework/net/HTTPTransfer.h"
 #include "framework/net/InternetManager.h"
@@ -18,10 +20,12 @@
 #include "framework/util/StringUtils.h"
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
+#include "platform/EndSignals.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "platform/SingleInstance.h"
+#include "platform/Threads.h"
 
 namespace Quib {
 
@@ -88,6 +92,13 @@ AppStatus QuibApp::Init()
     mPrimaryThreadId = std::this_thread::get_id();
     if (mShutdown)
         return AppStatus::AlreadyShutDown;
+    // SIGTERM, SIGINT and SIGHUP end the run as a close request does (the loop looks for them);
+    // while a message box holds the main thread, the signal module's thread ends it instead.
+    if (!mEndSignalsInstalled) {
+        Platform::InstallEndSignals();
+        Platform::SetBlockedEndHandler(mPrimaryThreadId, [this](int theSignal) { _EndWhileInBox(theSignal); });
+        mEndSignalsInstalled = true;
+    }
     // 2. Nothing to check: the display and sound are part of this program.
     // 3.
     Platform::DebugOutput(FormatString("Product: %s\r\n", mProdName.c_str()));
@@ -100,8 +111,16 @@ AppStatus QuibApp::Init()
         std::string anError;
         Platform::SingleInstance::Outcome anOutcome = mOwnMutex->Acquire(mProdName + "Mutex", "", &anError);
         if (anOutcome == Platform::SingleInstance::Outcome::AlreadyRunning) {
-            if (mNotifyGameMessage != 0)
-                mOwnMutex->Notify("Notify" + mProdName);
+            bool aTold = mNotifyGameMessage != 0 && mOwnMutex->Notify("Notify" + mProdName);
+            // The user started us and sees nothing happen here: say why.
+            std::string aText = mProdName + " is already running";
+            if (aTold) {
+                Platform::ErrorOutput(aText + "; its window was brought to the front (lock: " +
+                                      mOwnMutex->SocketPath() + ").");
+            } else {
+                Platform::ShowMessageBox(mProdName, aText + ", but it does not answer. Close it before you start "
+                                         "the game again.", Platform::MessageBoxIcon::Warning);
+            }
             mOwnMutex.reset();
             return AppStatus::SecondInstance;
         }
@@ -238,14 +257,8 @@ void QuibApp::Start()
     if (mShutdown)
         return;
     // 2.-3. Priorities stay as they are: the loop's own yield gives the loader its time.
-    if (!mCursorThreadRunning && !mCursorThread.joinable()) {
-        mCursorThreadRunning = true;
-        mCursorThread = std::thread(&QuibApp::CursorThreadProcStub, this);
-    }
-    if (!mLoadingThreadStarted) {
-        mLoadingThreadStarted = true;
-        mLoadingThread = std::thread(&QuibApp::LoadingThreadProcStub, this);
-    }
+    if (!_StartThreads())
+        return;
     // 4.
     Platform::GetWindowSystem().Show(Platform::ShowMode::Normal);
     // 5. Sleeps are millisecond-accurate here already.
@@ -255,8 +268,12 @@ void QuibApp::Start()
     mNextUpdateTime = aStart;
     mLastUserInputTime = aStart;
     mLastTimerTime = aStart;
-    // 7.
-    RunMessageLoop(-1);
+    // 7. Memory that runs out in the middle of a step leaves nothing the program could go on with.
+    try {
+        RunMessageLoop(-1);
+    } catch (const std::bad_alloc&) {
+        Platform::DieOfOutOfMemory();
+    }
     // 8.
     FlushDeletedWidgets();
     mRunning = false;
@@ -280,6 +297,33 @@ void QuibApp::Start()
     FlushSettings();
 }
 
+// A thread that cannot be started ends the program with a message, before anything waits for it.
+bool QuibApp::_StartThreads()
+{
+    std::string anError;
+    if (!mCursorThreadRunning && !mCursorThread.joinable()) {
+        mCursorThreadRunning = true;
+        if (!Platform::StartThread(&mCursorThread, [this] { CursorThreadProcStub(this); }, &anError)) {
+            mCursorThreadRunning = false;
+            ShowFatalError("The program cannot run: " + anError);
+            _Fail(AppStatus::ThreadFailed);
+            return false;
+        }
+    }
+    if (!mLoadingThreadStarted) {
+        // The flag is set before the thread runs (the thread may end at once), and taken back
+        // when it never ran, so that nobody waits for it.
+        mLoadingThreadStarted = true;
+        if (!Platform::StartThread(&mLoadingThread, [this] { LoadingThreadProcStub(this); }, &anError)) {
+            mLoadingThreadStarted = false;
+            ShowFatalError("The program cannot run: " + anError);
+            _Fail(AppStatus::ThreadFailed);
+            return false;
+        }
+    }
+    return true;
+}
+
 // Waits in real time (the loader runs in real time whatever the program's clock says).
 void QuibApp::WaitForLoadingThread()
 {
@@ -297,6 +341,18 @@ void QuibApp::Shutdown()
     // 1. Once.
     if (mShutdown.exchange(true))
         return;
+    // However the run ends, a recording ends here too, so that its replay ends at the same
+    // update (and the settings written below are asked for there). A replay takes that end.
+    if (mRecordingDemo && !mDemoCloseRecorded && _DemoOnMainThread()) {
+        _WriteDemoCommand(DEMOCMD_CLOSE);
+        mDemoCloseRecorded = true;
+    }
+    if (mPlayingDemo && !mManualShutdown && mDemoError.empty() && _DemoOnMainThread() &&
+        ReadDemoCommandHeader(false) && !mDemoIsShortCmd && mDemoCmdNum == DEMOCMD_CLOSE) {
+        mDemoNeedsCommand = true;
+        if (!HasDemoCommandsLeft())
+            mManualShutdown = true;
+    }
     // 2.
     if (mPlayingDemo) {
         SetMusicVolume(mDemoMusicVolume);

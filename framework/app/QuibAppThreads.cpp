@@ -1,6 +1,7 @@
 // The loading and cursor threads, and the cursors.
 #include <chrono>
 #include <exception>
+#include <new>
 #include <thread>
 
 #include "framework/app/CrashHandler.h"
@@ -8,6 +9,7 @@
 #include "framework/util/StringUtils.h"
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
+#include "platform/Threads.h"
 
 namespace Quib {
 
@@ -89,6 +91,8 @@ void QuibApp::LoadingThreadProcStub(QuibApp* theApp)
     CrashHandler::PrepareThread();
     try {
         theApp->LoadingThreadProc();
+    } catch (const std::bad_alloc&) {
+        Platform::DieOfOutOfMemory();
     } catch (const std::exception& anException) {
         Platform::DebugOutput(std::string("Loading failed: ") + anException.what() + "\r\n");
         theApp->mLoadingFailed = true;

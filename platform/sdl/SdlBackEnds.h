@@ -22,6 +22,10 @@ namespace Platform {
 // dropped by the linker).
 void RegisterSdlBackEnds();
 
+// Why no display could be had, as far as the environment tells, and how to run without one; to
+// be appended to an error text (starts with " (" or ".").
+std::string NoDisplayAdvice();
+
 class SdlWindowSystem;
 
 // Shows the primary surface through an SDL renderer: the pixels are uploaded into a streaming

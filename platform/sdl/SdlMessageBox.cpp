@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace Platform {
@@ -32,6 +33,17 @@ std::string _BoxText(const std::string& theText)
     return anOut;
 }
 
+// The characters a line of a box may hold: SDL sizes its box to the longest line, so a long line
+// would run off the screen. About 8 pixels a character in three quarters of the screen's width.
+size_t _Columns()
+{
+    SDL_DisplayMode aMode{};
+    int aWidth = 1024;
+    if (SDL_WasInit(SDL_INIT_VIDEO) != 0 && SDL_GetDesktopDisplayMode(0, &aMode) == 0 && aMode.w > 0)
+        aWidth = aMode.w;
+    return static_cast<size_t>(std::clamp(aWidth * 3 / 4 / 8, 40, 160));
+}
+
 // SDL's own message box. Answers with the first button (and tells the debug output) when no box
 // can be shown.
 class SdlMessageBoxes : public MessageBoxService {
@@ -54,7 +66,7 @@ public:
             aButtons.push_back(aButton);
         }
         std::string aCaption = _BoxText(theRequest.mCaption);
-        std::string aText = _BoxText(theRequest.mText);
+        std::string aText = _BoxText(WrapMessageText(theRequest.mText, _Columns()));
         SDL_MessageBoxData aData{};
         aData.flags = SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
         switch (theRequest.mIcon) {

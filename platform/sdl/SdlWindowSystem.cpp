@@ -6,6 +6,8 @@
 #include "platform/TextCodec.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 
 namespace Platform {
 
@@ -27,6 +29,18 @@ uint32_t _TextureFormat(const PixelFormat& theFormat)
 }
 
 } // namespace
+
+std::string NoDisplayAdvice()
+{
+    const char* aDisplay = std::getenv("DISPLAY");
+    const char* aWayland = std::getenv("WAYLAND_DISPLAY");
+    std::string aWhy;
+    if ((aDisplay == nullptr || aDisplay[0] == '\0') && (aWayland == nullptr || aWayland[0] == '\0'))
+        aWhy = " (DISPLAY is not set)";
+    else if (aDisplay != nullptr && aDisplay[0] != '\0')
+        aWhy = std::string(" (the display '") + aDisplay + "' cannot be reached)";
+    return aWhy + ". To run without a window, start the program with --backend=headless";
+}
 
 // ---------------------------------------------------------------------------------------------
 // SdlDisplay
@@ -99,9 +113,22 @@ bool SdlWindowSystem::Initialize(std::string* theError)
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // The program handles the end signals itself (EndSignals), also while a box is open.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         if (theError != nullptr)
-            *theError = std::string("SDL video could not start: ") + SDL_GetError();
+            *theError = std::string("SDL video could not start: ") + SDL_GetError() + NoDisplayAdvice();
+        return false;
+    }
+    // Without a display SDL falls back to drivers that show nothing; a window nobody can see
+    // would run for ever. Only a driver the user asked for by name is taken as meant.
+    const char* aDriver = SDL_GetCurrentVideoDriver();
+    const char* aWanted = std::getenv("SDL_VIDEODRIVER");
+    if (aDriver != nullptr && (std::strcmp(aDriver, "offscreen") == 0 || std::strcmp(aDriver, "dummy") == 0) &&
+        (aWanted == nullptr || aWanted[0] == '\0')) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        if (theError != nullptr)
+            *theError = "there is no display to show the window on" + NoDisplayAdvice();
         return false;
     }
     mStarted = true;

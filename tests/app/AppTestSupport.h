@@ -2,6 +2,7 @@
 // boxes, a registry store in a scratch folder, and an application that records what it is asked.
 #pragma once
 
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
@@ -153,8 +154,21 @@ public:
     {
         mPreviousWindows = Platform::InstallWindowSystem(&mWindows);
         mDir.ChangeInto();
+        // A single-instance lock goes to the test's own folder, never the user's.
+        const char* aRuntime = std::getenv("XDG_RUNTIME_DIR");
+        mHadRuntime = aRuntime != nullptr;
+        if (mHadRuntime)
+            mOldRuntime = aRuntime;
+        ::setenv("XDG_RUNTIME_DIR", mDir.Path().c_str(), 1);
     }
-    ~AppBed() { Platform::InstallWindowSystem(mPreviousWindows); }
+    ~AppBed()
+    {
+        Platform::InstallWindowSystem(mPreviousWindows);
+        if (mHadRuntime)
+            ::setenv("XDG_RUNTIME_DIR", mOldRuntime.c_str(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
+    }
 
     // The application configured for a headless test: no single-instance lock, this registry.
     void Prepare(Quib::QuibApp& theApp)
@@ -175,6 +189,8 @@ public:
     Platform::HeadlessWindowSystem mWindows;
     Platform::WindowSystem* mPreviousWindows = nullptr;
     Platform::RegistryStore mRegistry;
+    bool mHadRuntime = false;
+    std::string mOldRuntime;
 };
 
 } // namespace AppTest

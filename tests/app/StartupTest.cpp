@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <atomic>
 #include <stdexcept>
+#include <new>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/DebugOutput.h"
 #include "platform/SingleInstance.h"
+#include "platform/Threads.h"
 #include "tests/app/AppTestSupport.h"
 
 using namespace AppTest;
@@ -89,7 +92,8 @@ TEST(StartupTest, UnreadableDemoEndsStartUpWithItsText)
     aBed.Prepare(anApp);
     anApp.SetCommandLine("game -play");
     EXPECT_EQ(anApp.Init(), AppStatus::BadDemoFile);
-    EXPECT_EQ(Quib::ExitCodeOf(AppStatus::BadDemoFile), 0);
+    // A replay that cannot run is a failure of the run: the exit code says so.
+    EXPECT_EQ(Quib::ExitCodeOf(AppStatus::BadDemoFile), 1);
     EXPECT_FALSE(anApp.mPlayingDemo);
     auto aBoxes = aBed.mMessageBoxes.ShownBoxes();
     ASSERT_EQ(aBoxes.size(), 1u);
@@ -129,9 +133,95 @@ TEST(StartupTest, SecondCopyNotifiesTheFirstAndEndsWithZero)
     aBed.Prepare(anApp);
     anApp.mOnlyAllowOneCopyToRun = true;
     anApp.mProdName = aName;
+    Platform::DebugCapture aCapture;
     EXPECT_EQ(anApp.Init(), AppStatus::SecondInstance);
     EXPECT_EQ(anApp.IndexOf("MakeWindow"), -1);
     EXPECT_TRUE(aFirst.PollNotice("Notify" + aName));
+    // The user who started it learns why nothing more happens.
+    EXPECT_NE(aCapture.Text().find(aName + " is already running"), std::string::npos) << aCapture.Text();
+}
+
+// Started from another folder, a second copy still finds the first: the lock is in one place per
+// user (XDG_RUNTIME_DIR, else the user's data folder), not in the folder each was started from.
+TEST(StartupTest, CopiesStartedFromDifferentFoldersFindEachOther)
+{
+    AppBed aBed;
+    ::unsetenv("XDG_RUNTIME_DIR");
+    const char* anOldDataHome = std::getenv("XDG_DATA_HOME");
+    std::string aSaved = anOldDataHome != nullptr ? anOldDataHome : "";
+    ::setenv("XDG_DATA_HOME", aBed.mDir.File("data").c_str(), 1);
+    std::string aName = "AppTestFolders" + std::to_string(::getpid());
+    ASSERT_TRUE(Platform::MakeDirectories(aBed.mDir.File("one")) && Platform::MakeDirectories(aBed.mDir.File("two")));
+    Platform::ChangeDirectory(aBed.mDir.File("one"));
+    Platform::SingleInstance aFirst;
+    Platform::SingleInstance::Outcome aFirstOutcome = aFirst.Acquire(aName);
+    Platform::ChangeDirectory(aBed.mDir.File("two"));
+    Platform::SingleInstance aSecond;
+    Platform::SingleInstance::Outcome aSecondOutcome = aSecond.Acquire(aName);
+    if (anOldDataHome != nullptr)
+        ::setenv("XDG_DATA_HOME", aSaved.c_str(), 1);
+    else
+        ::unsetenv("XDG_DATA_HOME");
+    EXPECT_EQ(aFirstOutcome, Platform::SingleInstance::Outcome::First);
+    EXPECT_EQ(aSecondOutcome, Platform::SingleInstance::Outcome::AlreadyRunning);
+    EXPECT_EQ(aFirst.LockPath(), aBed.mDir.File("data/tesselon/" + aName + ".lock"));
+}
+
+// A thread that cannot be started once aborted the program (and a loading flag set before the
+// thread existed would have had the end wait for ever): now the run ends with a message.
+TEST(StartupTest, AThreadThatCannotStartEndsTheRunWithAMessage)
+{
+    for (int aSkip : {0, 1}) {   // the cursor thread, then the loading thread
+        AppBed aBed;
+        TestApp anApp;
+        aBed.Prepare(anApp);
+        ASSERT_EQ(anApp.Init(), AppStatus::Ok);
+        Platform::FailNextThreadStarts(1, aSkip);
+        anApp.Start();
+        Platform::FailNextThreadStarts(0);
+        EXPECT_TRUE(anApp.mShutdown) << aSkip;
+        EXPECT_EQ(anApp.mExitStatus, AppStatus::ThreadFailed) << aSkip;
+        EXPECT_EQ(Quib::ExitCodeOf(anApp.mExitStatus), 1);
+        EXPECT_FALSE(anApp.mLoadingThreadStarted) << "nobody waits for a thread that never ran";
+        anApp.WaitForLoadingThread();
+        auto aBoxes = aBed.mMessageBoxes.ShownBoxes();
+        ASSERT_EQ(aBoxes.size(), 1u) << aSkip;
+        EXPECT_EQ(aBoxes[0].mRequest.mCaption, "FATAL ERROR");
+        EXPECT_NE(aBoxes[0].mRequest.mText.find("could not be started"), std::string::npos) << aBoxes[0].mRequest.mText;
+    }
+}
+
+// Memory that runs out on the loading thread once aborted the program without a word.
+TEST(StartupTest, RunningOutOfMemoryEndsTheProgramWithAMessage)
+{
+    int aPipe[2];
+    ASSERT_EQ(::pipe(aPipe), 0);
+    pid_t aChild = ::fork();
+    ASSERT_GE(aChild, 0);
+    if (aChild == 0) {
+        ::close(aPipe[0]);
+        ::dup2(aPipe[1], STDERR_FILENO);
+        AppBed aBed;
+        TestApp anApp;
+        aBed.Prepare(anApp);
+        anApp.mLoading = [] { throw std::bad_alloc(); };
+        if (anApp.Init() != AppStatus::Ok)
+            ::_exit(20);
+        anApp.Start();
+        ::_exit(21);
+    }
+    ::close(aPipe[1]);
+    std::string anOutput;
+    char aBuffer[256];
+    ssize_t aRead;
+    while ((aRead = ::read(aPipe[0], aBuffer, sizeof(aBuffer))) > 0)
+        anOutput.append(aBuffer, static_cast<size_t>(aRead));
+    ::close(aPipe[0]);
+    int aStatus = 0;
+    ASSERT_EQ(::waitpid(aChild, &aStatus, 0), aChild);
+    ASSERT_TRUE(WIFEXITED(aStatus)) << "killed by signal " << WTERMSIG(aStatus);
+    EXPECT_EQ(WEXITSTATUS(aStatus), 1);
+    EXPECT_NE(anOutput.find("out of memory"), std::string::npos) << anOutput;
 }
 
 TEST(StartupTest, FirstCopyComesToTheFrontOnNotice)
@@ -273,8 +363,8 @@ TEST(StartupTest, ExitCodes)
         int mCode;
     } const kCases[] = {
         {AppStatus::Ok, 0},           {AppStatus::AlreadyShutDown, 0}, {AppStatus::SecondInstance, 0},
-        {AppStatus::VersionShown, 0}, {AppStatus::BadDemoFile, 0},     {AppStatus::DisplayFailed, 1},
-        {AppStatus::PlatformFailed, 1},
+        {AppStatus::VersionShown, 0}, {AppStatus::BadDemoFile, 1},     {AppStatus::DisplayFailed, 1},
+        {AppStatus::PlatformFailed, 1}, {AppStatus::DemoOutOfStep, 1}, {AppStatus::ThreadFailed, 1},
     };
     for (const Case& aCase : kCases)
         EXPECT_EQ(Quib::ExitCodeOf(aCase.mStatus), aCase.mCode) << Quib::AppStatusName(aCase.mStatus);

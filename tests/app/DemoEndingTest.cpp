@@ -1,0 +1,224 @@
+// Every recording replays to its end, however the recorded run ended: closed by the user, after a
+// number of updates, by SIGTERM, SIGINT or SIGHUP, by a failed loading, or by a signal while a
+// message box held the program. Once, only the close by the user gave a demo that could be replayed.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <ostream>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdexcept>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "framework/app/DemoHarness.h"
+#include "platform/Audio.h"
+#include "platform/Clock.h"
+#include "platform/EndSignals.h"
+#include "platform/Files.h"
+#include "platform/MessageBox.h"
+#include "platform/Registry.h"
+#include "platform/WindowMessages.h"
+#include "tests/app/DemoTestApp.h"
+#include "tests/support/TestSupport.h"
+
+namespace {
+
+using Quib::AppStatus;
+using Quib::DemoObservations;
+using Quib::DemoRunOptions;
+namespace Msg = Platform::MessageId;
+
+// The demo test application, and a way for its recording to end from inside.
+class EndingApp : public AppTest::DemoTestApp {
+public:
+    int mSignalAt = 0;          // recording: raise this signal...
+    int mSignal = 0;
+    bool mLoadingThrows = false;
+    int mBoxAt = 0;             // show a box at this update (recording and replay alike)
+
+    void LoadingThreadProc() override
+    {
+        if (mLoadingThrows)
+            throw std::runtime_error("no data");
+    }
+    void WidgetsUpdateFrame() override
+    {
+        DemoTestApp::WidgetsUpdateFrame();
+        if (mRecordingDemo && mSignal != 0 && mUpdateCount == mSignalAt)
+            std::raise(mSignal);   // ...after this update, as a signal from outside would come
+        if (mBoxAt != 0 && mUpdateCount == mBoxAt)
+            Platform::ShowMessageBox("Question", "Go on?", Platform::MessageBoxIcon::Question);
+    }
+};
+
+struct Ending {
+    const char* mName;
+    int mSignal = 0;
+    bool mClose = false;
+    int mStopAt = 0;
+    bool mLoadingThrows = false;
+};
+
+void PrintTo(const Ending& theEnding, std::ostream* theStream)
+{
+    *theStream << theEnding.mName;
+}
+
+class DemoEndingTest : public ::testing::TestWithParam<Ending> {
+protected:
+    void TearDown() override { Platform::ClearEndSignal(); }
+
+    Quib::AppFactory Factory(bool theRecording)
+    {
+        const Ending& anEnding = GetParam();
+        return [anEnding, theRecording] {
+            auto anApp = std::make_unique<EndingApp>();
+            if (theRecording) {
+                anApp->mSignal = anEnding.mSignal;
+                anApp->mSignalAt = 130;
+            }
+            anApp->mLoadingThrows = anEnding.mLoadingThrows;
+            return std::unique_ptr<Quib::QuibApp>(anApp.release());
+        };
+    }
+
+    DemoRunOptions Options(bool theRecord)
+    {
+        DemoRunOptions anOptions;
+        anOptions.mDemoFile = mDir.File("run.dmo");
+        anOptions.mRecord = theRecord;
+        anOptions.mWorkFolder = mDir.Path();
+        anOptions.mFrameUpdates = {60};
+        anOptions.mMaxUpdates = 2000;
+        if (theRecord) {
+            const Ending& anEnding = GetParam();
+            anOptions.mScript.push_back({300, Platform::MakeMouseMessage(Msg::kMouseMove, 100, 100)});
+            anOptions.mScript.push_back({320, Platform::MakeMouseMessage(Msg::kLeftButtonDown, 100, 100,
+                                                                         Platform::ButtonFlag::kLeft)});
+            anOptions.mScript.push_back({360, Platform::MakeMouseMessage(Msg::kLeftButtonUp, 100, 100)});
+            anOptions.mScript.push_back({800, Platform::MakeKeyMessage(Msg::kKeyDown, 'S')});
+            if (anEnding.mClose)
+                anOptions.mScript.push_back({1400, Platform::MakeMessage(Msg::kClose, 0)});
+            anOptions.mStopAtUpdate = anEnding.mStopAt;
+        }
+        return anOptions;
+    }
+
+    TestSupport::TempDir mDir;
+};
+
+TEST_P(DemoEndingTest, TheReplayRunsToTheRecordingsEnd)
+{
+    DemoObservations aRecorded = Quib::RunDemo(Factory(true), Options(true));
+    Platform::ClearEndSignal();
+    ASSERT_TRUE(aRecorded.mProblem.empty()) << aRecorded.mProblem;
+    ASSERT_TRUE(Platform::FileExists(mDir.File("run.dmo")));
+    if (!GetParam().mLoadingThrows) {   // a failed loading may end the run before its first update
+        ASSERT_GT(aRecorded.mUpdateCount, 100);
+    }
+    EXPECT_FALSE(aRecorded.mRegistryWrites.empty());
+
+    DemoObservations aReplayed = Quib::RunDemo(Factory(false), Options(false));
+    EXPECT_EQ(aReplayed.mStatus, AppStatus::Ok) << aReplayed.Describe();
+    EXPECT_EQ(aReplayed.mDemoError, "");
+    EXPECT_TRUE(aReplayed.mProblem.empty()) << aReplayed.mProblem;
+    EXPECT_FALSE(aReplayed.mCommandsLeft) << "the whole recording was replayed";
+    EXPECT_EQ(aReplayed.mUpdateCount, aRecorded.mUpdateCount);
+    // The same run: what it wrote, played and drew, and the settings at its end.
+    EXPECT_EQ(aReplayed.Describe(), aRecorded.Describe());
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, DemoEndingTest,
+                         ::testing::Values(Ending{"ClosedByTheUser", 0, true}, Ending{"AfterANumberOfUpdates", 0, false, 150},
+                                           Ending{"SIGTERM", SIGTERM}, Ending{"SIGINT", SIGINT}, Ending{"SIGHUP", SIGHUP},
+                                           Ending{"LoadingFailed", 0, false, 0, true}),
+                         [](const ::testing::TestParamInfo<Ending>& theInfo) { return std::string(theInfo.param.mName); });
+
+// A box that stays open until the process ends, telling the test through a pipe when it is up.
+class BlockingBoxes : public Platform::MessageBoxService {
+public:
+    explicit BlockingBoxes(int theReadyFd) : mReadyFd(theReadyFd) {}
+    const char* Name() const override { return "blocking"; }
+    Platform::MessageBoxAnswer Show(const Platform::MessageBoxRequest&) override
+    {
+        char aByte = 'B';
+        ssize_t aWritten = ::write(mReadyFd, &aByte, 1);
+        (void)aWritten;
+        std::this_thread::sleep_for(std::chrono::seconds(30));
+        return Platform::MessageBoxAnswer::Ok;
+    }
+
+private:
+    int mReadyFd;
+};
+
+// SIGTERM and SIGINT once did nothing while a box was open, and SIGHUP ended the program without
+// saving: now each ends it at once, with the settings saved and the recording written, and that
+// recording replays.
+TEST(DemoEndingInABox, ASignalWhileABoxIsOpenEndsTheRunCleanly)
+{
+    for (int aSignal : {SIGTERM, SIGINT, SIGHUP}) {
+        TestSupport::TempDir aDir;
+        int aPipe[2];
+        ASSERT_EQ(::pipe(aPipe), 0);
+        pid_t aChild = ::fork();
+        ASSERT_GE(aChild, 0);
+        if (aChild == 0) {
+            ::close(aPipe[0]);
+            ::chdir(aDir.Path().c_str());
+            Platform::VirtualClock aClock(0);
+            Platform::ScopedClock aScopedClock(&aClock);
+            BlockingBoxes aBoxes(aPipe[1]);
+            Platform::ScopedMessageBoxes aScopedBoxes(&aBoxes);
+            Platform::NullAudioDevice anAudio;
+            Platform::ScopedAudioDevice aScopedAudio(&anAudio);
+            Platform::HeadlessWindowSystem aWindows;
+            Platform::InstallWindowSystem(&aWindows);
+            EndingApp anApp;
+            anApp.mOnlyAllowOneCopyToRun = false;
+            anApp.mBoxAt = 60;
+            anApp.SetCommandLine("program -record -demofile=run.dmo");
+            if (anApp.Init() != AppStatus::Ok)
+                ::_exit(20);
+            anApp.Start();
+            ::_exit(21);   // the box never closes: only the signal ends this run
+        }
+        ::close(aPipe[1]);
+        pollfd aWait{aPipe[0], POLLIN, 0};
+        ASSERT_EQ(::poll(&aWait, 1, 20000), 1) << "the box never opened";
+        ::kill(aChild, aSignal);
+        int aStatus = 0;
+        ASSERT_EQ(::waitpid(aChild, &aStatus, 0), aChild);
+        ::close(aPipe[0]);
+        ASSERT_TRUE(WIFEXITED(aStatus)) << "signal " << aSignal << " killed the program instead of ending it";
+        EXPECT_EQ(WEXITSTATUS(aStatus), 0) << "signal " << aSignal;
+
+        // The settings of a clean end are on disk...
+        Platform::RegistryStore aStore(aDir.File("registry.txt"));
+        ASSERT_EQ(aStore.Load(), Platform::RegistryStore::LoadResult::Loaded);
+        uint32_t anInProgress = 7;
+        EXPECT_EQ(aStore.ReadNumber("SOFTWARE\\Venmoor\\DemoTest", "InProgress", &anInProgress),
+                  Platform::RegistryResult::Ok);
+        EXPECT_EQ(anInProgress, 0u) << "signal " << aSignal;
+        // ...and the recording replays to the update the box was open at.
+        DemoRunOptions anOptions;
+        anOptions.mDemoFile = aDir.File("run.dmo");
+        anOptions.mWorkFolder = aDir.Path();
+        anOptions.mMaxUpdates = 2000;
+        DemoObservations aReplayed = Quib::RunDemo(
+            [] {
+                auto anApp = std::make_unique<EndingApp>();
+                anApp->mBoxAt = 60;
+                return std::unique_ptr<Quib::QuibApp>(anApp.release());
+            },
+            anOptions);
+        EXPECT_EQ(aReplayed.mStatus, AppStatus::Ok) << aReplayed.Describe();
+        EXPECT_EQ(aReplayed.mUpdateCount, 60);
+        EXPECT_FALSE(aReplayed.mCommandsLeft);
+        EXPECT_TRUE(aReplayed.mProblem.empty()) << aReplayed.mProblem;
+    }
+}
+
+} // namespace
