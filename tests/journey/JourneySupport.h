@@ -159,8 +159,34 @@ inline std::string TempleFile(int theTemple, int theIndex)
 inline constexpr int kTempleBest = 2;
 inline constexpr const char* kTempleSolution = "AL08-1AL08-1";
 
+// The game's own stories: the source tree's data/story, else the game data folder's; "" when neither.
+inline std::string ShippedStoriesFolder()
+{
+    std::string aSource = TestSupport::SourcePath("data/story");
+    if (Platform::FileExists(aSource + "/TutorialTutorial.txt"))
+        return aSource;
+    std::string aBuilt = std::string(TESSELON_GAMEDATA_DIR) + "/data/story";
+    if (Platform::FileExists(aBuilt + "/TutorialTutorial.txt"))
+        return aBuilt;
+    return "";
+}
+
+// The game's own levels and stories (when made), in place of the test levels.
+struct ShippedContent {};
+
 class JourneyBed : public PuzzleTest::PuzzleBed {
 public:
+    explicit JourneyBed(ShippedContent) : PuzzleTest::PuzzleBed(true, PuzzleTest::ShippedLevelsFolder())
+    {
+        const std::string aStories = ShippedStoriesFolder();
+        std::vector<Platform::DirEntry> anEntries;
+        if (!aStories.empty() && Platform::ListDirectory(aStories, &anEntries)) {
+            for (const Platform::DirEntry& anEntry : anEntries)
+                if (!anEntry.mIsDirectory)
+                    WriteStory(anEntry.mName, TestSupport::ReadFileText(aStories + "/" + anEntry.mName));
+        }
+    }
+
     explicit JourneyBed(const std::vector<int>& theTempleSizes = DefaultTempleSizes()) : mSizes(theTempleSizes)
     {
         std::string anIndex = "#level#Tutorial";
@@ -193,15 +219,15 @@ public:
     // Starts the game with one player who has seen the help screen, and the particle library the
     // title screen would have made. Without art there is no animation library: the characters
     // need their pictures (LoadArt makes both libraries again).
-    JourneyGame& Start()
+    // theWithPlayer false: no player yet, the title screen still up.
+    JourneyGame& Start(bool theWithPlayer = true)
     {
         mJourney = new JourneyGame();
         mGame.reset(mJourney);
-        mGame->mOnlyAllowOneCopyToRun = false;
-        mGame->SetRegistryStore(&mRegistry);
-        mGame->SetProgramPath(mDir.File("program"));
-        mGame->SetCommandLine("program");
+        Prepare(*mGame);
         EXPECT_EQ(mGame->Init(), Quib::AppStatus::Ok);
+        if (!theWithPlayer)
+            return *mJourney;
         User* aUser = mGame->mUserManager->AddUser("Tester");
         mGame->mUserManager->SetCurrentUser(aUser->mId);
         aUser->SetShowHelp(false);

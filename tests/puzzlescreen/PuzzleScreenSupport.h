@@ -169,6 +169,24 @@ inline std::string ShippedLevelsFolder()
     return "";
 }
 
+// The cell a recorded move acts on, which a player clicks to make it: where a shot lands, or the
+// tile a pull takes. False when the move does nothing on this board.
+inline bool MoveCell(Mozar::OldGrid& theGrid, const Mozar::Move& theMove, int& theRow, int& theCol)
+{
+    bool aVertical = theMove.mDirection == Mozar::DIR_UP || theMove.mDirection == Mozar::DIR_DOWN;
+    if (theMove.mKind == Mozar::MOVE_REMOVE) {
+        theRow = aVertical ? theMove.mPosition : theMove.mEdge;
+        theCol = aVertical ? theMove.mEdge : theMove.mPosition;
+        return theGrid.IsInside(theRow, theCol) && theGrid.HasTile(theRow, theCol);
+    }
+    theGrid.SetAim(theMove.mEdge, theMove.mDirection);
+    if (!theGrid.mCanLand)
+        return false;
+    theRow = theGrid.mLandingRow;
+    theCol = theGrid.mLandingCol;
+    return true;
+}
+
 // The game's test bed (headless platform, a scratch game folder as the working folder) with the
 // puzzle screen's levels in that folder.
 class PuzzleBed : public GameTest::GameBed {

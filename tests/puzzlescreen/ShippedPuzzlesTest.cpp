@@ -22,23 +22,6 @@ namespace {
             GTEST_SKIP() << "the game's levels have not been made yet";                             \
     } while (0)
 
-// The cell a recorded move acts on: where a shot lands, or the tile a pull takes.
-bool MoveCell(Mozar::OldGrid& theGrid, const Mozar::Move& theMove, int& theRow, int& theCol)
-{
-    bool aVertical = theMove.mDirection == Mozar::DIR_UP || theMove.mDirection == Mozar::DIR_DOWN;
-    if (theMove.mKind == Mozar::MOVE_REMOVE) {
-        theRow = aVertical ? theMove.mPosition : theMove.mEdge;
-        theCol = aVertical ? theMove.mEdge : theMove.mPosition;
-        return theGrid.IsInside(theRow, theCol) && theGrid.HasTile(theRow, theCol);
-    }
-    theGrid.SetAim(theMove.mEdge, theMove.mDirection);
-    if (!theGrid.mCanLand)
-        return false;
-    theRow = theGrid.mLandingRow;
-    theCol = theGrid.mLandingCol;
-    return true;
-}
-
 TEST(ShippedPuzzlesTest, EveryBestSolutionPlaysToSolvedByClicks)
 {
     SKIP_WITHOUT_LEVELS();
@@ -65,7 +48,7 @@ TEST(ShippedPuzzlesTest, EveryBestSolutionPlaysToSolvedByClicks)
                 int aRow, aCol;
                 ASSERT_NE(aMoves[m].mKind, Mozar::MOVE_BOUNCE) << aWhere << ": a bounce cannot be clicked";
                 ASSERT_NE(aMoves[m].mKind, Mozar::MOVE_FLYTHROUGH) << aWhere << ": a fly-through cannot be clicked";
-                ASSERT_TRUE(MoveCell(*aScreen->mGrid, aMoves[m], aRow, aCol))
+                ASSERT_TRUE(PuzzleTest::MoveCell(*aScreen->mGrid, aMoves[m], aRow, aCol))
                     << aWhere << ": move " << m + 1 << " " << aMoves[m].ToString() << " does nothing";
                 aBed.ClickCell(aRow, aCol);
                 ASSERT_EQ(aScreen->mGrid->GetMoveCount(), static_cast<int>(m + 1))
