@@ -31,8 +31,7 @@
 
 #include <SDL.h>
 // X's headers last: their macros (None, Status, ...) would clash with names above.
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "tests/support/XScreenshot.h"
 
 namespace {
 
@@ -120,37 +119,6 @@ private:
     int mClickedAt = -1;
     int mTypedAt = -1;
 };
-
-bool Screenshot(std::vector<uint32_t>* thePixels, int* theWidth, int* theHeight)
-{
-    ::Display* anX = XOpenDisplay(nullptr);
-    if (anX == nullptr)
-        return false;
-    ::Window aRoot = DefaultRootWindow(anX);
-    XWindowAttributes anAttributes{};
-    XGetWindowAttributes(anX, aRoot, &anAttributes);
-    XImage* anImage = XGetImage(anX, aRoot, 0, 0, static_cast<unsigned>(anAttributes.width),
-                                static_cast<unsigned>(anAttributes.height), AllPlanes, ZPixmap);
-    if (anImage == nullptr) {
-        XCloseDisplay(anX);
-        return false;
-    }
-    *theWidth = anAttributes.width;
-    *theHeight = anAttributes.height;
-    thePixels->resize(static_cast<size_t>(*theWidth) * *theHeight);
-    for (int y = 0; y < *theHeight; ++y) {
-        for (int x = 0; x < *theWidth; ++x) {
-            unsigned long aValue = XGetPixel(anImage, x, y);
-            uint32_t aRed = static_cast<uint32_t>((aValue & anImage->red_mask) >> __builtin_ctzl(anImage->red_mask));
-            uint32_t aGreen = static_cast<uint32_t>((aValue & anImage->green_mask) >> __builtin_ctzl(anImage->green_mask));
-            uint32_t aBlue = static_cast<uint32_t>((aValue & anImage->blue_mask) >> __builtin_ctzl(anImage->blue_mask));
-            (*thePixels)[static_cast<size_t>(y) * *theWidth + x] = 0xFF000000u | (aRed << 16) | (aGreen << 8) | aBlue;
-        }
-    }
-    XDestroyImage(anImage);
-    XCloseDisplay(anX);
-    return true;
-}
 
 // The frame's place on the screen: where the frame's first row of pixels stands, at a whole
 // scale, in the middle of the window. Checks every frame pixel against the screen.
@@ -250,7 +218,7 @@ int main(int argc, char** argv)
                 int aLeft = 0;
                 int aTop = 0;
                 int aScale = 0;
-                if (!Screenshot(&aPixels, &aWidth, &aHeight)) {
+                if (!TestSupport::TakeXScreenshot(&aPixels, &aWidth, &aHeight)) {
                     std::fprintf(stderr, "game_window_smoke: no screenshot of the X display\n");
                     anExit = 1;
                 } else {
