@@ -1,6 +1,6 @@
-// The surface benchmark: fills and blits of the surface loops on a 640x480 frame of the headless
-// display, in 5-6-5 and 8-8-8, and one software-cursor move (pixels per second, cursor moves per
-// second).
+// The surface benchmark: fills, blits and rotated blits of the surface loops on a 640x480 frame of
+// the headless display, in 5-6-5 and 8-8-8, and one software-cursor move (pixels per second,
+// cursor moves per second).
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -64,6 +64,21 @@ void Blit(benchmark::State& theState, int32_t theBits, bool theTranslucent, int3
     theState.SetItemsProcessed(theState.iterations() * kW * kH);
 }
 
+// A 320x240 picture turned by 0.3 radians about its centre onto the middle of the frame; counted
+// as the picture's pixels.
+void Rotated(benchmark::State& theState, int32_t theBits, bool theTranslucent, int32_t theMode)
+{
+    Frame aFrame(theBits);
+    MemoryImage aSource(nullptr);
+    const std::vector<uint32_t> aPixels = Picture(kW / 2, kH / 2, theTranslucent);
+    aSource.SetBits(aPixels.data(), kW / 2, kH / 2);
+    Graphics g(aFrame.Screen());
+    g.SetDrawMode(theMode);
+    for (auto _ : theState)
+        g.DrawImageRotatedF(&aSource, kW / 4, kH / 4, 0.3);
+    theState.SetItemsProcessed(theState.iterations() * (kW / 2) * (kH / 2));
+}
+
 void CursorMove(benchmark::State& theState)
 {
     Frame aFrame(32);
@@ -88,6 +103,9 @@ BENCHMARK_CAPTURE(Blit, opaque_32, 32, false, DRAW_NORMAL);
 BENCHMARK_CAPTURE(Blit, translucent_16, 16, true, DRAW_NORMAL);
 BENCHMARK_CAPTURE(Blit, translucent_32, 32, true, DRAW_NORMAL);
 BENCHMARK_CAPTURE(Blit, additive_32, 32, true, DRAW_ADDITIVE);
+BENCHMARK_CAPTURE(Rotated, opaque_16, 16, false, DRAW_NORMAL);
+BENCHMARK_CAPTURE(Rotated, translucent_32, 32, true, DRAW_NORMAL);
+BENCHMARK_CAPTURE(Rotated, additive_32, 32, true, DRAW_ADDITIVE);
 BENCHMARK(CursorMove);
 
 } // namespace

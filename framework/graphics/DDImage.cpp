@@ -460,41 +460,15 @@ void DDImage::BltRotated(Image* theImage, float theX, float theY, const Rect& th
         return;
     }
     FRect aDest;
-    if (!GetRotatedDestRect(theX, theY, theSrcRect, theClipRect, theAngle, &aDest, theCenterX, theCenterY))
+    const Rect aClip = theClipRect.Intersection(Rect(0, 0, mWidth, mHeight));
+    if (!GetRotatedDestRect(theX, theY, theSrcRect, aClip, theAngle, &aDest, theCenterX, theCenterY))
         return;
-    if (dynamic_cast<MemoryImage*>(theImage) == nullptr) {
-        _AfterSurfaceDraw();
-        return;
+    MemoryImage* aSource = dynamic_cast<MemoryImage*>(theImage);
+    if (aSource != nullptr) {
+        aSource->UpdateTransparencyFlags();
+        _SurfaceRotated(aSource, theX, theY, theSrcRect, aDest, theTint, theDrawMode, theAngle, theCenterX,
+                        theCenterY);
     }
-    // The surface's pixels under the turned source go through the memory blit and back: the
-    // destination is opaque, so what comes back is opaque too and untouched pixels stay exact.
-    const int32_t aLeft = std::max(0, int32_t(std::floor(aDest.mX)));
-    const int32_t aTop = std::max(0, int32_t(std::floor(aDest.mY)));
-    const int32_t aRight = std::min(mWidth, int32_t(std::ceil(aDest.mX + aDest.mWidth)) + 1);
-    const int32_t aBottom = std::min(mHeight, int32_t(std::ceil(aDest.mY + aDest.mHeight)) + 1);
-    if (aRight <= aLeft || aBottom <= aTop || !LockSurface())
-        return;
-    const SurfaceFormat aFormat = SurfaceFormat::Of(*this);
-    if (!aFormat.IsDrawable()) {
-        UnlockSurface();
-        return;
-    }
-    const int32_t aWidth = aRight - aLeft, aHeight = aBottom - aTop;
-    std::vector<uint32_t> aPixels(size_t(aWidth) * size_t(aHeight));
-    for (int32_t y = 0; y < aHeight; ++y)
-        for (int32_t x = 0; x < aWidth; ++x)
-            aPixels[size_t(y) * aWidth + x] = aFormat.ToArgb(aFormat.Get(mLockDesc, aLeft + x, aTop + y));
-    MemoryImage aWork(nullptr);
-    aWork.SetBits(aPixels.data(), aWidth, aHeight);
-    const Rect aClip = theClipRect.Intersection(Rect(aLeft, aTop, aWidth, aHeight));
-    aWork.BltRotated(theImage, theX - float(aLeft), theY - float(aTop), theSrcRect,
-                     Rect(aClip.mX - aLeft, aClip.mY - aTop, aClip.mWidth, aClip.mHeight), theTint, theDrawMode,
-                     theAngle, theCenterX, theCenterY);
-    const uint32_t* aDrawn = aWork.GetBits();
-    for (int32_t y = 0; y < aHeight; ++y)
-        for (int32_t x = 0; x < aWidth; ++x)
-            aFormat.Put(mLockDesc, aLeft + x, aTop + y, aFormat.FromArgb(aDrawn[size_t(y) * aWidth + x]));
-    UnlockSurface();
     _AfterSurfaceDraw();
 }
 

@@ -132,6 +132,11 @@ private:
     void _AfterSurfaceDraw();
     // Drops the surface, securing the pixels in memory first.
     void _DropSurface();
+    // The rotated loops onto the locked surface, one per source form, draw mode with its tint case
+    // and depth; theDest is the clipped destination rectangle of GetRotatedDestRect.
+    void _SurfaceRotated(MemoryImage* theSource, float theX, float theY, const Rect& theSrcRect, const FRect& theDest,
+                         const Color& theTint, int32_t theDrawMode, double theAngle, int32_t theCenterX,
+                         int32_t theCenterY);
     void _SurfaceStretch(Image* theImage, const Rect& theDest, const FRect& theSrc, const Color& theTint,
                          int32_t theDrawMode, bool theMirror);
     // The run-length blend (normal) or the saturated add (additive) of a source rectangle, the

@@ -1,5 +1,5 @@
-// The locked-surface pixel loops of surface images: fills, blits, lines and mirrored blits in
-// 16- or 32-bit surfaces of any channel layout the display reports.
+// The locked-surface pixel loops of surface images: fills, blits, lines, mirrored and rotated
+// blits in 16- or 32-bit surfaces of any channel layout the display reports.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -7,6 +7,7 @@
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDImageLoops.h"
 #include "framework/graphics/DDInterface.h"
+#include "framework/graphics/RotatedGeometry.h"
 
 namespace Quib {
 
@@ -416,6 +417,127 @@ void DDImage::_RunBlt(Image* theImage, int32_t theX, int32_t theY, const Rect& t
                 i += r;
             }
         }
+    }
+    UnlockSurface();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Rotated blits
+
+namespace {
+
+using Rotated::AllTransparent;
+using Rotated::OddFraction;
+using Rotated::Sample;
+
+// Destination part of a normal blend: the channel's share of the old pixel, (D & m)(256 - A) >> 8.
+inline uint64_t KeptPart(uint32_t theDest, uint32_t theMask, uint32_t theCoverage)
+{
+    return (((uint64_t(theDest) & theMask) * (256 - theCoverage)) >> 8) & theMask;
+}
+
+// Normal mode without a tint. 32-bit surfaces read the plain fraction against the complement
+// 0xFFFF, 16-bit ones the odd fraction against 0x10000; both keep every product in 32 bits. The
+// colour sums are premultiplied by coverage, so their top b bits are the source's part.
+template <bool kPlainFraction> struct SurfaceRotatedNormal {
+    const SurfaceFormat& f;
+    template <class Pixel> void operator()(Pixel& theDest, const uint32_t theQuad[4], uint32_t u, uint32_t v) const
+    {
+        if (AllTransparent(theQuad))
+            return; // coverage 0 keeps the pixel as it is
+        const Sample s = kPlainFraction ? Rotated::Filter(theQuad, u & 0xFFFF, v & 0xFFFF, 0xFFFF)
+                                        : Rotated::Filter(theQuad, OddFraction(u), OddFraction(v), 0x10000);
+        const uint32_t aSum[3] = {s.mR, s.mG, s.mB};
+        uint32_t aPixel = 0;
+        for (int c = 0; c < 3; ++c) {
+            const uint64_t aSource = uint64_t(aSum[c] >> (16 - f.mBits[c])) << f.mShift[c];
+            aPixel |= SurfaceFormat::Hold(aSource + KeptPart(theDest, f.mMask[c], s.mA), f.mMask[c]);
+        }
+        theDest = static_cast<Pixel>(aPixel);
+    }
+};
+
+// Normal mode with a tint: the tint's alpha weighs the coverage, its channels + 1 the colour.
+struct SurfaceRotatedTinted {
+    const SurfaceFormat& f;
+    uint32_t mAlpha;
+    uint32_t mFactor[3]; // tint channel + 1
+    template <class Pixel> void operator()(Pixel& theDest, const uint32_t theQuad[4], uint32_t u, uint32_t v) const
+    {
+        if (AllTransparent(theQuad))
+            return;
+        const Sample s = Rotated::FilterTinted(theQuad, u, v, mAlpha);
+        uint64_t aSource[3];
+        aSource[0] = (uint64_t(s.mR) * mFactor[0]) >> (24 - f.mBits[0]);
+        aSource[1] = (uint64_t(s.mG) * mFactor[1]) >> (24 - f.mBits[1]);
+        aSource[2] = (uint64_t(s.mB >> 8) * mFactor[2]) >> (16 - f.mBits[2]);
+        uint32_t aPixel = 0;
+        for (int c = 0; c < 3; ++c)
+            aPixel |= SurfaceFormat::Hold((aSource[c] << f.mShift[c]) + KeptPart(theDest, f.mMask[c], s.mA), f.mMask[c]);
+        theDest = static_cast<Pixel>(aPixel);
+    }
+};
+
+// Additive mode, tinted or not (White makes each factor 255): the weighted colour, scaled by the
+// tint, is added to each channel through the display's saturation tables.
+struct SurfaceRotatedAdditive {
+    const SurfaceFormat& f;
+    const Tint& mTint;
+    template <class Pixel> void operator()(Pixel& theDest, const uint32_t theQuad[4], uint32_t u, uint32_t v) const
+    {
+        if (AllTransparent(theQuad))
+            return;
+        const Sample s = Rotated::Filter(theQuad, OddFraction(u), OddFraction(v), 0x10000);
+        uint64_t aAdd[3];
+        aAdd[0] = (uint64_t(s.mR >> (16 - f.mBits[0])) * mTint.mT[0]) >> 8;
+        aAdd[1] = (uint64_t(s.mG) * mTint.mT[1]) >> (24 - f.mBits[1]);
+        aAdd[2] = (uint64_t(s.mB) * mTint.mT[2]) >> (24 - f.mBits[2]);
+        uint32_t aPixel = 0;
+        for (int c = 0; c < 3; ++c) {
+            const uint64_t aIndex = aAdd[c] + ((theDest & f.mMask[c]) >> f.mShift[c]);
+            aPixel |= uint32_t(f.Saturate(c, aIndex)) << f.mShift[c];
+        }
+        theDest = static_cast<Pixel>(aPixel);
+    }
+};
+
+template <class Pixel>
+void DrawRotatedAtDepth(const SurfaceFormat& f, const Platform::SurfaceLock& theLock, const Rotated::Geometry& g,
+                        MemoryImage& theSource, const Rect& theSrcRect, const Color& theTint, int32_t theDrawMode)
+{
+    auto aRowAt = [&theLock](int32_t y) {
+        return reinterpret_cast<Pixel*>(theLock.mBits + size_t(y) * size_t(theLock.mPitch));
+    };
+    if (theDrawMode == DRAW_NORMAL && IsWhite(theTint)) {
+        Rotated::DrawFrom(g, theSource, theSrcRect, aRowAt, SurfaceRotatedNormal<sizeof(Pixel) == 4>{f});
+    } else if (theDrawMode == DRAW_NORMAL) {
+        const SurfaceRotatedTinted anOp{f, Channel(theTint.mAlpha),
+                                        {Channel(theTint.mRed) + 1, Channel(theTint.mGreen) + 1,
+                                         Channel(theTint.mBlue) + 1}};
+        Rotated::DrawFrom(g, theSource, theSrcRect, aRowAt, anOp);
+    } else {
+        const Tint aTint(theTint);
+        Rotated::DrawFrom(g, theSource, theSrcRect, aRowAt, SurfaceRotatedAdditive{f, aTint});
+    }
+}
+
+} // namespace
+
+void DDImage::_SurfaceRotated(MemoryImage* theSource, float theX, float theY, const Rect& theSrcRect,
+                              const FRect& theDest, const Color& theTint, int32_t theDrawMode, double theAngle,
+                              int32_t theCenterX, int32_t theCenterY)
+{
+    if (!Rotated::IsReadableSource(theSrcRect, *theSource) || !LockSurface())
+        return;
+    const SurfaceFormat f = SurfaceFormat::Of(*this);
+    // The destination rectangle was clipped to the image; the surface must be as large.
+    if (f.IsDrawable() && mLockDesc.mWidth >= mWidth && mLockDesc.mHeight >= mHeight) {
+        const Rotated::Geometry g =
+            Rotated::Geometry::Of(theX, theY, theSrcRect, theDest, theAngle, theCenterX, theCenterY);
+        if (f.mDepth == 16)
+            DrawRotatedAtDepth<uint16_t>(f, mLockDesc, g, *theSource, theSrcRect, theTint, theDrawMode);
+        else
+            DrawRotatedAtDepth<uint32_t>(f, mLockDesc, g, *theSource, theSrcRect, theTint, theDrawMode);
     }
     UnlockSurface();
 }

@@ -5,6 +5,7 @@
 
 #include "framework/graphics/BlendHelpers.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/graphics/RotatedGeometry.h"
 
 namespace Quib {
 
@@ -63,6 +64,8 @@ bool GetRotatedDestRect(const float& theX, const float& theY, const Rect& theSrc
     return true;
 }
 
+namespace Rotated {
+
 namespace {
 
 // Floor and ceiling of a / b for b > 0.
@@ -100,17 +103,46 @@ void KeepInside(int64_t theStart, int64_t theStep, int64_t theMax, int64_t& theF
     }
 }
 
-// The columns [theFirst, theLast] of one destination row whose 2x2 neighbourhood lies inside the
-// source rectangle (theW, theH: its size in 16.16). The first two blocks are the truncating
-// limits that define which pixels a rotated blit draws (they leave out a fringe about one pixel
-// wide); their divisions truncate toward zero, so a negative numerator of a "last" limit
-// rounds up to column 0, which can reach a column or row outside the source rectangle. The exact
-// bounds applied after them cut only such columns.
-bool RowSpan(int64_t theURow, int64_t theVRow, int64_t theDU, int64_t theDV, int64_t theW, int64_t theH,
-             int64_t theLast, int32_t& theFirstOut, int32_t& theLastOut)
+} // namespace
+
+Geometry Geometry::Of(float theX, float theY, const Rect& theSrcRect, const FRect& theDest, double theAngle,
+                      int32_t theCenterX, int32_t theCenterY)
 {
+    Geometry g;
+    g.mCos = std::cos(theAngle);
+    g.mSin = std::sin(theAngle);
+    g.mX = theX;
+    g.mY = theY;
+    g.mCX = theCenterX;
+    g.mCY = theCenterY;
+    g.mDU = static_cast<int32_t>(g.mCos * 65536.0);
+    g.mDV = static_cast<int32_t>(g.mSin * 65536.0);
+    g.mW = int64_t(theSrcRect.mWidth) << 16;
+    g.mH = int64_t(theSrcRect.mHeight) << 16;
+    g.mX0 = Blend::TruncateToInt32(theDest.mX);
+    g.mY0 = Blend::TruncateToInt32(theDest.mY);
+    g.mLast = Blend::TruncateToInt32(theDest.mWidth - 1.0);
+    g.mRows = theDest.mHeight;
+    return g;
+}
+
+void RowStart(const Geometry& g, int32_t theRow, int64_t* theURow, int64_t* theVRow)
+{
+    const double aDX = static_cast<double>(g.mX0) - g.mCX - g.mX;
+    const double aDY = static_cast<double>(g.mY0 + theRow) - g.mCY - g.mY;
+    *theURow = ToFixed64(g.mCos * aDX - g.mSin * aDY + g.mCX);
+    *theVRow = ToFixed64(g.mSin * aDX + g.mCos * aDY + g.mCY);
+}
+
+// The first two blocks are the truncating limits that define which pixels a rotated blit draws
+// (they leave out a fringe about one pixel wide); their divisions truncate toward zero, so a
+// negative numerator of a "last" limit rounds up to column 0, which can reach a column or row
+// outside the source rectangle. The exact bounds applied after them cut only such columns.
+bool RowSpan(const Geometry& g, int64_t theURow, int64_t theVRow, int32_t& theFirstOut, int32_t& theLastOut)
+{
+    const int64_t theDU = g.mDU, theDV = g.mDV, theW = g.mW, theH = g.mH;
     int64_t aFirst = 0;
-    int64_t aLast = theLast;
+    int64_t aLast = g.mLast;
     if (theDU < 0) {
         const int64_t t = (theW - theURow - 0x27FFF) / theDU;
         if (t >= 0)
@@ -142,90 +174,26 @@ bool RowSpan(int64_t theURow, int64_t theVRow, int64_t theDU, int64_t theDV, int
     return true;
 }
 
-// The four pixels around a sample point, from an ARGB source.
-struct ArgbSource {
-    const uint32_t* mBase; // the source rectangle's top-left pixel
-    int32_t mStride;
-    void Fetch(int32_t theCol, int32_t theRow, uint32_t theQuad[4]) const
-    {
-        const uint32_t* p = mBase + static_cast<ptrdiff_t>(theRow) * mStride + theCol;
-        theQuad[0] = p[0];
-        theQuad[1] = p[1];
-        theQuad[2] = p[mStride];
-        theQuad[3] = p[mStride + 1];
-    }
-};
-
-// The same from a palette source, through its index bytes; the source keeps its palette form.
-struct PaletteSource {
-    const uint8_t* mBase;
-    const uint32_t* mTable;
-    int32_t mStride;
-    void Fetch(int32_t theCol, int32_t theRow, uint32_t theQuad[4]) const
-    {
-        const uint8_t* p = mBase + static_cast<ptrdiff_t>(theRow) * mStride + theCol;
-        theQuad[0] = mTable[p[0]];
-        theQuad[1] = mTable[p[1]];
-        theQuad[2] = mTable[p[mStride]];
-        theQuad[3] = mTable[p[mStride + 1]];
-    }
-};
-
-// One filtered sample: coverage A (sum of the alpha-weighted bilinear weights) and the colour
-// sums S_c (channel values times weights; S_c / 256 is the colour premultiplied by coverage).
-struct Sample {
-    uint32_t mA, mR, mG, mB;
-};
-
-// Sums the four pixels with their weights. Red and blue are summed together in one word: each
-// sum is at most 255 x 254, so blue never carries into red.
-inline Sample SumChannels(const uint32_t theQuad[4], const uint32_t w[4])
+bool IsReadableSource(const Rect& theSrcRect, const MemoryImage& theSource)
 {
-    const uint32_t aRB = (theQuad[0] & 0xFF00FF) * w[0] + (theQuad[1] & 0xFF00FF) * w[1] +
-                         (theQuad[2] & 0xFF00FF) * w[2] + (theQuad[3] & 0xFF00FF) * w[3];
-    const uint32_t aG = ((theQuad[0] >> 8) & 0xFF) * w[0] + ((theQuad[1] >> 8) & 0xFF) * w[1] +
-                        ((theQuad[2] >> 8) & 0xFF) * w[2] + ((theQuad[3] >> 8) & 0xFF) * w[3];
-    return Sample{w[0] + w[1] + w[2] + w[3], aRB >> 16, aG, aRB & 0xFFFF};
+    // A negative position or one past the edge would read outside the source's pixels.
+    return theSrcRect.mX >= 0 && theSrcRect.mY >= 0 && theSrcRect.mWidth >= 0 && theSrcRect.mHeight >= 0 &&
+           theSrcRect.mWidth <= 32767 && theSrcRect.mHeight <= 32767 &&
+           int64_t(theSrcRect.mX) + theSrcRect.mWidth <= theSource.mWidth &&
+           int64_t(theSrcRect.mY) + theSrcRect.mHeight <= theSource.mHeight;
 }
 
-// True when all four pixels are fully transparent: their weights, and so the coverage, are 0.
-inline bool AllTransparent(const uint32_t theQuad[4])
-{
-    return ((theQuad[0] | theQuad[1] | theQuad[2] | theQuad[3]) >> 24) == 0;
-}
+} // namespace Rotated
 
-// Bilinear weights of the four pixels: ((bilinear product) >> 16) x alpha >> 16, with fractions
-// (coordinate & 0xFFFE) + 1 and complement 0xFFFF.
+namespace {
+
+using Rotated::AllTransparent;
+using Rotated::Sample;
+
+// The memory loops' weights: odd fractions and complement 0xFFFF.
 inline Sample Filter(const uint32_t theQuad[4], uint32_t theU, uint32_t theV)
 {
-    const uint32_t fu = (theU & 0xFFFE) + 1;
-    const uint32_t fv = (theV & 0xFFFE) + 1;
-    const uint32_t gu = 0xFFFF - fu;
-    const uint32_t gv = 0xFFFF - fv;
-    const uint32_t w[4] = {
-        (((gu * gv) >> 16) * (theQuad[0] >> 24)) >> 16,
-        (((fu * gv) >> 16) * (theQuad[1] >> 24)) >> 16,
-        (((gu * fv) >> 16) * (theQuad[2] >> 24)) >> 16,
-        (((fu * fv) >> 16) * (theQuad[3] >> 24)) >> 16,
-    };
-    return SumChannels(theQuad, w);
-}
-
-// The tinted weights of the screen's tinted loop: complement 0x10000 and the tint's alpha folded
-// into each weight, ((bilinear product) >> 16) x alpha x tA >> 24.
-inline Sample FilterTinted(const uint32_t theQuad[4], uint32_t theU, uint32_t theV, uint32_t theTintAlpha)
-{
-    const uint32_t fu = (theU & 0xFFFE) + 1;
-    const uint32_t fv = (theV & 0xFFFE) + 1;
-    const uint32_t gu = 0x10000 - fu;
-    const uint32_t gv = 0x10000 - fv;
-    const uint32_t w[4] = {
-        (((gu * gv) >> 16) * (theQuad[0] >> 24) * theTintAlpha) >> 24,
-        (((fu * gv) >> 16) * (theQuad[1] >> 24) * theTintAlpha) >> 24,
-        (((gu * fv) >> 16) * (theQuad[2] >> 24) * theTintAlpha) >> 24,
-        (((fu * fv) >> 16) * (theQuad[3] >> 24) * theTintAlpha) >> 24,
-    };
-    return SumChannels(theQuad, w);
+    return Rotated::Filter(theQuad, Rotated::OddFraction(theU), Rotated::OddFraction(theV), 0xFFFF);
 }
 
 // x / n for 1 <= n <= 256 and x < 2^24 as a multiplication: m = floor(2^32 / n) + 1 exceeds
@@ -289,7 +257,7 @@ struct TintedNormalOp {
     {
         if (AllTransparent(theQuad))
             return;
-        const Sample s = FilterTinted(theQuad, theU, theV, mAlpha);
+        const Sample s = Rotated::FilterTinted(theQuad, theU, theV, mAlpha);
         if (s.mA == 0)
             return;
         theDest = CompositeNormal(theDest, s.mA, (s.mR * mR1) >> 16, (s.mG * mG1) >> 16,
@@ -324,57 +292,6 @@ struct TintedAdditiveOp {
     }
 };
 
-// The geometry of one rotated blit, worked out once per call.
-struct RotatedGeometry {
-    double mCos, mSin;
-    double mX, mY, mCX, mCY; // position and centre
-    int64_t mDU, mDV;        // 16.16 steps along a destination row
-    int64_t mW, mH;          // source rectangle size in 16.16
-    int32_t mX0, mY0;        // first destination column and row
-    int64_t mLast;           // last column offset
-    double mRows;            // rows are drawn while r < mRows
-};
-
-template <class Source, class Op>
-void DrawRotatedRows(const RotatedGeometry& g, const Source& theSource, uint32_t* theDestBits, int32_t theDestWidth,
-                     const Op& theOp)
-{
-    const double aDX = static_cast<double>(g.mX0) - g.mCX - g.mX;
-    for (int32_t r = 0; r < g.mRows; ++r) {
-        const double aDY = static_cast<double>(g.mY0 + r) - g.mCY - g.mY;
-        const int64_t aURow = ToFixed64(g.mCos * aDX - g.mSin * aDY + g.mCX);
-        const int64_t aVRow = ToFixed64(g.mSin * aDX + g.mCos * aDY + g.mCY);
-        int32_t aFirst, aLast;
-        if (!RowSpan(aURow, aVRow, g.mDU, g.mDV, g.mW, g.mH, g.mLast, aFirst, aLast))
-            continue;
-        // Inside the span every u and v lies in 0 .. size - 0x10001, so 32 bits hold them.
-        uint32_t u = static_cast<uint32_t>(aURow + aFirst * g.mDU);
-        uint32_t v = static_cast<uint32_t>(aVRow + aFirst * g.mDV);
-        const uint32_t du = static_cast<uint32_t>(g.mDU);
-        const uint32_t dv = static_cast<uint32_t>(g.mDV);
-        uint32_t* aDest = theDestBits + static_cast<ptrdiff_t>(g.mY0 + r) * theDestWidth + g.mX0;
-        uint32_t aQuad[4];
-        for (int32_t i = aFirst; i <= aLast; ++i, u += du, v += dv) {
-            theSource.Fetch(static_cast<int32_t>(u >> 16), static_cast<int32_t>(v >> 16), aQuad);
-            theOp(aDest[i], aQuad, u, v);
-        }
-    }
-}
-
-template <class Op>
-void DrawRotated(const RotatedGeometry& g, MemoryImage& theSource, const Rect& theSrcRect, uint32_t* theDestBits,
-                 int32_t theDestWidth, const Op& theOp)
-{
-    const ptrdiff_t anOrigin = static_cast<ptrdiff_t>(theSrcRect.mY) * theSource.mWidth + theSrcRect.mX;
-    if (theSource.mColorTable != nullptr && theSource.mColorIndices != nullptr) {
-        const PaletteSource aSource{theSource.mColorIndices + anOrigin, theSource.mColorTable, theSource.mWidth};
-        DrawRotatedRows(g, aSource, theDestBits, theDestWidth, theOp);
-    } else if (uint32_t* aBits = theSource.GetBits()) {
-        const ArgbSource aSource{aBits + anOrigin, theSource.mWidth};
-        DrawRotatedRows(g, aSource, theDestBits, theDestWidth, theOp);
-    }
-}
-
 } // namespace
 
 void MemoryImage::BltRotated(Image* theImage, float theX, float theY, const Rect& theSrcRect,
@@ -387,47 +304,27 @@ void MemoryImage::BltRotated(Image* theImage, float theX, float theY, const Rect
     if (!GetRotatedDestRect(theX, theY, theSrcRect, aClip, theAngle, &aDestRect, theCenterX, theCenterY))
         return;
     MemoryImage* aSource = dynamic_cast<MemoryImage*>(theImage);
-    if (aSource == nullptr)
-        return;
-    // The source rectangle must lie inside the source image (a negative position or one past the
-    // edge would read outside its pixels), and its 16.16 size must fit in 32 bits.
-    if (theSrcRect.mX < 0 || theSrcRect.mY < 0 || theSrcRect.mWidth < 0 || theSrcRect.mHeight < 0 ||
-        theSrcRect.mWidth > 32767 || theSrcRect.mHeight > 32767 ||
-        int64_t(theSrcRect.mX) + theSrcRect.mWidth > aSource->mWidth ||
-        int64_t(theSrcRect.mY) + theSrcRect.mHeight > aSource->mHeight)
+    if (aSource == nullptr || !Rotated::IsReadableSource(theSrcRect, *aSource))
         return;
 
-    uint32_t* aDestBits = GetBits();
-    if (aDestBits != nullptr) {
-        RotatedGeometry g;
-        g.mCos = std::cos(theAngle);
-        g.mSin = std::sin(theAngle);
-        g.mX = theX;
-        g.mY = theY;
-        g.mCX = theCenterX;
-        g.mCY = theCenterY;
-        g.mDU = static_cast<int32_t>(g.mCos * 65536.0);
-        g.mDV = static_cast<int32_t>(g.mSin * 65536.0);
-        g.mW = int64_t(theSrcRect.mWidth) << 16;
-        g.mH = int64_t(theSrcRect.mHeight) << 16;
-        g.mX0 = Blend::TruncateToInt32(aDestRect.mX);
-        g.mY0 = Blend::TruncateToInt32(aDestRect.mY);
-        g.mLast = Blend::TruncateToInt32(aDestRect.mWidth - 1.0);
-        g.mRows = aDestRect.mHeight;
-
+    if (uint32_t* aDestBits = GetBits()) {
+        const Rotated::Geometry g =
+            Rotated::Geometry::Of(theX, theY, theSrcRect, aDestRect, theAngle, theCenterX, theCenterY);
+        const int32_t aWidth = mWidth;
+        auto aRowAt = [aDestBits, aWidth](int32_t y) { return aDestBits + static_cast<ptrdiff_t>(y) * aWidth; };
         const Blend::Tint aTint(theTint);
         const uint8_t* aTable = Blend::AdditiveClampTable(*this);
         if (theDrawMode == DRAW_NORMAL) {
             if (aTint.mIsWhite)
-                DrawRotated(g, *aSource, theSrcRect, aDestBits, mWidth, NormalOp{});
+                Rotated::DrawFrom(g, *aSource, theSrcRect, aRowAt, NormalOp{});
             else
-                DrawRotated(g, *aSource, theSrcRect, aDestBits, mWidth,
-                            TintedNormalOp{aTint.mAlpha, aTint.mRed + 1, aTint.mGreen + 1, aTint.mBlue + 1});
+                Rotated::DrawFrom(g, *aSource, theSrcRect, aRowAt,
+                                  TintedNormalOp{aTint.mAlpha, aTint.mRed + 1, aTint.mGreen + 1, aTint.mBlue + 1});
         } else if (aTint.mIsWhite) {
-            DrawRotated(g, *aSource, theSrcRect, aDestBits, mWidth, AdditiveOp{aTable});
+            Rotated::DrawFrom(g, *aSource, theSrcRect, aRowAt, AdditiveOp{aTable});
         } else {
-            DrawRotated(g, *aSource, theSrcRect, aDestBits, mWidth,
-                        TintedAdditiveOp{aTable, aTint.ScaledRed(), aTint.ScaledGreen(), aTint.ScaledBlue()});
+            Rotated::DrawFrom(g, *aSource, theSrcRect, aRowAt,
+                              TintedAdditiveOp{aTable, aTint.ScaledRed(), aTint.ScaledGreen(), aTint.ScaledBlue()});
         }
     }
     NotifyBitsChanged();

@@ -317,3 +317,143 @@ TEST(SurfaceLoop, SourceDrawnFromMemoryBlendsItsArgbPixels)
     EXPECT_EQ(SurfaceValue(*aCanvas, 1, 0), 0u) << "alpha 0 leaves the destination";
     EXPECT_EQ(aSource.mNativeBits, nullptr) << "no native cache is needed for it";
 }
+
+// --- rotated blits onto surfaces ------------------------------------------------------------------
+
+namespace {
+
+// At angle 0 and a whole position every fraction is 0: the drawn pixels show one source pixel's
+// weight alone, so each case is one number per channel.
+struct RotatedCase {
+    const char* mName;
+    Platform::PixelFormat mFormat;
+    uint32_t mSource; // ARGB, every pixel of the source
+    uint32_t mDest;   // ARGB before the blit
+    Color mTint;
+    int32_t mMode;
+    uint32_t mAfter;  // surface value of a drawn pixel
+};
+
+// Not Color::White: the table is made before the static of another file may be.
+const Color kWhite(255, 255, 255);
+
+const RotatedCase kRotated[] = {
+    // 32 bits: plain fractions against 0xFFFF give coverage 254, so full white lands at 253.
+    {"8888_white_over_black", Platform::PixelFormat::Xrgb8888(), 0xFFFFFFFF, 0xFF000000, kWhite, DRAW_NORMAL,
+     0x00FDFDFD},
+    {"8888_white_over_white", Platform::PixelFormat::Xrgb8888(), 0xFFFFFFFF, 0xFFFFFFFF, kWhite, DRAW_NORMAL,
+     0x00FEFEFE},
+    // 16 bits: the top bits of the 16-bit sums, so full white stays full.
+    {"565_white_over_black", Platform::PixelFormat::Rgb565(), 0xFFFFFFFF, 0xFF000000, kWhite, DRAW_NORMAL,
+     0xFFFF},
+    {"555_white_over_black", Platform::PixelFormat::Rgb555(), 0xFFFFFFFF, 0xFF000000, kWhite, DRAW_NORMAL,
+     0x7FFF},
+    // A tint's alpha weighs the coverage (253) and its channels + 1 the colour.
+    {"565_red_tint", Platform::PixelFormat::Rgb565(), 0xFFFFFFFF, 0xFFFFFFFF, Color(255, 0, 0), DRAW_NORMAL, 0xF800},
+    {"8888_grey_tint", Platform::PixelFormat::Xrgb8888(), 0xFFFFFFFF, 0xFF000000, Color(127, 127, 127), DRAW_NORMAL,
+     0x007E7E7E},
+    // Additive: the colour weighted by coverage 254, added and held at the channel's top.
+    {"8888_additive", Platform::PixelFormat::Xrgb8888(), 0xFF643214, 0xFFC80A00, kWhite, DRAW_ADDITIVE,
+     0x00FF3B13},
+    {"565_additive_black_changes_nothing", Platform::PixelFormat::Rgb565(), 0xFF000000, 0xFF808080, kWhite,
+     DRAW_ADDITIVE, (16u << 11) | (32u << 5) | 16u},
+    {"8888_additive_half_tint", Platform::PixelFormat::Xrgb8888(), 0xFFFFFFFF, 0xFF000000, Color(255, 255, 255, 128),
+     DRAW_ADDITIVE, 0x007E7E7E},
+};
+
+class SurfaceRotated : public ::testing::TestWithParam<RotatedCase> {};
+
+} // namespace
+
+TEST_P(SurfaceRotated, WritesExpectedValue)
+{
+    const RotatedCase& c = GetParam();
+    FormatDisplay aDisplay(c.mFormat);
+    auto aCanvas = SurfaceImage(aDisplay.mDD, DisplayTest::Filled(8, 8, c.mDest), 8, 8);
+    const uint32_t aBefore = SurfaceValue(*aCanvas, 0, 0);
+    MemoryImage aSource(nullptr);
+    const std::vector<uint32_t> aPixels = DisplayTest::Filled(4, 4, c.mSource);
+    aSource.SetBits(aPixels.data(), 4, 4);
+    aCanvas->BltRotated(&aSource, 0.0f, 0.0f, Rect(0, 0, 4, 4), Rect(0, 0, 8, 8), c.mTint, c.mMode, 0.0, 0, 0);
+    EXPECT_EQ(SurfaceValue(*aCanvas, 1, 1), c.mAfter) << std::hex << "got " << SurfaceValue(*aCanvas, 1, 1);
+    // The span leaves out the source's first column, last column and last row.
+    EXPECT_EQ(SurfaceValue(*aCanvas, 0, 1), aBefore) << "first column";
+    EXPECT_EQ(SurfaceValue(*aCanvas, 3, 1), aBefore) << "last column";
+    EXPECT_EQ(SurfaceValue(*aCanvas, 1, 3), aBefore) << "last row";
+    EXPECT_EQ(aCanvas->mBits, nullptr) << "the surface holds the only current copy";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SurfaceRotated, ::testing::ValuesIn(kRotated),
+                         [](const ::testing::TestParamInfo<RotatedCase>& theInfo) { return std::string(theInfo.param.mName); });
+
+TEST(SurfaceLoop, RotatedPaletteSourceDrawsAsItsColoursInEveryLoop)
+{
+    // A palette source and its ARGB twin give the same surface in each of the twelve loops.
+    std::vector<uint32_t> aPixels(16 * 12);
+    for (size_t i = 0; i < aPixels.size(); ++i)
+        aPixels[i] = (i % 5 == 0) ? 0 : (i % 3 == 0 ? 0x80000000u : 0xFF000000u) | uint32_t((i * 0x3D1F7) & 0xFFFFFF);
+    const Platform::PixelFormat kFormats[2] = {Platform::PixelFormat::Rgb565(), Platform::PixelFormat::Xrgb8888()};
+    const struct {
+        Color mTint;
+        int32_t mMode;
+    } kModes[3] = {{Color::White, DRAW_NORMAL}, {Color(200, 100, 50, 180), DRAW_NORMAL}, {Color::White, DRAW_ADDITIVE}};
+    for (const Platform::PixelFormat& aFormat : kFormats) {
+        for (const auto& m : kModes) {
+            FormatDisplay aDisplay(aFormat);
+            auto aFromArgb = SurfaceImage(aDisplay.mDD, DisplayTest::Filled(32, 32, 0xFF405060), 32, 32);
+            auto aFromPalette = SurfaceImage(aDisplay.mDD, DisplayTest::Filled(32, 32, 0xFF405060), 32, 32);
+            MemoryImage anArgb(nullptr), aPalette(nullptr);
+            anArgb.SetBits(aPixels.data(), 16, 12);
+            aPalette.SetBits(aPixels.data(), 16, 12);
+            ASSERT_TRUE(aPalette.ConvertToPalette());
+            aFromArgb->BltRotated(&anArgb, 6.3f, 4.7f, Rect(0, 0, 16, 12), Rect(0, 0, 32, 32), m.mTint, m.mMode, 0.9,
+                                  8, 6);
+            aFromPalette->BltRotated(&aPalette, 6.3f, 4.7f, Rect(0, 0, 16, 12), Rect(0, 0, 32, 32), m.mTint, m.mMode,
+                                     0.9, 8, 6);
+            EXPECT_NE(aPalette.mColorIndices, nullptr) << "the source keeps its palette form";
+            int aChanged = 0;
+            for (int y = 0; y < 32; ++y)
+                for (int x = 0; x < 32; ++x) {
+                    ASSERT_EQ(SurfaceValue(*aFromArgb, x, y), SurfaceValue(*aFromPalette, x, y))
+                        << aFormat.mBitsPerPixel << " bits, mode " << m.mMode << ", at " << x << "," << y;
+                    aChanged += SurfaceValue(*aFromArgb, x, y) != SurfaceValue(*aFromArgb, 0, 0);
+                }
+            EXPECT_GT(aChanged, 60) << "the turned source was drawn";
+        }
+    }
+}
+
+TEST(SurfaceLoop, RotatedBlitReadsItsSourceRectangleAndStaysInsideTheSurface)
+{
+    // The right half of a 8x4 source is red, the left green: only red may show. The blit reaches
+    // past the canvas's right and bottom edges and must be cut there.
+    FormatDisplay aDisplay(Platform::PixelFormat::Xrgb8888());
+    auto aCanvas = SurfaceImage(aDisplay.mDD, DisplayTest::Filled(6, 6, 0xFF000000), 6, 6);
+    std::vector<uint32_t> aPixels(8 * 4);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 8; ++x)
+            aPixels[size_t(y) * 8 + x] = x < 4 ? 0xFF00FF00 : 0xFFFF0000;
+    MemoryImage aSource(nullptr);
+    aSource.SetBits(aPixels.data(), 8, 4);
+    aCanvas->BltRotated(&aSource, 3.0f, 3.0f, Rect(4, 0, 4, 4), Rect(-10, -10, 100, 100), Color::White, DRAW_NORMAL,
+                        0.0, 0, 0);
+    EXPECT_EQ(SurfaceValue(*aCanvas, 4, 4) & 0xFFFFFF, 0xFD0000u);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 6; ++x)
+            EXPECT_EQ(SurfaceValue(*aCanvas, x, y) & 0x00FF00, 0u) << "green from outside the rectangle at " << x << "," << y;
+}
+
+TEST(SurfaceLoop, RotatedBlitOntoAVideoMemoryFrameDrawsNothing)
+{
+    FormatDisplay aDisplay(Platform::PixelFormat::Rgb565());
+    auto aCanvas = SurfaceImage(aDisplay.mDD, DisplayTest::Filled(8, 8, 0xFF000000), 8, 8);
+    aCanvas->mVideoMemory = true;
+    MemoryImage aSource(nullptr);
+    const std::vector<uint32_t> aWhite = DisplayTest::Filled(4, 4, 0xFFFFFFFF);
+    aSource.SetBits(aWhite.data(), 4, 4);
+    aCanvas->BltRotated(&aSource, 0.0f, 0.0f, Rect(0, 0, 4, 4), Rect(0, 0, 8, 8), Color::White, DRAW_NORMAL, 0.3, 2, 2);
+    aCanvas->mVideoMemory = false;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(SurfaceValue(*aCanvas, x, y), 0u) << "at " << x << "," << y;
+}
