@@ -34,8 +34,13 @@ configure() {
   cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
 }
 
+# build DIR [target...]: the whole build, or only the targets named.
 build() {
-  cmake --build "$1" -j "$jobs"
+  local dir=$1
+  shift
+  local targets=()
+  (($# > 0)) && targets=(--target "$@")
+  cmake --build "$dir" -j "$jobs" "${targets[@]}"
 }
 
 run_tests() {
@@ -47,7 +52,8 @@ case "$mode" in
   play)
     install_packages
     configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    build build
+    # Only what playing needs: the program and its data (not the tests and benchmarks).
+    build build tesselon gamedata
     shift || true
     cd build/game
     exec ./tesselon "$@"
@@ -74,9 +80,26 @@ case "$mode" in
     install_packages
     configure build-bench -DCMAKE_BUILD_TYPE=Release
     build build-bench
-    for b in build-bench/bench/bench_*; do
-      [[ -x "$b" ]] && "$b"
+    shopt -s nullglob
+    programs=(build-bench/bench/bench_*)
+    if ((${#programs[@]} == 0)); then
+      echo "bench: no benchmark programs in build-bench/bench (is Google Benchmark installed?)" >&2
+      exit 1
+    fi
+    failed=()
+    for b in "${programs[@]}"; do
+      [[ -x "$b" ]] || continue
+      # The window benchmarks want a display: a private X server when there is none.
+      if [[ -z "${DISPLAY:-}" ]] && command -v xvfb-run >/dev/null 2>&1; then
+        xvfb-run -a -s "-screen 0 1280x1024x24 -nolisten tcp" "$b" || failed+=("$b")
+      else
+        "$b" || failed+=("$b")
+      fi
     done
+    if ((${#failed[@]} > 0)); then
+      echo "bench: these benchmark programs failed: ${failed[*]}" >&2
+      exit 1
+    fi
     ;;
   *)
     echo "usage: $0 [play|test|bench]" >&2

@@ -81,6 +81,10 @@ Image* DecodePNGImage(const uint8_t* theData, size_t theSize)
 
     png_set_read_fn(aPng, &anInput, ReadFromMemory);
     png_set_user_limits(aPng, kMaxImageSide, kMaxImageSide);
+    // Text and the other chunks no picture of ours needs are passed over unread: a broken file
+    // claiming a text chunk of 2 GiB otherwise costs that much memory (and seconds) first.
+    static const png_byte kNeverRead[] = "iTXt\0tEXt\0zTXt\0pCAL\0sCAL\0sPLT";
+    png_set_keep_unknown_chunks(aPng, PNG_HANDLE_CHUNK_NEVER, kNeverRead, 6);
     png_read_info(aPng, anInfo);
 
     png_uint_32 aWidth = 0;

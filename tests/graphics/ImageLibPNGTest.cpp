@@ -8,6 +8,8 @@
 
 #include <memory>
 #include <random>
+#include <sys/resource.h>
+#include <zlib.h>
 
 using namespace ImageLibFixtures;
 
@@ -256,4 +258,39 @@ TEST(ImageLibPNG, ReadsFromAFile)
     ASSERT_TRUE(anImage) << "the installed libpng must accept our reader";
     EXPECT_EQ(PixelsOf(*anImage), anExpected);
     EXPECT_FALSE(ImagePtr(ImageLib::GetPNGImage(aDir.File("missing.png"))));
+}
+
+// A 52-byte file whose text-type chunk claims 2 GiB once cost that much memory and seconds before
+// the reader gave up; those chunks are now passed over unread.
+TEST(ImageLibPNG, AHugeTextChunkCostsNothingBeforeTheFileIsRefused)
+{
+    for (const char* aType : {"iTXt", "tEXt", "zTXt", "pCAL", "sCAL", "sPLT"}) {
+        std::string aPath = TestSupport::SourcePath(std::string("tests/graphics/fixtures/huge-") + aType + "-chunk.png");
+        Bytes aFile = ReadBytes(aPath);
+        ASSERT_EQ(aFile.size(), 52u) << aPath;
+        struct rusage aBefore {};
+        ::getrusage(RUSAGE_SELF, &aBefore);
+        EXPECT_FALSE(Decode(aFile)) << aType;
+        struct rusage anAfter {};
+        ::getrusage(RUSAGE_SELF, &anAfter);
+        EXPECT_LT(anAfter.ru_maxrss - aBefore.ru_maxrss, 64L * 1024) << aType << ": kilobytes of peak memory taken";
+    }
+}
+
+// Skipping them costs nothing to a good file that carries text.
+TEST(ImageLibPNG, TextChunksOfAGoodFileAreSkipped)
+{
+    std::vector<uint32_t> anExpected;
+    Bytes aFile = MakePNG(NoiseRGBA(3, 2, &anExpected));
+    // After the signature (8) and the header chunk (25): a tEXt chunk with its checksum.
+    const std::string kText = std::string("Comment") + '\0' + "made by us";
+    Bytes aChunk = {0, 0, 0, static_cast<uint8_t>(kText.size()), 't', 'E', 'X', 't'};
+    aChunk.insert(aChunk.end(), kText.begin(), kText.end());
+    uint32_t aCrc = static_cast<uint32_t>(crc32(0, aChunk.data() + 4, static_cast<uInt>(aChunk.size() - 4)));
+    for (int aShift : {24, 16, 8, 0})
+        aChunk.push_back(static_cast<uint8_t>(aCrc >> aShift));
+    aFile.insert(aFile.begin() + 33, aChunk.begin(), aChunk.end());
+    ImagePtr anImage = Decode(aFile);
+    ASSERT_TRUE(anImage);
+    EXPECT_EQ(PixelsOf(*anImage), anExpected);
 }

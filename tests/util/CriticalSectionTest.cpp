@@ -63,7 +63,20 @@ TEST(CriticalSectionTest, GuardsKeepACounterWhole) {
     EXPECT_EQ(aCounter, 40000);
 }
 
-TEST(CriticalSectionTest, NullGuardDoesNothing) {
-    Quib::CriticalSectionGuard aGuard(nullptr);
-    SUCCEED();
+// Callers without a section (no display yet) pass null: such a guard must neither take nor leave
+// any section, also inside a real one.
+TEST(CriticalSectionTest, NullGuardTakesAndLeavesNothing) {
+    Quib::CriticalSection aSection;
+    {
+        Quib::CriticalSectionGuard aReal(&aSection);
+        {
+            Quib::CriticalSectionGuard aNull(nullptr);
+        }
+        EXPECT_FALSE(FreeForOthers(aSection)) << "the null guard left a section it never entered";
+    }
+    {
+        Quib::CriticalSectionGuard aNull(nullptr);
+        EXPECT_TRUE(FreeForOthers(aSection)) << "the null guard took a section";
+    }
+    EXPECT_TRUE(FreeForOthers(aSection));
 }

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Runs tesselon.sh in a scratch copy of the tree with stand-in cmake, ctest, dpkg-query and
+# xvfb-run that only note how they were called. Usage: tesselon-sh-test.sh PATH/TO/tesselon.sh
+set -u
+script=$1
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/tree/deps" "$work/bin"
+cp "$script" "$work/tree/tesselon.sh"
+: >"$work/tree/deps/debian-packages.txt"
+log="$work/calls"
+for tool in cmake ctest; do
+  cat >"$work/bin/$tool" <<STUB
+#!/usr/bin/env bash
+echo "$tool \$*" >>"$log"
+STUB
+  chmod +x "$work/bin/$tool"
+done
+# xvfb-run runs what it is given.
+cat >"$work/bin/xvfb-run" <<'STUB'
+#!/usr/bin/env bash
+while [[ $# -gt 0 && "$1" == -* ]]; do [[ "$1" == -s ]] && shift; shift; done
+exec "$@"
+STUB
+chmod +x "$work/bin/xvfb-run"
+export PATH="$work/bin:$PATH"
+fail() { echo "FAIL: $*"; exit 1; }
+cd "$work/tree"
+
+# Play: only the program and its data are built, then the program runs with the arguments.
+mkdir -p build/game
+printf '#!/usr/bin/env bash\necho "game $*" >>"%s"\n' "$log" >build/game/tesselon
+chmod +x build/game/tesselon
+: >"$log"
+./tesselon.sh play --backend=headless >/dev/null 2>&1 || fail "play ended with status $?"
+grep -q -- "--build build .*--target tesselon gamedata" "$log" || fail "play built more than it runs: $(cat "$log")"
+grep -q "^game --backend=headless" "$log" || fail "play did not start the game: $(cat "$log")"
+
+# Bench without any benchmark program: an error that says so, not a silent status 1.
+: >"$log"
+output=$(./tesselon.sh bench 2>&1)
+status=$?
+((status != 0)) || fail "bench without programs succeeded"
+grep -q "no benchmark programs" <<<"$output" || fail "bench failed without a word: '$output'"
+
+# Bench with one program that fails and one that works: both run, the failure is named.
+mkdir -p build-bench/bench
+printf '#!/usr/bin/env bash\necho "ran ok" >>"%s"\n' "$log" >build-bench/bench/bench_good
+printf '#!/usr/bin/env bash\nexit 3\n' >build-bench/bench/bench_bad
+chmod +x build-bench/bench/bench_good build-bench/bench/bench_bad
+: >"$log"
+output=$(./tesselon.sh bench 2>&1)
+status=$?
+((status != 0)) || fail "a failing benchmark went unreported"
+grep -q "ran ok" "$log" || fail "the other benchmark did not run"
+grep -q "bench_bad" <<<"$output" || fail "the failing benchmark is not named: '$output'"
+echo "tesselon.sh: play builds only what it runs; bench failures are told"
