@@ -14,7 +14,8 @@
 // whose name starts with "damaged_" starts with the damaged profile and score file of
 // tests/game/fixtures/damaged/ in that folder: "damaged_scores" a score file that cannot be read,
 // "damaged_profile" the second of two players' profiles cut short. The game must say why it
-// cannot start and change none of those files.
+// cannot start and change none of those files. A demo with a NAME.setup starts with the player it
+// describes.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -27,6 +28,7 @@
 #include "platform/Files.h"
 #include "puzzle/Exception.h"
 #include "puzzle/UserManager.h"
+#include "tests/journey/DemoSetup.h"
 #include "tests/support/DemoScript.h"
 #include "tests/support/TestSupport.h"
 
@@ -146,6 +148,14 @@ void PrepareOverlay(const std::string& theName, const std::string& theFolder)
         TestSupport::WriteFileText(theFolder + "/users/directory.txt", "1\r\n2\r\n");
         TestSupport::WriteFileText(theFolder + "/users/1", TestSupport::ReadFileText(aFixtures + "profile1"));
         TestSupport::WriteFileText(theFolder + "/users/2", TestSupport::ReadFileText(aFixtures + "profile2"));
+    }
+    // A demo may start with a player made from its NAME.setup (tests/journey/DemoSetup.h).
+    const std::string aSetup = TestSupport::SourcePath("tests/demos/game/" + theName + ".setup");
+    if (Platform::FileExists(aSetup)) {
+        std::string anError;
+        const bool hasLevels = Platform::FileExists(theFolder + "/levels/levels.txt");
+        if (!JourneyTest::ApplyDemoSetup(aSetup, hasLevels ? theFolder : GameDataFolder(), theFolder, &anError))
+            ADD_FAILURE() << anError;
     }
 }
 
