@@ -310,29 +310,31 @@ void D3DInterface::ApplyBlendStates(int32_t theDrawMode, const Color& theColor, 
 // ---------------------------------------------------------------------------------------------
 // Drawing
 
+bool D3DInterface::_BeginImage(MemoryImage* theImage, int32_t theDrawMode, const Color& theColor,
+                               bool theLinearFilter)
+{
+    if (theImage == nullptr || !BeginDraw())
+        return false;
+    ApplyBlendStates(theDrawMode, theColor, theImage);
+    if (!PrepareTexture(theImage))
+        return false;
+    SelectTextureFilter(mDevice, theLinearFilter);
+    return true;
+}
+
 void D3DInterface::DrawImage(MemoryImage* theImage, float theX, float theY, const Rect& theSrcRect,
                              const Color& theColor, int32_t theDrawMode, bool theLinearFilter)
 {
-    if (theImage == nullptr || !BeginDraw())
-        return;
-    ApplyBlendStates(theDrawMode, theColor, theImage);
-    if (!PrepareTexture(theImage))
-        return;
-    SelectTextureFilter(mDevice, theLinearFilter);
-    theImage->mTextureData->DrawPieces(mDevice, theX, theY, theSrcRect, theColor);
+    if (_BeginImage(theImage, theDrawMode, theColor, theLinearFilter))
+        theImage->mTextureData->DrawPieces(mDevice, theX, theY, theSrcRect, theColor);
 }
 
 void D3DInterface::DrawTransformed(MemoryImage* theImage, const Rect* theClipRect, const Color& theColor,
                                    int32_t theDrawMode, const Rect& theSrcRect, const Matrix3& theTransform,
                                    bool theLinearFilter)
 {
-    if (theImage == nullptr || !BeginDraw())
-        return;
-    ApplyBlendStates(theDrawMode, theColor, theImage);
-    if (!PrepareTexture(theImage))
-        return;
-    SelectTextureFilter(mDevice, theLinearFilter);
-    theImage->mTextureData->DrawPiecesTransformed(mDevice, theTransform, theSrcRect, theColor, theClipRect);
+    if (_BeginImage(theImage, theDrawMode, theColor, theLinearFilter))
+        theImage->mTextureData->DrawPiecesTransformed(mDevice, theTransform, theSrcRect, theColor, theClipRect);
 }
 
 void D3DInterface::DrawClipped(MemoryImage* theImage, float theX, float theY, const Rect& theSrcRect,

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "framework/app/QuibApp.h"
@@ -436,34 +437,43 @@ struct D3DTester::BlendTest {
     const char* mWarning;
 };
 
-bool D3DTester::_RunBlendTest(const BlendTest& theTest)
+bool D3DTester::_DrawAndReadBack(Platform::Blend3D theBlend, const char* theSourceText, const char* theDestText,
+                                 bool theModulate, const std::function<void()>& theDraw)
 {
     try {
-        // 1.
         CheckDXResult(mDevice->BeginScene(), "");
         CheckDXResult(mDevice->Clear(0xFF000000), "Clear");
-        // 2. One blend call stands for the two factors; the device answers for the pair.
+        // One blend call stands for the two factors; the device answers for the pair.
         CheckDXResult(Platform::SurfaceResult::Ok, "D3DRENDERSTATE_ALPHABLENDENABLE, TRUE");
-        CheckDXResult(mDevice->SetBlend(theTest.mBlend), theTest.mSourceText);
-        CheckDXResult(Platform::SurfaceResult::Ok, theTest.mDestText);
+        CheckDXResult(mDevice->SetBlend(theBlend), theSourceText);
+        CheckDXResult(Platform::SurfaceResult::Ok, theDestText);
         CheckDXResult(Platform::SurfaceResult::Ok, "D3DRENDERSTATE_CULLMODE, D3DCULL_NONE");
-        if (theTest.mModulate)
+        if (theModulate)
             CheckDXResult(Platform::SurfaceResult::Ok, "D3DTSS_ALPHAOP, D3DTOP_MODULATE");
-        // 3.
+        theDraw();
+        mDevice->EndScene();
+        CopyPrimaryToTestImage();
+        return true;
+    } catch (const TestException& anError) {
+        if (mDevice->InScene())
+            mDevice->EndScene();
+        return Fail(anError.what());
+    }
+}
+
+bool D3DTester::_RunBlendTest(const BlendTest& theTest)
+{
+    // 1.-4.
+    const bool isDrawn = _DrawAndReadBack(theTest.mBlend, theTest.mSourceText, theTest.mDestText, theTest.mModulate, [&] {
         D3DTestImage anImage;
         anImage.Create(kTile, kTile);
         anImage.Fill(theTest.mFirst);
         anImage.Draw(mDevice, mTextureSurface1, 0, 0, 0xFFFFFFFF, mUse4444);
         anImage.Fill(theTest.mSecond);
         anImage.Draw(mDevice, mTextureSurface1, 0, 0, theTest.mSecondVertex, mUse4444);
-        // 4.
-        mDevice->EndScene();
-        CopyPrimaryToTestImage();
-    } catch (const TestException& anError) {
-        if (mDevice->InScene())
-            mDevice->EndScene();
-        return Fail(anError.what());
-    }
+    });
+    if (!isDrawn)
+        return false;
     // 5.
     int32_t anErrors = 0;
     const bool isUniform = mTestImage.IsUniform(theTest.mExpected, &anErrors, 10, 10);
@@ -506,25 +516,16 @@ bool D3DTester::TestAlphaModulate()
 
 bool D3DTester::TestClipping()
 {
-    try {
-        CheckDXResult(mDevice->BeginScene(), "");
-        CheckDXResult(mDevice->Clear(0xFF000000), "Clear");
-        CheckDXResult(Platform::SurfaceResult::Ok, "D3DRENDERSTATE_ALPHABLENDENABLE, TRUE");
-        CheckDXResult(mDevice->SetBlend(Platform::Blend3D::Normal), "D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA");
-        CheckDXResult(Platform::SurfaceResult::Ok, "D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA");
-        CheckDXResult(Platform::SurfaceResult::Ok, "D3DRENDERSTATE_CULLMODE, D3DCULL_NONE");
-        D3DTestImage anImage;
-        anImage.Create(kTile, kTile);
-        anImage.FillStripes();
-        // Hanging over the target's top-left corner.
-        anImage.Draw(mDevice, mTextureSurface1, -2, -2, 0xFFFFFFFF, mUse4444);
-        mDevice->EndScene();
-        CopyPrimaryToTestImage();
-    } catch (const TestException& anError) {
-        if (mDevice->InScene())
-            mDevice->EndScene();
-        return Fail(anError.what());
-    }
+    const bool isDrawn = _DrawAndReadBack(Platform::Blend3D::Normal, "D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA",
+                                          "D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA", false, [&] {
+                                              D3DTestImage anImage;
+                                              anImage.Create(kTile, kTile);
+                                              anImage.FillStripes();
+                                              // Hanging over the target's top-left corner.
+                                              anImage.Draw(mDevice, mTextureSurface1, -2, -2, 0xFFFFFFFF, mUse4444);
+                                          });
+    if (!isDrawn)
+        return false;
     if (mTestImage.CountStripeErrors(62, 62, 0, 0) > 0)
         mWarning = "Clip problem detected.";
     return true;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <string>
 
 #include "platform/Device3D.h"
@@ -135,6 +136,10 @@ public:
 private:
     struct BlendTest;
     bool _RunBlendTest(const BlendTest& theTest);
+    // One drawing test's scene: cleared to black, the blend set, theDraw, then the target read
+    // back into mTestImage. False (the failure reason set) when a step fails.
+    bool _DrawAndReadBack(Platform::Blend3D theBlend, const char* theSourceText, const char* theDestText,
+                          bool theModulate, const std::function<void()>& theDraw);
     int32_t mDesktopBits = 32;
 };
 
