@@ -141,8 +141,13 @@ int main(int argc, char** argv)
     RatioReporter aReporter;
     benchmark::RunSpecifiedBenchmarks(&aReporter);
     benchmark::Shutdown();
-    auto aSoftware = gMilliseconds.find("frame/software/real_time");
-    auto a3D = gMilliseconds.find("frame/3D/real_time");
+    // The median of repetitions where there are some (--benchmark_repetitions), else the one run.
+    auto aFind = [](const std::string& theName) {
+        auto anIt = gMilliseconds.find(theName + "_median");
+        return anIt != gMilliseconds.end() ? anIt : gMilliseconds.find(theName);
+    };
+    auto aSoftware = aFind("frame/software/real_time");
+    auto a3D = aFind("frame/3D/real_time");
     if (aSoftware != gMilliseconds.end() && a3D != gMilliseconds.end() && a3D->second > 0)
         std::printf("\nframe cost: software %.2f ms, 3D %.2f ms; software / 3D = %.2f\n", aSoftware->second,
                     a3D->second, aSoftware->second / a3D->second);

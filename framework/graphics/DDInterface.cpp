@@ -506,9 +506,17 @@ bool DDInterface::_PutFrame(const Rect& theRect, const std::vector<uint32_t>& th
     if (mDrawSurface == nullptr || mDrawSurface->Lock(&aLock) != Platform::SurfaceResult::Ok)
         return false;
     const Platform::PixelFormat& aFormat = aLock.mFormat;
+    const bool isXrgb = aFormat == Platform::PixelFormat::Xrgb8888();
     for (int32_t y = 0; y < theRect.mHeight; ++y) {
         uint8_t* aRow = aLock.mBits + size_t(theRect.mY + y) * size_t(aLock.mPitch);
         const uint32_t* aFrom = theArgb.data() + size_t(y) * size_t(theRect.mWidth);
+        if (isXrgb) {
+            // The usual screen: the same layout, only the alpha byte goes.
+            uint32_t* aTo = reinterpret_cast<uint32_t*>(aRow) + theRect.mX;
+            for (int32_t x = 0; x < theRect.mWidth; ++x)
+                aTo[x] = aFrom[x] & 0x00FFFFFF;
+            continue;
+        }
         for (int32_t x = 0; x < theRect.mWidth; ++x) {
             const uint32_t aValue = aFormat.FromArgb(aFrom[x]);
             if (aFormat.mBitsPerPixel == 16)
