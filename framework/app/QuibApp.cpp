@@ -6,6 +6,7 @@
 
 #include "framework/app/BuildInfo.h"
 #include "framework/app/CrashHandler.h"
+#include "framework/app/DebugTools.h"
 #include "framework/graphics/D3DTester.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDInterface.h"
@@ -182,11 +183,14 @@ QuibApp::~QuibApp()
     }
 }
 
-// What the application owns; the resource manager joins here when it comes.
+// What the application owns. The images of the overlays and the resource manager belong to the
+// display, so they go before it.
 void QuibApp::_DestroyOwned()
 {
     delete mWidgetManager;
     mWidgetManager = nullptr;
+    delete mDebugOverlays;
+    mDebugOverlays = nullptr;
     _DisplayDestroy();
     delete mMusicInterface;
     mMusicInterface = nullptr;
@@ -411,9 +415,11 @@ void QuibApp::OpenUpdateURLAndQuit()
     Shutdown();
 }
 
-bool QuibApp::DebugKeyDown(int)
+DebugOverlays* QuibApp::GetDebugOverlays()
 {
-    return false;
+    if (mDebugOverlays == nullptr)
+        mDebugOverlays = new DebugOverlays(this);
+    return mDebugOverlays;
 }
 
 // ---- Properties ------------------------------------------------------------------------------------------

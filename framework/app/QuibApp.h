@@ -28,6 +28,7 @@ namespace Quib {
 class Buffer;
 class DDImage;
 class DDInterface;
+class DebugOverlays;
 class Dialog;
 class HTTPTransfer;
 class Image;
@@ -263,6 +264,8 @@ public:
     int32_t mPrimaryThreadTid = 0;
     // The last page OpenHTMLTemplate wrote: the one local page OpenURL hands to the browser.
     std::string mTemplatePage;
+    // The debug overlays' images and fonts, made on first use (GetDebugOverlays); owned.
+    DebugOverlays* mDebugOverlays = nullptr;
 
     // The display's result codes the application looks at (the display names them).
     static constexpr int kResultOk = 0;
@@ -493,6 +496,15 @@ public:
     bool Is3DTestResultNew();
     // The display's lock (the display's own once it exists; before that, one of the application's).
     CriticalSection* GetDisplayLock();
+
+    // ---- Debug tools (the keys are listed in DebugTools.h) ----------------------------------------------
+    // The memory report (F9): 3D state, video and texture memory, in a box.
+    void ShowMemoryUsage();
+    // The image dump (F11): every image in memory into "_dump" of the player's folder, as
+    // imagelist.html with a PNG and a JPEG thumbnail per image. Only the files of an earlier dump
+    // are removed there; a "_dump" that is a link or a file is left alone and nothing is written.
+    void DumpImages();
+    DebugOverlays* GetDebugOverlays();
 
     // ---- Updates and sound ------------------------------------------------------------------------------------
     bool IsUpdateCheckDue();

@@ -4,7 +4,9 @@
 
 #include "framework/app/DemoFile.h"
 #include "framework/app/CrashHandler.h"
+#include "framework/app/DebugTools.h"
 #include "framework/app/QuibApp.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/net/InternetManager.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundManager.h"
@@ -474,7 +476,16 @@ void QuibApp::UpdateFrames()
 bool QuibApp::DrawApp()
 {
     Platform::Clock& aClock = Platform::GetClock();
-    // 1. Debug overlays come with the debug tools.
+    // 1.
+    if (mShowDebugOverlay) {
+        DebugOverlays* anOverlays = GetDebugOverlays();
+        if (mDebugOverlayKind == 0)
+            anOverlays->PrepareFPS();
+        else if (mDebugOverlayKind == 1 && mWidgetManager != nullptr)
+            anOverlays->PrepareMouse(mWidgetManager->mMouseX, mWidgetManager->mMouseY);
+        if (mPlayingDemo)
+            anOverlays->PrepareDemo();
+    }
     // 2.
     uint32_t aNow = aClock.Milliseconds();
     if (aNow - mLastScreenSaverCheck > 1000) {
@@ -496,6 +507,13 @@ bool QuibApp::DrawApp()
     ++mDrawCount;
     uint32_t aT2 = aClock.Milliseconds();
     mDrawTime += static_cast<int32_t>(aT2 - aNow);
+    // 8.
+    if (mShowDebugOverlay) {
+        if (Image* aScreen = DisplayScreenImage()) {
+            Graphics g(aScreen);
+            GetDebugOverlays()->Draw(&g);
+        }
+    }
     // 9.
     if (mWaitForVSync && mIsWindowed) {
         int32_t aFrameMs = DisplayMillisPerFrame();

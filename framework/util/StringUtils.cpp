@@ -221,11 +221,12 @@ std::string FormatStringV(const char* theFormat, va_list theArgs)
     return std::string(aHeapBuffer.data(), aKept);
 }
 
-std::string GroupThousands(int theValue)
+std::string GroupThousands(int64_t theValue)
 {
-    int64_t aValue = theValue;
-    bool aNegative = aValue < 0;
-    std::string aDigits = std::to_string(aNegative ? -aValue : aValue);
+    bool aNegative = theValue < 0;
+    // The magnitude in unsigned arithmetic, which also holds that of INT64_MIN.
+    uint64_t aMagnitude = aNegative ? 0 - static_cast<uint64_t>(theValue) : static_cast<uint64_t>(theValue);
+    std::string aDigits = std::to_string(aMagnitude);
 
     std::string aResult;
     size_t aCount = aDigits.size();

@@ -50,7 +50,7 @@ std::string FormatStringV(const char* theFormat, va_list theArgs) __attribute__(
 
 // Decimal digits with ',' between groups of three: 1234567 -> "1,234,567". A negative value
 // keeps its '-' in front of the grouped digits.
-std::string GroupThousands(int theValue);
+std::string GroupThousands(int64_t theValue);
 
 // Bytes 9, 10, 13 and '%', '&', '+', '?' become %XX (upper-case hex); a space becomes '+';
 // everything else, bytes from 128 up included, is copied.

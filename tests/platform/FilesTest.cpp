@@ -328,33 +328,7 @@ TEST(RemoveTree, RefusesPlacesOutsideTheWorkingFolder)
 
 namespace {
 
-// Sets or unsets an environment variable for one test and puts the old value back after it.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* theName, const char* theValue) : mName(theName)
-    {
-        const char* anOld = std::getenv(theName);
-        mHadOld = anOld != nullptr;
-        if (mHadOld)
-            mOld = anOld;
-        if (theValue != nullptr)
-            ::setenv(theName, theValue, 1);
-        else
-            ::unsetenv(theName);
-    }
-    ~ScopedEnv()
-    {
-        if (mHadOld)
-            ::setenv(mName, mOld.c_str(), 1);
-        else
-            ::unsetenv(mName);
-    }
-
-private:
-    const char* mName;
-    bool mHadOld = false;
-    std::string mOld;
-};
+using TestSupport::ScopedEnv;
 
 TEST(UserDataFolder, FollowsTheXdgRules)
 {

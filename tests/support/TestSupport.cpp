@@ -17,6 +17,26 @@ std::string SourcePath(const std::string& theRelativePath)
     return aBase + "/" + theRelativePath;
 }
 
+ScopedEnv::ScopedEnv(const char* theName, const char* theValue) : mName(theName)
+{
+    const char* anOld = std::getenv(theName);
+    mHadOld = anOld != nullptr;
+    if (mHadOld)
+        mOld = anOld;
+    if (theValue != nullptr)
+        ::setenv(theName, theValue, 1);
+    else
+        ::unsetenv(theName);
+}
+
+ScopedEnv::~ScopedEnv()
+{
+    if (mHadOld)
+        ::setenv(mName.c_str(), mOld.c_str(), 1);
+    else
+        ::unsetenv(mName.c_str());
+}
+
 TempDir::TempDir()
 {
     std::string aTemplate = (std::filesystem::temp_directory_path() / "tesselon-test-XXXXXX").string();

@@ -28,6 +28,21 @@ private:
     std::string mOldCwd;
 };
 
+// Sets (or, with a null value, unsets) an environment variable for the life of the object, then
+// puts the old value back.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* theName, const char* theValue);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string mName;
+    bool mHadOld = false;
+    std::string mOld;
+};
+
 // Whole-file helpers for fixtures (tests may use the C library directly; the program may not).
 std::string ReadFileText(const std::string& thePath);
 void WriteFileText(const std::string& thePath, const std::string& theText);

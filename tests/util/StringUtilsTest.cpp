@@ -216,7 +216,7 @@ TEST(FormatStringTest, OutputBeyondTheLimitIsCut)
 TEST(GroupThousandsTest, Table)
 {
     const struct {
-        int mValue;
+        int64_t mValue;
         const char* mExpected;
     } kCases[] = {
         {0, "0"},
@@ -228,6 +228,8 @@ TEST(GroupThousandsTest, Table)
         {INT32_MAX, "2,147,483,647"},
         {-1234, "-1,234"},
         {INT32_MIN, "-2,147,483,648"},
+        {4294967296, "4,294,967,296"},
+        {INT64_MIN, "-9,223,372,036,854,775,808"},
     };
     for (const auto& aCase : kCases)
         EXPECT_EQ(Quib::GroupThousands(aCase.mValue), aCase.mExpected) << aCase.mValue;
