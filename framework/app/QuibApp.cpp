@@ -7,6 +7,7 @@
 #include "framework/app/BuildInfo.h"
 #include "framework/app/CrashHandler.h"
 #include "framework/app/DebugTools.h"
+#include "framework/app/ResourceManager.h"
 #include "framework/graphics/D3DTester.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDInterface.h"
@@ -103,6 +104,7 @@ QuibApp::QuibApp()
     HTTPTransfer::ResetTransferIds();
     mHTTPTransfer = new HTTPTransfer();
     mInternetManager = new InternetManager();
+    mResourceManager = new ResourceManager(this);
     // 7. Dialog texts.
     SetString("DIALOG_BUTTON_OK", "OK");
     SetString("DIALOG_BUTTON_CANCEL", "CANCEL");
@@ -191,6 +193,8 @@ void QuibApp::_DestroyOwned()
     mWidgetManager = nullptr;
     delete mDebugOverlays;
     mDebugOverlays = nullptr;
+    delete mResourceManager;
+    mResourceManager = nullptr;
     _DisplayDestroy();
     delete mMusicInterface;
     mMusicInterface = nullptr;

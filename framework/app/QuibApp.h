@@ -236,7 +236,7 @@ public:
     int32_t mRecommendedVidMemory3D = 14;
     // The property store: the five maps by id (strings, booleans, integers, doubles, string lists).
     PropertyStore mProperties;
-    ResourceManager* mResourceManager = nullptr;   // owned (none until the resource loader exists)
+    ResourceManager* mResourceManager = nullptr;   // owned; empty unless the application fills it
 
     // ---- Fields of this platform ---------------------------------------------------------------
     // Why the program ends when it ends for a failure after start-up (a display that cannot be
