@@ -63,15 +63,12 @@ int SlotAt(const std::string& theLine, size_t thePos)
     return -1;
 }
 
+// The value of a hexadecimal digit, or -1.
 int HexDigit(char theChar)
 {
-    if (theChar >= '0' && theChar <= '9')
-        return theChar - '0';
-    if (theChar >= 'a' && theChar <= 'f')
-        return theChar - 'a' + 10;
-    if (theChar >= 'A' && theChar <= 'F')
-        return theChar - 'A' + 10;
-    return -1;
+    if (!std::isxdigit(static_cast<unsigned char>(theChar)))
+        return -1;
+    return theChar <= '9' ? theChar - '0' : (theChar | 0x20) - 'a' + 10;
 }
 
 std::string ProgramPath(const std::string& theGiven)

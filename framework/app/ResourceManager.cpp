@@ -44,13 +44,7 @@ bool ResourceManager::Fail(const std::string& theErrorText)
     if (mHasFailed)
         return false;
     mHasFailed = true;
-    mError = theErrorText;
-    if (mXMLParser != nullptr) {
-        if (mXMLParser->GetLineNum() >= 1)
-            mError += FormatString(" on Line %d", static_cast<int>(mXMLParser->GetLineNum()));
-        if (!mXMLParser->GetFileName().empty())
-            mError += " in File '" + mXMLParser->GetFileName() + "'";
-    }
+    mError = mXMLParser != nullptr ? mXMLParser->WithPlace(theErrorText) : theErrorText;
     return false;
 }
 

@@ -190,13 +190,7 @@ void PropertiesParser::Fail(const std::string& theErrorText)
     if (mHasFailed)
         return;
     mHasFailed = true;
-    mError = theErrorText;
-    if (mXMLParser != nullptr) {
-        if (mXMLParser->GetLineNum() >= 1)
-            mError += FormatString(" on Line %d", static_cast<int>(mXMLParser->GetLineNum()));
-        if (!mXMLParser->GetFileName().empty())
-            mError += " in File '" + mXMLParser->GetFileName() + "'";
-    }
+    mError = mXMLParser != nullptr ? mXMLParser->WithPlace(theErrorText) : theErrorText;
 }
 
 bool ReadFileToBuffer(const std::string& theFileName, Buffer* theBuffer)

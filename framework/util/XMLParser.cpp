@@ -289,4 +289,14 @@ bool XMLParser::_ReadElement(XMLElement* theElement)
     return aType != XMLElement::TYPE_COMMENT || mAllowComments;
 }
 
+std::string XMLParser::WithPlace(const std::string& theErrorText) const
+{
+    std::string aText = theErrorText;
+    if (mLineNum >= 1)
+        aText += " on Line " + std::to_string(mLineNum);
+    if (!mFileName.empty())
+        aText += " in File '" + mFileName + "'";
+    return aText;
+}
+
 } // namespace Quib

@@ -59,6 +59,9 @@ public:
     std::string GetFileName() const { return mFileName; }
     void SetFileName(const std::string& theFileName) { mFileName = theFileName; }
     int32_t GetLineNum() const { return mLineNum; }
+    // theErrorText completed with where the reading stands, as the owners of a parser report
+    // their first failure: " on Line N" (once a line was read) and " in File 'name'" (when named).
+    std::string WithPlace(const std::string& theErrorText) const;
     void SetAllowComments(bool theAllow) { mAllowComments = theAllow; }
 
     // Stores theValue under theKey; true when the key was new. The key goes to mAttributeOrder on

@@ -146,6 +146,14 @@ inline void WriteFixture(const std::string& thePath, const std::string& theText)
     TestSupport::WriteFileText(thePath, theText);
 }
 
+// A TestApp on the real display of the headless window system (Init makes and initialises it).
+class DisplayTestApp : public TestApp {
+protected:
+    int DisplayInit() override { return QuibApp::DisplayInit(); }
+    bool DisplayRedraw(Quib::Rect* theClip) override { return QuibApp::DisplayRedraw(theClip); }
+    Quib::Image* DisplayScreenImage() override { return QuibApp::DisplayScreenImage(); }
+};
+
 // Installs the headless services for a test and keeps its scratch folder as working folder.
 class AppBed {
 public:

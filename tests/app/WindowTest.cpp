@@ -131,14 +131,8 @@ TEST(WindowTest, DisplayStepFailureShowsTheStepAndItsResult)
 
 TEST(WindowTest, RealDisplayGivesTheWidgetManagerItsScreen)
 {
-    struct RealApp : TestApp {
-    protected:
-        int DisplayInit() override { return QuibApp::DisplayInit(); }
-        bool DisplayRedraw(Quib::Rect* theClip) override { return QuibApp::DisplayRedraw(theClip); }
-        Quib::Image* DisplayScreenImage() override { return QuibApp::DisplayScreenImage(); }
-    };
     AppBed aBed;
-    RealApp anApp;
+    DisplayTestApp anApp;
     aBed.Prepare(anApp);
     ASSERT_EQ(anApp.Init(), AppStatus::Ok);
     ASSERT_NE(anApp.mDDInterface, nullptr);

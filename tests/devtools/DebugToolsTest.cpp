@@ -18,6 +18,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/TextureData.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/devtools/FakeTicks.h"
 
 using namespace AppTest;
 namespace Key = Platform::VirtualKey;
@@ -27,11 +28,7 @@ namespace {
 constexpr int kF2 = Key::kF1 + 1, kF3 = Key::kF1 + 2, kF4 = Key::kF1 + 3, kF8 = Key::kF1 + 7, kF9 = Key::kF1 + 8,
               kF11 = Key::kF1 + 10;
 
-int64_t gTicks = 0;
-int64_t FakeTicks()
-{
-    return gTicks;
-}
+using DevtoolsTest::gTicks;
 
 // An application on the headless services whose frame-rate clock moves with the test (ticks of
 // one millisecond).
@@ -41,14 +38,6 @@ protected:
     {
         mBed.Prepare(mApp);
         mApp.mLoaded = true;
-        gTicks = 0;
-        Quib::SetProfilerTickSource(&FakeTicks, 1000);
-    }
-    void TearDown() override
-    {
-        if (Quib::FrameProfiler::IsActive())
-            Quib::FrameProfiler::Stop();
-        Quib::SetProfilerTickSource(nullptr, 0);
     }
 
     std::vector<std::string> Captions() const
@@ -59,6 +48,7 @@ protected:
         return aCaptions;
     }
 
+    DevtoolsTest::ScopedFakeTicks mTicks;
     AppBed mBed;
     TestApp mApp;
 };
@@ -523,12 +513,7 @@ TEST_F(ImageDumpAppTest, F11WritesTheLargestImageFirstAndReplacesOnlyAnEarlierDu
 TEST_F(ImageDumpAppTest, SurfaceOnlyImagesAreReadBackAndStaySurfaceOnly)
 {
     AppBed& aBed = mBed;
-    struct RealApp : TestApp {
-    protected:
-        int DisplayInit() override { return QuibApp::DisplayInit(); }
-        bool DisplayRedraw(Quib::Rect* theClip) override { return QuibApp::DisplayRedraw(theClip); }
-        Quib::Image* DisplayScreenImage() override { return QuibApp::DisplayScreenImage(); }
-    } anApp;
+    DisplayTestApp anApp;
     aBed.Prepare(anApp);
     ASSERT_EQ(anApp.Init(), Quib::AppStatus::Ok);
     Quib::DDImage anImage(anApp.mDDInterface);
@@ -574,12 +559,7 @@ TEST_F(ImageDumpAppTest, ADumpFolderThatIsALinkOrAFileIsLeftAlone)
 
 TEST_F(DebugKeysTest, TheOverlayIsDrawnInTheBottomRightCorner)
 {
-    struct RealApp : TestApp {
-    protected:
-        int DisplayInit() override { return QuibApp::DisplayInit(); }
-        bool DisplayRedraw(Quib::Rect* theClip) override { return QuibApp::DisplayRedraw(theClip); }
-        Quib::Image* DisplayScreenImage() override { return QuibApp::DisplayScreenImage(); }
-    } anApp;
+    DisplayTestApp anApp;
     mBed.Prepare(anApp);
     anApp.mLoaded = true;
     ASSERT_EQ(anApp.Init(), Quib::AppStatus::Ok);

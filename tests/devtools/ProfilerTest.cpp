@@ -6,29 +6,16 @@
 #include <vector>
 
 #include "framework/app/Profiler.h"
+#include "tests/devtools/FakeTicks.h"
 
 namespace {
 
-int64_t gTicks = 0;
-int64_t FakeTicks()
-{
-    return gTicks;
-}
+using DevtoolsTest::gTicks;
 
 // One tick per millisecond.
 class ProfilerTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        gTicks = 1000;
-        Quib::SetProfilerTickSource(&FakeTicks, 1000);
-    }
-    void TearDown() override
-    {
-        if (Quib::FrameProfiler::IsActive())
-            Quib::FrameProfiler::Stop();
-        Quib::SetProfilerTickSource(nullptr, 0);
-    }
+    DevtoolsTest::ScopedFakeTicks mTicks{1000};
 };
 
 TEST_F(ProfilerTest, StopwatchReadsZeroNewGrowsWhileRunningAndHoldsAfterStop)

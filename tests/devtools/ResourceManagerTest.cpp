@@ -180,12 +180,7 @@ TEST_F(ResourceManagerTest, StorageOptionsOfAnImage)
 
 TEST_F(ResourceManagerTest, SurfaceOnlyImagesGoToTheDisplayUnlessTranslucent)
 {
-    struct RealApp : TestApp {
-    protected:
-        int DisplayInit() override { return QuibApp::DisplayInit(); }
-        bool DisplayRedraw(Quib::Rect* theClip) override { return QuibApp::DisplayRedraw(theClip); }
-        Quib::Image* DisplayScreenImage() override { return QuibApp::DisplayScreenImage(); }
-    } anApp;
+    DisplayTestApp anApp;
     mBed.Prepare(anApp);
     ASSERT_EQ(anApp.Init(), Quib::AppStatus::Ok);
     const std::string anOpaque = Plain("opaque.png", 8, 8);
