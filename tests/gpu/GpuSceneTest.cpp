@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/graphics/D3DInterface.h"
+#include "framework/graphics/D3DTester.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/Graphics.h"
@@ -32,6 +33,7 @@
 #include "platform/HeadlessVideo.h"
 #include "platform/sdl/SdlBackEnds.h"
 #include "tests/support/Golden.h"
+#include "tests/support/XScreenshot.h"   // last: X's macros
 
 using namespace Quib;
 
@@ -323,9 +325,10 @@ Platform::SdlWindowSystem* gSystem = nullptr;
 std::string gSkipReason;
 std::string gRenderer;
 
-class GpuScenes : public ::testing::TestWithParam<Scene> {
+// One hidden window for the whole program, with the renderer SDL_RENDER_DRIVER asks for.
+class WindowEnvironment : public ::testing::Environment {
 public:
-    static void SetUpTestSuite()
+    void SetUp() override
     {
         gSystem = new Platform::SdlWindowSystem();
         std::string anError;
@@ -347,19 +350,25 @@ public:
             gSkipReason = std::string("asked for the ") + aWanted + " renderer, SDL gave " + gRenderer;
         std::printf("3D device: %s\n", aDevice->Info().mDescription.c_str());
     }
-    static void TearDownTestSuite()
+    void TearDown() override
     {
         delete gSystem;
         gSystem = nullptr;
     }
+};
+const ::testing::Environment* const kWindow = ::testing::AddGlobalTestEnvironment(new WindowEnvironment());
 
+class GpuWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
         if (!gSkipReason.empty())
             GTEST_SKIP() << gSkipReason;
     }
+};
 
+class GpuScenes : public GpuWindow, public ::testing::WithParamInterface<Scene> {
+protected:
     Platform::PresentedFrame Draw(bool the3D, const SceneFunction& theScene)
     {
         DDInterface aDD(nullptr);
@@ -423,5 +432,55 @@ TEST_P(GpuScenes, ThreeDMatchesSoftware)
 
 INSTANTIATE_TEST_SUITE_P(Scenes, GpuScenes, ::testing::ValuesIn(kScenes),
                          [](const ::testing::TestParamInfo<Scene>& theInfo) { return std::string(theInfo.param.mName); });
+
+// A frame drawn in 3D is what the window shows: read back, presented, and put on the screen by
+// the window system's pump like any frame.
+TEST_F(GpuWindow, AThreeDFrameReachesTheWindow)
+{
+    DDInterface aDD(nullptr);
+    aDD.mIs3D = true;
+    ASSERT_EQ(aDD.Init(&gSystem->GetDisplay(), true, kWidth, kHeight, 32), RESULT_OK) << aDD.mErrorString;
+    Graphics g(aDD.GetScreenImage());
+    g.SetColor(Color(0x33, 0x66, 0xCC));
+    g.FillRect(0, 0, kWidth, kHeight);
+    g.SetColor(Color(0xEE, 0x22, 0x11));
+    g.FillRect(100, 100, 200, 100);
+    ASSERT_TRUE(aDD.Redraw(nullptr)) << gD3DErrorText;
+    gSystem->Show(Platform::ShowMode::Normal);
+    for (int i = 0; i < 20; ++i) {
+        gSystem->PumpEvents();
+        SDL_Delay(10);
+    }
+    std::vector<uint32_t> aScreen;
+    int aWidth = 0, aHeight = 0;
+    ASSERT_TRUE(TestSupport::TakeXScreenshot(&aScreen, &aWidth, &aHeight));
+    size_t aBlue = 0, aRed = 0;
+    for (uint32_t aPixel : aScreen) {
+        aBlue += aPixel == 0xFF3366CC;
+        aRed += aPixel == 0xFFEE2211;
+    }
+    // At a scale of 1 or more: all of the frame, the red rectangle a twelfth of it.
+    EXPECT_GE(aBlue, size_t(kWidth * kHeight - 200 * 100));
+    EXPECT_GE(aRed, size_t(200 * 100));
+    gSystem->Show(Platform::ShowMode::Hidden);
+}
+
+// The capability test's drawings on the real renderer: Mesa's OpenGL draws all five as expected
+// (its card is no known one: a warning); SDL's software renderer cannot add colours whole and is
+// no 3D device the game should use.
+TEST_F(GpuWindow, TheCapabilityTestJudgesTheRenderer)
+{
+    D3DTester aTester;
+    aTester.mMinVidMemory = 6;
+    aTester.mRecVidMemory = 14;
+    aTester.TestD3D(&gSystem->GetDisplay());
+    if (gRenderer == "software") {
+        EXPECT_EQ(aTester.mFailureReason, "DXError - D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE: DDERR_UNSUPPORTED");
+    } else {
+        EXPECT_EQ(aTester.mFailureReason, "");
+        EXPECT_EQ(aTester.mWarning.rfind("Unsupported video card: ", 0), 0u) << aTester.mWarning;
+    }
+    EXPECT_TRUE(aTester.mResultsChanged);
+}
 
 } // namespace
