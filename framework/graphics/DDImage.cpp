@@ -491,9 +491,11 @@ void DDImage::StretchBlt(Image* theImage, const Rect& theDestRect, const Rect& t
             MemoryImage::StretchBlt(theImage, theDestRect, theSrcRect, theClipRect, theTint, theDrawMode, false);
             return;
         }
+        // The filter goes into a transparent temporary as it is; the tint and the draw mode apply
+        // once, when the temporary is drawn.
         MemoryImage aWork(nullptr);
         aWork.Create(aDest.mWidth, aDest.mHeight);
-        aWork.SlowStretchBlt(theImage, Rect(0, 0, aDest.mWidth, aDest.mHeight), aSrc, theTint, theDrawMode);
+        aWork.SlowStretchBlt(theImage, Rect(0, 0, aDest.mWidth, aDest.mHeight), aSrc, Color::White, DRAW_NORMAL);
         Blt(&aWork, aDest.mX, aDest.mY, Rect(0, 0, aDest.mWidth, aDest.mHeight), theTint, theDrawMode);
         _AfterSurfaceDraw();
         return;

@@ -117,6 +117,15 @@ TEST_P(SurfaceLoopFormat, SceneMatchesGolden)
                               DRAW_NORMAL, true);
     g.SetFastStretch(false);
     g.DrawImageStretched(&aSprite, Rect(2, 44, 20, 4), Rect(0, 0, 12, 12));
+    // The filtered stretch, tinted and additive: the tint and the mode apply once.
+    g.SetColorizeImages(true);
+    g.SetColor(Color(255, 200, 120, 128));
+    g.DrawImageStretched(&aSprite, Rect(22, 40, 10, 8), Rect(0, 0, 12, 12));
+    g.SetDrawMode(DRAW_ADDITIVE);
+    g.DrawImageStretched(&aSprite, Rect(32, 40, 10, 8), Rect(0, 0, 12, 12));
+    g.SetColorizeImages(false);
+    g.DrawImageStretched(&aSprite, Rect(42, 40, 8, 8), Rect(0, 0, 12, 12));
+    g.SetDrawMode(DRAW_NORMAL);
     g.DrawImageRotatedF(&aSprite, 50.0f, 34.0f, 0.6);
 
     // Everything went to the surface: the memory forms are gone until read back.
@@ -275,6 +284,41 @@ TEST(SurfaceLoop, BlitsThatChangeNothingOrCopyExactly)
     const uint32_t* aNative = anOpaque.GetPremultipliedNativeBits(&aDisplay.mDD);
     for (int x = 0; x < 4; ++x)
         EXPECT_EQ(SurfaceValue(*aCanvas, x, 2), aNative[x] & 0xFFFF) << "native word " << x;
+}
+
+// The filtered stretch onto a surface went through a temporary image that got the tint and the
+// mode, and was then blitted with them again: white through a tint of alpha 128 gave 0x3f3f3f,
+// and additive drew nothing.
+TEST(SurfaceLoop, FilteredStretchTintsAndAddsOnce)
+{
+    struct Case {
+        const char* mName;
+        Color mTint;
+        int32_t mMode;
+        uint32_t mExpected;   // 0xRRGGBB on black; white is 254 after the filter's weights
+    } const kCases[] = {
+        {"normal", Color::White, DRAW_NORMAL, 0xFEFEFE},
+        {"normal, tint alpha 128", Color(255, 255, 255, 128), DRAW_NORMAL, 0x7F7F7F},
+        {"additive", Color::White, DRAW_ADDITIVE, 0xFEFEFE},
+        {"additive, tint alpha 128", Color(255, 255, 255, 128), DRAW_ADDITIVE, 0x7F7F7F},
+        {"normal, red tint", Color(255, 0, 0, 255), DRAW_NORMAL, 0xFE0000},
+    };
+    for (const Case& aCase : kCases) {
+        FormatDisplay aDisplay(Platform::PixelFormat::Xrgb8888());
+        auto aCanvas = SurfaceImage(aDisplay.mDD, DisplayTest::Filled(8, 8, 0xFF000000), 8, 8);
+        MemoryImage aWhite(nullptr);
+        const std::vector<uint32_t> aWhites(16, 0xFFFFFFFF);
+        aWhite.SetBits(aWhites.data(), 4, 4);
+        aCanvas->StretchBlt(&aWhite, Rect(0, 0, 8, 8), Rect(0, 0, 4, 4), Rect(0, 0, 8, 8), aCase.mTint, aCase.mMode,
+                            false);
+        for (int32_t y : {0, 3, 7})
+            for (int32_t x : {0, 4, 7}) {
+                const uint32_t aValue = SurfaceValue(*aCanvas, x, y) & 0xFFFFFF;
+                for (int aShift : {0, 8, 16})
+                    EXPECT_LE(std::abs(int((aValue >> aShift) & 0xFF) - int((aCase.mExpected >> aShift) & 0xFF)), 1)
+                        << aCase.mName << " at (" << x << ", " << y << "): " << std::hex << aValue;
+            }
+    }
 }
 
 TEST(SurfaceLoop, LongTranslucentRowBlendsInRunsAsPixelByPixel)
