@@ -1,16 +1,22 @@
 // The surface benchmark: fills, blits and rotated blits of the surface loops on a 640x480 frame of
-// the headless display, in 5-6-5 and 8-8-8, and one software-cursor move (pixels per second,
-// cursor moves per second).
-#include <cmath>
+// the headless display in 8-8-8 (32 bits) and 5-6-5 (16 bits), side by side with the same
+// operation of the memory-image loops on a 640x480 picture, and one software-cursor move. Ends
+// with a table of Mpixel/s and the ratio of each surface loop to the memory loop (1 or more: the
+// surface is as fast). --benchmark_repetitions=N makes the table show medians on a busy machine.
 #include <cstdint>
+#include <cstdio>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "framework/app/QuibApp.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/MemoryImage.h"
 #include "platform/HeadlessVideo.h"
 
 namespace {
@@ -40,43 +46,123 @@ std::vector<uint32_t> Picture(int32_t theWidth, int32_t theHeight, bool theTrans
     return aPixels;
 }
 
-void Fill(benchmark::State& theState, int32_t theBits, int32_t theAlpha)
-{
-    Frame aFrame(theBits);
-    Graphics g(aFrame.Screen());
-    g.SetColor(Color(200, 100, 50, theAlpha));
-    for (auto _ : theState)
-        g.FillRect(0, 0, kW, kH);
-    theState.SetItemsProcessed(theState.iterations() * kW * kH);
-}
+// The operations, in table order; each is one call on a drawing context.
+struct Operation {
+    const char* mName;
+    int64_t mPixels;
+    void (*mDraw)(Graphics& g, MemoryImage& theOpaque, MemoryImage& theTranslucent, MemoryImage& theSmall);
+};
 
-void Blit(benchmark::State& theState, int32_t theBits, bool theTranslucent, int32_t theMode)
-{
-    Frame aFrame(theBits);
-    MemoryImage aSource(nullptr);
-    const std::vector<uint32_t> aPixels = Picture(kW, kH, theTranslucent);
-    aSource.SetBits(aPixels.data(), kW, kH);
-    Graphics g(aFrame.Screen());
-    g.SetDrawMode(theMode);
-    g.DrawImage(&aSource, 0, 0); // builds the source's caches
-    for (auto _ : theState)
-        g.DrawImage(&aSource, 0, 0);
-    theState.SetItemsProcessed(theState.iterations() * kW * kH);
-}
+const Operation kOps[] = {
+    {"opaque fill", int64_t(kW) * kH,
+     [](Graphics& g, MemoryImage&, MemoryImage&, MemoryImage&) {
+         g.SetColor(Color(200, 100, 50));
+         g.FillRect(0, 0, kW, kH);
+     }},
+    {"alpha fill", int64_t(kW) * kH,
+     [](Graphics& g, MemoryImage&, MemoryImage&, MemoryImage&) {
+         g.SetColor(Color(200, 100, 50, 128));
+         g.FillRect(0, 0, kW, kH);
+     }},
+    {"additive fill", int64_t(kW) * kH,
+     [](Graphics& g, MemoryImage&, MemoryImage&, MemoryImage&) {
+         Graphics a(g);
+         a.SetDrawMode(DRAW_ADDITIVE);
+         a.SetColor(Color(20, 10, 5));
+         a.FillRect(0, 0, kW, kH);
+     }},
+    {"opaque blit", int64_t(kW) * kH,
+     [](Graphics& g, MemoryImage& theOpaque, MemoryImage&, MemoryImage&) { g.DrawImage(&theOpaque, 0, 0); }},
+    {"alpha blit", int64_t(kW) * kH,
+     [](Graphics& g, MemoryImage&, MemoryImage& theTranslucent, MemoryImage&) { g.DrawImage(&theTranslucent, 0, 0); }},
+    {"additive blit", int64_t(kW) * kH,
+     [](Graphics& g, MemoryImage&, MemoryImage& theTranslucent, MemoryImage&) {
+         Graphics a(g);
+         a.SetDrawMode(DRAW_ADDITIVE);
+         a.DrawImage(&theTranslucent, 0, 0);
+     }},
+    {"tinted blit", int64_t(kW) * kH,
+     [](Graphics& g, MemoryImage&, MemoryImage& theTranslucent, MemoryImage&) {
+         Graphics a(g);
+         a.SetColorizeImages(true);
+         a.SetColor(Color(255, 200, 150, 200));
+         a.DrawImage(&theTranslucent, 0, 0);
+     }},
+    // A 320x240 picture turned by 0.3 radians about its centre; counted as the picture's pixels.
+    {"rotated blit", int64_t(kW / 2) * (kH / 2),
+     [](Graphics& g, MemoryImage&, MemoryImage&, MemoryImage& theSmall) {
+         g.DrawImageRotatedF(&theSmall, kW / 4, kH / 4, 0.3);
+     }},
+};
 
-// A 320x240 picture turned by 0.3 radians about its centre onto the middle of the frame; counted
-// as the picture's pixels.
-void Rotated(benchmark::State& theState, int32_t theBits, bool theTranslucent, int32_t theMode)
+const char* const kTargets[] = {"memory", "surface 32", "surface 16"};
+
+// Mpixel/s by (operation, target).
+std::map<std::string, std::map<std::string, double>> gResults;
+
+// What every run draws with: the sources, the memory destination, the two frames.
+struct Bench {
+    QuibApp mApp;
+    MemoryImage mOpaque{&mApp}, mTranslucent{&mApp}, mSmall{&mApp}, mMemory{&mApp};
+    Frame mFrame32{32}, mFrame16{16};
+
+    Bench()
+    {
+        const std::vector<uint32_t> anOpaque = Picture(kW, kH, false), aTranslucent = Picture(kW, kH, true),
+                                    aSmall = Picture(kW / 2, kH / 2, true);
+        mOpaque.SetBits(anOpaque.data(), kW, kH);
+        mTranslucent.SetBits(aTranslucent.data(), kW, kH);
+        mSmall.SetBits(aSmall.data(), kW / 2, kH / 2);
+        // The memory destination is opaque, as the frame is.
+        mMemory.SetBits(anOpaque.data(), kW, kH);
+    }
+    Image* Target(const std::string& theTarget)
+    {
+        if (theTarget == "memory")
+            return &mMemory;
+        return theTarget == "surface 32" ? static_cast<Image*>(mFrame32.Screen()) : mFrame16.Screen();
+    }
+};
+
+class TableReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& theRuns) override
+    {
+        ConsoleReporter::ReportRuns(theRuns);
+        for (const Run& aRun : theRuns) {
+            if (aRun.run_type == Run::RT_Aggregate && aRun.aggregate_name != "median")
+                continue;
+            const std::string aName = aRun.run_name.function_name;
+            const size_t aSlash = aName.rfind('/');
+            const auto anIt = aRun.counters.find("items_per_second");
+            if (aSlash != std::string::npos && anIt != aRun.counters.end())
+                gResults[aName.substr(0, aSlash)][aName.substr(aSlash + 1)] = double(anIt->second) / 1e6;
+        }
+    }
+};
+
+void PrintTable()
 {
-    Frame aFrame(theBits);
-    MemoryImage aSource(nullptr);
-    const std::vector<uint32_t> aPixels = Picture(kW / 2, kH / 2, theTranslucent);
-    aSource.SetBits(aPixels.data(), kW / 2, kH / 2);
-    Graphics g(aFrame.Screen());
-    g.SetDrawMode(theMode);
-    for (auto _ : theState)
-        g.DrawImageRotatedF(&aSource, kW / 4, kH / 4, 0.3);
-    theState.SetItemsProcessed(theState.iterations() * (kW / 2) * (kH / 2));
+    std::printf("\n%-16s %10s %11s %11s   %13s %13s\n", "Mpixel/s", "memory", "surface 32", "surface 16",
+                "32 / memory", "16 / memory");
+    for (const Operation& anOp : kOps) {
+        auto& aRow = gResults[anOp.mName];
+        auto aCell = [&](const char* theTarget) {
+            char aText[32] = "n/a";
+            if (aRow.count(theTarget) != 0)
+                std::snprintf(aText, sizeof aText, "%.0f", aRow[theTarget]);
+            return std::string(aText);
+        };
+        auto aRatio = [&](const char* theTarget) {
+            char aText[32] = "-";
+            if (aRow.count(theTarget) != 0 && aRow.count("memory") != 0 && aRow["memory"] > 0)
+                std::snprintf(aText, sizeof aText, "%.2f", aRow[theTarget] / aRow["memory"]);
+            return std::string(aText);
+        };
+        std::printf("%-16s %10s %11s %11s   %13s %13s\n", anOp.mName, aCell("memory").c_str(), aCell("surface 32").c_str(),
+                    aCell("surface 16").c_str(), aRatio("surface 32").c_str(), aRatio("surface 16").c_str());
+    }
+    std::printf("(a ratio of 1 or more: the surface loop is as fast as the memory loop)\n");
 }
 
 void CursorMove(benchmark::State& theState)
@@ -93,21 +179,32 @@ void CursorMove(benchmark::State& theState)
     }
     aFrame.mDD->SetCursorImage(nullptr);
 }
-
-BENCHMARK_CAPTURE(Fill, opaque_16, 16, 255);
-BENCHMARK_CAPTURE(Fill, opaque_32, 32, 255);
-BENCHMARK_CAPTURE(Fill, translucent_16, 16, 128);
-BENCHMARK_CAPTURE(Fill, translucent_32, 32, 128);
-BENCHMARK_CAPTURE(Blit, opaque_16, 16, false, DRAW_NORMAL);
-BENCHMARK_CAPTURE(Blit, opaque_32, 32, false, DRAW_NORMAL);
-BENCHMARK_CAPTURE(Blit, translucent_16, 16, true, DRAW_NORMAL);
-BENCHMARK_CAPTURE(Blit, translucent_32, 32, true, DRAW_NORMAL);
-BENCHMARK_CAPTURE(Blit, additive_32, 32, true, DRAW_ADDITIVE);
-BENCHMARK_CAPTURE(Rotated, opaque_16, 16, false, DRAW_NORMAL);
-BENCHMARK_CAPTURE(Rotated, translucent_32, 32, true, DRAW_NORMAL);
-BENCHMARK_CAPTURE(Rotated, additive_32, 32, true, DRAW_ADDITIVE);
 BENCHMARK(CursorMove);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    Bench aBench;
+    for (const Operation& anOp : kOps) {
+        for (const char* aTarget : kTargets) {
+            Image* anImage = aBench.Target(aTarget);
+            const std::string aName = std::string(anOp.mName) + "/" + aTarget;
+            benchmark::RegisterBenchmark(aName.c_str(), [&aBench, anOp, anImage](benchmark::State& theState) {
+                Graphics g(anImage);
+                anOp.mDraw(g, aBench.mOpaque, aBench.mTranslucent, aBench.mSmall);   // the sources' caches
+                for (auto _ : theState)
+                    anOp.mDraw(g, aBench.mOpaque, aBench.mTranslucent, aBench.mSmall);
+                theState.SetItemsProcessed(theState.iterations() * anOp.mPixels);
+            })->Unit(benchmark::kMicrosecond);
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    TableReporter aReporter;
+    benchmark::RunSpecifiedBenchmarks(&aReporter);
+    benchmark::Shutdown();
+    PrintTable();
+    return 0;
+}

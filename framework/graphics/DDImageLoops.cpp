@@ -2,9 +2,12 @@
 // blits in 16- or 32-bit surfaces of any channel layout the display reports.
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstdlib>
+#include <vector>
 
 #include "framework/graphics/DDImage.h"
+#include "framework/graphics/DDImageFastLoops.h"
 #include "framework/graphics/DDImageLoops.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/RotatedGeometry.h"
@@ -57,6 +60,38 @@ bool ClipBlit(int32_t theSurfaceWidth, int32_t theSurfaceHeight, const MemoryIma
     return s.mWidth > 0 && s.mHeight > 0;
 }
 
+// The first pixel of row y at column x of a locked surface.
+void* PixelAt(const Platform::SurfaceLock& theLock, int32_t theDepth, int32_t x, int32_t y)
+{
+    return theLock.mBits + size_t(y) * size_t(theLock.mPitch) + size_t(x) * size_t(theDepth / 8);
+}
+
+// Calls theRow(first pixel, count) for each row of r, or once for all of them when they lie end
+// to end in memory (r spans the whole surface and its rows have no padding).
+template <typename RowFunction>
+void ForEachFillRow(const Platform::SurfaceLock& theLock, int32_t theDepth, const Rect& r, RowFunction theRow)
+{
+    if (r.mX == 0 && r.mWidth == theLock.mWidth && theLock.mPitch == theLock.mWidth * (theDepth / 8) &&
+        int64_t(r.mWidth) * r.mHeight <= INT32_MAX) {
+        theRow(PixelAt(theLock, theDepth, 0, r.mY), r.mWidth * r.mHeight);
+        return;
+    }
+    for (int32_t y = r.mY; y < r.mY + r.mHeight; ++y)
+        theRow(PixelAt(theLock, theDepth, r.mX, y), r.mWidth);
+}
+
+// theCount source words of row y from column x on: straight from the source's words, or through
+// a palette source's indices into theBuffer.
+const uint32_t* SourceRow(const SourcePixels& p, int32_t x, int32_t y, int32_t theCount, std::vector<uint32_t>* theBuffer)
+{
+    if (p.mIndices == nullptr)
+        return p.mNative + size_t(y) * size_t(p.mWidth) + size_t(x);
+    theBuffer->resize(size_t(theCount));
+    for (int32_t i = 0; i < theCount; ++i)
+        (*theBuffer)[size_t(i)] = p.Word(x + i, y);
+    return theBuffer->data();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -71,13 +106,25 @@ void DDImage::FillRectNormal(const Rect& theRect, const Color& theColor)
     const uint32_t a = Channel(theColor.mAlpha);
     if (f.IsDrawable() && r.mWidth > 0 && r.mHeight > 0 && a > 0) {
         const uint32_t c[3] = {Channel(theColor.mRed), Channel(theColor.mGreen), Channel(theColor.mBlue)};
+        const FastSurface::Layout aLayout = FastSurface::LayoutOf(f);
         if (a == 255) {
             uint32_t aValue = 0;
             for (int i = 0; i < 3; ++i)
                 aValue |= uint32_t(((uint64_t(c[i] + 1) * f.mMask[i]) >> 8) & f.mMask[i]);
-            for (int32_t y = r.mY; y < r.mY + r.mHeight; ++y)
-                for (int32_t x = r.mX; x < r.mX + r.mWidth; ++x)
-                    f.Put(mLockDesc, x, y, aValue);
+            if (aLayout != FastSurface::Layout::None) {
+                ForEachFillRow(mLockDesc, f.mDepth, r,
+                               [&](void* theRow, int32_t n) { FastSurface::FillRow(aLayout, theRow, n, aValue); });
+            } else {
+                for (int32_t y = r.mY; y < r.mY + r.mHeight; ++y)
+                    for (int32_t x = r.mX; x < r.mX + r.mWidth; ++x)
+                        f.Put(mLockDesc, x, y, aValue);
+            }
+        } else if (aLayout != FastSurface::Layout::None) {
+            uint32_t aPart[3];
+            for (int i = 0; i < 3; ++i)
+                aPart[i] = uint32_t((((uint64_t(((c[i] * a + 128) >> 8) + 1) * f.mMask[i]) >> 8) & f.mMask[i]) >> f.mShift[i]);
+            ForEachFillRow(mLockDesc, f.mDepth, r,
+                           [&](void* theRow, int32_t n) { FastSurface::FillBlendRow(aLayout, theRow, n, a, aPart); });
         } else {
             uint64_t aPart[3];
             for (int i = 0; i < 3; ++i)
@@ -112,7 +159,11 @@ void DDImage::FillRectAdditive(const Rect& theRect, const Color& theColor)
         uint32_t aAdd[3];
         for (int i = 0; i < 3; ++i)
             aAdd[i] = c[i] >> (8 - f.mBits[i]);
-        for (int32_t y = r.mY; y < r.mY + r.mHeight; ++y) {
+        const FastSurface::Layout aLayout = FastSurface::LayoutOf(f);
+        if (aLayout != FastSurface::Layout::None)
+            ForEachFillRow(mLockDesc, f.mDepth, r,
+                           [&](void* theRow, int32_t n) { FastSurface::FillAddRow(aLayout, theRow, n, aAdd); });
+        for (int32_t y = r.mY; aLayout == FastSurface::Layout::None && y < r.mY + r.mHeight; ++y) {
             for (int32_t x = r.mX; x < r.mX + r.mWidth; ++x) {
                 const uint32_t d = f.Get(mLockDesc, x, y);
                 uint32_t v = 0;
@@ -315,8 +366,13 @@ void DDImage::BltNormal(Image* theImage, int32_t theX, int32_t theY, const Rect&
         const SurfaceFormat f = SurfaceFormat::Of(*this);
         const bool aSkip = aSource->mHasTransparentPixels;
         const uint32_t aAll = f.mDepth == 16 ? 0xFFFFu : 0xFFFFFFFFu;
+        const FastSurface::Layout aLayout = FastSurface::LayoutOf(f);
         if (f.IsDrawable() && ClipBlit(mLockDesc.mWidth, mLockDesc.mHeight, *aSource, &x, &y, &aSrc, false)) {
-            for (int32_t j = 0; j < aSrc.mHeight; ++j) {
+            std::vector<uint32_t> aBuffer;
+            for (int32_t j = 0; aLayout != FastSurface::Layout::None && j < aSrc.mHeight; ++j)
+                FastSurface::CopyRow(aLayout, PixelAt(mLockDesc, f.mDepth, x, y + j),
+                                     SourceRow(p, aSrc.mX, aSrc.mY + j, aSrc.mWidth, &aBuffer), aSrc.mWidth, aSkip);
+            for (int32_t j = 0; aLayout == FastSurface::Layout::None && j < aSrc.mHeight; ++j) {
                 for (int32_t i = 0; i < aSrc.mWidth; ++i) {
                     const uint32_t s = p.Word(aSrc.mX + i, aSrc.mY + j);
                     if (aSkip && (s >> 24) == 0)
@@ -366,7 +422,25 @@ void DDImage::_RunBlt(Image* theImage, int32_t theX, int32_t theY, const Rect& t
     const SurfaceFormat f = SurfaceFormat::Of(*this);
     int32_t x = theX, y = theY;
     Rect aSrc = theSrcRect;
-    if (f.IsDrawable() && ClipBlit(mLockDesc.mWidth, mLockDesc.mHeight, *aSource, &x, &y, &aSrc, theMirror)) {
+    const FastSurface::Layout aLayout = theMirror ? FastSurface::Layout::None : FastSurface::LayoutOf(f);
+    if (aLayout != FastSurface::Layout::None &&
+        ClipBlit(mLockDesc.mWidth, mLockDesc.mHeight, *aSource, &x, &y, &aSrc, false)) {
+        // Whole rows at a time: the runs only group pixels of one kind, which the rows tell apart
+        // pixel by pixel.
+        const bool aWhite = IsWhite(theTint);
+        const Tint t(theTint);
+        std::vector<uint32_t> aBuffer;
+        for (int32_t j = 0; j < aSrc.mHeight; ++j) {
+            void* aDest = PixelAt(mLockDesc, f.mDepth, x, y + j);
+            const uint32_t* aRow = SourceRow(p, aSrc.mX, aSrc.mY + j, aSrc.mWidth, &aBuffer);
+            if (theAdditive)
+                FastSurface::AddRow(aLayout, f, aDest, aRow, aSrc.mWidth, aWhite, t);
+            else if (aWhite)
+                FastSurface::BlendRow(aLayout, f, aDest, aRow, aSrc.mWidth);
+            else
+                FastSurface::TintRow(aLayout, f, aDest, aRow, aSrc.mWidth, t);
+        }
+    } else if (f.IsDrawable() && ClipBlit(mLockDesc.mWidth, mLockDesc.mHeight, *aSource, &x, &y, &aSrc, theMirror)) {
         const bool aWhite = IsWhite(theTint);
         const Tint t(theTint);
         const uint32_t aAll = f.mDepth == 16 ? 0xFFFFu : 0xFFFFFFFFu;

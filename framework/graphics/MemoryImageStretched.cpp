@@ -204,7 +204,9 @@ void BlendRowNormal(uint32_t* theDest, const uint32_t* theSrcRow, const int32_t*
     int32_t i = 0;
 #if defined(__SSE2__)
     const __m128i anOpaque = _mm_set1_epi32(int32_t(0xFF000000u));
-    for (; i + 4 <= theCount; i += 4) {
+    // The scalar level keeps the plain loop, so that tests can hold the two against each other.
+    const bool aVector = Blend::GetSimdLevel() != Blend::SimdLevel::Scalar;
+    for (; aVector && i + 4 <= theCount; i += 4) {
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(theDest + i));
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(d, anOpaque), anOpaque)) != 0xFFFF) {
             for (int32_t k = i; k < i + 4; ++k) {

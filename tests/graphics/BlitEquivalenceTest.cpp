@@ -10,6 +10,7 @@
 
 #include "framework/app/QuibApp.h"
 #include "framework/graphics/BlendHelpers.h"
+#include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 
 using namespace Quib;
@@ -180,7 +181,7 @@ protected:
 void CheckBlt(QuibApp& theApp, const std::vector<uint32_t>& theDest, int32_t theDestWidth,
               const std::vector<uint32_t>& theSource, int32_t theSourceWidth, int32_t dx, int32_t dy, const Rect& theSrcRect,
               const Color& theTint, int32_t theMode, bool theOpaqueFlags, bool theTranslucentFlag, bool thePalette,
-              const std::function<uint32_t(uint32_t, uint32_t)>& theExpected)
+              const std::function<uint32_t(uint32_t, uint32_t)>& theExpected, bool theThroughGraphics = false)
 {
     MemoryImage aDest(&theApp), aSource(&theApp);
     const int32_t aDestHeight = int32_t(theDest.size()) / theDestWidth;
@@ -191,7 +192,16 @@ void CheckBlt(QuibApp& theApp, const std::vector<uint32_t>& theDest, int32_t the
     }
     aDest.ForceTransparencyFlags(!theOpaqueFlags, !theOpaqueFlags);
     aSource.ForceTransparencyFlags(true, theTranslucentFlag);
-    aDest.Blt(&aSource, dx, dy, theSrcRect, theTint, theMode);
+    if (theThroughGraphics) {
+        // The drawing context cuts a blit that reaches past the destination's edges.
+        Graphics g(&aDest);
+        g.SetDrawMode(theMode);
+        g.SetColorizeImages(theTint != Color::White);
+        g.SetColor(theTint);
+        g.DrawImage(&aSource, dx, dy, theSrcRect);
+    } else {
+        aDest.Blt(&aSource, dx, dy, theSrcRect, theTint, theMode);
+    }
     const uint32_t* aBits = aDest.GetBits();
     int32_t aMismatches = 0;
     for (int32_t y = 0; y < aDestHeight; ++y) {
@@ -346,6 +356,90 @@ TEST_F(BlitEquivalence, FillsMatchFormulaForEveryAlpha)
             }
         }
     });
+}
+
+// Blits that reach past every edge of the destination (the drawing context cuts them) and start at
+// odd columns of both images, in every mode: the vector groups meet rows that begin and end
+// anywhere.
+TEST_F(BlitEquivalence, ClippedBlitsAtOddColumnsMatchFormulas)
+{
+    const int32_t w = 53, h = 19;
+    const TintValues t{210, 90, 40, 170};
+    const Color aTint(210, 90, 40, 170);
+    const int32_t kPlaces[][2] = {{-7, 3}, {5, -4}, {33, 2}, {3, 11}, {1, 1}, {-13, -5}, {11, 0}};
+    ForEachLevel([&] {
+        const std::vector<uint32_t> aSource = MakeSource(w, h), aRuns = MakeRunSource(w, h);
+        for (const auto& aPlace : kPlaces) {
+            SCOPED_TRACE(::testing::Message() << "blit at " << aPlace[0] << ", " << aPlace[1]);
+            const Rect aPart(3, 1, w - 5, h - 2);   // from an odd column of the source
+            const std::vector<uint32_t> aDest = MakeDest(47, 21);
+            CheckBlt(mApp, aDest, 47, aRuns, w, aPlace[0], aPlace[1], aPart, Color::White, DRAW_NORMAL, true, true, false,
+                     RefOpaqueDest, true);
+            CheckBlt(mApp, aDest, 47, aSource, w, aPlace[0], aPlace[1], aPart, Color::White, DRAW_NORMAL, false, true,
+                     false, RefUntinted, true);
+            CheckBlt(mApp, aDest, 47, aSource, w, aPlace[0], aPlace[1], aPart, aTint, DRAW_NORMAL, false, true, false,
+                     [&](uint32_t D, uint32_t S) { return RefTinted(D, S, t); }, true);
+            CheckBlt(mApp, aDest, 47, aSource, w, aPlace[0], aPlace[1], aPart, Color::White, DRAW_ADDITIVE, false, true,
+                     false, [&](uint32_t D, uint32_t S) { return RefAdditive(D, S, {255, 255, 255, 255}, true, true); },
+                     true);
+            CheckBlt(mApp, aDest, 47, aSource, w, aPlace[0], aPlace[1], aPart, aTint, DRAW_ADDITIVE, false, true, false,
+                     [&](uint32_t D, uint32_t S) { return RefAdditive(D, S, t, false, true); }, true);
+            if (HasFailure())
+                return;
+        }
+    });
+}
+
+// The stretched and rotated loops: every level must draw what the scalar level draws (the
+// nearest stretch has a vector form for opaque destinations; the others have one form, held here
+// so that a vector form added later must agree).
+TEST_F(BlitEquivalence, StretchedAndRotatedBlitsAgreeAtEveryLevel)
+{
+    const int32_t w = 37, h = 23;
+    const std::vector<uint32_t> aSourcePixels = MakeSource(w, h);
+    const std::vector<uint32_t> aDestPixels = MakeDest(71, 43);
+    auto aDraw = [&](Blend::SimdLevel theLevel, bool theOpaqueDest) {
+        const Blend::SimdLevel aBefore = Blend::SetSimdLevel(theLevel);
+        MemoryImage aDest(&mApp), aSource(&mApp);
+        std::vector<uint32_t> aStart = aDestPixels;
+        if (theOpaqueDest)
+            for (uint32_t& p : aStart)
+                p |= 0xFF000000u;
+        aDest.SetBits(aStart.data(), 71, 43);
+        aSource.SetBits(aSourcePixels.data(), w, h);
+        Graphics g(&aDest);
+        g.SetFastStretch(true);
+        g.DrawImageStretched(&aSource, Rect(-5, 3, 61, 30), Rect(1, 0, w - 2, h));
+        g.DrawImageStretched(&aSource, Rect(40, 20, 29, 17), Rect(0, 3, 20, 11));
+        g.SetDrawMode(DRAW_ADDITIVE);
+        g.DrawImageStretched(&aSource, Rect(3, 25, 33, 21), Rect(0, 0, w, h));
+        g.SetDrawMode(DRAW_NORMAL);
+        g.SetColorizeImages(true);
+        g.SetColor(Color(100, 200, 255, 140));
+        g.DrawImageStretched(&aSource, Rect(50, -4, 25, 19), Rect(2, 2, 30, 18));
+        g.SetFastStretch(false);
+        g.DrawImageStretched(&aSource, Rect(7, 7, 45, 28), Rect(0, 0, w, h));
+        g.SetColorizeImages(false);
+        g.DrawImageRotatedF(&aSource, 12.0f, 9.0f, 0.7);
+        g.SetDrawMode(DRAW_ADDITIVE);
+        g.DrawImageRotatedF(&aSource, 40.0f, 15.0f, -2.2);
+        const uint32_t* aBits = aDest.GetBits();
+        std::vector<uint32_t> aResult(aBits, aBits + 71 * 43);
+        Blend::SetSimdLevel(aBefore);
+        return aResult;
+    };
+    for (bool anOpaque : {true, false}) {
+        const std::vector<uint32_t> aScalar = aDraw(Blend::SimdLevel::Scalar, anOpaque);
+        ForEachLevel([&] {
+            const std::vector<uint32_t> aResult = aDraw(Blend::GetSimdLevel(), anOpaque);
+            int aMismatches = 0;
+            for (size_t i = 0; i < aScalar.size(); ++i)
+                if (aResult[i] != aScalar[i] && ++aMismatches <= 3)
+                    ADD_FAILURE() << std::hex << "pixel " << std::dec << i % 71 << "," << i / 71 << std::hex << " got "
+                                  << aResult[i] << " where the scalar level gives " << aScalar[i];
+            EXPECT_EQ(aMismatches, 0) << (anOpaque ? "opaque" : "translucent") << " destination";
+        });
+    }
 }
 
 TEST_F(BlitEquivalence, LevelIsCappedAtWhatTheProcessorHas)
