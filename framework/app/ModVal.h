@@ -9,6 +9,9 @@
 // The store keeps values by file and line, so a line added above a marked number moves it away
 // from its value until the program is built again.
 //
+// In builds with the editor a marked number is read at run time, so it cannot stand where a
+// constant expression is needed (an array bound, a template argument, a case label).
+//
 // Include this header only where marked numbers are used: it defines the macros M and M1 to M9.
 #pragma once
 
