@@ -118,15 +118,15 @@ void TempleInfoPanel::_DrawTemplePage(Quib::Graphics* g)
     g->DrawString("Difficulty", 52, 111);
     int32_t aStarsX = g->StringWidth("Difficulty") + 64;
 
-    // Half a star per temple: Flora 1, Cupid 1.5, ... Jupiter 5.
-    int32_t aValue = mTemple + 1;
-    int32_t aFull = aValue / 2;
+    int32_t aFull = 0;
+    bool hasHalf = false;
+    GetStars(mTemple, &aFull, &hasHalf);
     Quib::Image* aFullStar = mApp->GetImage(IMAGE_DIFFSTARFULL);
     Quib::Image* anOpenStar = mApp->GetImage(IMAGE_DIFFSTAROPEN);
     g->SetColorizeImages(true);
     for (int32_t k = 0; k < 5; ++k)
         g->DrawImage(k < aFull ? aFullStar : anOpenStar, aStarsX + 16 * k, 95);
-    if (aValue % 2 == 1)
+    if (hasHalf)
         g->DrawImage(aFullStar, aStarsX + 16 * aFull, 95, Quib::Rect(0, 0, 9, 15));
 
     int32_t aCompleted = mMapScreen->mCompletedCount;
@@ -149,6 +149,14 @@ void TempleInfoPanel::_DrawTemplePage(Quib::Graphics* g)
                     146);
     DrawProgressBar(g, ProgressFill(anInner, aPerfect, aCount), 3,
                     Quib::FormatString("Perfect %d/%d", aPerfect, aCount), 176);
+}
+
+void TempleInfoPanel::GetStars(int32_t theTemple, int32_t* theFull, bool* theHalf)
+{
+    // Half a star per temple: Flora 1, Cupid 1.5, ... Jupiter 5.
+    int32_t aValue = theTemple + 1;
+    *theFull = aValue / 2;
+    *theHalf = aValue % 2 == 1;
 }
 
 int32_t TempleInfoPanel::ProgressFill(int32_t theInner, int32_t thePart, int32_t theCount)

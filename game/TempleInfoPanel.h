@@ -24,6 +24,8 @@ public:
     void Draw(Quib::Graphics* g) override;
     void DrawProgressBar(Quib::Graphics* g, int32_t theFill, int32_t theExtra, const std::string& theText, int32_t theY);
 
+    // The temple's difficulty: full stars, and whether a half star follows them.
+    static void GetStars(int32_t theTemple, int32_t* theFull, bool* theHalf);
     // Pixels of a bar's inner width filled for thePart of theCount (a level without puzzles: full).
     static int32_t ProgressFill(int32_t theInner, int32_t thePart, int32_t theCount);
     // The temple page's numbers: puzzles of the level (a level the index lacks has none), and the

@@ -373,3 +373,15 @@ TEST(TempleInfoPanelTest, BarsFillBySolvedCount)
         EXPECT_EQ(TempleInfoPanel::ProgressFill(120, aCase.mPart, aCase.mCount), aCase.mFill)
             << aCase.mPart << "/" << aCase.mCount;
 }
+
+TEST(TempleInfoPanelTest, HalfAStarPerTemple)
+{
+    // Flora 1, Cupid 1.5, Neptune 2, ... Proserpina 4.5, Jupiter 5.
+    const char* kStars[] = {"", "1", "1.5", "2", "2.5", "3", "3.5", "4", "4.5", "5"};
+    for (int32_t aTemple = 1; aTemple < 10; ++aTemple) {
+        int32_t aFull = -1;
+        bool hasHalf = false;
+        TempleInfoPanel::GetStars(aTemple, &aFull, &hasHalf);
+        EXPECT_EQ(std::to_string(aFull) + (hasHalf ? ".5" : ""), kStars[aTemple]) << gTempleNames[aTemple];
+    }
+}
