@@ -83,10 +83,12 @@ void TempleScreen::AddListEntry(const char* theFile, bool theLocked)
     auto aThumbnail = [this](bool theDrawPicture) {
         auto anImage = std::make_unique<Quib::MemoryImage>(mApp);
         anImage->Create(TempleLayout::kSlotSize, TempleLayout::kSlotSize);
-        // Blitted as opaque pictures.
-        anImage->ForceTransparencyFlags(false, false);
+        // Opaque pictures: what the board leaves undrawn is black, and they blit without blending.
         Quib::Graphics g(anImage.get());
+        g.SetColor(Quib::Color::Black);
+        g.FillRect(0, 0, TempleLayout::kSlotSize, TempleLayout::kSlotSize);
         mThumbnailGrid->Draw(&g, true, theDrawPicture, true);
+        anImage->ForceTransparencyFlags(false, false);
         return anImage;
     };
     aSlot->mBoardImage = aThumbnail(false);

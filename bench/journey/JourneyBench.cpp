@@ -44,6 +44,8 @@ struct BenchGame {
         mRealArt = mBed.LoadArt() && mBed.LoadFonts();
         mGame->SeedRandomSources(11);
         mScreen.Create(640, 480);
+        // The display's screen is opaque, which picks the blits' opaque-destination paths.
+        mScreen.ForceTransparencyFlags(false, false);
         // Pictures for Flora's puzzles: every cell coloured.
         Platform::MakeDirectories("images/levels");
         std::vector<uint32_t> aPixels(16 * 16);
@@ -66,7 +68,8 @@ struct BenchGame {
         aManager->DrawScreen();
         aManager->mScreenImage = nullptr;
     }
-    // A player who has every temple open and none entered: each opens with its dust on the next visit.
+    // A player with every temple open but for one puzzle each; the first theCount have never been
+    // entered and open with their dust on the next visit, the others have been played in.
     void OpenTemples(int theCount)
     {
         mBed.SolveTutorial();
@@ -74,7 +77,7 @@ struct BenchGame {
             int aSize = BenchSizes()[size_t(t - 1)];
             mBed.Solve(t, 0, aSize - 1);
             LevelRecords* aRecords = mBed.Player()->GetLevelRecords(t);
-            aRecords->mVisited = false;
+            aRecords->mVisited = t > theCount;
             aRecords->mOpenShown = t > theCount;
         }
     }
