@@ -140,12 +140,12 @@ ParticleType::ParticleType(const char* theName, Quib::Image* theImage, int32_t t
       mDrag(theDrag)
 {
     CopyName(mName, theName);
-    std::vector<int32_t> aSpec;
-    aSpec.push_back(mFrameCount);
-    aSpec.insert(aSpec.end(), size_t(mFrameCount), 1);
+    std::vector<int32_t> aFrames;
+    aFrames.push_back(mFrameCount);
+    aFrames.insert(aFrames.end(), size_t(mFrameCount), 1);
     int32_t aWidth = theImage != nullptr ? theImage->GetWidth() : 0;
     int32_t aHeight = theImage != nullptr ? theImage->GetHeight() : 0;
-    mFrames = ZoAnimationHelper::CreateSequenceFromStrip(theImage, aSpec.data(), aWidth / (2 * mFrameCount),
+    mFrames = ZoAnimationHelper::CreateSequenceFromStrip(theImage, aFrames.data(), aWidth / (2 * mFrameCount),
                                                          aHeight / 2);
     // A type that lives no time has no span to stretch its animation over.
     if (mAnimMode != PARTICLE_ANIM_FIRST_FRAME && mFrameRate == 0.0 && mLife > 0.0)
