@@ -98,7 +98,8 @@ IslandMapScreen::IslandMapScreen(GameApp* theApp)
                 if (i >= 1 && i <= 8 && (aRecords == nullptr || !aRecords->mOpenShown)) {
                     _StartOpeningEffect(i);
                     mTempleStates[size_t(i)] = TEMPLE_OPENING;
-                    aUser->SetOpenShown(i);
+                    if (aUser != nullptr)
+                        aUser->SetOpenShown(i);
                     mApp->PlaySample(SOUND_TEMPLE_SCREEN);
                 }
             }
@@ -425,6 +426,8 @@ void IslandMapScreen::_ClickTemple(int32_t theTemple)
         mApp->mLastPlayedPuzzle = -1;
     mApp->mCurrentTemple = theTemple;
     User* aUser = mApp->mUserManager->GetCurrentUser();
+    if (aUser == nullptr)
+        return;
     bool isVisited = aUser->MarkVisited(theTemple);
     aUser->mCurrentLevel = theTemple;
     mApp->mLevelData->SetCurrentLevel(gTempleNames[theTemple]);
