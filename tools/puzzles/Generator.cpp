@@ -68,7 +68,11 @@ public:
         double aCost = Cost(aCells);
         Cells aBest = aCells;
         double aBestCost = aCost;
+        int aLastGain = 0;
         for (int i = 0; i < mParams.mIterations; i++) {
+            // A search that has found nothing that fits and stopped improving will not now.
+            if (mFits.empty() && i - aLastGain > mParams.mIterations / 4)
+                break;
             double aTemperature = 2.0 * std::pow(0.02, static_cast<double>(i) / mParams.mIterations);
             Cells aNext = aCells;
             Mutate(aNext);
@@ -80,6 +84,7 @@ public:
                 if (aCost < aBestCost) {
                     aBest = aCells;
                     aBestCost = aCost;
+                    aLastGain = i;
                 }
             }
             if (static_cast<int>(mFits.size()) >= mParams.mCandidates)
@@ -98,7 +103,9 @@ public:
             Grade aGrade = GradeLayout(aLayout, Limits(), true);
             if (!aGrade.mSolved)
                 continue;
-            double aDistance = std::abs(aGrade.Score() - mParams.mScoreGoal) + 1e-7 * static_cast<double>(aGrade.mNodes);
+            // A board where nearly every tempting shot is a mistake is more cruel than hard.
+            double aDistance = std::abs(aGrade.Score() - mParams.mScoreGoal) +
+                               10.0 * std::max(0.0, aGrade.mTrapRate - 0.45) + 1e-7 * static_cast<double>(aGrade.mNodes);
             if (aDistance < aBestDistance) {
                 aBestDistance = aDistance;
                 aResult.mOk = true;
@@ -238,6 +245,24 @@ private:
         }
     }
 
+    // Pairs of neighbouring targets plus targets that stand in a lane of another target.
+    static double Togetherness(const Layout& theLayout)
+    {
+        const Lanes& aLanes = Lanes::For(kSide, kSide);
+        Bits aTargets = theLayout.mTarget;
+        double aCount = 0.0;
+        aTargets.ForEach([&](int t) {
+            for (int d = 0; d < 4; d++) {
+                int n = aLanes.mNext[t][d];
+                if (n >= 0 && aTargets.Test(n))
+                    aCount += 0.5;
+                if (aLanes.mBehind[t][d].Intersects(aTargets) && !aLanes.mBehind[t][d].Intersects(theLayout.mFixed))
+                    aCount += 0.25;
+            }
+        });
+        return aCount;
+    }
+
     double Cost(const Cells& theCells)
     {
         Layout aLayout = MakeLayout(theCells);
@@ -257,6 +282,10 @@ private:
         // Holes in the figure blur the picture: only when they buy something.
         for (int c : mFigureCells)
             aCost += theCells[static_cast<size_t>(c)] == EMPTY ? 0.25 : 0.0;
+        // Targets that lean on each other (stopping against one another, standing in each other's
+        // lanes) make the order matter; scattered ones make a puzzle of separate clicks.
+        if (mParams.mTogetherness > 0.0 && anEmpty > 0)
+            aCost -= 3.0 * mParams.mTogetherness * Togetherness(aLayout) / anEmpty;
         // Fixed tiles away from the picture's anchor letters read a little less well.
         int aStray = (aLayout.mFixed & ~mAnchors).Count();
         aCost += mAnchors.Any() ? 0.01 * aStray : 0.0;

@@ -21,6 +21,7 @@ struct GenerateParams {
     double mScoreGoal = 1.0;                 // the grade's score wanted (Grade::Score)
     int mBouncers = 0, mSticky = 0, mPlaced = 0, mLoose = 0;
     int mHoles = 0;                          // figure cells that may stay empty floor
+    double mTogetherness = 0.0;              // 0 to 1: how much targets should lean on each other
     int mIterations = 3000;
     int mCandidates = 10;                    // layouts that fit, graded in full at the end
     uint64_t mNodeLimit = 400'000;           // per proof while searching

@@ -63,17 +63,27 @@ GenerateParams RampFor(int theTemple, int theIndex, int theCount)
     int aLow = static_cast<int>(std::lround(8 + 2.2 * (t - 1) + 4 * p));
     aParams.mTargetsMin = aLow;
     aParams.mTargetsMax = aLow + 4;
-    // Moves beyond one per target: two for each temporary tile (placed, then pulled).
-    static const int kExtra[10][2] = {{0, 0}, {0, 2}, {0, 2}, {2, 2}, {2, 4}, {2, 4}, {4, 4}, {4, 6}, {4, 6}, {6, 8}};
-    aParams.mExtraMin = kExtra[t][0];
-    aParams.mExtraMax = kExtra[t][1];
-    if (t == 1 && p < 0.35)
-        aParams.mExtraMax = 0;  // Flora opens with puzzles that need no temporary tile
-    if (aMystery) {
-        aParams.mExtraMin += 2;
-        aParams.mExtraMax += 2;
-    }
+    // Moves beyond one per target: two for each temporary tile (placed, then pulled). Each
+    // temple's ramp: {first third, middle third, last third, mystery}, as {min, max} pairs.
+    static const int kExtra[10][4][2] = {
+        {},
+        {{0, 0}, {0, 2}, {2, 2}, {2, 4}},  // Flora
+        {{0, 2}, {2, 2}, {2, 2}, {2, 4}},  // Cupid
+        {{2, 2}, {2, 2}, {2, 4}, {4, 4}},  // Neptune
+        {{2, 2}, {2, 4}, {2, 4}, {4, 6}},  // Venus
+        {{2, 4}, {2, 4}, {4, 4}, {4, 6}},  // Bacchus
+        {{2, 4}, {4, 4}, {4, 6}, {6, 6}},  // Vulcan
+        {{4, 4}, {4, 6}, {4, 6}, {6, 8}},  // Diana
+        {{4, 6}, {4, 6}, {6, 6}, {6, 8}},  // Proserpina
+        {{4, 6}, {6, 6}, {6, 8}, {8, 8}},  // Jupiter
+    };
+    int aThird = aMystery ? 3 : std::min(2, static_cast<int>(p * 3.0));
+    aParams.mExtraMin = kExtra[t][aThird][0];
+    aParams.mExtraMax = kExtra[t][aThird][1];
     aParams.mHoles = 1 + t / 2 + aParams.mExtraMax / 2;
+    // How much the targets should lean on each other (a shot that stops against a target, a
+    // target in another's lane): from none at the start of the game to a lot at its end.
+    aParams.mTogetherness = std::min(1.0, 0.1 + 0.11 * (t - 1) + 0.1 * p);
     // The special cells come in one temple at a time and then stay in the mix.
     int k = theIndex % 6;
     if (t >= 3 && (k == 2 || k == 5))
@@ -96,8 +106,30 @@ GenerateParams RampFor(int theTemple, int theIndex, int theCount)
 double ScoreGoalFor(int theTemple, int theIndex, int theCount)
 {
     double p = theCount > 1 ? static_cast<double>(theIndex) / (theCount - 1) : 0.0;
-    double aGoal = 0.2 + 0.55 * (std::clamp(theTemple, 1, 9) - 1) + 0.6 * p;
-    return theIndex == theCount - 1 ? aGoal + 0.5 : aGoal;
+    static const double kFrom[10] = {0, 0.3, 1.2, 1.8, 2.3, 2.8, 3.3, 3.8, 4.3, 4.8};
+    static const double kTo[10] = {0, 1.5, 2.0, 2.6, 3.2, 3.8, 4.3, 4.8, 5.3, 6.0};
+    int t = std::clamp(theTemple, 1, 9);
+    double aGoal = kFrom[t] + (kTo[t] - kFrom[t]) * p;
+    return theIndex == theCount - 1 ? aGoal + 0.6 : aGoal;
+}
+
+GenerateParams Eased(const GenerateParams& theParams, int theStep)
+{
+    GenerateParams aParams = theParams;
+    aParams.mSeed += static_cast<uint64_t>(theStep) * 7919;
+    aParams.mExtraMin = std::max(0, aParams.mExtraMin - 2 * theStep);
+    aParams.mHoles += 2 * theStep;
+    if (theStep >= 2) {
+        aParams.mTargetsMin = std::max(6, aParams.mTargetsMin - 4 * (theStep - 1));
+        aParams.mTargetsMax = std::max(aParams.mTargetsMin + 2, aParams.mTargetsMax - 2 * (theStep - 1));
+    }
+    if (theStep >= 3) {
+        aParams.mBouncers = std::min(aParams.mBouncers, 1);
+        aParams.mSticky = std::min(aParams.mSticky, 1);
+        aParams.mPlaced = std::min(aParams.mPlaced, 1);
+        aParams.mLoose = std::min(aParams.mLoose, 1);
+    }
+    return aParams;
 }
 
 std::string StableUuid(const std::string& theSeedText)
@@ -218,6 +250,7 @@ bool ParsePlan(const std::string& theText, Plan* thePlan, std::string* theError)
             }
             const char* aFile = aPuzzle.mFile.c_str();
             // A puzzle made inside a hand-made level takes Flora's first ramp, then its overrides.
+            aPuzzle.mTemple = aNamed ? 0 : aTempleIndex;
             aPuzzle.mParams = aNamed ? RampFor(1, 0, 2) : RampFor(aTempleIndex, i, aCount);
             aPuzzle.mScoreGoal = aNamed ? ScoreGoalFor(1, 0, 2) : ScoreGoalFor(aTempleIndex, i, aCount);
             aPuzzle.mParams.mScoreGoal = aPuzzle.mScoreGoal;

@@ -29,6 +29,7 @@ struct PlannedPuzzle {
     std::string mTitle;
     GenerateParams mParams;
     double mScoreGoal = 0.0;  // the grade the generator aims at
+    int mTemple = 0;          // 1 to 9 for a temple's puzzle, 0 for a puzzle of another level
 };
 
 struct Plan {
@@ -45,6 +46,10 @@ bool ApplyOverride(const std::string& theKey, int theValue, GenerateParams* theP
 // The generator's ranges for puzzle theIndex of theCount in temple theTemple (1 to 9).
 GenerateParams RampFor(int theTemple, int theIndex, int theCount);
 double ScoreGoalFor(int theTemple, int theIndex, int theCount);
+
+// The ranges eased one step (theStep 1 to 3) for a picture that cannot meet its temple's: first
+// fewer moves beyond the targets and more holes, then fewer targets too, then fewer special cells.
+GenerateParams Eased(const GenerateParams& theParams, int theStep);
 
 // A stable uuid made from a text (the puzzle's file name): the same plan always gives the same
 // uuids, so players' records survive a new run of the generator.

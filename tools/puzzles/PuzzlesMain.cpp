@@ -227,11 +227,6 @@ int WriteScores()
         std::fprintf(stderr, "%s\n", anError.c_str());
         return 1;
     }
-    std::string anIndex = IndexText(aPlan);
-    if (!WriteText(LevelsDir() + "/levels.txt", anIndex, &anError)) {
-        std::fprintf(stderr, "%s\n", anError.c_str());
-        return 1;
-    }
     std::vector<Layout> aLayouts(aPlan.mPuzzles.size());
     for (size_t i = 0; i < aPlan.mPuzzles.size(); i++) {
         std::string aText;
@@ -270,7 +265,50 @@ int WriteScores()
     }
     if (aFailures)
         return 1;
-    if (!WriteText(LevelsDir() + "/maxedscores.txt", ScoresText(aRecords), &anError) ||
+    // The seven difficulty names go to the temples' puzzles by the rank of their grades over the
+    // whole island, in these shares, so that the names spread from Flora to Jupiter.
+    static const double kShares[7] = {0.10, 0.14, 0.16, 0.17, 0.16, 0.15, 0.12};
+    std::vector<size_t> aRanked;
+    for (size_t i = 0; i < aLines.size(); i++)
+        if (aPlan.mPuzzles[i].mTemple > 0)
+            aRanked.push_back(i);
+    std::stable_sort(aRanked.begin(), aRanked.end(),
+                     [&](size_t a, size_t b) { return aLines[a].mScore < aLines[b].mScore; });
+    for (size_t k = 0; k < aRanked.size(); k++) {
+        double aPlace = (static_cast<double>(k) + 0.5) / static_cast<double>(aRanked.size());
+        int aLabel = 1;
+        for (double aCumulative = kShares[0]; aLabel < 7 && aPlace > aCumulative; aCumulative += kShares[aLabel])
+            aLabel++;
+        size_t i = aRanked[k];
+        aLines[i].mDifficulty = aLabel;
+        if (aLayouts[i].mDifficulty != aLabel) {
+            aLayouts[i].mDifficulty = aLabel;
+            if (!WriteText(LevelsDir() + "/" + aPlan.mPuzzles[i].mFile, LevelText(aLayouts[i]), &anError)) {
+                std::fprintf(stderr, "%s\n", anError.c_str());
+                return 1;
+            }
+        }
+    }
+    for (size_t i = 0; i < aLines.size(); i++)
+        if (aPlan.mPuzzles[i].mTemple == 0)
+            aLines[i].mDifficulty = aLayouts[i].mDifficulty;
+    // The index lists each temple's puzzles from the gentlest to the hardest grade; the temple's
+    // last puzzle in the plan, its mystery puzzle, stays last.
+    Plan anOrdered = aPlan;
+    anOrdered.mPuzzles.clear();
+    for (const std::string& aLevel : aPlan.mLevels) {
+        std::vector<size_t> aMembers;
+        for (size_t i = 0; i < aPlan.mPuzzles.size(); i++)
+            if (aPlan.mPuzzles[i].mLevel == aLevel)
+                aMembers.push_back(i);
+        if (!aMembers.empty() && aPlan.mPuzzles[aMembers[0]].mTemple > 0)
+            std::stable_sort(aMembers.begin(), aMembers.end() - 1,
+                             [&](size_t a, size_t b) { return aLines[a].mScore < aLines[b].mScore; });
+        for (size_t i : aMembers)
+            anOrdered.mPuzzles.push_back(aPlan.mPuzzles[i]);
+    }
+    if (!WriteText(LevelsDir() + "/levels.txt", IndexText(anOrdered), &anError) ||
+        !WriteText(LevelsDir() + "/maxedscores.txt", ScoresText(aRecords), &anError) ||
         !WriteText(gRoot + "/assets/puzzles/grades.txt", GradesText(aLines), &anError)) {
         std::fprintf(stderr, "%s\n", anError.c_str());
         return 1;
@@ -306,9 +344,13 @@ int GeneratePuzzles(const std::set<std::string>& theOnly)
         const PlannedPuzzle& p = aPlan.mPuzzles[aWork[k]];
         auto aOne = std::chrono::steady_clock::now();
         Generated aResult = Generate(aPictures.at(p.mPicture), p.mParams);
+        // A picture that cannot meet its place in the ramp gets easier ranges, one step at a time.
+        int aStep = 0;
+        while (!aResult.mOk && aStep < 3)
+            aResult = Generate(aPictures.at(p.mPicture), Eased(p.mParams, ++aStep));
         std::lock_guard<std::mutex> aGuard(aLock);
-        std::printf("%-16s %-14s %s (%.1f s)\n", p.mFile.c_str(), p.mPicture.c_str(), aResult.mReport.c_str(),
-                    Since(aOne));
+        std::printf("%-16s %-14s %s%s (%.1f s)\n", p.mFile.c_str(), p.mPicture.c_str(), aResult.mReport.c_str(),
+                    aStep ? (" [eased " + std::to_string(aStep) + "]").c_str() : "", Since(aOne));
         std::fflush(stdout);
         if (!aResult.mOk) {
             aFailures++;
