@@ -268,7 +268,8 @@ public:
         // File by file: the folder itself stays the test's (stories are written into it).
         std::filesystem::create_directories("data");
         for (const auto& anEntry : std::filesystem::directory_iterator(aSource))
-            std::filesystem::create_symlink(anEntry.path(), "data" / anEntry.path().filename());
+            if (!anEntry.is_directory())  // a linked story folder would take the test's stories into the build's
+                std::filesystem::create_symlink(anEntry.path(), "data" / anEntry.path().filename());
         mGame->LoadFonts(gFontTable, FONT_COUNT);
         return mGame->GetFont(FONT_GARAMOND12) != nullptr;
     }
