@@ -447,11 +447,13 @@ void FillTexturePiece(Platform::Device3D* theDevice, Platform::TextureHandle the
     // Never past the texture, whatever the piece size asked for.
     int32_t w = std::min({theWidth, theImage->mWidth - theOffsetX, aLock.mWidth});
     int32_t h = std::min({theHeight, theImage->mHeight - theOffsetY, aLock.mHeight});
-    if (w < theWidth || h < theHeight)
-        std::memset(aLock.mBits, 0, size_t(aLock.mPitch) * size_t(aLock.mHeight));
     const bool isPaletteImage = theImage->mColorTable != nullptr && theImage->mColorIndices != nullptr;
     const uint32_t* aBits = isPaletteImage ? nullptr : theImage->GetBits();
-    if (w > 0 && h > 0 && (isPaletteImage || aBits != nullptr)) {
+    const bool hasPixels = isPaletteImage || aBits != nullptr;
+    // An image whose pixels cannot be had is drawn transparent, never from stale texture memory.
+    if (w < theWidth || h < theHeight || !hasPixels)
+        std::memset(aLock.mBits, 0, size_t(aLock.mPitch) * size_t(aLock.mHeight));
+    if (w > 0 && h > 0 && hasPixels) {
         for (int32_t y = 0; y < h; ++y) {
             const size_t aSource = size_t(theOffsetY + y) * size_t(theImage->mWidth) + size_t(theOffsetX);
             uint8_t* aRow = aLock.mBits + size_t(y) * size_t(aLock.mPitch);
