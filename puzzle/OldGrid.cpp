@@ -10,7 +10,7 @@
 #include "puzzle/Exception.h"
 #include "puzzle/PuzzleHost.h"
 #include "puzzle/Tile.h"
-#include "studio/ColorConversion.h"
+#include "framework/graphics/ColorConversion.h"
 
 namespace Mozar {
 

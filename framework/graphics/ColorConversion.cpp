@@ -1,5 +1,5 @@
 // RGB <-> HSV conversion used to boost the colours of level pictures.
-#include "studio/ColorConversion.h"
+#include "framework/graphics/ColorConversion.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // RGB <-> HSV conversion: the documented edge cases and round trips.
 #include <gtest/gtest.h>
 
-#include "studio/ColorConversion.h"
+#include "framework/graphics/ColorConversion.h"
 
 namespace {
 
