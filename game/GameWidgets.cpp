@@ -8,6 +8,17 @@
 #include "framework/widgets/WidgetManager.h"
 #include "game/GameApp.h"
 
+namespace {
+
+// The application of the widget's manager, which plays the buttons' sounds; null outside one.
+Quib::QuibApp* ManagerApp(const Quib::Widget& theWidget)
+{
+    return theWidget.mWidgetManager != nullptr ? dynamic_cast<Quib::QuibApp*>(theWidget.mWidgetManager->mApp)
+                                               : nullptr;
+}
+
+} // namespace
+
 // ---- GameButton ---------------------------------------------------------------------------------------------
 
 GameButton::GameButton(Quib::Image* theComponentImage, int theId, Quib::ButtonListener* theListener)
@@ -42,15 +53,15 @@ bool GameButton::HitTest(int x, int y)
 void GameButton::MouseEnter()
 {
     ButtonWidget::MouseEnter();
-    if (mHoverSound >= 0 && mWidgetManager != nullptr && mWidgetManager->mApp != nullptr)
-        mWidgetManager->mApp->PlaySample(mHoverSound);
+    if (Quib::QuibApp* anApp = ManagerApp(*this); anApp != nullptr && mHoverSound >= 0)
+        anApp->PlaySample(mHoverSound);
 }
 
 void GameButton::MouseDown(int x, int y, int theClickCount)
 {
     ButtonWidget::MouseDown(x, y, theClickCount);
-    if (mPressSound >= 0 && mWidgetManager != nullptr && mWidgetManager->mApp != nullptr)
-        mWidgetManager->mApp->PlaySample(mPressSound);
+    if (Quib::QuibApp* anApp = ManagerApp(*this); anApp != nullptr && mPressSound >= 0)
+        anApp->PlaySample(mPressSound);
 }
 
 void GameButton::Update()

@@ -119,7 +119,7 @@ public:
     // Each returns false at the first item that failed (after the fatal box and the load-failed flag).
     bool LoadImages(const ZoImageEntry* theList, int theCount);
     bool LoadListImage(const ZoImageEntry* theList, int theIndex);
-    Quib::MemoryImage* LoadImageFile(const std::string& thePath);
+    Quib::MemoryImage* LoadImageFile(const std::string& thePath) override;
     bool LoadSounds(const char* const* theNames, int theCount);
     void LoadFonts(const char* const* theFiles, int theCount);
     void LoadMusicList(const char* const* theFiles, int theCount);

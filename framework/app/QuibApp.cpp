@@ -74,6 +74,9 @@ QuibApp::QuibApp()
 {
     // 1. Defaults are the members' initialisers.
     gQuibApp = this;
+    gGraphicsHost = this;
+    gWidgetHost = this;
+    gNetHost = this;
     mPrimaryThreadTid = static_cast<int32_t>(::gettid());
     // 2. Nothing to load here: the platform layer is linked in.
     // 3. Build information: 8 decimal digits of build number, then the build date text.
@@ -170,8 +173,12 @@ QuibApp::~QuibApp()
     // 8.
     mHandCursor = Platform::kNoCursor;
     mDraggingCursor = Platform::kNoCursor;
-    if (gQuibApp == this)
+    if (gQuibApp == this) {
         gQuibApp = nullptr;
+        gGraphicsHost = nullptr;
+        gWidgetHost = nullptr;
+        gNetHost = nullptr;
+    }
     if (CrashHandler::GetApp() == this)
         CrashHandler::SetApp(nullptr);
     // 9.
@@ -342,6 +349,19 @@ void QuibApp::FreeAllImageCaches()
     CriticalSectionGuard aLock(GetDisplayLock());
     for (MemoryImage* anImage : mMemoryImageSet)
         anImage->FreeAllCaches();
+}
+
+Test3DSettings QuibApp::Get3DTestSettings()
+{
+    Test3DSettings aSettings;
+    aSettings.mAutoEnable = mAutoEnable3D;
+    aSettings.mTest = mTest3D;
+    aSettings.mMinVidMemory = mMinVidMemory3D;
+    aSettings.mRecommendedVidMemory = mRecommendedVidMemory3D;
+    aSettings.mRegistryKeyPath = RegistryKeyPath();
+    if (!aSettings.mRegistryKeyPath.empty())
+        aSettings.mRegistry = GetRegistryStore();
+    return aSettings;
 }
 
 MemoryImage* QuibApp::LoadImageFile(const std::string& thePath)

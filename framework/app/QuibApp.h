@@ -12,10 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "framework/app/ButtonListener.h"
+#include "framework/net/NetHost.h"
 #include "framework/util/Buffer.h"
 #include "framework/util/CriticalSection.h"
 #include "framework/util/PropertyStore.h"
+#include "framework/widgets/WidgetHost.h"
 #include "platform/Window.h"
 
 namespace Platform {
@@ -40,17 +41,6 @@ class SoundManager;
 class Widget;
 class WidgetManager;
 class Rect;
-
-// The kinds of mouse cursor (Quib::CursorKind).
-enum CursorKind : int32_t {
-    CURSOR_POINTER = 0,
-    CURSOR_HAND = 1,
-    CURSOR_DRAGGING = 2,
-    CURSOR_TEXT = 3,
-    CURSOR_NO = 4,
-    CURSOR_NONE = 5,
-    NUM_CURSORS = 6,
-};
 
 // Registry value types as stored: a string (no terminating zero needed) and a 32-bit number.
 inline constexpr uint32_t REG_SZ = 1;
@@ -107,7 +97,10 @@ public:
 // A window message queued by the window procedure for the loop.
 using DeferredMessage = Platform::WindowMessage;
 
-class QuibApp : public ButtonListener {
+// The application is the host of the framework's libraries below it: graphics and widgets
+// (WidgetHost, a GraphicsHost and the listener of the dialogs' own buttons) and the network
+// services (NetHost). They reach it only through those interfaces.
+class QuibApp : public WidgetHost, public NetHost {
 public:
     // ---- Fields, in declaration order ----------------------------------------------------------
     uint32_t mRandSeed = 0;
@@ -299,15 +292,15 @@ public:
     virtual void ReadFromRegistry();
     virtual Dialog* NewDialog(int theDialogId, bool isModal, const std::string& theDialogHeader,
                               const std::string& theDialogLines, const std::string& theDialogFooter, int theButtonMode);
-    virtual void RunMessageLoop(int theModalDialogId);
-    virtual void ShowFatalError(const std::string& theErrorText);
+    void RunMessageLoop(int theModalDialogId) override;
+    void ShowFatalError(const std::string& theErrorText) override;
     virtual void SafeDeleteWidget(Widget* theWidget);
     // Web pages: OpenURL hands an http or https address (or the page OpenHTMLTemplate just
     // wrote) to the browser, never through a shell; the frame timer then judges from the loss of
     // the focus whether the browser came up (URLOpenSucceeded, URLOpenFailed).
     virtual void URLOpenFailed(const std::string& theUrl);
     virtual void URLOpenSucceeded(const std::string& theUrl);
-    virtual bool OpenURL(const std::string& theUrl, bool theShutdownAfter = false);
+    bool OpenURL(const std::string& theUrl, bool theShutdownAfter = false) override;
     // Writes theTemplatePath with its %NAME% markers filled in (ExpandVariables) as a page of its
     // own in the player's folder ("temp/tpl0000.html" .. "temp/tpl9999.html" below
     // Platform::UserDataFolder(), the pages of earlier calls removed) and opens it.
@@ -339,19 +332,19 @@ public:
     virtual void SetScreenMode(bool theWindowed, bool theIs3D);
     virtual void SetWindowed(bool theWindowed);
     virtual void SetVideoMemoryDrawing(bool theVideoOnly);
-    virtual Dialog* DoDialog(int theDialogId, bool isModal, const std::string& theDialogHeader,
-                             const std::string& theDialogLines, const std::string& theDialogFooter, int theButtonMode);
-    virtual Dialog* GetDialog(int theDialogId);
+    Dialog* DoDialog(int theDialogId, bool isModal, const std::string& theDialogHeader,
+                     const std::string& theDialogLines, const std::string& theDialogFooter, int theButtonMode) override;
+    Dialog* GetDialog(int theDialogId) override;
     virtual void AddDialog(int theDialogId, Dialog* theDialog);
     virtual bool KillDialogPtr(Dialog* theDialog);
-    virtual bool KillDialog(int theDialogId);
+    bool KillDialog(int theDialogId) override;
     virtual int GetDialogCount();
     virtual void ModalOpen() {}
     virtual void ModalClose() {}
     virtual void AppGotFocus() {}
     virtual void AppLostFocus() {}
     virtual bool DebugKeyDown(int theKey);
-    virtual void On3DTestDone() {}
+    void On3DTestDone() override {}
     virtual bool DrawApp();
     virtual void Redraw(Rect* theClip);
     // Seeds every random source of the run with theSeed: the framework's generator and the C
@@ -383,8 +376,8 @@ public:
 
     // ---- Window and screen modes --------------------------------------------------------------------
     void Set3DAcceleration(bool theIs3D, bool theReinit = true);
-    void CopyToClipboard(const std::string& theText);
-    std::string GetClipboard();
+    void CopyToClipboard(const std::string& theText) override;
+    std::string GetClipboard() override;
     // Where a windowed window goes (outer top-left corner) for an outer size in a work area.
     static void PlaceWindow(int32_t thePreferredX, int32_t thePreferredY, int32_t theWidth, int32_t theHeight,
                             const Platform::DesktopRect& theWorkArea, int32_t* theX, int32_t* theY);
@@ -393,7 +386,7 @@ public:
     static void LoadingThreadProcStub(QuibApp* theApp);
     static void CursorThreadProcStub(QuibApp* theApp);
     void CursorThreadProc();
-    void SetCursor(int theCursorKind);
+    void SetCursor(int theCursorKind) override;
     void SetCursorImage(int theCursorKind, Image* theImage);
     void SetCustomCursorsEnabled(bool enabled);
     // The two 32 x 32 monochrome cursors of the framework: the hand and the dragging hand.
@@ -430,9 +423,9 @@ public:
     // once playback is out of step, writes and existence checks answer true and reads false.
     // Calls from other threads than the main one (the loading thread) always do the real work:
     // the stream is the main thread's.
-    bool ReadBufferFromFile(const std::string& thePath, Buffer* theBuffer, bool dontWriteToDemo = false);
-    bool FileExists(const std::string& thePath);
-    bool WriteBufferToFile(const std::string& thePath, const Buffer* theBuffer);
+    bool ReadBufferFromFile(const std::string& thePath, Buffer* theBuffer, bool dontWriteToDemo = false) override;
+    bool FileExists(const std::string& thePath) override;
+    bool WriteBufferToFile(const std::string& thePath, const Buffer* theBuffer) override;
     bool WriteBytesToFile(const std::string& thePath, const uint8_t* theData, int theDataLen);
     // Writes the demo file when recording; false (and mDemoWriteError, the debug output and a
     // message box say why) when it could not be written. True when there is nothing to write.
@@ -442,8 +435,8 @@ public:
     // result. Playback: TakeHttpResult hands over the recorded result when the next command is an
     // HTTP result for theTransferId due now (and consumes it); otherwise it leaves the stream alone
     // and answers false.
-    void RecordHttpResult(int32_t theTransferId, int32_t theResult, const std::string& theContent);
-    bool TakeHttpResult(int32_t theTransferId, int32_t* theResult, std::string* theContent);
+    void RecordHttpResult(int32_t theTransferId, int32_t theResult, const std::string& theContent) override;
+    bool TakeHttpResult(int32_t theTransferId, int32_t* theResult, std::string* theContent) override;
     // Playback: the stream has commands that were not replayed yet.
     bool HasDemoCommandsLeft();
     // Recording: a named marker at the current update (the playback's marker list shows them).
@@ -454,7 +447,7 @@ public:
     void DemoSyncBuffer(Buffer* theBuffer);
     void DemoSyncInt(int* theValue);
     void DemoSyncBool(bool* theValue);
-    void DemoSyncString(std::string* theString);
+    void DemoSyncString(std::string* theString) override;
     void ToggleSound();
     // "Now" in seconds since 1970 for settings that a demo must see as recorded.
     int64_t GetSecondsNow();
@@ -463,7 +456,7 @@ public:
     // Loads a properties file through ReadBufferFromFile. False with the message shown in the
     // "FATAL ERROR" box when it failed (a missing file fails only with theRequired).
     bool LoadProperties(const std::string& theFileName, bool theRequired, bool theCheckSig);
-    std::string GetString(const std::string& theId) const;
+    std::string GetString(const std::string& theId) const override;
     std::string GetString(const std::string& theId, const std::string& theDefault) const;
     bool GetBoolean(const std::string& theId, bool theDefault = false) const;
     int GetInteger(const std::string& theId, int theDefault = 0) const;
@@ -477,13 +470,13 @@ public:
     // ---- Images and 3D ---------------------------------------------------------------------------------------
     // Insert into / remove from mMemoryImageSet under the display lock; removal also drops the
     // image's Direct3D data.
-    void AddMemoryImage(MemoryImage* theImage);
-    void RemoveMemoryImage(MemoryImage* theImage);
+    void AddMemoryImage(MemoryImage* theImage) override;
+    void RemoveMemoryImage(MemoryImage* theImage) override;
     // Drops the image's Direct3D data when a display exists.
-    void Remove3DData(MemoryImage* theImage);
+    void Remove3DData(MemoryImage* theImage) override;
     // Loads an image file (with its alpha companion) through ImageLib::GetImage into a new image
     // of the display (a DDImage) that the caller owns; null when nothing loads.
-    MemoryImage* LoadImageFile(const std::string& thePath);
+    MemoryImage* LoadImageFile(const std::string& thePath) override;
     // A new image of the display (a DDImage) holding theImage's rectangle (all of it), with its
     // attributes.
     MemoryImage* CopyImage(Image* theImage, int32_t theX, int32_t theY, int32_t theWidth, int32_t theHeight);
@@ -505,6 +498,16 @@ public:
     // are removed there; a "_dump" that is a link or a file is left alone and nothing is written.
     void DumpImages();
     DebugOverlays* GetDebugOverlays();
+
+    // ---- What the libraries below ask (besides the operations above) ---------------------------------------
+    const uint8_t* GetAdditiveClampTable() override { return mAdditiveClampTable; }
+    bool IsMinimized() override { return mMinimized; }
+    // The 3D settings of the application; the registry store only when there is a key.
+    Test3DSettings Get3DTestSettings() override;
+    bool IsPlayingDemo() override { return mPlayingDemo; }
+    bool IsRecordingDemo() override { return mRecordingDemo; }
+    InternetManager* GetInternetManager() override { return mInternetManager; }
+    DDInterface* GetDDInterface() override { return mDDInterface; }
 
     // ---- Updates and sound ------------------------------------------------------------------------------------
     bool IsUpdateCheckDue();

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <limits>
 
-#include "framework/app/QuibApp.h"
 #include "framework/graphics/Color.h"
 #include "framework/graphics/MemoryImage.h"
 
@@ -114,8 +113,8 @@ SimdLevel GetSimdLevel();
 // Allows at most theLevel (capped at what the processor has); returns the level allowed before.
 SimdLevel SetSimdLevel(SimdLevel theLevel);
 
-// The application's additive clamp table (entry i = min(i, 255)); images made without an
-// application use a table of their own with the same contents.
+// The additive clamp table of the image's host (entry i = min(i, 255)); images made without a
+// host use the default host's, with the same contents.
 const uint8_t* AdditiveClampTable(const MemoryImage& theImage);
 
 // Reads the packed pixels of a memory-image source in its current form without changing it: a

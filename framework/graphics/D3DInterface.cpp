@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "framework/app/QuibApp.h"
+#include "framework/graphics/GraphicsHost.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/MemoryImage.h"
@@ -259,7 +259,7 @@ bool D3DInterface::PrepareTexture(MemoryImage* theImage)
 bool D3DInterface::BeginDraw()
 {
     // 1.
-    if (mDevice == nullptr || (mDisplay != nullptr && mDisplay->mApp != nullptr && mDisplay->mApp->mMinimized))
+    if (mDevice == nullptr || (mDisplay != nullptr && mDisplay->mApp != nullptr && mDisplay->mApp->IsMinimized()))
         return false;
     // 2.
     if (!mSceneBegun) {

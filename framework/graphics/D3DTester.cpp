@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "framework/app/QuibApp.h"
+#include "framework/graphics/GraphicsHost.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/TextureData.h"
 #include "framework/util/MD5.h"
@@ -293,7 +293,7 @@ int64_t D3DTester::VideoMemoryMegabytes(uint64_t theCardBytes, int32_t theWidth,
 
 void D3DTester::TestD3D(Platform::Display* theDisplay)
 {
-    const bool isPlayingBack = mApp != nullptr && mApp->mPlayingDemo;
+    const bool isPlayingBack = mApp != nullptr && mApp->IsPlayingDemo();
     if (!isPlayingBack) {
         mNeedWriteResults = false;
         if (Init(theDisplay))

@@ -17,7 +17,7 @@ class RegistryStore;
 
 namespace Quib {
 
-class QuibApp;
+class GraphicsHost;
 
 // A small ARGB pixel buffer: what the test draws from and what it reads back.
 class D3DTestImage {
@@ -84,7 +84,7 @@ public:
         std::string mText;
     };
 
-    QuibApp* mApp = nullptr;                        // demo sync and playback; may be null
+    GraphicsHost* mApp = nullptr;                        // demo sync and playback; may be null
     Platform::Device3D* mDevice = nullptr;           // the display's device, during TestD3D only
     Platform::TextureHandle mTextureSurface1 = 0;    // 64 x 64 textures; the tests draw through the first
     Platform::TextureHandle mTextureSurface2 = 0;

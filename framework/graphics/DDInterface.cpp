@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "framework/app/QuibApp.h"
+#include "framework/graphics/GraphicsHost.h"
 #include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/D3DTester.h"
 #include "framework/graphics/DDImage.h"
@@ -77,7 +77,7 @@ std::string DirectXErrorName(int32_t theResult)
     return aText;
 }
 
-DDInterface::DDInterface(QuibApp* theApp) : mApp(theApp)
+DDInterface::DDInterface(GraphicsHost* theApp) : mApp(theApp)
 {
     mD3DInterface = new D3DInterface();
     // Until the first Init the format is the NativeDisplay default (32-bit 8-8-8); its add tables
@@ -209,23 +209,21 @@ bool DDInterface::Decide3D(bool theAutoEnable, bool theFailed, bool theWarned, b
 
 bool DDInterface::Run3DTest(Platform::Display* theDisplay)
 {
-    // 1.
-    if (mD3DTester != nullptr || mApp == nullptr || !(mApp->mAutoEnable3D || mApp->mTest3D))
+    if (mD3DTester != nullptr || mApp == nullptr)
         return false;
-    // 2.
+    const Test3DSettings aSettings = mApp->Get3DTestSettings();
+    if (!aSettings.mAutoEnable && !aSettings.mTest)
+        return false;
     mD3DTester = new D3DTester();
     mD3DTester->mApp = mApp;
-    mD3DTester->mMinVidMemory = mApp->mMinVidMemory3D;
-    mD3DTester->mRecVidMemory = mApp->mRecommendedVidMemory3D;
-    const std::string aKey = mApp->RegistryKeyPath();
-    if (!aKey.empty()) {
-        mD3DTester->mRegistry = mApp->GetRegistryStore();
-        mD3DTester->mRegKey = aKey + "\\Test3D";
+    mD3DTester->mMinVidMemory = aSettings.mMinVidMemory;
+    mD3DTester->mRecVidMemory = aSettings.mRecommendedVidMemory;
+    if (!aSettings.mRegistryKeyPath.empty()) {
+        mD3DTester->mRegistry = aSettings.mRegistry;
+        mD3DTester->mRegKey = aSettings.mRegistryKeyPath + "\\Test3D";
     }
-    // 3.
     mD3DTester->TestD3D(theDisplay);
-    // 4.
-    mIs3D = Decide3D(mApp->mAutoEnable3D, !mD3DTester->mFailureReason.empty(), !mD3DTester->mWarning.empty(),
+    mIs3D = Decide3D(aSettings.mAutoEnable, !mD3DTester->mFailureReason.empty(), !mD3DTester->mWarning.empty(),
                      mD3DTester->mResultsChanged, mIs3D);
     if (!mD3DTester->mFailureReason.empty() || !mD3DTester->mWarning.empty())
         Platform::DebugOutput("3D test: " + (mD3DTester->mFailureReason.empty() ? mD3DTester->mWarning

@@ -16,7 +16,7 @@
 
 namespace Quib {
 
-class QuibApp;
+class GraphicsHost;
 class DDImage;
 class Image;
 class MemoryImage;
@@ -60,7 +60,7 @@ std::string DirectXErrorName(int32_t theResult);
 // other way round. mIs3D and mInitialized are read by drawing code without the lock.
 class DDInterface : public NativeDisplay {
 public:
-    QuibApp* mApp;                       // not owned; may be null (tests)
+    GraphicsHost* mApp;                       // not owned; may be null (tests)
     D3DInterface* mD3DInterface = nullptr; // the 3D renderer; owned, for the display's whole life
     D3DTester* mD3DTester = nullptr;       // the capability test with its results; owned, made once
     std::atomic<bool> mIs3D{false};      // draw through the 3D renderer
@@ -101,7 +101,7 @@ public:
     uint64_t mCursorBltCount = 0;
     uint64_t mCursorDrawCount = 0;
 
-    explicit DDInterface(QuibApp* theApp);
+    explicit DDInterface(GraphicsHost* theApp);
     DDInterface(const DDInterface&) = delete;
     DDInterface& operator=(const DDInterface&) = delete;
     ~DDInterface() override;

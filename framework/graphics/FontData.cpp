@@ -5,12 +5,11 @@
 #include <cmath>
 #include <limits>
 
-#include "framework/app/QuibApp.h"
+#include "framework/graphics/GraphicsHost.h"
 #include "framework/graphics/Image.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/util/StringUtils.h"
 #include "platform/Files.h"
-#include "platform/MessageBox.h"
 
 namespace Quib {
 
@@ -602,7 +601,7 @@ FontData::~FontData()
         delete anEntry.second;
 }
 
-bool FontData::Load(QuibApp* theApp, const std::string& theFile)
+bool FontData::Load(GraphicsHost* theApp, const std::string& theFile)
 {
     if (mInitialized)
         return false;
@@ -618,7 +617,7 @@ bool FontData::Load(QuibApp* theApp, const std::string& theFile)
     return LoadText(theApp, std::string(aBytes.begin(), aBytes.end()), theFile);
 }
 
-bool FontData::LoadText(QuibApp* theApp, const std::string& theText, const std::string& theSourceFile)
+bool FontData::LoadText(GraphicsHost* theApp, const std::string& theText, const std::string& theSourceFile)
 {
     if (mInitialized)
         return false;
@@ -1077,19 +1076,14 @@ void FontData::Error(const std::string& theText)
         _ReportAlways(theText);
 }
 
-// Through the application's fatal-error box ("FATAL ERROR", error icon, owned by the main window;
-// it does not end the program). Without an application the same box is shown directly.
+// Through the host's fatal-error box ("FATAL ERROR", error icon; it does not end the program).
+// Without a host the default host shows the same box directly.
 void FontData::_ReportAlways(const std::string& theText)
 {
     std::string aText = mFontErrorHeader + theText;
     if (!mCurrentCommand.empty())
         aText += " on " + mCurrentCommand;
-    if (mApp != nullptr) {
-        mApp->ShowFatalError(aText);
-        return;
-    }
-    Platform::ShowMessageBox("FATAL ERROR", aText, Platform::MessageBoxIcon::Error, Platform::MessageBoxButtons::Ok,
-                             true);
+    (mApp != nullptr ? mApp : GetNullGraphicsHost())->ShowFatalError(aText);
 }
 
 std::string FontData::DataElementToText(const DataElement* theElement)

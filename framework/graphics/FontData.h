@@ -14,7 +14,7 @@
 namespace Quib {
 
 class Image;
-class QuibApp;
+class GraphicsHost;
 
 // Read once (a second load is refused), then read only. Shared by every ImageFont made from it
 // or copied from one; the font that drops mRefCount to 0 deletes it.
@@ -27,7 +27,7 @@ class FontData {
 public:
     bool mInitialized = false;
     int32_t mRefCount = 0;
-    QuibApp* mApp = nullptr;          // loads images and shows errors; null: errors are not shown
+    GraphicsHost* mApp = nullptr;         // loads images and shows errors; null: errors are not shown
     int32_t mDefaultPointSize = 0;
     uint8_t mCharMap[256];            // applied to every drawn or measured character; identity at start
     std::map<std::string, Image*> mImageMap; // resolved path -> image, owned
@@ -45,10 +45,10 @@ public:
 
     // Reads a descriptor file (through the platform file layer). False when already loaded
     // (silently), when the file cannot be read, or when a command failed.
-    bool Load(QuibApp* theApp, const std::string& theFile);
+    bool Load(GraphicsHost* theApp, const std::string& theFile);
     // As Load, on descriptor text already in memory; theSourceFile names it in error texts and
     // is the base of relative image paths.
-    bool LoadText(QuibApp* theApp, const std::string& theText, const std::string& theSourceFile);
+    bool LoadText(GraphicsHost* theApp, const std::string& theText, const std::string& theSourceFile);
     // One unnamed layer from an image strip (not owned) and a metrics file: the space advance,
     // the ascent, then pairs of a character and its advance. Errors of the file are reported.
     bool LoadLegacy(Image* theImage, const std::string& theMetricsFile);

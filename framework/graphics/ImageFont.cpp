@@ -6,7 +6,7 @@
 #include <deque>
 #include <limits>
 
-#include "framework/app/QuibApp.h"
+#include "framework/graphics/GraphicsHost.h"
 #include "framework/graphics/FontData.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
@@ -77,7 +77,7 @@ ActiveFontLayer::~ActiveFontLayer()
         delete mScaledImage;
 }
 
-ImageFont::ImageFont(QuibApp* theApp, const std::string& theDescriptorFile)
+ImageFont::ImageFont(GraphicsHost* theApp, const std::string& theDescriptorFile)
 {
     mFontData = new FontData();
     mFontData->mRefCount = 1;
@@ -138,7 +138,7 @@ void ImageFont::GenerateActiveLayers()
     mAscentPadding = 0;
     mHeight = 0;
     mLineSpacingOffset = 0;
-    QuibApp* anApp = mFontData->mApp != nullptr ? mFontData->mApp : gQuibApp;
+    GraphicsHost* anApp = mFontData->mApp != nullptr ? mFontData->mApp : gGraphicsHost;
 
     bool aFirst = true;
     int64_t aPixelsLeft = mMaxScaledSheetPixels;

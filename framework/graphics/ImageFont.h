@@ -16,7 +16,7 @@ class FontData;
 class FontLayer;
 class Image;
 class MemoryImage;
-class QuibApp;
+class GraphicsHost;
 
 // Guards the shared glyph pool and order lists for the length of one drawn string.
 extern CriticalSection gFontLock;
@@ -66,7 +66,7 @@ public:
     static int64_t mMaxScaledSheetPixels;
 
     // Loads a descriptor file (errors are shown in the "FATAL ERROR" box).
-    ImageFont(QuibApp* theApp, const std::string& theDescriptorFile);
+    ImageFont(GraphicsHost* theApp, const std::string& theDescriptorFile);
     // An image strip (not owned; it must outlive the font) and a metrics file.
     ImageFont(Image* theImage, const std::string& theMetricsFile);
     ImageFont(const ImageFont& theOther);

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "framework/app/QuibApp.h"
+#include "framework/graphics/GraphicsHost.h"
 #include "framework/graphics/NativeDisplay.h"
 #include "framework/graphics/TextureData.h"
 
@@ -82,7 +82,7 @@ const NativeDisplay& DefaultDisplay()
 
 } // namespace
 
-MemoryImage::MemoryImage(QuibApp* theApp)
+MemoryImage::MemoryImage(GraphicsHost* theApp)
     : mApp(theApp)
 {
     if (mApp != nullptr)

@@ -8,9 +8,9 @@
 
 namespace Quib {
 
-class QuibApp;
+class GraphicsHost;
 class NativeDisplay;
-class TextureData; // the Direct3D texture record; owned and freed through the application
+class TextureData; // the Direct3D texture record; owned and freed through the host
 
 // Guard word stored after the last pixel of every pixel array.
 inline constexpr uint32_t kMemoryImageGuard = 0x4BEEFADE;
@@ -35,13 +35,13 @@ public:
     uint8_t* mAlphaRunLengths = nullptr;    // run-length table by alpha class
     uint8_t* mAdditiveRunLengths = nullptr; // run-length table by "adds nothing" class
     bool mFlagsDirty = false;
-    QuibApp* mApp = nullptr;
+    GraphicsHost* mApp = nullptr;       // the host the image is registered with; may be null
     // Entries of mColorTable that ConvertToPalette filled (0 when not a palette image); the
     // transparency flags of a palette image are judged by these entries only.
     int32_t mColorTableUsed = 0;
 
-    // Registers the image in theApp's set of memory images (theApp may be null in tests).
-    explicit MemoryImage(QuibApp* theApp);
+    // Registers the image with theApp, its host (may be null: tests, tools).
+    explicit MemoryImage(GraphicsHost* theApp);
     MemoryImage(const MemoryImage& theOther);
     MemoryImage& operator=(const MemoryImage&) = delete;
     ~MemoryImage() override;

@@ -17,6 +17,7 @@
 #endif
 
 #include "framework/graphics/BlendHelpers.h"
+#include "framework/graphics/GraphicsHost.h"
 #include "framework/graphics/MemoryImage.h"
 
 namespace Quib {
@@ -25,17 +26,7 @@ namespace Blend {
 
 const uint8_t* AdditiveClampTable(const MemoryImage& theImage)
 {
-    if (theImage.mApp != nullptr)
-        return theImage.mApp->mAdditiveClampTable;
-    static const struct Table {
-        uint8_t mEntries[512];
-        Table()
-        {
-            for (int i = 0; i < 512; ++i)
-                mEntries[i] = static_cast<uint8_t>(i < 255 ? i : 255);
-        }
-    } aTable;
-    return aTable.mEntries;
+    return (theImage.mApp != nullptr ? theImage.mApp : GetNullGraphicsHost())->GetAdditiveClampTable();
 }
 
 namespace {

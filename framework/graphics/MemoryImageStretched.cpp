@@ -2,6 +2,7 @@
 // mirrored blit and the mirrored stretch, and the clipping of a stretch.
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

@@ -28,7 +28,7 @@ int32_t TruncatePosition(double theValue)
 
 } // namespace
 
-SysFont::SysFont(QuibApp* theApp, const std::string& theFace, int thePointSize, int theCharSet, bool theBold,
+SysFont::SysFont(GraphicsHost* theApp, const std::string& theFace, int thePointSize, int theCharSet, bool theBold,
                  bool theItalic, bool theUnderline)
     : mFace(theFace), mLogHeight(SysFontHeightForPoints(thePointSize)), mCharSet(theCharSet), mBold(theBold),
       mItalic(theItalic), mUnderline(theUnderline), mApp(theApp)

@@ -12,7 +12,7 @@
 namespace Quib {
 
 class Image;
-class QuibApp;
+class GraphicsHost;
 
 // How a system font reaches the pixels of an image: only surface-backed images can take system
 // text. The display code installs one of these (SysFont::SetSurfaceAccess); until then every
@@ -40,10 +40,10 @@ public:
     bool mBold = false;
     bool mItalic = false;
     bool mUnderline = false;
-    QuibApp* mApp = nullptr;
+    GraphicsHost* mApp = nullptr;
     std::unique_ptr<SysFontFace> mFontFace; // the rendering face, owned
 
-    SysFont(QuibApp* theApp, const std::string& theFace, int thePointSize, int theCharSet = 0, bool theBold = false,
+    SysFont(GraphicsHost* theApp, const std::string& theFace, int thePointSize, int theCharSet = 0, bool theBold = false,
             bool theItalic = false, bool theUnderline = false);
     SysFont(const SysFont& theOther);
     SysFont& operator=(const SysFont&) = delete;

@@ -11,7 +11,7 @@
 
 #include <curl/curl.h>
 
-#include "framework/app/QuibApp.h"
+#include "framework/net/NetHost.h"
 
 namespace Quib {
 
@@ -347,7 +347,7 @@ void HTTPTransfer::PrepareTransfer(const std::string& theUrl)
 
 void HTTPTransfer::Reset()
 {
-    if (mThreadRunning || (gQuibApp != nullptr && gQuibApp->mPlayingDemo && mTransferPending)) {
+    if (mThreadRunning || (gNetHost != nullptr && gNetHost->IsPlayingDemo() && mTransferPending)) {
         mAborted = true;
         mExited = true;
         _WakeWorker();
@@ -378,7 +378,7 @@ void HTTPTransfer::WaitFinish()
 {
     // During playback there is no worker to wait for: the demo hands over what the recording
     // saw while it waited, and nothing more can come.
-    if (gQuibApp != nullptr && gQuibApp->mPlayingDemo) {
+    if (gNetHost != nullptr && gNetHost->IsPlayingDemo()) {
         while (mTransferPending) {
             int32_t aBefore = mDemoLastResult;
             UpdateStatus();
@@ -409,10 +409,10 @@ std::string HTTPTransfer::GetContent()
 
 void HTTPTransfer::UpdateStatus()
 {
-    QuibApp* anApp = gQuibApp;
+    NetHost* anApp = gNetHost;
     if (anApp == nullptr)
         return;
-    if (anApp->mPlayingDemo) {
+    if (anApp->IsPlayingDemo()) {
         int32_t aResult = 0;
         std::string aContent;
         if (anApp->TakeHttpResult(mTransferId, &aResult, &aContent)) {
@@ -424,7 +424,7 @@ void HTTPTransfer::UpdateStatus()
         }
         return;
     }
-    if (anApp->mRecordingDemo) {
+    if (anApp->IsRecordingDemo()) {
         int32_t aResult = mResult;
         if (aResult != mDemoLastResult) {
             anApp->RecordHttpResult(mTransferId, aResult, aResult == TRANSFER_PENDING ? std::string() : mContent);
@@ -442,7 +442,7 @@ void HTTPTransfer::_Finish(int32_t theResult)
 
 void HTTPTransfer::_StartWorker()
 {
-    if (gQuibApp != nullptr && gQuibApp->mPlayingDemo)
+    if (gNetHost != nullptr && gNetHost->IsPlayingDemo())
         return;
     // Everything is checked before a thread or a connection exists.
     auto aRequest = std::make_shared<Request>();

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <memory>
 
-#include "framework/app/QuibApp.h"
 #include "framework/graphics/ImageLib.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/net/NetHost.h"
 #include "framework/util/Buffer.h"
 #include "framework/util/Random.h"
 #include "framework/util/StringUtils.h"
@@ -78,7 +78,7 @@ ImageLib::Image* _DecodeAdPicture(const std::string& theName, const std::string&
 
 bool _AppFileExists(const std::string& thePath)
 {
-    return gQuibApp != nullptr ? gQuibApp->FileExists(thePath) : Platform::FileExists(thePath);
+    return gNetHost != nullptr ? gNetHost->FileExists(thePath) : Platform::FileExists(thePath);
 }
 
 } // namespace
@@ -332,10 +332,10 @@ void InternetManager::ParseAdLine(const std::string& theLine, bool theFresh)
 
 bool InternetManager::LoadAdList()
 {
-    if (gQuibApp == nullptr)
+    if (gNetHost == nullptr)
         return false;
     Buffer aBuffer;
-    if (!gQuibApp->ReadBufferFromFile(kAdListFile, &aBuffer))
+    if (!gNetHost->ReadBufferFromFile(kAdListFile, &aBuffer))
         return false;
     std::string aText;
     if (aBuffer.GetByteSize() > 0)
@@ -348,7 +348,7 @@ bool InternetManager::LoadAdList()
 
 bool InternetManager::SaveAdList()
 {
-    if (gQuibApp == nullptr)
+    if (gNetHost == nullptr)
         return false;
     if (mAdList.empty() && !mDownloadsEnabled)
         return true;
@@ -356,7 +356,7 @@ bool InternetManager::SaveAdList()
     Buffer aBuffer;
     for (const AdEntry& anEntry : mAdList)
         aBuffer.WriteLine(anEntry.ToString());
-    return gQuibApp->WriteBufferToFile(kAdListFile, &aBuffer);
+    return gNetHost->WriteBufferToFile(kAdListFile, &aBuffer);
 }
 
 void InternetManager::ValidateAds()
@@ -460,13 +460,13 @@ bool InternetManager::GetMoreGamesAds(std::vector<MoreGamesAd>* theAds, bool the
 
 void InternetManager::FillMoreGamesAd(AdEntry& theEntry, std::vector<MoreGamesAd>* theAds, int* theCount)
 {
-    if (theEntry.mFiles.empty() || gQuibApp == nullptr)
+    if (theEntry.mFiles.empty() || gNetHost == nullptr)
         return;
     MoreGamesAd& aSlot = (*theAds)[static_cast<size_t>(*theCount)];
     aSlot.Clear();
-    aSlot.mImage = gQuibApp->LoadImageFile(theEntry.mFiles.front());
+    aSlot.mImage = gNetHost->LoadImageFile(theEntry.mFiles.front());
     if (theEntry.mFiles.size() >= 2)
-        aSlot.mOverImage = gQuibApp->LoadImageFile(*std::next(theEntry.mFiles.begin()));
+        aSlot.mOverImage = gNetHost->LoadImageFile(*std::next(theEntry.mFiles.begin()));
     if (aSlot.mImage == nullptr || (theEntry.mFiles.size() >= 2 && aSlot.mOverImage == nullptr)) {
         aSlot.Clear();
         return;
@@ -549,7 +549,7 @@ void InternetManager::_StoreDownload(const std::string& theName, const std::stri
         Platform::DebugOutput("Error on AdFile: " + theName + " (not a readable picture)\r\n");
         return;
     }
-    if (gQuibApp != nullptr && gQuibApp->mPlayingDemo) {
+    if (gNetHost != nullptr && gNetHost->IsPlayingDemo()) {
         Platform::DebugOutput("AdFile: " + theName + "\r\n");
         return;
     }

@@ -1,11 +1,11 @@
 // The push button: looks, label placement, hover fading and the notifications to its listener.
 #include "framework/widgets/ButtonWidget.h"
 
-#include "framework/app/QuibApp.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
 #include "framework/graphics/SysFont.h"
+#include "framework/widgets/ControlSupport.h"
 #include "framework/widgets/WidgetManager.h"
 
 namespace Quib {
@@ -64,8 +64,7 @@ void ButtonWidget::EnsureFont(int thePointSize, int theCharSet)
 {
     if (mFont != nullptr || mLabel.empty())
         return;
-    QuibApp* anApp = mWidgetManager != nullptr && mWidgetManager->mApp != nullptr ? mWidgetManager->mApp : gQuibApp;
-    mFont = new SysFont(anApp, "SansSerif", thePointSize, theCharSet, false, false, false);
+    mFont = new SysFont(AppOf(this), "SansSerif", thePointSize, theCharSet, false, false, false);
 }
 
 bool ButtonWidget::_LookCanChange()

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 
-#include "framework/app/QuibApp.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
@@ -130,7 +129,7 @@ bool Dialog::IsModal()
 
 int Dialog::WaitForResult(bool theAutoKill)
 {
-    QuibApp* anApp = mWidgetManager != nullptr ? mWidgetManager->mApp : nullptr;
+    WidgetHost* anApp = mWidgetManager != nullptr ? mWidgetManager->mApp : nullptr;
     if (anApp == nullptr)
         return mResult;
     const int anId = mId;
@@ -291,7 +290,7 @@ bool Dialog::_IsOwnButtonId(int theId) const
 
 void Dialog::OnButtonPress(int theId)
 {
-    QuibApp* anApp = mWidgetManager != nullptr ? mWidgetManager->mApp : nullptr;
+    WidgetHost* anApp = mWidgetManager != nullptr ? mWidgetManager->mApp : nullptr;
     if (_IsOwnButtonId(theId) && anApp != nullptr)
         anApp->OnButtonPress(theId);
 }
@@ -304,14 +303,14 @@ void Dialog::OnButtonRelease(int theId)
     for (ResultWatch* aWatch = mResultWatch; aWatch != nullptr; aWatch = aWatch->mOuter)
         aWatch->mResult = mResult;
     // The answer is recorded before the application hears of it, so it can read it there.
-    QuibApp* anApp = mWidgetManager != nullptr ? mWidgetManager->mApp : nullptr;
+    WidgetHost* anApp = mWidgetManager != nullptr ? mWidgetManager->mApp : nullptr;
     if (anApp != nullptr)
         anApp->OnButtonRelease(theId);
 }
 
 void Dialog::OnButtonHeld(int theId)
 {
-    QuibApp* anApp = mWidgetManager != nullptr ? mWidgetManager->mApp : nullptr;
+    WidgetHost* anApp = mWidgetManager != nullptr ? mWidgetManager->mApp : nullptr;
     if (_IsOwnButtonId(theId) && anApp != nullptr)
         anApp->OnButtonHeld(theId);
 }

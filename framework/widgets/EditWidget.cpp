@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "framework/app/QuibApp.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/SysFont.h"
@@ -143,19 +142,19 @@ void EditWidget::ProcessKey(int theKey, char theChar)
 
     if (theChar == kCharCopy) {
         if (aSelection) {
-            if (QuibApp* anApp = AppOf(this))
+            if (WidgetHost* anApp = AppOf(this))
                 anApp->CopyToClipboard(aSelected);
         }
         aKeepSelection = true;
     } else if (theChar == kCharCut) {
         if (aSelection) {
-            if (QuibApp* anApp = AppOf(this))
+            if (WidgetHost* anApp = AppOf(this))
                 anApp->CopyToClipboard(aSelected);
             _DeleteRange(aLow, aHigh);
             aNewUndoStep = true;
         }
     } else if (theChar == kCharPaste) {
-        QuibApp* anApp = AppOf(this);
+        WidgetHost* anApp = AppOf(this);
         std::string aClip = anApp != nullptr ? anApp->GetClipboard() : std::string();
         const size_t aBreak = aClip.find_first_of("\r\n");
         if (aBreak != std::string::npos)

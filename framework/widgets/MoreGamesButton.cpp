@@ -34,7 +34,7 @@ void MoreGamesButton::OnButtonRelease(int)
 {
     if (mAd == nullptr || mWidgetManager == nullptr)
         return;
-    if (QuibApp* anApp = AppOf(this))
+    if (WidgetHost* anApp = AppOf(this))
         anApp->OpenURL(mAd->mUrl, false);
 }
 

@@ -1,7 +1,7 @@
 // A button showing one ad for another game; a click opens the ad's page in the browser.
 #pragma once
 
-#include "framework/app/ButtonListener.h"
+#include "framework/widgets/ButtonListener.h"
 #include "framework/widgets/ButtonWidget.h"
 
 namespace Quib {

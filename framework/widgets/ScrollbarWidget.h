@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "framework/app/ButtonListener.h"
+#include "framework/widgets/ButtonListener.h"
 #include "framework/widgets/ScrollbuttonWidget.h"
 #include "framework/widgets/Widget.h"
 

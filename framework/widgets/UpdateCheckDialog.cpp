@@ -1,7 +1,6 @@
 // The update-check dialog: a moving progress strip while the check runs, then the follow-up.
 #include "framework/widgets/UpdateCheckDialog.h"
 
-#include "framework/app/QuibApp.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/net/InternetManager.h"
 #include "framework/widgets/ControlSupport.h"
@@ -14,12 +13,12 @@ constexpr int kStripHeight = 16;
 
 std::string AppString(const char* theKey)
 {
-    return gQuibApp != nullptr ? gQuibApp->GetString(theKey) : std::string();
+    return gWidgetHost != nullptr ? gWidgetHost->GetString(theKey) : std::string();
 }
 
 // A failed check must not claim the program is up to date. Its texts can come from the
 // properties like the others; these stand in when they do not.
-std::string FailedString(QuibApp* theApp, const char* theKey, const char* theDefault)
+std::string FailedString(WidgetHost* theApp, const char* theKey, const char* theDefault)
 {
     std::string aText = theApp->GetString(theKey);
     return aText.empty() ? std::string(theDefault) : aText;
@@ -36,8 +35,8 @@ UpdateCheckDialog::UpdateCheckDialog(Image* theComponentImage, Image* theButtonI
 
 InternetManager* UpdateCheckDialog::GetInternetManager()
 {
-    QuibApp* anApp = AppOf(this);
-    return anApp != nullptr ? anApp->mInternetManager : nullptr;
+    WidgetHost* anApp = AppOf(this);
+    return anApp != nullptr ? anApp->GetInternetManager() : nullptr;
 }
 
 int UpdateCheckDialog::GetUpdateCheckStatus()
@@ -80,7 +79,7 @@ void UpdateCheckDialog::Update()
     mUpdateCheckDone = true;
     if (aFinished)
         PruneDownloadQueue();
-    QuibApp* anApp = AppOf(this);
+    WidgetHost* anApp = AppOf(this);
     if (anApp == nullptr)
         return;
     Dialog* aFollowUp = nullptr;

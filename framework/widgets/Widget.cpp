@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "framework/app/QuibApp.h"
 #include "framework/graphics/Font.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
+#include "framework/widgets/ControlSupport.h"
 #include "framework/widgets/WidgetManager.h"
 
 namespace Quib {
@@ -137,10 +137,8 @@ void Widget::SetDisabled(bool isDisabled)
 
 void Widget::ShowHandCursor(bool showHand)
 {
-    // The manager's application; the global one for a widget outside a manager.
-    QuibApp* anApp = mWidgetManager != nullptr && mWidgetManager->mApp != nullptr ? mWidgetManager->mApp : gQuibApp;
-    if (anApp != nullptr)
-        anApp->SetCursor(showHand ? CURSOR_HAND : CURSOR_POINTER);
+    // The manager's host; the application's for a widget outside a manager.
+    SetAppCursor(this, showHand ? CURSOR_HAND : CURSOR_POINTER);
 }
 
 void Widget::ResizeToRect(const Rect& theRect)

@@ -3,16 +3,16 @@
 
 #include <algorithm>
 
-#include "framework/app/QuibApp.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/CursorWidget.h"
 #include "framework/widgets/Widget.h"
 
 namespace Quib {
 
-WidgetManager::WidgetManager(QuibApp* theApp) : mApp(theApp)
+WidgetManager::WidgetManager(WidgetHost* theApp) : mApp(theApp)
 {
     mCursorWidget = new CursorWidget();
 }
@@ -392,8 +392,8 @@ bool WidgetManager::DrawScreen()
             if (mOverlayCache == nullptr) {
                 // On the display when there is one, so that system-font text can be drawn into
                 // it as onto the screen; a plain memory image otherwise.
-                if (mApp != nullptr && mApp->mDDInterface != nullptr)
-                    mOverlayCache = new DDImage(mApp->mDDInterface);
+                if (mApp != nullptr && mApp->GetDDInterface() != nullptr)
+                    mOverlayCache = new DDImage(mApp->GetDDInterface());
                 else
                     mOverlayCache = new MemoryImage(mApp);
                 mOverlayCache->Create(mScreenWidth, mScreenHeight);

@@ -12,7 +12,7 @@ class CursorWidget;
 class Graphics;
 class Image;
 class MemoryImage;
-class QuibApp;
+class WidgetHost;
 class Widget;
 
 // The manager never owns the widgets it lists. Every input operation takes screen coordinates.
@@ -28,7 +28,7 @@ public:
 
     int32_t mFrameCount = 0;              // UpdateFrame calls; compared with widgets' mUpdateStamp
     Widget* mCtrlTabWidget = nullptr;     // gets the Tab character typed while Ctrl is held
-    QuibApp* mApp;                        // the owning application (may be null in tests)
+    WidgetHost* mApp;                     // the owning application (may be null in tests)
     Image* mScreenImage = nullptr;        // what DrawScreen draws into; not owned
     // Holds the base layer while an overlay layer exists; owned, screen-sized, made on first need
     // (a DDImage on the application's display when there is one, so the manager must go before
@@ -53,7 +53,7 @@ public:
     bool mKeyDown[kNumKeys] = {};         // by Windows virtual-key code
     bool mDirtyThisFrame = false;         // something was marked dirty during this update step
 
-    explicit WidgetManager(QuibApp* theApp);
+    explicit WidgetManager(WidgetHost* theApp);
     WidgetManager(const WidgetManager&) = delete;
     WidgetManager& operator=(const WidgetManager&) = delete;
     // Deletes the cursor widget and the overlay cache; listed widgets are detached, not deleted.
