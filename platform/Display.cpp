@@ -1,6 +1,8 @@
 // Memory surfaces and the display that owns them.
 #include "platform/Display.h"
 
+#include "platform/Clock.h"
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -531,6 +533,10 @@ bool Display::Present(bool theForce)
             return false;
         if (!theForce && mShownOnce && mPrimary->mChangeCount == mShownChangeCount)
             return false;
+        const uint32_t aNow = GetClock().Milliseconds();
+        if (!theForce && mShownOnce && mMinPresentInterval > 0 && aNow - mLastPresentTime < mMinPresentInterval)
+            return false;
+        mLastPresentTime = aNow;
         if (!_ShowFrame(*mPrimary))
             return false;
         mShownChangeCount = mPrimary->mChangeCount;
@@ -540,6 +546,12 @@ bool Display::Present(bool theForce)
         return false;
     ++mPresentCount;
     return true;
+}
+
+void Display::SetMinPresentInterval(uint32_t theMilliseconds)
+{
+    std::lock_guard<std::recursive_mutex> aGuard(mCore->mLock);
+    mMinPresentInterval = theMilliseconds;
 }
 
 uint64_t Display::PresentCount() const

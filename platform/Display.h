@@ -230,9 +230,15 @@ public:
     bool IsLost() const;
 
     // Shows the primary surface when it changed since it was last shown (or theForce). Main thread
-    // only. False when nothing was shown (closed, lost, locked, unchanged, or the back end failed).
+    // only. False when nothing was shown (closed, lost, locked, unchanged, too soon after the last
+    // frame shown, or the back end failed). A change held back for being too soon is shown by a
+    // later call.
     bool Present(bool theForce = false);
     uint64_t PresentCount() const;
+    // Frames are shown at most once per theMilliseconds of the program's clock (0: no limit, the
+    // start): a screen cannot show more than it refreshes, and each frame shown costs the work of
+    // scaling and handing it over. theForce still shows at once.
+    void SetMinPresentInterval(uint32_t theMilliseconds);
 
     // Limits the bytes of all video-memory surfaces alive at once (0: no limit), so that tests can
     // run out of video memory.
@@ -261,6 +267,8 @@ private:
     bool mOpen = false;
     uint64_t mShownChangeCount = 0;
     bool mShownOnce = false;
+    uint32_t mMinPresentInterval = 0;
+    uint32_t mLastPresentTime = 0;
     std::atomic<uint64_t> mPresentCount{0};
 };
 

@@ -344,9 +344,10 @@ void QuibApp::UpdateAppStep()
         }
     }
 
-    // 3.
+    // 3. (Waiting one frame time: a paused program has nothing to do until the next key.)
     if (mPaused || mUpdateSpeed <= 0) {
         FlushDeletedWidgets();
+        aClock.Sleep(uint32_t(std::max(mFrameTime, 1)));
         return;
     }
 

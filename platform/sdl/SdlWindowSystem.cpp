@@ -147,6 +147,10 @@ bool SdlWindowSystem::Initialize(std::string* theError)
         aDesktop.mHeight = 480;
     }
     mDisplay.SetDesktop(aDesktop);
+    // No more frames than the screen shows: at most one per refresh (60 Hz when unknown), a
+    // millisecond early so that a frame ready at each refresh is not held back to the next.
+    const int32_t aRefresh = aDesktop.mRefreshRate > 0 ? aDesktop.mRefreshRate : 60;
+    mDisplay.SetMinPresentInterval(uint32_t(std::max(1000 / aRefresh - 1, 1)));
     return true;
 }
 

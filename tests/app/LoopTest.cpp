@@ -165,10 +165,13 @@ TEST_F(LoopTest, PausedLoopNeitherUpdatesNorDraws)
 {
     mApp.mPaused = true;
     mApp.mNextUpdateTime -= 500;
+    const uint32_t aStart = mBed.mClock.Milliseconds();
     for (int i = 0; i < 10; ++i)
         mApp.UpdateAppStep();
     EXPECT_EQ(mApp.mUpdateCount, 0);
     EXPECT_EQ(mApp.mDrawCount, 0);
+    // ...and sleeps a frame time at each turn instead of spinning a core.
+    EXPECT_EQ(mBed.mClock.Milliseconds() - aStart, 10u * uint32_t(mApp.mFrameTime));
 }
 
 TEST_F(LoopTest, MinimisedUpdatesDoNotCount)

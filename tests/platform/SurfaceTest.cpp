@@ -1,4 +1,5 @@
 // Tests of memory surfaces and the display: formats, locking, blits, colour keys, flips, loss, presenting.
+#include "platform/Clock.h"
 #include "platform/Display.h"
 #include "platform/HeadlessVideo.h"
 
@@ -357,6 +358,40 @@ TEST(Display, PresentShowsThePrimaryOnlyWhenItChanged)
     EXPECT_EQ(aFrame.At(10, 20), 0xFFFF8040u);
     EXPECT_EQ(aFrame.At(11, 20), 0xFF000000u);
     EXPECT_EQ(aFrame.mNumber, 3u);
+}
+
+// A changing frame once reached the window a hundred times a second, more than any screen shows,
+// at the cost of scaling and handing over each: now at most once per refresh interval.
+TEST(Display, ChangedFramesAreShownAtMostOncePerInterval)
+{
+    Platform::VirtualClock aClock(1000);
+    Platform::ScopedClock aScopedClock(&aClock);
+    HeadlessDisplay aDisplay;
+    aDisplay.SetMinPresentInterval(16);
+    ASSERT_EQ(aDisplay.OpenScreen(ScreenRequest{}), SurfaceResult::Ok);
+    auto aPrimary = aDisplay.Primary();
+    auto aChange = [&](uint32_t theColour) {
+        PixelRect aDot{0, 0, 1, 1};
+        aPrimary->Fill(&aDot, theColour);
+    };
+    EXPECT_TRUE(aDisplay.Present()) << "the first frame is shown at once";
+    aChange(0x00112233);
+    aClock.Advance(10);
+    EXPECT_FALSE(aDisplay.Present()) << "10 ms after the last frame: held back";
+    aChange(0x00445566);
+    aClock.Advance(5);
+    EXPECT_FALSE(aDisplay.Present());
+    aClock.Advance(1);
+    EXPECT_TRUE(aDisplay.Present()) << "the held-back change is shown once the interval has passed";
+    EXPECT_EQ(aDisplay.LastFrame().At(0, 0), 0xFF445566u) << "the latest frame";
+    aClock.Advance(100);
+    EXPECT_FALSE(aDisplay.Present()) << "nothing changed: nothing shown however long it has been";
+    aChange(0x00778899);
+    EXPECT_TRUE(aDisplay.Present(true)) << "a forced showing (the window was uncovered) does not wait";
+    EXPECT_EQ(aDisplay.PresentCount(), 3u);
+    aDisplay.SetMinPresentInterval(0);
+    aChange(0x00AABBCC);
+    EXPECT_TRUE(aDisplay.Present()) << "no limit";
 }
 
 TEST(Display, CursorThreadDrawsOnThePrimaryUnderTheLockWhileTheMainThreadPresents)
