@@ -8,6 +8,7 @@
 // the working folder instead).
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,7 @@
 #include "platform/Files.h"
 #include "platform/HeadlessVideo.h"
 #include "platform/MessageBox.h"
+#include "platform/Threads.h"
 #include "platform/Window.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlBackEnds.h"
@@ -40,6 +42,8 @@ int RunGame(const Quib::LaunchOptions& theLaunch, int argc, char** argv, Platfor
             return Quib::ExitCodeOf(aStatus);
         anApp.Start();
         anApp.Shutdown();
+    } catch (const std::bad_alloc&) {
+        Platform::DieOfOutOfMemory();   // nothing more can be done or saved
     } catch (const Utility::Exception& anError) {
         // Threads end and the window goes before the box; the model is saved by the destructor.
         anApp.Shutdown();
