@@ -117,16 +117,15 @@ void SolutionScreen::OnButtonRelease(int theId)
     switch (theId) {
     case SOLUTION_ALL_MOVES:
         mStepMode = false;
-        if (!mStarted) {
-            mGrid->PlayReplay();
-            mStarted = true;
-        } else if (mGrid->IsSolved()) {
+        // A board the steps have already solved starts over, even on the first press of ALL MOVES.
+        if (mGrid->IsSolved()) {
             mRestartPending = true;
             if (mState != SOLUTION_FADING_IN)
                 mState = SOLUTION_FADING_OUT;
         } else {
             mGrid->PlayReplay();
         }
+        mStarted = true;
         break;
     case SOLUTION_ONE_MOVE:
         mStepMode = true;

@@ -14,7 +14,8 @@
 // whose name starts with "damaged_" starts with the damaged profile and score file of
 // tests/game/fixtures/damaged/ in that folder: "damaged_scores" a score file that cannot be read,
 // "damaged_profile" the second of two players' profiles cut short. The game must say why it
-// cannot start and change none of those files. A demo with a NAME.setup starts with the player it
+// cannot start and change none of those files. A demo whose name starts with "puzzle_" plays the
+// puzzle screen's test levels (tests/puzzlescreen/PuzzleScreenSupport.h). A demo with a NAME.setup starts with the player it
 // describes.
 #include <gtest/gtest.h>
 
@@ -29,6 +30,7 @@
 #include "puzzle/Exception.h"
 #include "puzzle/UserManager.h"
 #include "tests/journey/DemoSetup.h"
+#include "tests/puzzlescreen/PuzzleScreenSupport.h"
 #include "tests/support/DemoScript.h"
 #include "tests/support/TestSupport.h"
 
@@ -136,7 +138,10 @@ void WriteFixtureLevels(const std::string& theFolder)
 // The scratch folder a run writes into, with what the demo's name asks for.
 void PrepareOverlay(const std::string& theName, const std::string& theFolder)
 {
-    if (!Platform::FileExists(GameDataFolder() + "/levels/levels.txt"))
+    // The puzzle screen's demos play the puzzle screen's own test levels, whatever the game ships.
+    if (theName.rfind("puzzle_", 0) == 0)
+        PuzzleTest::WriteTestLevels(theFolder);
+    else if (!Platform::FileExists(GameDataFolder() + "/levels/levels.txt"))
         WriteFixtureLevels(theFolder);
     const std::string aFixtures = TestSupport::SourcePath("tests/game/fixtures/damaged/");
     if (theName == "damaged_scores") {

@@ -278,3 +278,27 @@ TEST(SolutionScreenTest, CurtainPanelsSlideOffOneAfterAnother)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SolutionScreenTest, AllMovesAfterTheStepsSolvedTheBoardStartsOver)
+{
+    // Its first press used to play a replay that had already ended: nothing happened.
+    SolutionBed b(0);
+    b.mBed.Step(250);
+    b.mScreen->OnButtonRelease(SOLUTION_ONE_MOVE);
+    b.mBed.Step(100);
+    b.mScreen->OnButtonRelease(SOLUTION_ONE_MOVE);
+    b.mBed.Step(500);
+    ASSERT_TRUE(b.mScreen->mGrid->IsSolved());
+    ASSERT_EQ(b.mScreen->mFade, SolutionScreen::kHiddenFade);
+    b.mScreen->OnButtonRelease(SOLUTION_ALL_MOVES);
+    b.mBed.Step(2);
+    EXPECT_EQ(b.Moves(), 0);
+    EXPECT_EQ(b.mScreen->mState, SOLUTION_FADING_IN);
+    b.mBed.Step(400);
+    EXPECT_TRUE(b.mScreen->mGrid->IsSolved());
+    EXPECT_EQ(b.Moves(), 2);
+}
+
+} // namespace

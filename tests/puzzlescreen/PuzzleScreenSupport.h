@@ -110,8 +110,9 @@ inline const std::vector<TemplePuzzle>& FloraPuzzles()
 
 inline const char* kHelpUuid = "22222222-0000-4000-8000-00000000000a";
 
-// The game folder: Tutorial (the lesson boards and a ninth), Flora, Helpscreen, scores.
-inline void WriteGameFolder(const std::string& theFolder, bool theWithHelpPuzzle = true)
+// The test levels in theFolder/levels: Tutorial (the lesson boards and a ninth), Flora,
+// Helpscreen, and the score file.
+inline void WriteTestLevels(const std::string& theFolder, bool theWithHelpPuzzle = true)
 {
     auto aWrite = [&](const std::string& thePath, const std::string& theText) {
         Platform::MakeParentDirectories(theFolder + "/" + thePath);
@@ -144,6 +145,12 @@ inline void WriteGameFolder(const std::string& theFolder, bool theWithHelpPuzzle
     }
     aWrite("levels/levels.txt", anIndex + "\r\n");
     aWrite("levels/maxedscores.txt", aScores);
+}
+
+// A game folder: the test levels, a players' folder and the title screen's pictures.
+inline void WriteGameFolder(const std::string& theFolder, bool theWithHelpPuzzle = true)
+{
+    WriteTestLevels(theFolder, theWithHelpPuzzle);
     Platform::MakeDirectories(theFolder + "/users");
     // The title screen's pictures.
     Platform::MakeDirectories(theFolder + "/DiVedudoziv/images");
