@@ -36,6 +36,21 @@
 
 namespace {
 
+// Under AddressSanitizer every drawn frame costs many times what it costs in the plain build, and a
+// replay at normal speed draws after every update: there only the fast replay runs; the plain
+// build replays at both speeds.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
 std::string GameDataFolder()
 {
     return TESSELON_GAMEDATA_DIR;
@@ -211,6 +226,8 @@ TEST_P(GameDemos, ReplaysAsRecorded)
     ASSERT_FALSE(anExpected.empty()) << "no " << aBase << ".expected";
     std::vector<Quib::DemoObservations::Frame> aFirstFrames;
     for (Quib::DemoSpeed aSpeed : {Quib::DemoSpeed::FastForward, Quib::DemoSpeed::Normal}) {
+        if (kSanitized && aSpeed == Quib::DemoSpeed::Normal)
+            continue;
         std::string aReplayFrames;
         if (!aFrames.empty()) {
             aReplayFrames = aFrames + "/replay-" + std::to_string(static_cast<int>(aSpeed));
