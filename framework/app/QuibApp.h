@@ -38,6 +38,7 @@ class MemoryImage;
 class MusicInterface;
 class ResourceManager;
 class SoundManager;
+class PlaybackPanel;
 class Widget;
 class WidgetManager;
 class Rect;
@@ -449,6 +450,11 @@ public:
     void DemoSyncBool(bool* theValue);
     void DemoSyncString(std::string* theString) override;
     void ToggleSound();
+    // Playback's two dialogs: the marker list (key L) and the jump to a time before the end (key
+    // J). Each stands over the still replay and takes the real input until it is closed; a jump
+    // the player chose sets mDemoJumpUpdateCount, and the loop goes on without catching up.
+    void ShowDemoMarkerList();
+    void ShowDemoJumpTime();
     // "Now" in seconds since 1970 for settings that a demo must see as recorded.
     int64_t GetSecondsNow();
 
@@ -587,6 +593,13 @@ private:
     void _DemoEnds();
     void _ExecuteDemoCommand();
     bool _DemoPlaybackKey(int theChar);
+    // Runs the playback dialog a key asked for, between two turns of the loop.
+    void _OpenPendingPlaybackDialog();
+    void _RunPlaybackPanel(PlaybackPanel& thePanel);
+    // The setting as the store holds it, never through the demo: the jump dialog's text is the
+    // player's, not the recording's.
+    std::string _ReadSettingDirectly(const std::string& theValueName);
+    void _WriteSettingDirectly(const std::string& theValueName, const std::string& theValue);
     void _AfterUpdate(int32_t theCountBefore);
     void _CheckDemoEnd();
     void _StartFrameTimer();
@@ -621,6 +634,8 @@ private:
     // Fast-forward draw pacing during playback.
     uint32_t mDemoLastDrawTick = 0;
     bool mDemoFastForwarding = false;
+    // The playback dialog a key asked for ('L' or 'J'), opened by the loop; 0 for none.
+    int mPendingPlaybackDialog = 0;
     bool mDisplayMade = false;
     bool mCursorsMade = false;
     Platform::CursorId mArrowCursor = Platform::kNoCursor;

@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "framework/app/DemoFile.h"
+#include "framework/app/PlaybackDialogs.h"
 #include "framework/app/QuibApp.h"
 #include "framework/sound/SoundManager.h"
 #include "framework/util/PropertiesParser.h"
 #include "framework/util/Signature.h"
 #include "framework/util/StringUtils.h"
+#include "framework/widgets/WidgetManager.h"
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
 #include "platform/Files.h"
@@ -721,8 +723,87 @@ bool QuibApp::_DemoPlaybackKey(int theChar)
         mDemoJumpUpdateCount = mDemoLength - aMs / std::max(mFrameTime, 1);
         return true;
     }
-    // 'L' (marker list) and 'J' (jump to a time) want native dialogs this platform does not have.
+    if (theChar == 'L' || theChar == 'l' || theChar == 'J' || theChar == 'j') {
+        // Opened by the loop between two of its turns, not from inside the window procedure.
+        mPendingPlaybackDialog = theChar == 'L' || theChar == 'l' ? 'L' : 'J';
+        return true;
+    }
     return false;
+}
+
+void QuibApp::_OpenPendingPlaybackDialog()
+{
+    const int aKind = mPendingPlaybackDialog;
+    mPendingPlaybackDialog = 0;
+    if (!mPlayingDemo || mShutdown)
+        return;
+    if (aKind == 'L')
+        ShowDemoMarkerList();
+    else if (aKind == 'J')
+        ShowDemoJumpTime();
+}
+
+void QuibApp::ShowDemoMarkerList()
+{
+    PlaybackPanel aPanel(*this, PlaybackPanel::Kind::MarkerList, mWidth, mHeight);
+    aPanel.SetCurrentUpdate(mUpdateCount);
+    for (const DemoMarker& aMarker : mDemoMarkerList)
+        if (aMarker.mUpdateCount > mUpdateCount)
+            aPanel.AddMarker(DemoMarkerLine(aMarker, mDemoLength, mFrameTime), aMarker.mUpdateCount);
+    _RunPlaybackPanel(aPanel);
+    if (aPanel.ChosenUpdate() > mUpdateCount)
+        mDemoJumpUpdateCount = aPanel.ChosenUpdate();
+}
+
+void QuibApp::ShowDemoJumpTime()
+{
+    PlaybackPanel aPanel(*this, PlaybackPanel::Kind::JumpToTime, mWidth, mHeight);
+    aPanel.SetJumpText(_ReadSettingDirectly("DemoJumpTime").substr(0, 1000));
+    _RunPlaybackPanel(aPanel);
+    if (!aPanel.IsAccepted())
+        return;
+    const std::string aText = aPanel.GetJumpText().substr(0, PlaybackPanel::kMaxJumpChars);
+    _WriteSettingDirectly("DemoJumpTime", aText);
+    mDemoJumpUpdateCount = DemoJumpUpdateCount(ParseDemoJumpTime(aText), mDemoLength, mFrameTime);
+}
+
+// A modal loop of its own, as a system dialog box would run: the real messages go to the panel
+// (all but its input to the window procedure, which queues them for the main loop), the replay's
+// frame is drawn under it, and no update runs.
+void QuibApp::_RunPlaybackPanel(PlaybackPanel& thePanel)
+{
+    Platform::Clock& aClock = Platform::GetClock();
+    Platform::WindowSystem& aSystem = Platform::GetWindowSystem();
+    const int aCursorKind = mCursorKind;
+    while (!thePanel.IsDone() && !mShutdown) {
+        aSystem.PumpEvents();
+        _CheckEndSignal();
+        Platform::WindowMessage aMessage;
+        while (!mShutdown && !thePanel.IsDone() && aSystem.PollMessage(&aMessage)) {
+            const bool isInput = aMessage.mWindow == Platform::kMainWindow && thePanel.HandleInput(aMessage);
+            if (!isInput)
+                WindowProc(aMessage);
+            if (aMessage.mMessage == Platform::MessageId::kClose)
+                thePanel.Close();
+        }
+        if (mShutdown)
+            break;
+        thePanel.Manager().UpdateFrame();
+        if (Image* aScreen = DisplayScreenImage()) {
+            // Drawing decides nothing in a replay, so the replay's frame is simply drawn again.
+            WidgetsMarkAllDirty();
+            WidgetsDrawScreen();
+            thePanel.Manager().mScreenImage = aScreen;
+            thePanel.Manager().MarkAllDirty();
+            thePanel.Manager().DrawScreen();
+        }
+        Redraw(nullptr);
+        aClock.Sleep(static_cast<uint32_t>(std::max(mFrameTime, 1)));
+    }
+    thePanel.Manager().mScreenImage = nullptr;
+    WidgetsMarkAllDirty();
+    SetCursor(aCursorKind);
+    mNextUpdateTime = aClock.Milliseconds();
 }
 
 void QuibApp::ToggleSound()

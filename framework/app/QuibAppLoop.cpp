@@ -36,6 +36,8 @@ void QuibApp::RunMessageLoop(int theModalDialogId)
         PumpMessages();
         ProcessDemoCommands();
         ProcessDeferredMessages();
+        if (mPendingPlaybackDialog != 0)
+            _OpenPendingPlaybackDialog();
         if (theModalDialogId != -1 && (GetDialog(theModalDialogId) == nullptr || _DialogHasResult(theModalDialogId)))
             return;
         if (mShutdown)

@@ -222,6 +222,31 @@ bool QuibApp::RegistryRead(const std::string& theValueName, uint32_t* theType, u
     return true;
 }
 
+std::string QuibApp::_ReadSettingDirectly(const std::string& theValueName)
+{
+    std::string aKeyPath = RegistryKeyPath();
+    std::string aValue;
+    if (aKeyPath.empty())
+        return aValue;
+    std::string aKey;
+    std::string aName;
+    SplitValueName(aKeyPath, theValueName, &aKey, &aName);
+    if (GetRegistryStore()->ReadString(aKey, aName, &aValue) != Platform::RegistryResult::Ok)
+        aValue.clear();
+    return aValue;
+}
+
+void QuibApp::_WriteSettingDirectly(const std::string& theValueName, const std::string& theValue)
+{
+    std::string aKeyPath = RegistryKeyPath();
+    if (aKeyPath.empty())
+        return;
+    std::string aKey;
+    std::string aName;
+    SplitValueName(aKeyPath, theValueName, &aKey, &aName);
+    GetRegistryStore()->WriteString(aKey, aName, theValue);
+}
+
 void QuibApp::RegistryEraseValue(const std::string& theValueName)
 {
     std::string aKeyPath = RegistryKeyPath();
