@@ -23,6 +23,29 @@ inline uint64_t Seed(const char* theTest)
     return aSeed;
 }
 
+// A random board of the size, each cell's character drawn by theMix ({character, percent}, the
+// percents adding up to 100); theEmpty and theLoose receive its empty targets and loose tiles.
+inline std::vector<std::string> RandomBoard(std::mt19937_64& theRandom, int theRows, int theCols,
+                                            const std::vector<std::pair<char, int>>& theMix, int* theEmpty,
+                                            int* theLoose)
+{
+    std::uniform_int_distribution<int> aPercent(0, 99);
+    std::vector<std::string> aBoard(static_cast<size_t>(theRows), std::string(static_cast<size_t>(theCols), '0'));
+    *theEmpty = *theLoose = 0;
+    for (std::string& aRow : aBoard)
+        for (char& ch : aRow) {
+            int p = aPercent(theRandom);
+            for (const auto& [aChar, aShare] : theMix) {
+                ch = aChar;
+                if ((p -= aShare) < 0)
+                    break;
+            }
+            *theEmpty += ch == '?' || ch == 'S';
+            *theLoose += ch == '-';
+        }
+    return aBoard;
+}
+
 // A tools layout from rows of level-file characters (at most 16 x 16).
 inline PuzzleTools::Layout ToolsLayout(const std::vector<std::string>& theRows)
 {

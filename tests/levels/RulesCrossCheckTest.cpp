@@ -10,18 +10,13 @@ using PuzzleTools::CellIndex;
 
 std::vector<std::string> RandomRows(std::mt19937_64& theRandom)
 {
-    std::uniform_int_distribution<int> aSize(2, 8), aPercent(0, 99);
+    std::uniform_int_distribution<int> aSize(2, 8);
     int aRows = aSize(theRandom), aCols = aSize(theRandom);
     for (;;) {
-        std::vector<std::string> aBoard(static_cast<size_t>(aRows), std::string(static_cast<size_t>(aCols), '0'));
         int anEmpty = 0, aLoose = 0;
-        for (std::string& aRow : aBoard)
-            for (char& ch : aRow) {
-                int p = aPercent(theRandom);
-                ch = p < 45 ? '0' : p < 60 ? 'X' : p < 65 ? 'B' : p < 85 ? '?' : p < 90 ? 'S' : p < 95 ? '+' : '-';
-                anEmpty += ch == '?' || ch == 'S';
-                aLoose += ch == '-';
-            }
+        std::vector<std::string> aBoard = LevelTest::RandomBoard(
+            theRandom, aRows, aCols, {{'0', 45}, {'X', 15}, {'B', 5}, {'?', 20}, {'S', 5}, {'+', 5}, {'-', 5}}, &anEmpty,
+            &aLoose);
         // Boards the game's data never holds (no empty target, more loose tiles than empty
         // targets) are left out: the two rule books need not agree on them.
         if (anEmpty >= 1 && aLoose <= anEmpty)

@@ -108,17 +108,12 @@ TEST(SolverTest, AgreesWithBreadthFirstSearchOnRandomSmallBoards)
     std::mt19937_64 aRandom(LevelTest::Seed("SolverTest"));
     int aCompared = 0, aUnsolvable = 0, aWithTemporaryTiles = 0;
     for (int aBoardNo = 0; aBoardNo < 400; aBoardNo++) {
-        std::uniform_int_distribution<int> aSize(3, 6), aPercent(0, 99);
+        std::uniform_int_distribution<int> aSize(3, 6);
         int aRowCount = aSize(aRandom), aColCount = aSize(aRandom);
-        std::vector<std::string> aRows(static_cast<size_t>(aRowCount), std::string(static_cast<size_t>(aColCount), '0'));
         int anEmpty = 0, aLoose = 0;
-        for (std::string& aRow : aRows)
-            for (char& ch : aRow) {
-                int p = aPercent(aRandom);
-                ch = p < 55 ? '0' : p < 70 ? 'X' : p < 74 ? 'B' : p < 90 ? '?' : p < 93 ? 'S' : p < 97 ? '+' : '-';
-                anEmpty += ch == '?' || ch == 'S';
-                aLoose += ch == '-';
-            }
+        std::vector<std::string> aRows = LevelTest::RandomBoard(
+            aRandom, aRowCount, aColCount, {{'0', 55}, {'X', 15}, {'B', 4}, {'?', 16}, {'S', 3}, {'+', 4}, {'-', 3}},
+            &anEmpty, &aLoose);
         if (anEmpty < 1 || anEmpty > 6 || aLoose > anEmpty)
             continue;
         Layout aLayout = LevelTest::ToolsLayout(aRows);

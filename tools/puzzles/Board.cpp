@@ -97,6 +97,17 @@ bool ParseTwo(const std::string& theText, int* theValue)
 
 } // namespace
 
+Move Move::Make(char theKind, int theCell, int theDir)
+{
+    Move aMove;
+    aMove.mKind = theKind;
+    aMove.mDir = theDir;
+    aMove.mIndex = IsVertical(theDir) ? ColOf(theCell) : RowOf(theCell);
+    aMove.mPos = theKind == 'R' ? (IsVertical(theDir) ? RowOf(theCell) : ColOf(theCell)) : -1;
+    aMove.mCell = theCell;
+    return aMove;
+}
+
 std::string Move::ToText() const
 {
     return std::string(1, mKind) + kDirLetters[mDir & 3] + Two(mIndex) + Two(mKind == 'R' ? mPos : -1);
@@ -330,28 +341,6 @@ int Position::PullDirection(int theCell) const
         if (CanPullFrom(theCell, d))
             return d;
     return -1;
-}
-
-Move Position::FillMove(int theCell, int theDir) const
-{
-    Move aMove;
-    aMove.mKind = 'A';
-    aMove.mDir = theDir;
-    aMove.mIndex = IsVertical(theDir) ? ColOf(theCell) : RowOf(theCell);
-    aMove.mPos = -1;
-    aMove.mCell = theCell;
-    return aMove;
-}
-
-Move Position::PullMove(int theCell, int theDir) const
-{
-    Move aMove;
-    aMove.mKind = 'R';
-    aMove.mDir = theDir;
-    aMove.mIndex = IsVertical(theDir) ? ColOf(theCell) : RowOf(theCell);
-    aMove.mPos = IsVertical(theDir) ? RowOf(theCell) : ColOf(theCell);
-    aMove.mCell = theCell;
-    return aMove;
 }
 
 bool Position::Apply(const Move& theMove, std::string* theError)

@@ -28,6 +28,10 @@ struct Move {
 
     std::string ToText() const;
     bool operator==(const Move&) const = default;
+
+    // The record of a shot that lands in theCell ('A') or of the pull of the tile in it ('R'),
+    // travelling theDir.
+    static Move Make(char theKind, int theCell, int theDir);
 };
 
 // The six-character groups of a move text; false (with the reason) on anything else than whole
@@ -108,10 +112,6 @@ public:
     // not on a sticky target, with the lane behind clear.
     bool CanPullFrom(int theCell, int theDir) const;
     int PullDirection(int theCell) const;
-
-    // The move of a fill or pull in that direction (not checked).
-    Move FillMove(int theCell, int theDir) const;
-    Move PullMove(int theCell, int theDir) const;
 
     // Applies a move as the game would, after checking it; false (with the reason) when the game
     // would refuse it or do something else (a bounce, a fly-through, another cell).

@@ -49,7 +49,7 @@ double Distance(int theValue, int theMin, int theMax)
 class Annealer {
 public:
     Annealer(const Picture& thePicture, const GenerateParams& theParams)
-        : mPicture(thePicture), mParams(theParams), mRandom(theParams.mSeed)
+        : mParams(theParams), mRandom(theParams.mSeed)
     {
         mFigure = thePicture.Figure();
         mAnchors = thePicture.Anchors();
@@ -118,7 +118,6 @@ public:
     }
 
 private:
-    const Picture& mPicture;
     GenerateParams mParams;
     std::mt19937_64 mRandom;
     Bits mFigure, mAnchors;
@@ -173,26 +172,23 @@ private:
         int aWanted = (mParams.mTargetsMin + mParams.mTargetsMax) / 2 + mParams.mPlaced;
         for (int i = 0; i < aWanted && i < static_cast<int>(aRimCells.size()); i++)
             aCells[static_cast<size_t>(aRimCells[static_cast<size_t>(i)])] = TARGET;
-        for (int i = 0; i < mParams.mSticky; i++) {
-            int c = PickCell(mFigureCells, aCells, "?");
-            if (c >= 0)
-                aCells[static_cast<size_t>(c)] = STICKY;
-        }
-        for (int i = 0; i < mParams.mPlaced; i++) {
-            int c = PickCell(mFigureCells, aCells, "?");
-            if (c >= 0)
-                aCells[static_cast<size_t>(c)] = PLACED;
-        }
-        for (int i = 0; i < mParams.mBouncers; i++) {
-            int c = PickCell(mFigureCells, aCells, "X");
-            if (c >= 0)
-                aCells[static_cast<size_t>(c)] = BOUNCER;
-        }
-        for (int i = 0; i < mParams.mLoose; i++) {
-            int c = PickCell(mOpenCells, aCells, "0");
-            if (c >= 0)
-                aCells[static_cast<size_t>(c)] = LOOSE;
-        }
+        // The special cells, each put in place of a cell of the kind it grows from.
+        struct Special {
+            int mCount;
+            const std::vector<int>* mCells;
+            const char* mFrom;
+            char mKind;
+        };
+        const Special kSpecials[] = {{mParams.mSticky, &mFigureCells, "?", STICKY},
+                                     {mParams.mPlaced, &mFigureCells, "?", PLACED},
+                                     {mParams.mBouncers, &mFigureCells, "X", BOUNCER},
+                                     {mParams.mLoose, &mOpenCells, "0", LOOSE}};
+        for (const Special& aSpecial : kSpecials)
+            for (int i = 0; i < aSpecial.mCount; i++) {
+                int c = PickCell(*aSpecial.mCells, aCells, aSpecial.mFrom);
+                if (c >= 0)
+                    aCells[static_cast<size_t>(c)] = aSpecial.mKind;
+            }
         return aCells;
     }
 

@@ -403,19 +403,31 @@ int CheckData()
     return aProblems.empty() ? 0 : 1;
 }
 
+// Every picture of the files, in order; false (having said why) at the first file that fails.
+bool ReadPictureFiles(const std::vector<std::string>& theFiles, std::vector<Picture>* thePictures)
+{
+    for (const std::string& aFile : theFiles) {
+        std::string aText, anError;
+        std::vector<Picture> aPictures;
+        if (!ReadText(aFile, &aText, &anError) || !ParsePictures(aText, aFile, &aPictures, &anError)) {
+            std::fprintf(stderr, "%s\n", anError.c_str());
+            return false;
+        }
+        thePictures->insert(thePictures->end(), aPictures.begin(), aPictures.end());
+    }
+    return true;
+}
+
 int WritePictures(const std::string& theOutDir, const std::vector<std::string>& theFiles)
 {
     if (!Platform::MakeDirectories(theOutDir)) {
         std::fprintf(stderr, "tesselon-puzzles: cannot make %s\n", theOutDir.c_str());
         return 1;
     }
-    for (const std::string& aFile : theFiles) {
-        std::string aText, anError;
-        std::vector<Picture> aPictures;
-        if (!ReadText(aFile, &aText, &anError) || !ParsePictures(aText, aFile, &aPictures, &anError)) {
-            std::fprintf(stderr, "%s\n", anError.c_str());
-            return 1;
-        }
+    std::vector<Picture> aPictures;
+    if (!ReadPictureFiles(theFiles, &aPictures))
+        return 1;
+    {
         for (const Picture& aPicture : aPictures) {
             uint32_t* aBits = ImageLib::Detail::AllocatePixels(kSide, kSide);
             for (int r = 0; r < kSide; r++)
@@ -437,15 +449,8 @@ int WritePictures(const std::string& theOutDir, const std::vector<std::string>& 
 int WriteSheet(const std::string& theOut, const std::vector<std::string>& theFiles)
 {
     std::vector<Picture> anAll;
-    for (const std::string& aFile : theFiles) {
-        std::string aText, anError;
-        std::vector<Picture> aPictures;
-        if (!ReadText(aFile, &aText, &anError) || !ParsePictures(aText, aFile, &aPictures, &anError)) {
-            std::fprintf(stderr, "%s\n", anError.c_str());
-            return 1;
-        }
-        anAll.insert(anAll.end(), aPictures.begin(), aPictures.end());
-    }
+    if (!ReadPictureFiles(theFiles, &anAll))
+        return 1;
     const int kScale = 12, kGap = 8, kPerRow = 8;
     int aSize = kSide * kScale;
     int aRows = static_cast<int>((anAll.size() + kPerRow - 1) / kPerRow);

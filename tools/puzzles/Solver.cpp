@@ -166,11 +166,11 @@ public:
                 Bits aNext = aMovable;
                 aNext.Set(c);
                 if ((L.mTarget & ~aNext).None()) {
-                    Path(aMovable, MakeMove('A', c, d));
+                    Path(aMovable, Move::Make('A', c, d));
                     aSolved = true;
                     return;
                 }
-                Visit(aNext, MakeMove('A', c, d));
+                Visit(aNext, Move::Make('A', c, d));
             });
             if (aSolved)
                 return 1;
@@ -180,7 +180,7 @@ public:
                     return;
                 Bits aNext = aMovable;
                 aNext.Reset(c);
-                Visit(aNext, MakeMove('R', c, d));
+                Visit(aNext, Move::Make('R', c, d));
             });
             if (aFull)
                 return -1;
@@ -287,18 +287,6 @@ private:
             if (!mLanes.mBehind[theCell][d].Intersects(theOccupied))
                 return d;
         return -1;
-    }
-
-    Move MakeMove(char theKind, int theCell, int theDir) const
-    {
-        Move aMove;
-        aMove.mKind = theKind;
-        aMove.mDir = theDir;
-        bool aVertical = theDir == UP || theDir == DOWN;
-        aMove.mIndex = aVertical ? ColOf(theCell) : RowOf(theCell);
-        aMove.mPos = theKind == 'R' ? (aVertical ? RowOf(theCell) : ColOf(theCell)) : -1;
-        aMove.mCell = theCell;
-        return aMove;
     }
 
     // With only fills left to make (no spare moves, no loose tile, no temporary tile needed): the
@@ -447,7 +435,7 @@ private:
         for (int i = 0; i < aCount; i++) {
             const Choice& c = aMoves[i];
             Toggle(c.mCell);
-            mPath.push_back(MakeMove(c.mKind, c.mCell, c.mDir));
+            mPath.push_back(Move::Make(c.mKind, c.mCell, c.mDir));
             if (c.mKind == 'A' && (L.mTarget & ~mMovable).None())
                 return true;
             if (Dfs(g + 1, theBound))
