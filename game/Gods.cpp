@@ -604,7 +604,10 @@ void StoryPanel::Draw(Quib::Graphics* g)
     if (mFrameImage != nullptr && aFrame != nullptr) {
         int32_t aFrameWidth = aFrame->GetWidth();
         int32_t aFrameHeight = aFrame->GetHeight();
+        // Both pictures are composed afresh each time: a filtered stretch leaves some pixels a shade
+        // short of opaque, and drawn over the last frame's they would build up draw by draw.
         {
+            mWorkImage->ClearRect(Quib::Rect(0, 0, 160, 160));
             Quib::Graphics aWork(mWorkImage);
             if (aBackdrop != nullptr)
                 aWork.DrawImageStretched(aBackdrop, Quib::Rect(0, 0, 160, 160),
@@ -614,6 +617,7 @@ void StoryPanel::Draw(Quib::Graphics* g)
             mGod->DrawScene(&aWork);
         }
         {
+            mFrameImage->ClearRect(Quib::Rect(0, 0, mFrameImage->GetWidth(), mFrameImage->GetHeight()));
             Quib::Graphics aFramed(mFrameImage);
             aFramed.DrawImageStretched(mWorkImage, Quib::Rect(1, 1, aFrameWidth - 2, aFrameHeight - 2),
                                        Quib::Rect(0, 0, 160, 160));
