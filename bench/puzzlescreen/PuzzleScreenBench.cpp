@@ -1,8 +1,10 @@
 // The puzzle screen's benchmark. Frame: the whole screen drawn in software into a 640x480 image
 // while three tiles fly, a bubble explains and the tile master's trail fades (the game's own
-// pictures and fonts when the build has made them, else test pictures of the same sizes). Replay:
-// a headless game plays a puzzle by clicks from its start until the results screen takes over;
-// the figure is game time over wall time (real time is 100 updates a second).
+// pictures and fonts when the build has made them, else test pictures of the same sizes). Update:
+// one game update in play. Replay: a headless game plays a puzzle by clicks from its start until
+// the results screen takes over. Demo: the puzzle screen's recorded demos (tests/demos/game)
+// replayed headless at full speed, as a player's replay runs. The replay figures are game time
+// over processor time (real time is 100 updates a second).
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -10,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "framework/app/DemoHarness.h"
 #include "framework/graphics/ImageFont.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/WidgetManager.h"
@@ -155,7 +158,48 @@ void PuzzleReplay(benchmark::State& theState)
     theState.counters["times_real_time"] = benchmark::Counter(aGameSeconds, benchmark::Counter::kIsRate);
 }
 
+// The game as the demo tests run it: fixed version text, data from the build's folder.
+class DemoGame : public GameApp {
+public:
+    DemoGame()
+    {
+        mProductVersion = "demo fixture";
+        mTitle = "Tesselon demo fixture";
+        mStayHere = true;
+    }
+};
+
+void PuzzleDemoReplay(benchmark::State& theState, const char* theName)
+{
+    const std::string aDemo = TestSupport::SourcePath(std::string("tests/demos/game/") + theName + ".dmo");
+    if (!Platform::FileExists(aDemo) || !Platform::FileExists(std::string(TESSELON_GAMEDATA_DIR) + "/images")) {
+        theState.SkipWithError("no demo or no game data");
+        return;
+    }
+    double aGameSeconds = 0.0;
+    for (auto _ : theState) {
+        TestSupport::TempDir aScratch;
+        PuzzleTest::WriteTestLevels(aScratch.Path());
+        Platform::SetWritableFolder(aScratch.Path());
+        Quib::DemoRunOptions anOptions;
+        anOptions.mDemoFile = aDemo;
+        anOptions.mSpeed = Quib::DemoSpeed::FastForward;
+        anOptions.mWorkFolder = TESSELON_GAMEDATA_DIR;
+        Quib::DemoObservations aRun =
+            Quib::RunDemo([] { return std::unique_ptr<Quib::QuibApp>(new DemoGame()); }, anOptions);
+        Platform::SetWritableFolder("");
+        if (aRun.mStatus != Quib::AppStatus::Ok) {
+            theState.SkipWithError("the demo did not replay");
+            return;
+        }
+        aGameSeconds += aRun.mUpdateCount / 100.0;
+    }
+    theState.counters["times_real_time"] = benchmark::Counter(aGameSeconds, benchmark::Counter::kIsRate);
+}
+
 BENCHMARK(PuzzleScreenFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(PuzzleDemoReplay, temple, "puzzle_temple")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PuzzleDemoReplay, tutorial, "puzzle_tutorial")->Unit(benchmark::kMillisecond);
 BENCHMARK(PuzzleScreenUpdate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PuzzleReplay)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond);
 
