@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "framework/graphics/DisplayResult.h"
 #include "framework/net/NetHost.h"
 #include "framework/util/Buffer.h"
 #include "framework/util/CriticalSection.h"
@@ -260,14 +261,6 @@ public:
     std::string mTemplatePage;
     // The debug overlays' images and fonts, made on first use (GetDebugOverlays); owned.
     DebugOverlays* mDebugOverlays = nullptr;
-
-    // The display's result codes the application looks at (the display names them).
-    static constexpr int kResultOk = 0;
-    static constexpr int kResultFail = 1;
-    static constexpr int kResultExclusiveFail = 4;
-    static constexpr int kResultDispChangeFail = 5;
-    static constexpr int kResultInvalidColorDepth = 6;
-    static constexpr int kResult3DFail = 7;
 
     // ---- Construction ----------------------------------------------------------------------------
     QuibApp();

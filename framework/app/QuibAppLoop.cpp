@@ -581,11 +581,11 @@ void QuibApp::Redraw(Rect* theClip)
     DisplayReset();
     int aResult = DisplayInit();
     // 5.
-    if (aResult != kResultOk) {
-        if (mIsWindowed && aResult == kResultInvalidColorDepth) {
+    if (aResult != RESULT_OK) {
+        if (mIsWindowed && aResult == RESULT_INVALID_COLORDEPTH) {
             SetWindowed(false);
             mForceFullscreen = true;
-        } else if (aResult == kResult3DFail) {
+        } else if (aResult == RESULT_3D_FAIL) {
             Set3DAcceleration(false, true);
         }
         return;

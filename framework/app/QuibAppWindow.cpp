@@ -79,14 +79,14 @@ void QuibApp::MakeWindow()
     DisplayReset();
     int aResult;
     if (!aWindowMade)
-        aResult = aWindowResult == Platform::SurfaceResult::ExclusiveRefused ? kResultExclusiveFail : kResultFail;
+        aResult = aWindowResult == Platform::SurfaceResult::ExclusiveRefused ? RESULT_EXCLUSIVE_FAIL : RESULT_FAIL;
     else
         aResult = DisplayInit();
     // 8. New results of the capability test outweigh a stored 3D choice.
     if (Is3DTestResultNew())
         RegistryEraseValue("Is3D");
     // 9.
-    if (mIsWindowed && aResult == kResultInvalidColorDepth) {
+    if (mIsWindowed && aResult == RESULT_INVALID_COLORDEPTH) {
         if (mForceWindowed) {
             ShowFatalError("Please set your desktop color depth to 16 bit.");
             _Fail(AppStatus::DisplayFailed);
@@ -97,17 +97,17 @@ void QuibApp::MakeWindow()
         return;
     }
     // 10.
-    if (!mIsWindowed && (aResult == kResultExclusiveFail || aResult == kResultDispChangeFail)) {
+    if (!mIsWindowed && (aResult == RESULT_EXCLUSIVE_FAIL || aResult == RESULT_DISPCHANGE_FAIL)) {
         mForceWindowed = true;
         SetWindowed(true);
         // Continue as on success: the window was made by the call above.
-        aResult = mExitStatus == AppStatus::Ok ? kResultOk : kResultFail;
-        if (aResult != kResultOk)
+        aResult = mExitStatus == AppStatus::Ok ? RESULT_OK : RESULT_FAIL;
+        if (aResult != RESULT_OK)
             return;
     }
     // 11.
-    if (aResult != kResultOk) {
-        if (aResult == kResult3DFail || DisplayIs3D()) {
+    if (aResult != RESULT_OK) {
+        if (aResult == RESULT_3D_FAIL || DisplayIs3D()) {
             Set3DAcceleration(false, true);
             return;
         }
@@ -187,7 +187,7 @@ void QuibApp::Set3DAcceleration(bool theIs3D, bool theReinit)
     DisplayReset();
     FreeAllImageCaches();
     int aResult = DisplayInit();
-    if (aResult != kResultOk) {
+    if (aResult != RESULT_OK) {
         if (theIs3D) {
             Set3DAcceleration(false, true);
             return;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/graphics/DisplayResult.h"
 #include "framework/graphics/NativeDisplay.h"
 #include "framework/graphics/Rect.h"
 #include "framework/util/CriticalSection.h"
@@ -23,23 +24,14 @@ class MemoryImage;
 class D3DInterface;
 class D3DTester;
 
-// Results of DDInterface::Init, named by DDInterface::ResultToString.
-enum DDInterfaceResult : int32_t {
-    RESULT_OK = 0,
-    RESULT_FAIL = 1,                // the clipper step failed
-    RESULT_DD_CREATE_FAIL = 2,      // no display to work with
-    RESULT_SURFACE_FAIL = 3,        // a primary, back, draw or cursor surface could not be made
-    RESULT_EXCLUSIVE_FAIL = 4,      // full screen refused
-    RESULT_DISPCHANGE_FAIL = 5,     // full screen at that depth refused
-    RESULT_INVALID_COLORDEPTH = 6,  // the screen is neither 16 nor 32 bits per pixel
-    // 7 (no name of its own): 3D did not start.
-};
-
 // A display step's result as the error texts carry it: 0 for success, a failure is the negated
 // Platform::SurfaceResult (so failures are negative, as the checks expect).
 int32_t DisplayResultCode(Platform::SurfaceResult theResult);
 // The name of a display result code for error texts ("DDERR_SURFACELOST", ...); a code not in the
-// table gives its value in lower-case hexadecimal ("%x": eight digits for failures).
+// table gives its value in lower-case hexadecimal ("%x": eight digits for failures). The table
+// names the results our platform layer can give (Platform::SurfaceResult), each by the DirectX
+// name of the failure it stands for, so texts and logs read as they always did; DirectX's many
+// other codes name failures that layer never reports, and have no entry.
 std::string DirectXErrorName(int32_t theResult);
 
 // One display for the application's life. Init may run any number of times (mode switches, a lost

@@ -20,7 +20,7 @@
 namespace AppTest {
 
 // Records calls and can fail display steps: each DisplayInit takes the next scripted result
-// (kResultOk once the script is empty); DisplayRedraw answers mRedrawOk.
+// (Quib::RESULT_OK once the script is empty); DisplayRedraw answers mRedrawOk.
 class TestApp : public Quib::QuibApp {
 public:
     std::vector<std::string> mCalls;
@@ -122,7 +122,7 @@ protected:
         ++mDisplayInits;
         Note("DisplayInit");
         if (mInitResults.empty())
-            return kResultOk;
+            return Quib::RESULT_OK;
         int aResult = mInitResults.front();
         mInitResults.erase(mInitResults.begin());
         return aResult;

@@ -227,7 +227,7 @@ TEST_F(LoopTest, LostDisplayIsMadeAgainWithoutCatchUp)
 TEST_F(LoopTest, LostDisplayWithAnUnusableDepthGoesFullScreenForGood)
 {
     mApp.mRedrawOk = false;
-    mApp.mInitResults = {Quib::QuibApp::kResultInvalidColorDepth};
+    mApp.mInitResults = {Quib::RESULT_INVALID_COLORDEPTH};
     mApp.Redraw(nullptr);
     EXPECT_FALSE(mApp.mIsWindowed);
     EXPECT_TRUE(mApp.mForceFullscreen);
@@ -240,7 +240,7 @@ TEST_F(LoopTest, LostDisplayWhose3DFailsFallsBackTo2D)
     mApp.Set3DAcceleration(true, false);
     ASSERT_TRUE(mApp.Is3DAccelerated());
     mApp.mRedrawOk = false;
-    mApp.mInitResults = {Quib::QuibApp::kResult3DFail};
+    mApp.mInitResults = {Quib::RESULT_3D_FAIL};
     mApp.Redraw(nullptr);
     EXPECT_FALSE(mApp.Is3DAccelerated());
     EXPECT_EQ(mApp.mDisplayInits, 2);   // the failed one, then again without 3D

@@ -57,18 +57,18 @@ TEST(WindowTest, DisplayResultsDecideTheModeOrEndTheProgram)
         const char* mBox;   // text of the fatal box, or null
     } const kCases[] = {
         {"ok", true, false, false, {}, AppStatus::Ok, true, nullptr},
-        {"depth", true, false, false, {QuibApp::kResultInvalidColorDepth}, AppStatus::Ok, false, nullptr},
-        {"depth after full screen failed", true, true, false, {QuibApp::kResultInvalidColorDepth},
+        {"depth", true, false, false, {Quib::RESULT_INVALID_COLORDEPTH}, AppStatus::Ok, false, nullptr},
+        {"depth after full screen failed", true, true, false, {Quib::RESULT_INVALID_COLORDEPTH},
          AppStatus::DisplayFailed, true, "Please set your desktop color depth to 16 bit."},
-        {"exclusive", false, false, false, {QuibApp::kResultExclusiveFail}, AppStatus::Ok, true, nullptr},
-        {"mode change", false, false, false, {QuibApp::kResultDispChangeFail}, AppStatus::Ok, true, nullptr},
+        {"exclusive", false, false, false, {Quib::RESULT_EXCLUSIVE_FAIL}, AppStatus::Ok, true, nullptr},
+        {"mode change", false, false, false, {Quib::RESULT_DISPCHANGE_FAIL}, AppStatus::Ok, true, nullptr},
         {"full screen refused, then depth", false, false, false,
-         {QuibApp::kResultExclusiveFail, QuibApp::kResultInvalidColorDepth}, AppStatus::DisplayFailed, true,
+         {Quib::RESULT_EXCLUSIVE_FAIL, Quib::RESULT_INVALID_COLORDEPTH}, AppStatus::DisplayFailed, true,
          "Please set your desktop color depth to 16 bit."},
         {"surface", true, false, false, {3}, AppStatus::DisplayFailed, true,
          "Failed to initialize DirectDraw: RESULT_SURFACE_FAIL (test)"},
         {"surface in 3D", true, false, true, {3}, AppStatus::Ok, true, nullptr},
-        {"3D start", true, false, true, {QuibApp::kResult3DFail}, AppStatus::Ok, true, nullptr},
+        {"3D start", true, false, true, {Quib::RESULT_3D_FAIL}, AppStatus::Ok, true, nullptr},
     };
     for (const Case& aCase : kCases) {
         AppBed aBed;

@@ -230,7 +230,7 @@ TEST_F(DebugKeysTest, F8ReportsThe3DStateAfterTheSwitch)
         const char* mText;
     } kCases[] = {
         {{}, "3D-Mode: ON"},
-        {{Quib::QuibApp::kResult3DFail}, "3D-Mode: OFF"},   // 3D cannot start: back to software
+        {{Quib::RESULT_3D_FAIL}, "3D-Mode: OFF"},   // 3D cannot start: back to software
     };
     for (const auto& aCase : kCases) {
         TestApp anApp;
