@@ -27,33 +27,28 @@ install_packages() {
   DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# configure DIR [cmake options...]
+# The builds are the presets of CMakePresets.json (play, test, asan, bench); each has its folder.
+# configure PRESET
 configure() {
-  local dir=$1
-  shift
-  cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+  cmake --preset "$1" >/dev/null
 }
 
-# build DIR [target...]: the whole build, or only the targets named.
+# build PRESET: what the preset builds (the play preset only the program and its data).
 build() {
-  local dir=$1
-  shift
-  local targets=()
-  (($# > 0)) && targets=(--target "$@")
-  cmake --build "$dir" -j "$jobs" "${targets[@]}"
+  cmake --build --preset "$1" -j "$jobs"
 }
 
 run_tests() {
-  ctest --test-dir "$1" --output-on-failure -j "$jobs" "${@:2}"
+  ctest --preset "$1" -j "$jobs"
 }
 
 mode=${1:-play}
 case "$mode" in
   play)
     install_packages
-    configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    configure play
     # Only what playing needs: the program and its data (not the tests and benchmarks).
-    build build tesselon gamedata
+    build play
     shift || true
     cd build/game
     exec ./tesselon "$@"
@@ -62,24 +57,22 @@ case "$mode" in
     install_packages
     # Unoptimised and without debug information: the tests are quick either way, and this halves
     # the build on a small machine.
-    configure build-test -DCMAKE_BUILD_TYPE= -DTESSELON_WERROR=ON
-    build build-test
-    run_tests build-test
+    configure test
+    build test
+    run_tests test
     if [[ "${TESSELON_SKIP_SANITIZE:-0}" != 1 ]]; then
       # The same tests again under AddressSanitizer and UndefinedBehaviorSanitizer, built with clang,
       # plus a short fixed run of every fuzzer over the parsers of outside input.
       # The game's data is made once, by the first build, and read from there.
-      CC=clang CXX=clang++ configure build-asan -DCMAKE_BUILD_TYPE=Debug -DTESSELON_WERROR=ON \
-        -DTESSELON_SANITIZE=ON -DTESSELON_FUZZ=ON -DTESSELON_CONTENT=OFF \
-        -DTESSELON_GAMEDATA_DIR="$PWD/build-test/gamedata"
-      build build-asan
-      run_tests build-asan
+      configure asan
+      build asan
+      run_tests asan
     fi
     ;;
   bench)
     install_packages
-    configure build-bench -DCMAKE_BUILD_TYPE=Release
-    build build-bench
+    configure bench
+    build bench
     shopt -s nullglob
     programs=(build-bench/bench/bench_*)
     if ((${#programs[@]} == 0)); then

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Runs tesselon.sh in a scratch copy of the tree with stand-in cmake, ctest, dpkg-query and
 # xvfb-run that only note how they were called. Usage: tesselon-sh-test.sh PATH/TO/tesselon.sh
+# (CMakePresets.json is read from the same folder).
 set -u
 script=$1
+presets=$(dirname "$script")/CMakePresets.json
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/tree/deps" "$work/bin"
 cp "$script" "$work/tree/tesselon.sh"
+cp "$presets" "$work/tree/CMakePresets.json"
 : >"$work/tree/deps/debian-packages.txt"
 log="$work/calls"
 for tool in cmake ctest; do
@@ -33,7 +36,18 @@ printf '#!/usr/bin/env bash\necho "game $*" >>"%s"\n' "$log" >build/game/tesselo
 chmod +x build/game/tesselon
 : >"$log"
 ./tesselon.sh play --backend=headless >/dev/null 2>&1 || fail "play ended with status $?"
-grep -q -- "--build build .*--target tesselon gamedata" "$log" || fail "play built more than it runs: $(cat "$log")"
+grep -q -- "--build --preset play" "$log" || fail "play did not build its preset: $(cat "$log")"
+targets=$(python3 -c 'import json, sys
+presets = json.load(open(sys.argv[1]))
+print(" ".join(next(p for p in presets["buildPresets"] if p["name"] == "play").get("targets", [])))' CMakePresets.json)
+[[ "$targets" == "tesselon gamedata" ]] || fail "play built more than it runs: '$targets'"
+# Every preset the script names is in CMakePresets.json.
+for preset in $(grep -oE -- "(configure|build|run_tests) (play|test|asan|bench)$" tesselon.sh | cut -d' ' -f2 | sort -u); do
+  python3 -c 'import json, sys
+presets = json.load(open(sys.argv[1]))
+sys.exit(0 if any(p["name"] == sys.argv[2] for p in presets["configurePresets"]) else 1)' CMakePresets.json "$preset" ||
+    fail "tesselon.sh names a preset CMakePresets.json lacks: $preset"
+done
 grep -q "^game --backend=headless" "$log" || fail "play did not start the game: $(cat "$log")"
 
 # Bench without any benchmark program: an error that says so, not a silent status 1.
