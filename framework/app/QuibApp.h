@@ -600,6 +600,7 @@ private:
     bool _CheckNotify();
     void _ShowVersionBox();
     void _CheckEndSignal();
+    void _KeyDown(int theKey, bool theReplayed);
     void _EndWhileInBox(int theSignal);
     bool _StartThreads();
     void _ReportSettingsProblem(const std::string& theProblem);

@@ -384,7 +384,7 @@ void QuibApp::_ExecuteDemoCommand()
     }
     case DEMOCMD_KEY_DOWN:
         if (_DemoReadBits(8, false, &aValue))
-            WidgetsKeyDown(aValue);
+            _KeyDown(aValue, true);
         break;
     case DEMOCMD_KEY_UP:
         if (_DemoReadBits(8, false, &aValue))

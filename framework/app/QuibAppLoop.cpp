@@ -99,6 +99,22 @@ bool IsButtonUp(uint32_t theMessage)
 
 } // namespace
 
+// A key down of the player, or of a recording being replayed: both take the same way, so the
+// screens of a replay get exactly the keys the player's screens got. Ctrl+Alt+D switches the debug
+// keys; a debug key that takes its key keeps it from the screens. A replay redoes what the debug
+// keys showed (overlays, boxes, the 3D switch) but writes no image dump.
+void QuibApp::_KeyDown(int theKey, bool theReplayed)
+{
+    namespace Key = Platform::VirtualKey;
+    if (theKey == 'D' && WidgetsKeyHeld(Key::kControl) && WidgetsKeyHeld(Key::kAlt))
+        mDebugKeysEnabled = !mDebugKeysEnabled;   // no system sound to play here
+    bool isTaken = false;
+    if (mDebugKeysEnabled)
+        isTaken = theReplayed && theKey == Key::kF1 + 10 ? true : DebugKeyDown(theKey);
+    if (!isTaken)
+        WidgetsKeyDown(theKey);
+}
+
 // An end signal ends the session as the system's own end of a session does.
 void QuibApp::_CheckEndSignal()
 {
@@ -107,6 +123,10 @@ void QuibApp::_CheckEndSignal()
         return;
     mEndSignalSeen = true;
     Platform::DebugOutput(FormatString("End signal %d: shutting down\r\n", aSignal));
+    // A replay ended from outside ends as one closed by its viewer: what shutting down writes is
+    // not the recording's to answer.
+    if (mPlayingDemo)
+        mManualShutdown = true;
     Platform::WindowMessage aMessage;
     aMessage.mMessage = kEndSession;
     aMessage.mWParam = 1;
@@ -192,11 +212,7 @@ void QuibApp::ProcessDeferredMessages()
         case kKeyDown:
         case kSysKeyDown: {
             mLastUserInputTime = mLastTimerTime;
-            int aKey = static_cast<int>(aMsg.mWParam & 0xFF);
-            if (aKey == 'D' && WidgetsKeyHeld(Platform::VirtualKey::kControl) && WidgetsKeyHeld(Platform::VirtualKey::kAlt))
-                mDebugKeysEnabled = !mDebugKeysEnabled;   // no system sound to play here
-            if (!(mDebugKeysEnabled && DebugKeyDown(aKey)))
-                WidgetsKeyDown(aKey);
+            _KeyDown(static_cast<int>(aMsg.mWParam & 0xFF), false);
             break;
         }
         case kKeyUp:

@@ -46,7 +46,7 @@ public:
     void WidgetsUpdateFrame() override
     {
         DemoTestApp::WidgetsUpdateFrame();
-        if (mRecordingDemo && mSignal != 0 && mUpdateCount == mSignalAt)
+        if (mSignal != 0 && mUpdateCount == mSignalAt && (mRecordingDemo || mPlayingDemo))
             std::raise(mSignal);   // ...after this update, as a signal from outside would come
         if (mBoxAt != 0 && mUpdateCount == mBoxAt)
             Platform::ShowMessageBox("Question", "Go on?", Platform::MessageBoxIcon::Question);
@@ -135,6 +135,45 @@ INSTANTIATE_TEST_SUITE_P(Endings, DemoEndingTest,
                                            Ending{"SIGTERM", SIGTERM}, Ending{"SIGINT", SIGINT}, Ending{"SIGHUP", SIGHUP},
                                            Ending{"LoadingFailed", 0, false, 0, true}),
                          [](const ::testing::TestParamInfo<Ending>& theInfo) { return std::string(theInfo.param.mName); });
+
+// A replay ended by a signal once went "out of step": shutting down wrote settings the recording
+// had not written at that update. It ends as a replay closed by its viewer does.
+TEST(DemoEndingOfAReplay, ASignalEndsTheReplayCleanly)
+{
+    for (int aSignal : {SIGTERM, SIGINT, SIGHUP}) {
+        TestSupport::TempDir aDir;
+        DemoRunOptions anOptions;
+        anOptions.mDemoFile = aDir.File("run.dmo");
+        anOptions.mWorkFolder = aDir.Path();
+        anOptions.mMaxUpdates = 2000;
+        anOptions.mRecord = true;
+        anOptions.mScript.push_back({300, Platform::MakeKeyMessage(Msg::kKeyDown, 'S')});
+        anOptions.mScript.push_back({1400, Platform::MakeMessage(Msg::kClose, 0)});
+        auto aFactory = [aSignal](bool theRecording) {
+            return [aSignal, theRecording] {
+                auto anApp = std::make_unique<EndingApp>();
+                if (!theRecording) {
+                    anApp->mSignal = aSignal;
+                    anApp->mSignalAt = 90;
+                }
+                return std::unique_ptr<Quib::QuibApp>(anApp.release());
+            };
+        };
+        DemoObservations aRecorded = Quib::RunDemo(aFactory(true), anOptions);
+        ASSERT_TRUE(aRecorded.mProblem.empty()) << aRecorded.mProblem;
+        ASSERT_GT(aRecorded.mUpdateCount, 100);
+
+        anOptions.mRecord = false;
+        anOptions.mScript.clear();
+        DemoObservations aReplayed = Quib::RunDemo(aFactory(false), anOptions);
+        Platform::ClearEndSignal();
+        EXPECT_EQ(aReplayed.mStatus, AppStatus::Ok) << "signal " << aSignal << ": " << aReplayed.Describe();
+        EXPECT_EQ(aReplayed.mDemoError, "") << "signal " << aSignal;
+        EXPECT_TRUE(aReplayed.mProblem.empty()) << aReplayed.mProblem;
+        EXPECT_LT(aReplayed.mUpdateCount, aRecorded.mUpdateCount) << "signal " << aSignal;
+        EXPECT_TRUE(aReplayed.mMessageBoxes.empty()) << "signal " << aSignal << ": " << aReplayed.Describe();
+    }
+}
 
 // A box that stays open until the process ends, telling the test through a pipe when it is up.
 class BlockingBoxes : public Platform::MessageBoxService {

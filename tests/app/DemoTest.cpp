@@ -200,6 +200,58 @@ TEST_F(DemoTest, RandomSourcesFollowTheRecordedSeed)
     EXPECT_EQ(aReplayed.Describe(), aRecorded.Describe());
 }
 
+// The debug keys, switched on with Ctrl+Alt+D while recording, once reached the screens of the
+// replay (which took every recorded key as the screens' own) though the player's screens never got
+// the keys a debug key took. A replay now gives the screens what the player's got and shows what
+// the debug keys showed, but writes no second image dump.
+TEST_F(DemoTest, DebugKeysReachTheScreensOfAReplayAsTheyDidWhenRecorded)
+{
+    namespace Key = Platform::VirtualKey;
+    TestSupport::ScopedEnv aUserFolder("XDG_DATA_HOME", mDir.File("user").c_str());
+    const std::string aDumpList = mDir.File("user/tesselon/_dump/imagelist.html");
+    DemoRunOptions anOptions = Options(true);
+    Script& aScript = anOptions.mScript;
+    aScript.clear();
+    auto aPress = [&aScript](uint32_t theTime, uint8_t theKey, bool theSys = false) {
+        aScript.push_back({theTime, Platform::MakeKeyMessage(theSys ? Msg::kSysKeyDown : Msg::kKeyDown, theKey)});
+        aScript.push_back({theTime + 10, Platform::MakeKeyMessage(theSys ? Msg::kSysKeyUp : Msg::kKeyUp, theKey)});
+    };
+    aPress(300, Key::kF1 + 8);   // F9 before the debug keys are on: the screens' own
+    aScript.push_back({400, Platform::MakeKeyMessage(Msg::kKeyDown, Key::kControl)});
+    aScript.push_back({410, Platform::MakeKeyMessage(Msg::kSysKeyDown, Key::kAlt)});
+    aPress(420, 'D', true);
+    aScript.push_back({440, Platform::MakeKeyMessage(Msg::kSysKeyUp, Key::kAlt)});
+    aScript.push_back({450, Platform::MakeKeyMessage(Msg::kKeyUp, Key::kControl)});
+    aPress(600, Key::kF1 + 8);    // F9: the memory box, taken
+    aPress(700, Key::kF1 + 2);    // F3: the overlay, and the screens get it too
+    aPress(800, Key::kF1 + 10);   // F11: the image dump, taken
+    aPress(900, 'S');
+    DemoObservations aRecorded = Quib::RunDemo(Factory(), anOptions);
+    ASSERT_EQ(aRecorded.mStatus, AppStatus::Ok) << aRecorded.Describe();
+    const std::string aLog = WrittenText(aRecorded, "log.txt");
+    auto aKeyCount = [](const std::string& theLog, int theKey) {
+        const std::string aNeedle = Quib::FormatString(" key %d\n", theKey);
+        int aCount = 0;
+        for (size_t at = theLog.find(aNeedle); at != std::string::npos; at = theLog.find(aNeedle, at + 1))
+            ++aCount;
+        return aCount;
+    };
+    EXPECT_EQ(aKeyCount(aLog, Key::kF1 + 8), 1) << aLog;
+    EXPECT_EQ(aKeyCount(aLog, Key::kF1 + 2), 1) << aLog;
+    EXPECT_EQ(aKeyCount(aLog, Key::kF1 + 10), 0) << aLog;
+    EXPECT_EQ(aKeyCount(aLog, 'S'), 1) << aLog;
+    ASSERT_EQ(aRecorded.mMessageBoxes.size(), 1u);
+    EXPECT_EQ(aRecorded.mMessageBoxes[0].mCaption, "Memory Usage");
+    ASSERT_TRUE(Platform::FileExists(aDumpList));
+    ASSERT_TRUE(Platform::RemoveFile(aDumpList));
+
+    DemoObservations aReplayed = Quib::RunDemo(Factory(), Options(false));
+    EXPECT_EQ(aReplayed.mDemoError, "");
+    EXPECT_EQ(WrittenText(aReplayed, "log.txt"), aLog);
+    EXPECT_EQ(aReplayed.Describe(), aRecorded.Describe());
+    EXPECT_FALSE(Platform::FileExists(aDumpList)) << "the replay dumped the images again";
+}
+
 TEST_F(DemoTest, ADemoThatCannotBeWrittenIsReported)
 {
     TestSupport::WriteFileText(mDir.File("blocker"), "a file, not a folder");
