@@ -81,6 +81,7 @@ void GameApp::SetProductNames()
 {
     mProdName = "Tesselon";
     mTitle = "Tesselon " + mProductVersion;
+    mIconFile = "tesselon.png";
     mRegKey = "Venmoor\\Tesselon";
 }
 

@@ -396,6 +396,7 @@ void HeadlessWindowSystem::SetIcon(const uint32_t* thePixels, int32_t theWidth, 
         return;
     mIconWidth = theWidth;
     mIconHeight = theHeight;
+    mIconPixels.assign(thePixels, thePixels + static_cast<size_t>(theWidth) * theHeight);
 }
 
 void HeadlessWindowSystem::SetClipboardText(const std::string& theText)

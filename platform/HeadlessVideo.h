@@ -121,6 +121,7 @@ public:
     const std::vector<MonochromeCursor>& MonochromeCursors() const { return mMonochrome; }
     int32_t IconWidth() const { return mIconWidth; }
     int32_t IconHeight() const { return mIconHeight; }
+    const std::vector<uint32_t>& IconPixels() const { return mIconPixels; }
     int32_t FrontRequests() const { return mFrontRequests; }
 
 private:
@@ -144,6 +145,7 @@ private:
     std::vector<MonochromeCursor> mMonochrome;
     int32_t mIconWidth = 0;
     int32_t mIconHeight = 0;
+    std::vector<uint32_t> mIconPixels;
     int32_t mFrontRequests = 0;
     std::string mClipboard;
 };

@@ -59,6 +59,15 @@ std::vector<MessageBoxAnswer> ButtonsOf(MessageBoxButtons theButtons)
     return {A::Ok};
 }
 
+MessageBoxAnswer UnansweredBoxAnswer(MessageBoxButtons theButtons)
+{
+    const std::vector<MessageBoxAnswer> aButtons = ButtonsOf(theButtons);
+    for (MessageBoxAnswer aQuiet : {MessageBoxAnswer::Cancel, MessageBoxAnswer::No, MessageBoxAnswer::Ignore})
+        if (std::find(aButtons.begin(), aButtons.end(), aQuiet) != aButtons.end())
+            return aQuiet;
+    return aButtons.front();
+}
+
 const char* AnswerName(MessageBoxAnswer theAnswer)
 {
     switch (theAnswer) {
@@ -139,7 +148,7 @@ MessageBoxAnswer ShowMessageBox(const std::string& theCaption, const std::string
     ErrorOutput(theCaption + ": " + theText);
     MessageBoxScope aScope;
     if (PendingEndSignal() != 0)
-        return ButtonsOf(theButtons).front();
+        return UnansweredBoxAnswer(theButtons);
     return GetMessageBoxes().Show(aRequest);
 }
 

@@ -28,6 +28,9 @@ struct MessageBoxRequest {
 // The buttons a set shows, left to right; the first is the one a plain Enter chooses.
 std::vector<MessageBoxAnswer> ButtonsOf(MessageBoxButtons theButtons);
 const char* AnswerName(MessageBoxAnswer theAnswer);   // "Ok", "Cancel", ...
+// The answer of a box closed without a button (Escape, the window's close) or that could not be
+// shown at all: the one that lets things be (Cancel, else No, else Ignore, else Ok).
+MessageBoxAnswer UnansweredBoxAnswer(MessageBoxButtons theButtons);
 
 // A back end shows the box, waits until it is closed and answers with one of the request's buttons.
 class MessageBoxService {
@@ -81,7 +84,7 @@ private:
 
 // Shows a box through the service in use. The caption and text also go to stderr (ErrorOutput),
 // so that a failure is seen where no box can be. While an end signal is pending no box is shown
-// (the program is on its way out): the first button answers.
+// (the program is on its way out): the box answers as one nobody answered.
 MessageBoxAnswer ShowMessageBox(const std::string& theCaption, const std::string& theText,
                                 MessageBoxIcon theIcon = MessageBoxIcon::None,
                                 MessageBoxButtons theButtons = MessageBoxButtons::Ok,

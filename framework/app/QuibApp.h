@@ -108,6 +108,7 @@ public:
     uint32_t mRandSeed = 0;
     std::string mProdName = "Product";
     std::string mTitle = "QuibApp";
+    std::string mIconFile;                     // the window's icon (an image file); empty: none
     std::string mRegKey;                       // below "SOFTWARE\\"; empty: no registry access
     int32_t mPreferredX = -1;
     int32_t mPreferredY = -1;
@@ -600,6 +601,7 @@ private:
     bool _CheckNotify();
     void _ShowVersionBox();
     void _CheckEndSignal();
+    void _LoadWindowIcon();
     void _KeyDown(int theKey, bool theReplayed);
     void _EndWhileInBox(int theSignal);
     bool _StartThreads();

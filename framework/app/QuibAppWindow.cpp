@@ -1,8 +1,10 @@
 // The main window, the window procedure, screen modes and the clipboard.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "framework/app/QuibApp.h"
+#include "framework/graphics/ImageLib.h"
 #include "framework/sound/SoundManager.h"
 #include "framework/util/StringUtils.h"
 #include "platform/Clock.h"
@@ -38,6 +40,8 @@ void QuibApp::MakeWindow()
     if (mHWnd != 0) {
         aSystem.StopFrameTimer();
         WidgetsSetScreenImage(nullptr);
+    } else {
+        _LoadWindowIcon();   // before the window is first made
     }
     // 2.-3. The window system remakes the window for the new request.
     Platform::WindowRequest aRequest;
@@ -127,6 +131,20 @@ void QuibApp::MakeWindow()
     WidgetsSetScreenImage(DisplayScreenImage());
     WidgetsMarkAllDirty();
     _StartFrameTimer();
+}
+
+// The window system keeps the icon and gives it to every window it makes. A missing or damaged
+// file leaves the system's own icon: nothing a player needs to hear about.
+void QuibApp::_LoadWindowIcon()
+{
+    if (mIconFile.empty())
+        return;
+    std::unique_ptr<ImageLib::Image> anIcon(ImageLib::GetImage(mIconFile, false));
+    if (anIcon == nullptr || anIcon->mBits == nullptr) {
+        Platform::DebugOutput("The window's icon " + mIconFile + " could not be read\n");
+        return;
+    }
+    Platform::GetWindowSystem().SetIcon(anIcon->mBits, anIcon->mWidth, anIcon->mHeight);
 }
 
 void QuibApp::_StartFrameTimer()

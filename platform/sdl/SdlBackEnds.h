@@ -93,6 +93,7 @@ private:
     void _DropRenderer(bool theLost = false);
     void _UpdateMapping();
     void _Borders(int32_t* theLeft, int32_t* theTop, int32_t* theRight, int32_t* theBottom);
+    void _CoverTheScreen();
     void _HandleEvent(const SDL_Event& theEvent);
     void _PublishPointerFromSystem();
     void _ClearWindow();

@@ -53,13 +53,13 @@ public:
     MessageBoxAnswer Show(const MessageBoxRequest& theRequest) override
     {
         std::vector<MessageBoxAnswer> anAnswers = ButtonsOf(theRequest.mButtons);
+        const MessageBoxAnswer anUnanswered = UnansweredBoxAnswer(theRequest.mButtons);
         std::vector<SDL_MessageBoxButtonData> aButtons;
         for (size_t i = 0; i < anAnswers.size(); ++i) {
             SDL_MessageBoxButtonData aButton{};
             if (i == 0)
                 aButton.flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
-            if (anAnswers[i] == MessageBoxAnswer::Cancel || (anAnswers[i] == MessageBoxAnswer::No &&
-                                                            theRequest.mButtons == MessageBoxButtons::YesNo))
+            if (anAnswers[i] == anUnanswered && anAnswers.size() > 1)
                 aButton.flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
             aButton.buttonid = static_cast<int>(anAnswers[i]);
             aButton.text = AnswerName(anAnswers[i]);
@@ -83,14 +83,13 @@ public:
         aData.numbuttons = static_cast<int>(aButtons.size());
         aData.buttons = aButtons.data();
         int aPressed = -1;
-        if (SDL_ShowMessageBox(&aData, &aPressed) != 0 || aPressed < 0) {
-            // No box could be shown (or it was closed without a button): the default answer, and
-            // the text where a developer will see it.
-            DebugOutput("message box \"" + theRequest.mCaption + "\" not shown (" + SDL_GetError() + "): " +
-                        theRequest.mText + "\n");
-            return aPressed < 0 && !anAnswers.empty() ? anAnswers.front() : static_cast<MessageBoxAnswer>(aPressed);
+        if (SDL_ShowMessageBox(&aData, &aPressed) != 0) {
+            // No box can be shown (an X server without a window manager or fonts has none): the
+            // text has gone to stderr already, and the answer is the one that lets things be.
+            DebugOutput("message box \"" + theRequest.mCaption + "\" not shown (" + SDL_GetError() + ")\n");
+            return anUnanswered;
         }
-        return static_cast<MessageBoxAnswer>(aPressed);
+        return aPressed < 0 ? anUnanswered : static_cast<MessageBoxAnswer>(aPressed);
     }
 };
 

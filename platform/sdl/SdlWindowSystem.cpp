@@ -259,8 +259,22 @@ bool SdlWindowSystem::OpenWindow(const WindowRequest& theRequest, SurfaceResult*
     int aY = theRequest.mY == WindowRequest::kCentred ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : theRequest.mY + aTop;
 
     if (mWindow == nullptr) {
-        uint32_t aFlags = SDL_WINDOW_HIDDEN | (theRequest.mFullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-        mWindow = SDL_CreateWindow(aTitle.c_str(), aX, aY, aWidth, aHeight, aFlags);
+        uint32_t aFlags = SDL_WINDOW_HIDDEN;
+        int aMadeX = aX;
+        int aMadeY = aY;
+        int aMadeWidth = aWidth;
+        int aMadeHeight = aHeight;
+        if (theRequest.mFullScreen) {
+            // Made to cover the screen already, see _CoverTheScreen.
+            aFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+            SDL_Rect aBounds{0, 0, aWidth, aHeight};
+            SDL_GetDisplayBounds(0, &aBounds);
+            aMadeX = aBounds.x;
+            aMadeY = aBounds.y;
+            aMadeWidth = aBounds.w;
+            aMadeHeight = aBounds.h;
+        }
+        mWindow = SDL_CreateWindow(aTitle.c_str(), aMadeX, aMadeY, aMadeWidth, aMadeHeight, aFlags);
         if (mWindow == nullptr) {
             aResult = theRequest.mFullScreen ? SurfaceResult::ExclusiveRefused : SurfaceResult::NotOpen;
             if (theError != nullptr)
@@ -281,15 +295,19 @@ bool SdlWindowSystem::OpenWindow(const WindowRequest& theRequest, SurfaceResult*
         // A mode switch keeps the window and its renderer; only the full-screen state, the size
         // and the place change.
         bool aWasFull = (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        if (aWasFull != theRequest.mFullScreen && theRequest.mFullScreen)
+            _CoverTheScreen();
         if (aWasFull != theRequest.mFullScreen &&
             SDL_SetWindowFullscreen(mWindow, theRequest.mFullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
             aResult = theRequest.mFullScreen ? SurfaceResult::ExclusiveRefused : SurfaceResult::Unsupported;
             if (theError != nullptr)
                 *theError = std::string("the screen mode could not be changed: ") + SDL_GetError();
+            SDL_SetWindowBordered(mWindow, aWasFull ? SDL_FALSE : SDL_TRUE);
             return false;
         }
         SDL_SetWindowTitle(mWindow, aTitle.c_str());
         if (!theRequest.mFullScreen) {
+            SDL_SetWindowBordered(mWindow, SDL_TRUE);
             SDL_SetWindowSize(mWindow, aWidth, aHeight);
             SDL_SetWindowPosition(mWindow, aX, aY);
         }
@@ -301,6 +319,20 @@ bool SdlWindowSystem::OpenWindow(const WindowRequest& theRequest, SurfaceResult*
         Show(ShowMode::Normal);
     mNeedsShow = true;
     return true;
+}
+
+// Full screen is a state the window manager gives a window; without one (a bare X server) the
+// window keeps its size while SDL reports the screen's, and the frame placed for the screen shows
+// cropped. A window that covers the screen without a border before it asks looks the same
+// either way.
+void SdlWindowSystem::_CoverTheScreen()
+{
+    SDL_Rect aBounds{};
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(mWindow), 0), &aBounds) != 0)
+        return;
+    SDL_SetWindowBordered(mWindow, SDL_FALSE);
+    SDL_SetWindowPosition(mWindow, aBounds.x, aBounds.y);
+    SDL_SetWindowSize(mWindow, aBounds.w, aBounds.h);
 }
 
 void SdlWindowSystem::_UpdateMapping()

@@ -1,8 +1,11 @@
 // Window placement, display set-up results, screen modes, cursors and the clipboard.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDInterface.h"
+#include "framework/graphics/ImageLib.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/WidgetManager.h"
 #include "platform/WebAddress.h"
@@ -145,6 +148,48 @@ TEST(WindowTest, RealDisplayGivesTheWidgetManagerItsScreen)
     anApp.Redraw(nullptr);
     EXPECT_EQ(anApp.mDDInterface->mInitCount, anInits + 1);
     EXPECT_FALSE(aBed.mWindows.GetDisplay().IsLost());
+}
+
+// Nothing once handed the game's icon to the window. A file that cannot be read leaves the
+// system's icon and the start goes on.
+TEST(WindowTest, TheWindowGetsItsIconFromTheIconFile)
+{
+    struct Case {
+        const char* mName;
+        const char* mContent;   // null: a 64 x 64 picture; "": no file
+        int32_t mWidth;
+    } const kCases[] = {
+        {"a picture", nullptr, 64},
+        {"no file", "", 0},
+        {"a damaged file", "\x89PNG\r\n\x1a\n not a picture at all", 0},
+    };
+    for (const Case& aCase : kCases) {
+        SCOPED_TRACE(aCase.mName);
+        AppBed aBed;
+        TestApp anApp;
+        aBed.Prepare(anApp);
+        anApp.mIconFile = "images/icon.png";
+        if (aCase.mContent == nullptr) {
+            ImageLib::Image aPicture;
+            aPicture.mWidth = 64;
+            aPicture.mHeight = 64;
+            aPicture.mBits = static_cast<uint32_t*>(std::calloc(64 * 64, sizeof(uint32_t)));
+            for (int32_t i = 0; i < 64 * 64; ++i)
+                aPicture.mBits[i] = 0xFF000000u | static_cast<uint32_t>(i * 977);
+            Platform::MakeDirectories(aBed.mDir.File("images"));
+            ASSERT_TRUE(ImageLib::WritePNGImage(aBed.mDir.File("images/icon.png"), &aPicture));
+        } else if (aCase.mContent[0] != '\0') {
+            WriteFixture(aBed.mDir.File("images/icon.png"), aCase.mContent);
+        }
+        ASSERT_EQ(anApp.Init(), AppStatus::Ok);
+        EXPECT_EQ(aBed.mWindows.IconWidth(), aCase.mWidth);
+        EXPECT_EQ(aBed.mWindows.IconHeight(), aCase.mWidth);
+        if (aCase.mWidth != 0) {
+            ASSERT_EQ(aBed.mWindows.IconPixels().size(), 64u * 64u);
+            EXPECT_EQ(aBed.mWindows.IconPixels()[0], 0xFF000000u);
+            EXPECT_EQ(aBed.mWindows.IconPixels()[64 * 64 - 1], 0xFF000000u | ((64u * 64u - 1u) * 977u & 0xFFFFFFu));
+        }
+    }
 }
 
 TEST(WindowTest, AltEnterTogglesOnlyOnceLoadedAndUnlessAModeWasForced)

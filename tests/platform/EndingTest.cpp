@@ -119,9 +119,24 @@ TEST(MessageBox, NoBoxIsShownOnceTheProgramIsAskedToEnd)
                                                                    Platform::MessageBoxButtons::YesNo);
     Platform::ClearEndSignal();
     Platform::UninstallEndSignals();
-    EXPECT_EQ(anAnswer, Platform::MessageBoxAnswer::Yes) << "the first button, as Enter would give";
+    EXPECT_EQ(anAnswer, Platform::MessageBoxAnswer::No) << "nobody chose: the answer that lets things be";
     EXPECT_TRUE(aBoxes.ShownBoxes().empty());
     EXPECT_NE(aCapture.Text().find("Keep your changes?"), std::string::npos) << "still told on stderr";
+}
+
+// A box that cannot be shown (SDL has none on an X server without a window manager) or that is
+// closed without a button takes no decision for the user: the first button once said Yes to the
+// question whether to keep the 3D path.
+TEST(MessageBox, ABoxNobodyAnsweredLetsThingsBe)
+{
+    using A = Platform::MessageBoxAnswer;
+    using B = Platform::MessageBoxButtons;
+    const std::pair<B, A> kCases[] = {
+        {B::Ok, A::Ok},          {B::OkCancel, A::Cancel},       {B::YesNo, A::No},
+        {B::YesNoCancel, A::Cancel}, {B::RetryCancel, A::Cancel}, {B::AbortRetryIgnore, A::Ignore},
+    };
+    for (const auto& [aButtons, anAnswer] : kCases)
+        EXPECT_EQ(Platform::UnansweredBoxAnswer(aButtons), anAnswer) << static_cast<int>(aButtons);
 }
 
 TEST(MessageBox, LongLinesAreWrappedToTheColumns)

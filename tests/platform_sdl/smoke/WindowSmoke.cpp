@@ -171,7 +171,7 @@ void Settle(WindowSystem& theSystem)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
-bool CheckScreen(WindowSystem& theSystem, int32_t theScale, const char* theWhat)
+bool CheckScreenAt(WindowSystem& theSystem, int32_t theScale, const char* theWhat, Box* theFrameBox)
 {
     std::vector<uint32_t> aPixels;
     int32_t aWidth = 0;
@@ -186,7 +186,12 @@ bool CheckScreen(WindowSystem& theSystem, int32_t theScale, const char* theWhat)
         WriteArgbPng(std::string(aDump) + "/" + theWhat + ".png", aWidth, aHeight, anOpaque.data());
     }
     return CheckFrame(aWidth, aHeight, [&](int32_t x, int32_t y) { return aPixels[static_cast<size_t>(y) * aWidth + x]; },
-                      theScale, theWhat);
+                      theScale, theWhat, nullptr, theFrameBox);
+}
+
+bool CheckScreen(WindowSystem& theSystem, int32_t theScale, const char* theWhat)
+{
+    return CheckScreenAt(theSystem, theScale, theWhat, nullptr);
 }
 
 // The rest of the window system on a real window: events through SDL's own queue, the clipboard,
@@ -319,8 +324,8 @@ int RunSdl()
     }
     DesktopRect aDesktop = aSystem->DesktopBounds();
     Settle(*aSystem);
-    // Without a window manager (a bare X server) nobody makes the window cover the screen, so what
-    // the screen shows cannot be checked; the place of the frame in the full-screen window can.
+    // The window covers the screen even without a window manager (a bare X server, as here): the
+    // frame shows whole, scaled and centred, not cut to the window's old size.
     const FrameMapping& aMapping = static_cast<SdlWindowSystem&>(*aSystem).Mapping();
     const int32_t aFullScale = FitScale(kFrameWidth, kFrameHeight, aDesktop.Width(), aDesktop.Height());
     DesktopRect aPlace = CentredFrame(kFrameWidth, kFrameHeight, aFullScale, aDesktop.Width(), aDesktop.Height());
@@ -329,8 +334,27 @@ int RunSdl()
                      aMapping.mOffsetY, aMapping.mScale, aPlace.mLeft, aPlace.mTop, aFullScale);
         return 1;
     }
+    Box aShown;
+    if (!CheckScreenAt(*aSystem, aFullScale, "full screen", &aShown))
+        return 1;
+    if (aShown.mLeft != aDesktop.mLeft + aPlace.mLeft || aShown.mTop != aDesktop.mTop + aPlace.mTop) {
+        std::fprintf(stderr, "full screen: the frame shows at (%d,%d), not at (%d,%d)\n", aShown.mLeft, aShown.mTop,
+                     aDesktop.mLeft + aPlace.mLeft, aDesktop.mTop + aPlace.mTop);
+        return 1;
+    }
     std::printf("full screen: frame at (%d,%d), scale %d, letterboxed in %d x %d\n", aPlace.mLeft, aPlace.mTop,
                 aFullScale, aDesktop.Width(), aDesktop.Height());
+
+    // And back into a window of its own size.
+    aRequest.mFullScreen = false;
+    if (!aSystem->OpenWindow(aRequest, &aResult, &anError) || aDisplay.OpenScreen(ScreenRequest{}) != SurfaceResult::Ok ||
+        !DrawFrame(aDisplay)) {
+        std::fprintf(stderr, "no window after full screen (%s): %s\n", SurfaceResultName(aResult), anError.c_str());
+        return 1;
+    }
+    Settle(*aSystem);
+    if (!CheckScreen(*aSystem, aWindowScale, "windowed after full screen"))
+        return 1;
     aSystem->CloseWindow();
     return 0;
 }
