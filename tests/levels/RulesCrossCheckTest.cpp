@@ -34,10 +34,18 @@ Bits GridMovable(const Mozar::OldGrid& theGrid)
     return aMovable;
 }
 
-TEST(RulesCrossCheckTest, RandomAimsGiveTheSameBoardInBothRuleBooks)
+struct WalkCounts {
+    int mLanded = 0, mPulled = 0, mRefused = 0, mSolved = 0, mRefusedWhenSolved = 0;
+};
+
+// Plays random aims on 300 random boards in the game's grid and in the tools' rules and asserts
+// after every move that both hold the same board. Half the moves are shots at a target the tools
+// say a shot can fill, so that boards get solved often enough to compare the solve test and the
+// refusals after it (random aims alone solve two or three boards in a hundred); the others aim
+// anywhere.
+void WalkRandomBoards(uint64_t theSeed, WalkCounts* theCounts)
 {
-    std::mt19937_64 aRandom(LevelTest::Seed("RulesCrossCheckTest"));
-    int aLanded = 0, aPulled = 0, aRefused = 0, aSolved = 0;
+    std::mt19937_64 aRandom(theSeed);
     for (int aBoardNo = 0; aBoardNo < 300; aBoardNo++) {
         std::vector<std::string> aRows = RandomRows(aRandom);
         GridTest::FakeHost aHost;
@@ -45,12 +53,25 @@ TEST(RulesCrossCheckTest, RandomAimsGiveTheSameBoardInBothRuleBooks)
         PuzzleTools::Layout aLayout = LevelTest::ToolsLayout(aRows);
         PuzzleTools::Position aPosition(aLayout);
         ASSERT_EQ(aGrid->GetTilesLeft(), aPosition.Supply());
-        for (int aStep = 0; aStep < 40 && !aGrid->mSolved; aStep++) {
+        int aStepsAfterSolved = 0;
+        for (int aStep = 0; aStep < 40 && aStepsAfterSolved < 3; aStep++) {
             std::uniform_int_distribution<int> aDir(0, 3), aKind(0, 9);
             int d = aDir(aRandom);
             int aLimit = (d == PuzzleTools::UP || d == PuzzleTools::DOWN) ? aGrid->GetNumCols() : aGrid->GetNumRows();
             int anIndex = std::uniform_int_distribution<int>(0, aLimit - 1)(aRandom);
-            bool aShoot = aKind(aRandom) < 7;
+            int aChoice = aKind(aRandom);
+            bool aShoot = aChoice < 7;
+            std::vector<int> aFillable;
+            aPosition.EmptyTargets().ForEach([&](int t) {
+                if (aPosition.FillDirection(t) >= 0)
+                    aFillable.push_back(t);
+            });
+            if (aChoice < 5 && !aFillable.empty()) {
+                int t = aFillable[std::uniform_int_distribution<size_t>(0, aFillable.size() - 1)(aRandom)];
+                PuzzleTools::Move aFill = PuzzleTools::Move::Make('A', t, aPosition.FillDirection(t));
+                d = aFill.mDir;
+                anIndex = aFill.mIndex;
+            }
             aGrid->SetAim(anIndex, d);
             PuzzleTools::Move aMove;
             aMove.mKind = aShoot ? 'A' : 'R';
@@ -58,29 +79,56 @@ TEST(RulesCrossCheckTest, RandomAimsGiveTheSameBoardInBothRuleBooks)
             aMove.mIndex = anIndex;
             aMove.mPos = (d == PuzzleTools::UP || d == PuzzleTools::DOWN) ? aGrid->mPullRow : aGrid->mPullCol;
             int32_t aHistory = aGrid->mHistory.Count();
+            bool aWasSolved = aGrid->mSolved;
             bool aGridDid = aShoot ? aGrid->Shoot(true) : aGrid->Pull(true, false);
             // The tools know only the moves that change the board: a landing shot and a pull.
             bool aGridChanged = aGridDid && (!aShoot || aGrid->mHistory[aHistory].mKind == Mozar::MOVE_ADD);
             GridTest::Settle(*aGrid);
             std::string aWhy;
             bool aToolsDid = aPosition.Apply(aMove, &aWhy);
-            std::string aContext = "board " + std::to_string(aBoardNo) + " step " + std::to_string(aStep) + " move " +
-                                   aMove.ToText() + (aToolsDid ? "" : " (tools: " + aWhy + ")");
+            std::string aContext = "seed " + std::to_string(theSeed) + " board " + std::to_string(aBoardNo) +
+                                   " step " + std::to_string(aStep) + " move " + aMove.ToText() +
+                                   (aToolsDid ? "" : " (tools: " + aWhy + ")");
             ASSERT_EQ(aGridChanged, aToolsDid) << aContext;
             ASSERT_EQ(GridMovable(*aGrid), aPosition.Movable()) << aContext;
             ASSERT_EQ(aGrid->GetTilesLeft(), aPosition.Supply()) << aContext;
             ASSERT_EQ(aGrid->mSolved, aPosition.IsSolved()) << aContext;
-            aLanded += aToolsDid && aShoot;
-            aPulled += aToolsDid && !aShoot;
-            aRefused += !aToolsDid;
+            theCounts->mLanded += aToolsDid && aShoot;
+            theCounts->mPulled += aToolsDid && !aShoot;
+            theCounts->mRefused += !aToolsDid;
+            theCounts->mRefusedWhenSolved += aWasSolved && !aToolsDid;
+            aStepsAfterSolved += aWasSolved;
         }
-        aSolved += aGrid->mSolved;
+        theCounts->mSolved += aGrid->mSolved;
     }
+}
+
+void ExpectEveryOutcome(const WalkCounts& theCounts)
+{
     // The random walk must have exercised every outcome, or it proves little.
-    EXPECT_GT(aLanded, 500);
-    EXPECT_GT(aPulled, 100);
-    EXPECT_GT(aRefused, 500);
-    EXPECT_GT(aSolved, 5);
+    EXPECT_GT(theCounts.mLanded, 500);
+    EXPECT_GT(theCounts.mPulled, 100);
+    EXPECT_GT(theCounts.mRefused, 500);
+    EXPECT_GT(theCounts.mSolved, 10);
+    EXPECT_GT(theCounts.mRefusedWhenSolved, 25);
+}
+
+TEST(RulesCrossCheckTest, RandomAimsGiveTheSameBoardInBothRuleBooks)
+{
+    WalkCounts aCounts;
+    ASSERT_NO_FATAL_FAILURE(WalkRandomBoards(LevelTest::Seed("RulesCrossCheckTest"), &aCounts));
+    ExpectEveryOutcome(aCounts);
+}
+
+TEST(RulesCrossCheckTest, WalksThatOnceSolvedTooFewBoards)
+{
+    // With aims drawn at random only, these seeds solved five boards or fewer and the walk judged
+    // itself too weak; the rule books agreed on every move.
+    for (uint64_t aSeed : {2750379576ull, 3478770095ull}) {
+        WalkCounts aCounts;
+        ASSERT_NO_FATAL_FAILURE(WalkRandomBoards(aSeed, &aCounts));
+        ExpectEveryOutcome(aCounts);
+    }
 }
 
 TEST(RulesCrossCheckTest, MoveTextReadsAsTheGameReadsIt)
