@@ -4,6 +4,7 @@
 // proves to be the least.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <thread>
 
 #include "framework/graphics/ImageLib.h"
@@ -17,6 +18,7 @@
 #include "tests/levels/LevelTestSupport.h"
 #include "tests/support/TestSupport.h"
 #include "tools/puzzles/Content.h"
+#include "tools/puzzles/Generator.h"
 #include "tools/puzzles/Picture.h"
 #include "tools/puzzles/Proof.h"
 
@@ -209,6 +211,43 @@ TEST(ShippedLevelsProofTest, TheSolverProvesEveryShippedCount)
     for (const std::string& aProblem : aProblems)
         ADD_FAILURE() << aProblem;
     EXPECT_GE(aSet.mIndex.size(), 190u);
+}
+
+TEST(ShippedLevelsProofTest, TheGradesDescribeTheShippedPuzzles)
+{
+    // assets/puzzles/grades.txt is the generator's account of each puzzle: it must be of the
+    // puzzles as shipped (a partial rerun that stopped halfway leaves it stale), and no temple
+    // puzzle may make most tempting shots mistakes.
+    PuzzleTools::LevelSet aSet;
+    std::string anError, aText;
+    ASSERT_TRUE(PuzzleTools::LoadLevelSet(TestSupport::SourcePath("data/levels"), &aSet, &anError)) << anError;
+    std::vector<PuzzleTools::GradeLine> aLines;
+    ASSERT_TRUE(PuzzleTools::ReadText(TestSupport::SourcePath("assets/puzzles/grades.txt"), &aText, &anError));
+    ASSERT_TRUE(PuzzleTools::ParseGrades(aText, &aLines, &anError)) << anError;
+    std::map<std::string, PuzzleTools::GradeLine> aByFile;
+    for (const PuzzleTools::GradeLine& g : aLines)
+        aByFile[g.mFile] = g;
+    std::map<std::string, int> aRecords;
+    for (const PuzzleTools::ScoreRecord& r : aSet.mScores)
+        aRecords[r.mUuid] = r.mMoves;
+    const double aTrapRateMax = PuzzleTools::GenerateParams().mTrapRateMax;
+    ASSERT_EQ(aLines.size(), aSet.mIndex.size());
+    for (size_t i = 0; i < aSet.mIndex.size(); i++) {
+        const std::string& aFile = aSet.mIndex[i].mFile;
+        const PuzzleTools::Layout& aLayout = aSet.mLayouts[i];
+        ASSERT_TRUE(aByFile.count(aFile)) << aFile;
+        const PuzzleTools::GradeLine& g = aByFile[aFile];
+        EXPECT_TRUE(g.mProven) << aFile;
+        EXPECT_EQ(g.mMoves, aRecords[aLayout.mUuid]) << aFile;
+        EXPECT_EQ(g.mEmpty, (aLayout.mTarget & ~aLayout.mStart).Count()) << aFile;
+        EXPECT_EQ(g.mLoose, (aLayout.mStart & ~aLayout.mTarget).Count()) << aFile;
+        EXPECT_EQ(g.mExtra, g.mMoves - g.mEmpty - g.mLoose) << aFile;
+        EXPECT_EQ(g.mDifficulty, aLayout.mDifficulty) << aFile;
+        bool aTemple = aSet.mIndex[i].mLevel != "Tutorial" && aSet.mIndex[i].mLevel != "Helpscreen";
+        if (aTemple && g.mChoices > 0) {
+            EXPECT_LE(static_cast<double>(g.mMistakes) / g.mChoices, aTrapRateMax) << aFile;
+        }
+    }
 }
 
 } // namespace

@@ -98,14 +98,17 @@ public:
         // The full grade, traps included, of every layout that fits; the nearest to the wanted
         // difficulty wins, ties to the easier proof.
         double aBestDistance = 1e9;
+        int aCruel = 0;
         for (const auto& [aKey, aFit] : mFits) {
             Layout aLayout = MakeLayout(aFit);
             Grade aGrade = GradeLayout(aLayout, Limits(), true);
             if (!aGrade.mSolved)
                 continue;
-            // A board where nearly every tempting shot is a mistake is more cruel than hard.
-            double aDistance = std::abs(aGrade.Score() - mParams.mScoreGoal) +
-                               10.0 * std::max(0.0, aGrade.mTrapRate - 0.45) + 1e-7 * static_cast<double>(aGrade.mNodes);
+            if (aGrade.mTrapRate > mParams.mTrapRateMax) {
+                aCruel++;
+                continue;
+            }
+            double aDistance = std::abs(aGrade.Score() - mParams.mScoreGoal) + 1e-7 * static_cast<double>(aGrade.mNodes);
             if (aDistance < aBestDistance) {
                 aBestDistance = aDistance;
                 aResult.mOk = true;
@@ -113,7 +116,9 @@ public:
                 aResult.mGrade = aGrade;
             }
         }
-        aResult.mReport = aResult.mOk ? aResult.mGrade.Summary() : "no fitting layout could be graded";
+        aResult.mReport = aResult.mOk  ? aResult.mGrade.Summary()
+                          : aCruel > 0 ? "every fitting layout makes most tempting shots mistakes"
+                                       : "no fitting layout could be graded";
         return aResult;
     }
 

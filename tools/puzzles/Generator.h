@@ -22,6 +22,9 @@ struct GenerateParams {
     int mBouncers = 0, mSticky = 0, mPlaced = 0, mLoose = 0;
     int mHoles = 0;                          // figure cells that may stay empty floor
     double mTogetherness = 0.0;              // 0 to 1: how much targets should lean on each other
+    // The share of tempting shots (at a target a shot can fill) along a best solution that may be
+    // mistakes: above it a board punishes nearly every natural move and is more cruel than hard.
+    double mTrapRateMax = 0.45;
     int mIterations = 3000;
     int mCandidates = 10;                    // layouts that fit, graded in full at the end
     uint64_t mNodeLimit = 400'000;           // per proof while searching
