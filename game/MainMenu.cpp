@@ -70,7 +70,8 @@ MainMenu::MainMenu(const ZoMainMenuInfo& theInfo) : ZoMainMenu(theInfo)
     mProfileLink->mUnderlineSize = 0;
     mProfileLink->mLabel = "( IF THIS IS NOT YOU, CLICK HERE )";
     int aWidth = aFont != nullptr ? aFont->StringWidth(mProfileLink->mLabel) : 0;
-    mProfileLink->Resize(180 - (aWidth + 10) / 2, 70, aWidth + 10, 30);
+    // Below the player's name (baseline 70) with a clear gap, not touching it.
+    mProfileLink->Resize(180 - (aWidth + 10) / 2, 82, aWidth + 10, 30);
 
     mModeButtons.push_back(MakeMenuButton(ID_FIRST_MODE, IMAGE_GAMESELECTORBUTTON_PLAY));
     mMoreGamesButton = MakeMenuButton(ID_MORE_GAMES, IMAGE_GAMESELECTORBUTTON_MOREGAMES);

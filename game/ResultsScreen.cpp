@@ -151,11 +151,13 @@ void ResultsScreen::_CreateSprites()
 {
     auto anImage = [this](int32_t theId) { return mApp->GetImage(theId); };
     mSprites.push_back(new PingPongSprite(anImage(IMAGE_ANIMMEDUSA), 3, 403, 56, 0.5, 0.5));
-    mSprites.push_back(new PausingSprite(anImage(IMAGE_ANIMFAUN1), 2, 313, 19, 1.0, 5.0, 0.1, 0.1));
+    // A faun peeks over the panel's corner, clear of the title; the two at the bottom stand either
+    // side of CONTINUE.
+    mSprites.push_back(new PausingSprite(anImage(IMAGE_ANIMFAUN1), 2, 150, -6, 1.0, 5.0, 0.1, 0.1));
     if (mOpenedSomething)
         mSprites.push_back(new LoopingSprite(anImage(IMAGE_ANIMFAUN2), 2, 91, 416, 0.2, 0.1));
-    mSprites.push_back(new PausingSprite(anImage(IMAGE_ANIMFAUN3), 2, 192, 427, 1.0, 5.0, 2.0, 0.1));
-    mSprites.push_back(new PausingSprite(anImage(IMAGE_ANIMFAUN4), 2, 419, 428, 1.0, 5.0, 0.1, 0.1));
+    mSprites.push_back(new PausingSprite(anImage(IMAGE_ANIMFAUN3), 2, 178, 427, 1.0, 5.0, 2.0, 0.1));
+    mSprites.push_back(new PausingSprite(anImage(IMAGE_ANIMFAUN4), 2, 402, 428, 1.0, 5.0, 0.1, 0.1));
     mSprites.push_back(new PausingSprite(anImage(IMAGE_ANIMFAUN5), 2, 281, 335, 1.0, 5.0, 1.0, 0.1));
     mSprites.push_back(new PausingSprite(anImage(IMAGE_ANIMCENTAUR), 3, 432, 324, 3.0, 10.0, 0.1, 0.1));
     mSprites.push_back(new PausingSprite(anImage(IMAGE_ANIMCYCLOP), 2, 175, 97, 1.0, 5.0, 0.1, 0.1));
@@ -293,7 +295,7 @@ void ResultsScreen::Draw(Quib::Graphics* g)
     double aSwing = (std::cos(u * 0.02) + 1.0) / 2.0;
     Quib::Color aTitleColor(255, 242 + int32_t((190 - 242) * aSwing), 0);
     g->SetFont(mApp->GetFont(FONT_GARAMOND12_BOLD));
-    DrawCenteredTextShadowed(g, 240, "<" + (mTitle.empty() ? std::string("NO TITLE YET") : mTitle) + ">", aTitleColor,
+    DrawCenteredTextShadowed(g, kPuzzleNameY, "<" + (mTitle.empty() ? std::string("NO TITLE YET") : mTitle) + ">", aTitleColor,
                              Quib::Color(102, 36, 0), Quib::Point(1, 1));
 
     if (isSettled)
@@ -322,10 +324,10 @@ void ResultsScreen::Draw(Quib::Graphics* g)
 
     g->SetFont(mApp->GetFont(FONT_GARAMOND24_GOLD));
     g->SetColor(Quib::Color::White);
-    DrawCenteredText(g, 95, "Well Done!");
+    DrawCenteredText(g, kTitleY, "Well Done!");
     g->SetDrawMode(Quib::DRAW_ADDITIVE);
     g->SetColor(Quib::Color(255, 255, 255, std::min(255, 128 + int32_t(aGlow))));
-    DrawCenteredText(g, 95, "Well Done!");
+    DrawCenteredText(g, kTitleY, "Well Done!");
     g->SetDrawMode(Quib::DRAW_NORMAL);
 
     if (mIsTutorial) {

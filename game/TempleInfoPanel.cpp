@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/ImageFont.h"
@@ -68,10 +69,39 @@ void TempleInfoPanel::GetTempleCounts(int32_t theTemple, int32_t* theCount, int3
     *thePerfect = std::min(aPerfect, aCount);
 }
 
+int32_t TempleInfoPanel::FitFont(int32_t theFont, const std::vector<std::string>& theLines) const
+{
+    // The body sizes, largest first; a font outside them (the gold title) is never swapped.
+    static constexpr int32_t kBodyFonts[] = {FONT_GARAMOND20, FONT_GARAMOND14, FONT_GARAMOND12};
+    const int32_t aRoom = mWidth - 2 * kTextMargin;
+    auto aFits = [&](int32_t theCandidate) {
+        Quib::ImageFont* aFont = mApp->GetFont(theCandidate);
+        return aFont == nullptr || std::all_of(theLines.begin(), theLines.end(), [&](const std::string& theLine) {
+                   return aFont->StringWidth(theLine) <= aRoom;
+               });
+    };
+    const int32_t* aStart = std::find(std::begin(kBodyFonts), std::end(kBodyFonts), theFont);
+    if (aStart == std::end(kBodyFonts))
+        return theFont;
+    for (const int32_t* aFont = aStart; aFont != std::end(kBodyFonts); ++aFont)
+        if (aFits(*aFont))
+            return *aFont;
+    return kBodyFonts[std::size(kBodyFonts) - 1];
+}
+
 void TempleInfoPanel::_DrawCentred(Quib::Graphics* g, int32_t theFont, const std::string& theText, int32_t theY)
 {
-    g->SetFont(mApp->GetFont(theFont));
-    g->DrawString(theText, (mWidth - g->StringWidth(theText)) / 2, theY);
+    _DrawLines(g, theFont, {{theText, theY}});
+}
+
+void TempleInfoPanel::_DrawLines(Quib::Graphics* g, int32_t theFont, const std::vector<Line>& theLines)
+{
+    std::vector<std::string> aTexts;
+    for (const Line& aLine : theLines)
+        aTexts.push_back(aLine.mText);
+    g->SetFont(mApp->GetFont(FitFont(theFont, aTexts)));
+    for (const Line& aLine : theLines)
+        g->DrawString(aLine.mText, (mWidth - g->StringWidth(aLine.mText)) / 2, aLine.mY);
 }
 
 void TempleInfoPanel::_DrawMapPage(Quib::Graphics* g, int32_t theAlpha)
@@ -81,20 +111,20 @@ void TempleInfoPanel::_DrawMapPage(Quib::Graphics* g, int32_t theAlpha)
     _DrawCentred(g, FONT_GARAMOND24_GOLD, "TESSELON", 61);
     User* aUser = mApp->mUserManager->GetCurrentUser();
     if (aUser == nullptr || !aUser->mTutorialDone) {
-        _DrawCentred(g, FONT_GARAMOND20, "Welcome to Tesselon!", 111);
-        _DrawCentred(g, FONT_GARAMOND20, "Play the tutorial", 146);
-        _DrawCentred(g, FONT_GARAMOND20, "to unlock the game!", 171);
+        _DrawLines(g, FONT_GARAMOND20,
+                   {{"Welcome to Tesselon!", 111}, {"Play the tutorial", 146}, {"to unlock the game!", 171}});
         return;
     }
     int32_t aCompleted = mMapScreen->mCompletedCount;
-    _DrawCentred(g, FONT_GARAMOND20, "Click on a temple", 101);
+    std::vector<Line> aLines = {{"Click on a temple", 101}};
     for (int32_t k = 0; k < kLevelCount; ++k) {
         if (mApp->IsTempleLocked(aCompleted, k)) {
-            _DrawCentred(g, FONT_GARAMOND20, "New temple opens", 146);
-            _DrawCentred(g, FONT_GARAMOND20, Quib::FormatString("at %d puzzles", mApp->GetTempleThreshold(k)), 171);
+            aLines.push_back({"New temple opens", 146});
+            aLines.push_back({Quib::FormatString("at %d puzzles", mApp->GetTempleThreshold(k)), 171});
             break;
         }
     }
+    _DrawLines(g, FONT_GARAMOND20, aLines);
     _DrawCentred(g, FONT_GARAMOND12,
                  Quib::FormatString("%d out of %d puzzles solved", mApp->GetSolvedCount(aCompleted),
                                     mApp->GetTotalPuzzleCount()),
@@ -106,10 +136,8 @@ void TempleInfoPanel::_DrawTemplePage(Quib::Graphics* g)
     g->SetColor(Quib::Color(255, 255, 255, mFade));
     if (mTemple == 0) {
         _DrawCentred(g, FONT_GARAMOND24_GOLD, Quib::UpperCase(gTempleNames[0]), 48);
-        _DrawCentred(g, FONT_GARAMOND20, "Click the cave", 103);
-        _DrawCentred(g, FONT_GARAMOND20, "of the Cyclops", 128);
-        _DrawCentred(g, FONT_GARAMOND20, "to learn", 153);
-        _DrawCentred(g, FONT_GARAMOND20, "how to play", 178);
+        _DrawLines(g, FONT_GARAMOND20,
+                   {{"Click the cave", 103}, {"of the Cyclops", 128}, {"to learn", 153}, {"how to play", 178}});
         return;
     }
     _DrawCentred(g, FONT_GARAMOND14, "Temple of", 26);
@@ -131,8 +159,8 @@ void TempleInfoPanel::_DrawTemplePage(Quib::Graphics* g)
 
     int32_t aCompleted = mMapScreen->mCompletedCount;
     if (mApp->IsTempleLocked(aCompleted, mTemple)) {
-        _DrawCentred(g, FONT_GARAMOND20, "Opens", 146);
-        _DrawCentred(g, FONT_GARAMOND20, Quib::FormatString("at %d puzzles", mApp->GetTempleThreshold(mTemple)), 171);
+        _DrawLines(g, FONT_GARAMOND20,
+                   {{"Opens", 146}, {Quib::FormatString("at %d puzzles", mApp->GetTempleThreshold(mTemple)), 171}});
         _DrawCentred(g, FONT_GARAMOND12,
                      Quib::FormatString("%d out of %d puzzles solved", mApp->GetSolvedCount(aCompleted),
                                         mApp->GetTotalPuzzleCount()),

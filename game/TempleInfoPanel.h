@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "framework/widgets/Widget.h"
 
@@ -13,6 +14,7 @@ class IslandMapScreen;
 class TempleInfoPanel : public Quib::Widget {
 public:
     static constexpr int32_t kFadeStep = 10;  // of 255, per update
+    static constexpr int32_t kTextMargin = 14;  // the frame's width at each side, and a little air
 
     TempleInfoPanel(GameApp* theApp, IslandMapScreen* theMapScreen);
 
@@ -31,6 +33,10 @@ public:
     // The temple page's numbers: puzzles of the level (a level the index lacks has none), and the
     // solved and perfectly solved ones, each at most the count.
     void GetTempleCounts(int32_t theTemple, int32_t* theCount, int32_t* theSolved, int32_t* thePerfect) const;
+    // The font a group of lines asked for in theFont is drawn in: theFont when every line fits
+    // inside the frame, else the largest smaller body font in which they all do (the smallest when
+    // none does). A group keeps one size, so a page's lines stay alike.
+    int32_t FitFont(int32_t theFont, const std::vector<std::string>& theLines) const;
 
     GameApp* mApp;
     IslandMapScreen* mMapScreen;  // not owned; the owner
@@ -39,7 +45,13 @@ public:
     int32_t mFade = 0;            // the temple page's opacity; the map page has the rest
 
 private:
+    struct Line {
+        std::string mText;
+        int32_t mY;  // the baseline
+    };
     void _DrawCentred(Quib::Graphics* g, int32_t theFont, const std::string& theText, int32_t theY);
+    // Lines centred in one font that fits them all (FitFont).
+    void _DrawLines(Quib::Graphics* g, int32_t theFont, const std::vector<Line>& theLines);
     void _DrawMapPage(Quib::Graphics* g, int32_t theAlpha);
     void _DrawTemplePage(Quib::Graphics* g);
 };

@@ -244,16 +244,8 @@ void TempleScreen::DrawSlots(Quib::Graphics* theGraphics, int32_t theFirstUnsolv
             g->DrawImage(mApp->GetImage(IMAGE_PUZZLECURSOR), x - 4, y - 4);
             g->SetDrawMode(Quib::DRAW_NORMAL);
         }
-        if (i == theFirstUnsolved) {
-            g->SetFont(mApp->GetFont(FONT_ARIAL10_BOLD));
-            g->SetColor(Quib::Color(255, 255, 255, int32_t(std::sin(mUpdateCount * 0.05) * 30.0 + 223.0)));
-            const char* aWhich = i == 0 ? "for the first" : (i == 8 ? "for the last" : "for the next");
-            int32_t aLineY = y + 38;
-            for (const char* aLine : {"Click here", aWhich, "tutorial puzzle"}) {
-                g->DrawString(aLine, x + TempleLayout::kSlotSize / 2 - g->StringWidth(aLine) / 2, aLineY);
-                aLineY += 15;
-            }
-        }
+        if (i == theFirstUnsolved)
+            DrawFirstUnsolvedLabel(g, i, x, y);
         if (isTemple) {
             if (aSlot.mMedal >= MEDAL_BRONZE && aSlot.mMedal <= MEDAL_GOLD)
                 g->DrawImage(mApp->GetImage(IMAGE_MEDAL_BRONZE + aSlot.mMedal - 1), x + 62, y + 75);
@@ -262,5 +254,30 @@ void TempleScreen::DrawSlots(Quib::Graphics* theGraphics, int32_t theFirstUnsolv
         } else if (mFirstUnsolved != -1 && i > mFirstUnsolved) {
             g->DrawImage(mApp->GetImage(IMAGE_TUTORIALPUZZLEOVERLAY), x, y);
         }
+    }
+}
+
+std::vector<std::string> TempleScreen::GetFirstUnsolvedLabel(int32_t theSlot)
+{
+    const char* aWhich = theSlot == 0 ? "for the first" : (theSlot == 8 ? "for the last" : "for the next");
+    return {"Click here", aWhich, "tutorial", "puzzle"};
+}
+
+void TempleScreen::DrawFirstUnsolvedLabel(Quib::Graphics* g, int32_t theSlot, int32_t x, int32_t y)
+{
+    // White words on the light unsolved board need a dark band behind them to be read.
+    constexpr int32_t kLineStep = 15;
+    const std::vector<std::string> aLines = GetFirstUnsolvedLabel(theSlot);
+    const int32_t aTextHeight = kLineStep * int32_t(aLines.size());
+    const int32_t aTop = y + (TempleLayout::kSlotSize - aTextHeight) / 2;
+    g->SetColor(Quib::Color(48, 30, 16, 190));
+    g->FillRect(x, aTop - 4, TempleLayout::kSlotSize, aTextHeight + 8);
+    g->SetFont(mApp->GetFont(FONT_ARIAL10_BOLD));
+    g->SetColor(Quib::Color(255, 255, 255, int32_t(std::sin(mUpdateCount * 0.05) * 30.0 + 223.0)));
+    const int32_t anAscent = g->GetFont() != nullptr ? g->GetFont()->GetAscent() : 0;
+    int32_t aLineY = aTop + anAscent;
+    for (const std::string& aLine : aLines) {
+        g->DrawString(aLine, x + TempleLayout::kSlotSize / 2 - g->StringWidth(aLine) / 2, aLineY);
+        aLineY += kLineStep;
     }
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "framework/graphics/Rect.h"
@@ -116,6 +117,10 @@ public:
     void CheckMysteryUnlock();
     void ScrollToEnd();
     void DrawSlots(Quib::Graphics* g, int32_t theFirstUnsolved, bool isTemple);
+    // The cave's invitation on the first unsolved lesson: its lines, each narrow enough for a slot
+    // in the label's font, and the label drawn on its dark band in the slot at (x, y).
+    static std::vector<std::string> GetFirstUnsolvedLabel(int32_t theSlot);
+    void DrawFirstUnsolvedLabel(Quib::Graphics* g, int32_t theSlot, int32_t x, int32_t y);
     bool IsPointerNearSlot(int32_t theIndex) const;
     int32_t GetCellGlow(int32_t theIndex, int32_t theCellRow, int32_t theCellCol) const;
     // Top-left corner of the slot drawn at visible column theColumn and row theRow (-1 to 3).

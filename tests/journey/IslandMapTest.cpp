@@ -326,7 +326,7 @@ TEST_F(IslandMapTest, PanelTexts)
         << mBed.AllTexts();
     // Text centred in the panel.
     const JourneyTest::DrawnText* aClick = mBed.FindText("Click on a temple");
-    int aWidth = mGame.GetFont(FONT_GARAMOND20)->StringWidth("Click on a temple");
+    int aWidth = mGame.GetFont(aClick->mFont)->StringWidth("Click on a temple");
     EXPECT_EQ(aClick->mX, aPanel->mX + (aPanel->mWidth - aWidth) / 2);
     EXPECT_EQ(aClick->mY, aPanel->mY + 101);
 
@@ -358,6 +358,48 @@ TEST_F(IslandMapTest, PanelTexts)
     mBed.Draw(aMap->mInfoPanel);
     EXPECT_FALSE(aHas("New temple opens")) << mBed.AllTexts();
     EXPECT_TRUE(aHas("172 out of 172 puzzles solved")) << mBed.AllTexts();
+}
+
+// Every page's lines, in the game's own fonts, stay inside the panel's frame; a group of lines
+// too wide for its font is drawn smaller, all of it alike.
+TEST_F(IslandMapTest, PanelTextsFitInsideTheFrame)
+{
+    if (!mBed.LoadArt() || !mBed.RecordTexts())
+        GTEST_SKIP() << "the game's art or fonts have not been made";
+    auto aCheck = [&](TempleInfoPanel* thePanel, const std::string& thePage) {
+        mBed.Draw(thePanel);
+        ASSERT_FALSE(mBed.mTexts.empty()) << thePage;
+        for (const JourneyTest::DrawnText& aText : mBed.mTexts) {
+            int aLeft = aText.mX - thePanel->mX;
+            int aRight = aLeft + mGame.GetFont(aText.mFont)->StringWidth(aText.mText);
+            EXPECT_GE(aLeft, TempleInfoPanel::kTextMargin) << thePage << ": " << aText.mText;
+            EXPECT_LE(aRight, thePanel->mWidth - TempleInfoPanel::kTextMargin) << thePage << ": " << aText.mText;
+        }
+    };
+    auto aShowTemples = [&](const std::string& theWho) {
+        TempleInfoPanel* aPanel = Open()->mInfoPanel;
+        aCheck(aPanel, theWho + ", map page");
+        for (int aTemple = 0; aTemple < kLevelCount; ++aTemple) {
+            aPanel->Show(aTemple);
+            aPanel->mFade = 255;
+            aCheck(aPanel, theWho + ", page " + std::to_string(aTemple));
+        }
+    };
+    aShowTemples("a new player");
+    const JourneyTest::DrawnText* aWelcome = nullptr;
+    Open();
+    mBed.Draw(mGame.mIslandMapScreen->mInfoPanel);
+    aWelcome = mBed.FindText("Welcome to Tesselon!");
+    ASSERT_NE(aWelcome, nullptr) << mBed.AllTexts();
+    EXPECT_EQ(aWelcome->mFont, mBed.FindText("to unlock the game!")->mFont);
+    EXPECT_EQ(aWelcome->mFont, mBed.FindText("Play the tutorial")->mFont);
+
+    mBed.SolveTutorial();
+    aShowTemples("the tutorial done");
+    mBed.SolveTemplePuzzles(100);
+    aShowTemples("100 solved");
+    mBed.SolveTemplePuzzles(172);
+    aShowTemples("all solved");
 }
 
 TEST(TempleInfoPanelTest, BarsFillBySolvedCount)

@@ -6,6 +6,7 @@
 #include "framework/widgets/Dialog.h"
 #include "game/CompletionScreen.h"
 #include "game/ResultsScreen.h"
+#include "game/Sprites.h"
 #include "game/StoryScreen.h"
 #include "game/TempleScreen.h"
 #include "puzzle/DataFiles.h"
@@ -296,4 +297,41 @@ TEST_F(ResultsTest, TextsOfTheScreen)
     const JourneyTest::DrawnText* anOpened = mBed.FindText("You have opened");
     EXPECT_NEAR(anOpened->mX + mGame.GetFont(FONT_GARAMOND12)->StringWidth("You have opened") / 2.0, 105, 1.0);
     EXPECT_EQ(anOpened->mY, 352);
+}
+
+// In the game's own art: "Well Done!" stands between the panel's top and the picture's frame, and
+// no figure covers the title, the picture's frame or CONTINUE.
+TEST_F(ResultsTest, FiguresLeaveTheTitleThePictureAndContinueClear)
+{
+    if (!mBed.LoadArt() || !mBed.RecordTexts())
+        GTEST_SKIP() << "the game's art or fonts have not been made";
+    mBed.SolveTutorial();
+    mBed.Solve(1, 0, 8);
+    mBed.EnterLevel(1, 8);
+    ResultsScreen* aScreen = Solve(mBed.TemplePuzzleUuid(1, 8), 2, 9000, "");  // opens a temple: every figure
+    mBed.Step(100);
+    mBed.Draw(aScreen);
+    const JourneyTest::DrawnText* aTitle = mBed.FindText("Well Done!");
+    ASSERT_NE(aTitle, nullptr) << mBed.AllTexts();
+    Quib::ImageFont* aFont = mGame.GetFont(aTitle->mFont);
+    const Quib::Rect aTitleRect(aTitle->mX, aTitle->mY - aFont->GetAscent(), aFont->StringWidth(aTitle->mText),
+                                aFont->GetAscent());
+    const int aFrameReach = 22;  // the frame's rosettes, above and beside the picture
+    const Quib::Rect aFrame(ResultsScreen::kPictureEndX - aFrameReach, ResultsScreen::kPictureEndY - aFrameReach,
+                            ResultsScreen::kPictureEndSize + 2 * aFrameReach,
+                            ResultsScreen::kPictureEndSize + 2 * aFrameReach);
+    EXPECT_LE(aTitleRect.mY + aTitleRect.mHeight, aFrame.mY);
+    EXPECT_GE(aTitleRect.mY, 52);  // the panel's inside
+    Quib::Widget* aContinue = aScreen->mContinueButton;
+    const Quib::Rect aButton(aContinue->mX, aContinue->mY, aContinue->mWidth, aContinue->mHeight);
+    ASSERT_EQ(aScreen->mSprites.size(), 9u);
+    for (const LoopingSprite* aSprite : aScreen->mSprites) {
+        ASSERT_NE(aSprite->mImage, nullptr);
+        const Quib::Rect aCell(aSprite->mX, aSprite->mY, aSprite->mImage->GetWidth() / aSprite->mCells,
+                               aSprite->mImage->GetHeight());
+        for (const Quib::Rect& aClear : {aTitleRect, aFrame, aButton})
+            EXPECT_TRUE(aCell.Intersection(aClear).mWidth <= 0 || aCell.Intersection(aClear).mHeight <= 0)
+                << "the figure at " << aSprite->mX << "," << aSprite->mY << " covers " << aClear.mX << ","
+                << aClear.mY << " " << aClear.mWidth << "x" << aClear.mHeight;
+    }
 }

@@ -459,13 +459,23 @@ TEST_F(TempleScreenTest, TextsOfTheCaveAndTheTemples)
         TempleScreen* aScreen = Open(0);
         mBed.Draw(aScreen);
         Quib::Point aSlot = SlotCentre(aCase.mSolved % 3, aCase.mSolved / 3);
-        for (const char* aLine : {"Click here", aCase.mWhich, "tutorial puzzle"}) {
+        int aLastY = 0;
+        for (const char* aLine : {"Click here", aCase.mWhich, "tutorial", "puzzle"}) {
             const JourneyTest::DrawnText* aText = mBed.FindText(aLine);
             ASSERT_NE(aText, nullptr) << aLine << " in " << mBed.AllTexts();
-            // Each centred on its slot.
-            EXPECT_NEAR(aText->mX + mGame.GetFont(FONT_ARIAL10_BOLD)->StringWidth(aLine) / 2.0, aSlot.mX, 1.0);
+            // Each centred on its slot, inside it, below the one before.
+            int aWidth = mGame.GetFont(FONT_ARIAL10_BOLD)->StringWidth(aLine);
+            EXPECT_NEAR(aText->mX + aWidth / 2.0, aSlot.mX, 1.0);
+            EXPECT_GE(aText->mX, aSlot.mX - TempleLayout::kSlotSize / 2 + 2) << aLine;
+            EXPECT_LE(aText->mX + aWidth, aSlot.mX + TempleLayout::kSlotSize / 2 - 2) << aLine;
+            EXPECT_GT(aText->mY, aLastY) << aLine;
+            aLastY = aText->mY;
         }
-        EXPECT_EQ(mBed.FindText("Click here")->mY, aSlot.mY - 48 + 38);
+        // The white words stand on a dark band, not on the light board.
+        const JourneyTest::DrawnText* aFirst = mBed.FindText("Click here");
+        uint32_t aBehind = mBed.mCanvas->GetBits()[(aFirst->mY - 4) * 640 + aSlot.mX - TempleLayout::kSlotSize / 2 + 2];
+        int aLight = int((aBehind >> 16) & 0xFF) + int((aBehind >> 8) & 0xFF) + int(aBehind & 0xFF);
+        EXPECT_LT(aLight, 3 * 90) << std::hex << aBehind;
         EXPECT_STREQ(aScreen->GetTutorialText(), gTutorialTexts[aCase.mSolved]);
         Close();
     }
