@@ -150,7 +150,9 @@ TEST_P(SurfaceEquivalence, BlitsOfEverySourceAndPlace)
     const std::pair<const char*, const std::vector<uint32_t>*> kKinds[] = {
         {"translucent", &aSources.mTranslucent}, {"runs", &aSources.mRuns}, {"keyed", &aSources.mKeyed},
         {"opaque", &aSources.mOpaque}};
-    for (const auto& [aName, aPixels] : kKinds) {
+    for (const auto& aKind : kKinds) {
+        const char* aName = aKind.first;
+        const std::vector<uint32_t>* aPixels = aKind.second;
         for (bool aPalette : {false, true}) {
             for (const auto& aPlace : kPlaces) {
                 for (int32_t aMode : {DRAW_NORMAL, DRAW_ADDITIVE}) {
