@@ -132,7 +132,9 @@ MessageDialog* ShowMessage(GameApp* theApp, int theWidth, int theHeight, const c
     int aTextHeight = aFont != nullptr
                           ? aDialog->MeasureWrappedText(&g, aTextWidth, theText, aFont->GetLineSpacing())
                           : 0;
-    int aHeight = theHeight >= 0 ? theHeight : aTextHeight + 50;
+    // A fitted box also leaves room for the OK button under the last line: pictures taller than the
+    // margin of 50 would otherwise put the button over the text.
+    int aHeight = theHeight >= 0 ? theHeight : std::max(aTextHeight + 50, aDialog->GetPreferredHeight(theWidth));
     aDialog->Resize(406 + theDx - theWidth / 2, 240 + theDy - aHeight / 2, theWidth, aHeight);
     theApp->AddDialog(DIALOG_MESSAGE, aDialog);
     return aDialog;

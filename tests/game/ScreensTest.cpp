@@ -344,6 +344,10 @@ TEST(GameDialogs, CreditsAndMessagesStandWhereTheyShould)
     MessageDialog* aFitted = ShowMessage(aGame.get(), 250, -1, "", "Hello");
     EXPECT_GE(aFitted->mHeight, 50) << "the text's height + 50";
     EXPECT_EQ(aGame->GetDialog(DIALOG_MESSAGE), aFitted) << "a new message replaces the open one";
+    const char* aLong = "Click on the bright spots to slide in tiles. You can only place a tile if there's one "
+                        "behind the empty spot to stop it.";
+    MessageDialog* aLesson = ShowMessage(aGame.get(), 250, -1, "", aLong);
+    EXPECT_GE(aLesson->mHeight, aLesson->GetPreferredHeight(250)) << "the OK button stays below the text";
 }
 
 TEST(GameDialogs, CentredDialogsStackAndFallBackToTheTop)
