@@ -139,14 +139,16 @@ void HintBubbleOverlay::Draw(Quib::Graphics* g)
         aPictures.DrawImage(aPicture, aX, aY);
         if (aFont == nullptr)
             continue;
+        // The text column stands in the middle of the picture, whatever its width.
+        const int32_t aTextX = aX + (aPicture->GetWidth() - kTextWidth) / 2;
         int32_t aSpacing = aFont->GetLineSpacing();
         int32_t aTextHeight = MeasureWrappedText(g, kTextWidth, aBubble.mText, aSpacing);
-        Quib::Rect aBox(aX + 10, aY - aTextHeight / 2 + anOffset, kTextWidth, aTextHeight);
+        Quib::Rect aBox(aTextX, aY - aTextHeight / 2 + anOffset, kTextWidth, aTextHeight);
         // More than three lines close up a little to stay inside the bubble.
         if (CountWrappedLines(g, aBox, aBubble.mText, aSpacing, 0, true) > 3) {
             aSpacing -= 2;
             aTextHeight = MeasureWrappedText(g, kTextWidth, aBubble.mText, aSpacing);
-            aBox = Quib::Rect(aX + 10, aY - aTextHeight / 2 + anOffset, kTextWidth, aTextHeight);
+            aBox = Quib::Rect(aTextX, aY - aTextHeight / 2 + anOffset, kTextWidth, aTextHeight);
         }
         DrawWrappedText(g, aBox, aBubble.mText, aSpacing, 0);
     }
