@@ -20,6 +20,8 @@
 #include "game/ResourceTables.h"
 #include "game/ResultsScreen.h"
 #include "platform/Files.h"
+#include "puzzle/LevelData.h"
+#include "puzzle/MaxedScores.h"
 #include "tests/puzzlescreen/PuzzleScreenSupport.h"
 #include "tests/puzzlescreen/TestArt.h"
 #include "tests/puzzlescreen/TestFont.h"
@@ -59,7 +61,8 @@ struct BenchGame {
     PuzzleTest::TestGame* mGame;
     bool mRealArt;
 
-    BenchGame()
+    // theLevelsFrom: a folder of levels to play instead of the test levels.
+    explicit BenchGame(const std::string& theLevelsFrom = "") : mBed(true, theLevelsFrom)
     {
         mGame = &mBed.Start();
         mRealArt = InstallGameArt(*mGame);
@@ -158,6 +161,56 @@ void PuzzleReplay(benchmark::State& theState)
     theState.counters["times_real_time"] = benchmark::Counter(aGameSeconds, benchmark::Counter::kIsRate);
 }
 
+// A shipped puzzle of the median best count (23 moves) played by its best solution, one click a
+// second, to the results screen: a whole puzzle as a player goes through it, where the tiny
+// puzzle above is mostly its solve animation and the hand-over to the results.
+void PuzzleShippedReplay(benchmark::State& theState)
+{
+    const std::string aLevels = PuzzleTest::ShippedLevelsFolder();
+    if (aLevels.empty()) {
+        theState.SkipWithError("the game's levels have not been made");
+        return;
+    }
+    BenchGame b(aLevels);
+    std::string aLevel;
+    int anIndex = -1;
+    for (const auto& anEntry : b.mGame->mLevelData->mLevels)
+        for (size_t i = 0; i < anEntry.second.mPuzzles.size(); i++)
+            if (anEntry.second.mPuzzles[i].mFile == "venus12.txt") {
+                aLevel = anEntry.first;
+                anIndex = static_cast<int>(i);
+            }
+    std::vector<Mozar::Move> aMoves;
+    if (anIndex < 0
+        || !Mozar::ParseMoveText(
+            b.mGame->mMaxedScores->GetSolution(b.mGame->mLevelData->mLevels[aLevel].mPuzzles[anIndex].mUuid), 16,
+            16, aMoves)) {
+        theState.SkipWithError("no venus12.txt with a best solution");
+        return;
+    }
+    double aGameSeconds = 0.0;
+    for (auto _ : theState) {
+        GameScreen* aScreen = b.mBed.Play(aLevel.c_str(), anIndex);
+        int aStart = b.mGame->mUpdateCount;
+        for (const Mozar::Move& aMove : aMoves) {
+            b.mBed.Step(100);
+            int aRow, aCol;
+            if (!PuzzleTest::MoveCell(*aScreen->mGrid, aMove, aRow, aCol)) {
+                theState.SkipWithError("a move of the solution does nothing");
+                return;
+            }
+            b.mBed.ClickCell(aRow, aCol);
+        }
+        while (b.mGame->mResultsScreen == nullptr && b.mGame->mUpdateCount - aStart < 20000)
+            b.mBed.Step();
+        aGameSeconds += (b.mGame->mUpdateCount - aStart) / 100.0;
+        b.mGame->RemoveScreen(b.mGame->mResultsScreen);
+        b.mGame->RemoveScreen(b.mGame->mGameScreen);
+        b.mBed.Step();
+    }
+    theState.counters["times_real_time"] = benchmark::Counter(aGameSeconds, benchmark::Counter::kIsRate);
+}
+
 // The game as the demo tests run it: fixed version text, data from the build's folder.
 class DemoGame : public GameApp {
 public:
@@ -202,6 +255,7 @@ BENCHMARK_CAPTURE(PuzzleDemoReplay, temple, "puzzle_temple")->Unit(benchmark::kM
 BENCHMARK_CAPTURE(PuzzleDemoReplay, tutorial, "puzzle_tutorial")->Unit(benchmark::kMillisecond);
 BENCHMARK(PuzzleScreenUpdate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PuzzleReplay)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(PuzzleShippedReplay)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
