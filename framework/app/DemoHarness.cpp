@@ -109,9 +109,21 @@ public:
 
     void LoopTurn(QuibApp& theApp) override
     {
+        // A replay makes no update while it waits for the loading thread to reach the recorded
+        // end of loading: each step the thread finishes is progress too, so a slow (loaded or
+        // sanitized) machine is told apart from a hang.
+        const bool isLoading = theApp.mLoadingThreadStarted && !theApp.mLoadingThreadCompleted;
+        const int32_t aLoadingSteps = theApp.mCompletedLoadingThreadTasks;
+        if (isLoading && aLoadingSteps != mLoadingStepsSeen) {
+            mLoadingStepsSeen = aLoadingSteps;
+            mLastProgress = std::chrono::steady_clock::now();
+        }
         if (std::chrono::steady_clock::now() - mLastProgress > std::chrono::seconds(mOptions.mStuckSeconds)) {
             mObs->mProblem = FormatString("no update for %d seconds at update %d", mOptions.mStuckSeconds,
                                           theApp.mUpdateCount);
+            if (isLoading)
+                mObs->mProblem += FormatString(", the loading thread stuck at step %d of %d", aLoadingSteps,
+                                               static_cast<int32_t>(theApp.mNumLoadingThreadTasks));
             theApp.Shutdown();
         }
     }
@@ -153,6 +165,7 @@ private:
     Platform::NullAudioDevice* mAudio;
     int32_t mUpdate = 0;
     size_t mSoundsSeen = 0;
+    int32_t mLoadingStepsSeen = -1;
     std::chrono::steady_clock::time_point mLastProgress;
 };
 

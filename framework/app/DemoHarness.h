@@ -43,8 +43,8 @@ struct DemoRunOptions {
     std::string mFrameFolder;
     // The working folder during the run (empty: the current one); the registry file is there.
     std::string mWorkFolder;
-    // A run that passes this many updates, or goes this long (real seconds) without one, is
-    // stopped and reported.
+    // A run that passes this many updates, or goes this long (real seconds) without one and
+    // without a step of its loading thread, is stopped and reported.
     int32_t mMaxUpdates = 200000;
     int32_t mStuckSeconds = 20;
     // The virtual clock's first reading (the recorded random seed comes from it).

@@ -3,7 +3,9 @@
 // message box held the program. Once, only the close by the user gave a demo that could be replayed.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
+#include <memory>
 #include <ostream>
 #include <fcntl.h>
 #include <poll.h>
@@ -38,10 +40,20 @@ public:
     bool mLoadingThrows = false;
     int mBoxAt = 0;             // show a box at this update (recording and replay alike)
 
+    int mLoadingSteps = 0;      // the loading thread's steps, each mStepMs long...
+    int mStepMs = 0;
+    int mHangMs = 0;            // ...then a wait without a step
+
     void LoadingThreadProc() override
     {
         if (mLoadingThrows)
             throw std::runtime_error("no data");
+        mNumLoadingThreadTasks = mLoadingSteps;
+        for (int i = 0; i < mLoadingSteps; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(mStepMs));
+            ++mCompletedLoadingThreadTasks;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(mHangMs));
     }
     void WidgetsUpdateFrame() override
     {
@@ -261,3 +273,51 @@ TEST(DemoEndingInABox, ASignalWhileABoxIsOpenEndsTheRunCleanly)
 }
 
 } // namespace
+
+// A replay makes no update while it waits for the loading thread to reach the recorded end of
+// loading (a recording's loading here ends at once). A loading thread that takes longer than the
+// harness's patience but keeps finishing steps is waited for; one that stops is reported as such.
+TEST(DemoEndingOfAReplay, ASlowLoadingThreadIsWaitedForAndAStuckOneNamed)
+{
+    struct Case {
+        const char* mName;
+        int mSteps;
+        int mStepMs;
+        int mHangMs;
+        const char* mProblem;
+    };
+    const Case kCases[] = {
+        {"slow but stepping", 10, 250, 0, ""},
+        {"stuck after a step", 2, 10, 2500, "the loading thread stuck at step 2 of 2"},
+    };
+    for (const Case& aCase : kCases) {
+        TestSupport::TempDir aDir;
+        DemoRunOptions anOptions;
+        anOptions.mDemoFile = aDir.File("run.dmo");
+        anOptions.mWorkFolder = aDir.Path();
+        anOptions.mRecord = true;
+        anOptions.mStopAtUpdate = 50;
+        DemoObservations aRecorded = Quib::RunDemo([] { return std::unique_ptr<Quib::QuibApp>(new EndingApp()); },
+                                                   anOptions);
+        ASSERT_TRUE(aRecorded.mProblem.empty()) << aRecorded.mProblem;
+
+        anOptions.mRecord = false;
+        anOptions.mStuckSeconds = 1;
+        DemoObservations aReplayed = Quib::RunDemo(
+            [&aCase] {
+                auto anApp = std::make_unique<EndingApp>();
+                anApp->mLoadingSteps = aCase.mSteps;
+                anApp->mStepMs = aCase.mStepMs;
+                anApp->mHangMs = aCase.mHangMs;
+                return std::unique_ptr<Quib::QuibApp>(anApp.release());
+            },
+            anOptions);
+        if (*aCase.mProblem == '\0') {
+            EXPECT_EQ(aReplayed.mProblem, "") << aCase.mName;
+            EXPECT_EQ(aReplayed.mUpdateCount, aRecorded.mUpdateCount) << aCase.mName;
+        } else {
+            EXPECT_NE(aReplayed.mProblem.find(aCase.mProblem), std::string::npos) << aCase.mName << ": "
+                                                                                  << aReplayed.mProblem;
+        }
+    }
+}

@@ -16,9 +16,11 @@
 // "damaged_profile" the second of two players' profiles cut short. The game must say why it
 // cannot start and change none of those files. A demo whose name starts with "puzzle_" plays the
 // puzzle screen's test levels (tests/puzzlescreen/PuzzleScreenSupport.h). A demo with a NAME.setup starts with the player it
-// describes.
+// describes. Only "first_start" makes the in-game music cache as a player's first start does; the
+// others find it made (tests/game/SharedMusicCache.h), as on any later start.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -26,9 +28,12 @@
 
 #include "framework/app/DemoHarness.h"
 #include "game/GameApp.h"
+#include "game/ResourceTables.h"
 #include "platform/Files.h"
 #include "puzzle/Exception.h"
 #include "puzzle/UserManager.h"
+#include "studio/MusicCache.h"
+#include "tests/game/SharedMusicCache.h"
 #include "tests/journey/DemoSetup.h"
 #include "tests/puzzlescreen/PuzzleScreenSupport.h"
 #include "tests/support/DemoScript.h"
@@ -133,6 +138,14 @@ Quib::AppFactory DemoGameFactory()
     return [] { return std::unique_ptr<Quib::QuibApp>(new DemoGame()); };
 }
 
+// The in-game playlist's path in the data folder.
+std::string PlaylistPath()
+{
+    std::string aPath = ZoMusicCache::PlaylistFileName(kInGameMusicBase);
+    std::replace(aPath.begin(), aPath.end(), '\\', '/');
+    return aPath;
+}
+
 // A small level index for runs on data without levels of its own, written into the overlay.
 void WriteFixtureLevels(const std::string& theFolder)
 {
@@ -168,6 +181,11 @@ void PrepareOverlay(const std::string& theName, const std::string& theFolder)
         TestSupport::WriteFileText(theFolder + "/users/directory.txt", "1\r\n2\r\n");
         TestSupport::WriteFileText(theFolder + "/users/1", TestSupport::ReadFileText(aFixtures + "profile1"));
         TestSupport::WriteFileText(theFolder + "/users/2", TestSupport::ReadFileText(aFixtures + "profile2"));
+    }
+    if (theName != "first_start" && Platform::FileExists(GameDataFolder() + "/" + PlaylistPath())) {
+        std::string anError;
+        if (!GameTest::LinkSharedMusicCache(GameDataFolder(), theFolder, &anError))
+            ADD_FAILURE() << anError;
     }
     // A demo may start with a player made from its NAME.setup (tests/journey/DemoSetup.h).
     const std::string aSetup = TestSupport::SourcePath("tests/demos/game/" + theName + ".setup");
