@@ -13,11 +13,16 @@
 
 namespace LevelTest {
 
-// The seed of a randomised test: TESSELON_SEED when set, else a fresh one; printed either way.
+// The seed of a randomised test: TESSELON_SEED when set (a number, or "random" for a fresh one),
+// else one fixed per test, so that a run in CI fails or passes alike every time; printed either way.
 inline uint64_t Seed(const char* theTest)
 {
     const char* aGiven = std::getenv("TESSELON_SEED");
-    uint64_t aSeed = aGiven ? std::strtoull(aGiven, nullptr, 10) : std::random_device{}();
+    uint64_t aSeed = 14695981039346656037ull;   // FNV-1a of the test's name
+    for (const char* p = theTest; *p != '\0'; ++p)
+        aSeed = (aSeed ^ static_cast<unsigned char>(*p)) * 1099511628211ull;
+    if (aGiven != nullptr)
+        aSeed = std::string(aGiven) == "random" ? std::random_device{}() : std::strtoull(aGiven, nullptr, 10);
     std::printf("%s: seed %llu (TESSELON_SEED=%llu runs it again)\n", theTest, static_cast<unsigned long long>(aSeed),
                 static_cast<unsigned long long>(aSeed));
     return aSeed;
