@@ -91,7 +91,7 @@ Quib::AppStatus GameApp::Init()
     if (aStatus != Quib::AppStatus::Ok)
         return aStatus;
     // The model reads and writes through the application, so a demo records and replays it.
-    _InstallDataFileHooks();
+    InstallDataFileHooks();
     mLevelData = new LevelData();
     mMaxedScores = new Mozar::MaxedScores(mLevelData);
     mUserManager = new UserManager(mLevelData, mMaxedScores);
@@ -101,7 +101,7 @@ Quib::AppStatus GameApp::Init()
     return aStatus;
 }
 
-void GameApp::_InstallDataFileHooks()
+void GameApp::InstallDataFileHooks()
 {
     Mozar::DataFileHooks aHooks;
     aHooks.mRead = [this](const std::string& thePath, Quib::Buffer* theBuffer, bool theNotDemoSynced) {

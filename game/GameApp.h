@@ -179,7 +179,7 @@ public:
     // Off the manager, deleted after this update, field cleared.
     template <typename T> void RemoveScreen(T*& theScreen)
     {
-        _RemoveScreen(theScreen);
+        DropScreen(theScreen);
         theScreen = nullptr;
     }
 
@@ -233,8 +233,8 @@ public:
     Mozar::PuzzleHost* GetPuzzleHost() const { return mPuzzleHost; }
 
 private:
-    void _RemoveScreen(Quib::Widget* theScreen);
-    void _InstallDataFileHooks();
+    void DropScreen(Quib::Widget* theScreen);
+    void InstallDataFileHooks();
 };
 
 // The one application object while it exists.

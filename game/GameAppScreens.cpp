@@ -26,7 +26,7 @@ void GameApp::AddScreen(Quib::Widget* theScreen)
     mWidgetManager->AddWidget(theScreen);
 }
 
-void GameApp::_RemoveScreen(Quib::Widget* theScreen)
+void GameApp::DropScreen(Quib::Widget* theScreen)
 {
     if (theScreen == nullptr)
         return;

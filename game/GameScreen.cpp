@@ -66,12 +66,12 @@ GameScreen::GameScreen(GameApp* theApp) : mApp(theApp)
     mSnapshot = new Quib::MemoryImage(theApp);
     mSnapshot->Create(kSnapshotSize, kSnapshotSize);
 
-    mResetButton = _MakeHudButton(GAMESCREEN_RESET, IMAGE_RESET, 18, 370);
-    if (!_IsExpert()) {
-        mHintButton = _MakeHudButton(GAMESCREEN_HINT, IMAGE_HINT, 63, 370);
-        mUndoButton = _MakeHudButton(GAMESCREEN_UNDO, IMAGE_UNDO, 108, 370);
+    mResetButton = MakeHudButton(GAMESCREEN_RESET, IMAGE_RESET, 18, 370);
+    if (!IsExpertPlayer()) {
+        mHintButton = MakeHudButton(GAMESCREEN_HINT, IMAGE_HINT, 63, 370);
+        mUndoButton = MakeHudButton(GAMESCREEN_UNDO, IMAGE_UNDO, 108, 370);
     }
-    mMenuButton = _MakeHudButton(GAMESCREEN_MENU, IMAGE_MENU, 22, 432);
+    mMenuButton = MakeHudButton(GAMESCREEN_MENU, IMAGE_MENU, 22, 432);
     mLeaveButton = MakeButton(theApp, GAMESCREEN_LEAVE, this, "", 1, theApp->GetImage(IMAGE_BACKTOTEMPLE), 3);
     mLeaveCaveButton = MakeButton(theApp, GAMESCREEN_LEAVE, this, "", 1, theApp->GetImage(IMAGE_BACKTOCAVE), 3);
 
@@ -80,7 +80,7 @@ GameScreen::GameScreen(GameApp* theApp) : mApp(theApp)
     ResetHintDelays();
 }
 
-GameButton* GameScreen::_MakeHudButton(int32_t theId, int32_t theImage, int32_t theX, int32_t theY)
+GameButton* GameScreen::MakeHudButton(int32_t theId, int32_t theImage, int32_t theX, int32_t theY)
 {
     Quib::Image* anImage = mApp->GetImage(theImage);
     GameButton* aButton = MakeButton(mApp, theId, this, "", 1, anImage, 3);
@@ -114,13 +114,13 @@ GameScreen::~GameScreen()
     delete mLeaveCaveButton;
 }
 
-bool GameScreen::_IsExpert() const
+bool GameScreen::IsExpertPlayer() const
 {
     User* aUser = mApp->mUserManager != nullptr ? mApp->mUserManager->GetCurrentUser() : nullptr;
     return aUser != nullptr && aUser->mExpertMode;
 }
 
-bool GameScreen::_IsPaused() const
+bool GameScreen::IsGamePaused() const
 {
     return mApp->IsPaused();
 }
@@ -170,7 +170,7 @@ void GameScreen::StartPuzzle(bool theContinue)
     std::vector<Mozar::Move>().swap(mMoves);
     mPuzzleIndex = mApp->mLevelData != nullptr ? mApp->mLevelData->mCurrentPuzzle : -1;
 
-    _LoadPuzzle(theContinue);
+    LoadPuzzle(theContinue);
 
     PuzzleRecord* aRecord = CurrentRecord(mApp, mGrid);
     if (mApp->mLevelData != nullptr && mApp->mLevelData->mCurrentLevel == "Tutorial") {
@@ -189,7 +189,7 @@ void GameScreen::StartPuzzle(bool theContinue)
     MarkDirty();
 }
 
-void GameScreen::_LoadPuzzle(bool theContinue)
+void GameScreen::LoadPuzzle(bool theContinue)
 {
     // The grid builds "levels/" + the index's file name and refuses names that leave the folder.
     mGrid->LoadCurrentPuzzle();
@@ -256,7 +256,7 @@ void GameScreen::Update()
     // A window without the focus and its overlay fully shown: everything stands still.
     if (!mApp->mHasFocus && mPauseFade >= 1.0)
         return;
-    bool aPaused = _IsPaused();
+    bool aPaused = IsGamePaused();
 
     // Idle watch: a long time without progress makes the HINT button glow, once per screen.
     if (!mIdleGlowDone && mGrid != nullptr) {
@@ -299,7 +299,7 @@ void GameScreen::Update()
                     mResultCountdown = kResultDelay;
                 }
                 if (--mResultCountdown == 0)
-                    _HandOver();
+                    HandOver();
             }
             mTileQueue->Update();
             mTileMaster->Update();
@@ -330,7 +330,7 @@ void GameScreen::Update()
                 mTileMaster->Freeze();
             }
         }
-        _UpdateHintButtons();
+        UpdateHintButtons();
     } else {
         mLessonWait = 0;
         CancelHint();
@@ -338,7 +338,7 @@ void GameScreen::Update()
     }
 }
 
-void GameScreen::_HandOver()
+void GameScreen::HandOver()
 {
     {
         Quib::Graphics g(mSnapshot);
@@ -382,7 +382,7 @@ void GameScreen::Draw(Quib::Graphics* g)
         }
     }
 
-    _DrawSidebar(g);
+    DrawSidebar(g);
 
     if (mGrid != nullptr) {
         if (!mIsTutorial) {
@@ -429,10 +429,10 @@ void GameScreen::Draw(Quib::Graphics* g)
     if (mTileMaster != nullptr)
         mTileMaster->Draw(g);
     if (mPauseFade > 0.0)
-        _DrawPause(g, aPauseY);
+        DrawPause(g, aPauseY);
 }
 
-void GameScreen::_DrawSidebar(Quib::Graphics* g)
+void GameScreen::DrawSidebar(Quib::Graphics* g)
 {
     if (mIsTutorial) {
         Quib::Graphics aSidebar(*g);
@@ -456,13 +456,13 @@ void GameScreen::_DrawSidebar(Quib::Graphics* g)
         if (Quib::Image* aTime = mApp->GetImage(IMAGE_TIME))
             g->DrawImage(aTime, 0, 114);
     }
-    if (_IsExpert() && (!mIsTutorial || mPuzzleIndex == 8)) {
+    if (IsExpertPlayer() && (!mIsTutorial || mPuzzleIndex == 8)) {
         if (Quib::Image* anExpert = mApp->GetImage(IMAGE_EXPERTMODE))
             g->DrawImage(anExpert, 60, 343);
     }
 }
 
-void GameScreen::_DrawPause(Quib::Graphics* g, int32_t theY)
+void GameScreen::DrawPause(Quib::Graphics* g, int32_t theY)
 {
     Quib::Graphics aShade(*g);
     aShade.SetColorizeImages(true);

@@ -158,15 +158,15 @@ public:
     void ShowNoTilesHint();
 
 private:
-    GameButton* _MakeHudButton(int32_t theId, int32_t theImage, int32_t theX, int32_t theY);
-    void _LoadPuzzle(bool theContinue);
-    void _HandOver();
-    void _UpdateHintButtons();
-    void _DrawSidebar(Quib::Graphics* g);
-    void _DrawPause(Quib::Graphics* g, int32_t theY);
+    GameButton* MakeHudButton(int32_t theId, int32_t theImage, int32_t theX, int32_t theY);
+    void LoadPuzzle(bool theContinue);
+    void HandOver();
+    void UpdateHintButtons();
+    void DrawSidebar(Quib::Graphics* g);
+    void DrawPause(Quib::Graphics* g, int32_t theY);
     // The common frame of lessons 1 to 8: first-visit message and blinks, then the advice.
-    void _RunScriptedLesson(int32_t theLesson);
-    void _ForgetEndedHint();
-    bool _IsExpert() const;
-    bool _IsPaused() const;
+    void RunScriptedLesson(int32_t theLesson);
+    void ForgetEndedHint();
+    bool IsExpertPlayer() const;
+    bool IsGamePaused() const;
 };

@@ -46,7 +46,7 @@ void GameScreen::CancelHint()
     ResetHintDelays();
 }
 
-void GameScreen::_ForgetEndedHint()
+void GameScreen::ForgetEndedHint()
 {
     // A transient bubble ends by itself when the pointer moves away; the same hint asked for
     // again then shows a new bubble.
@@ -59,7 +59,7 @@ void GameScreen::ShowHint(int32_t theX, int32_t theY, int32_t theTail, int32_t t
 {
     if (mUpdateCount <= kQuietUpdates || theHint < 0 || theHint >= HINT_TEXT_COUNT)
         return;
-    _ForgetEndedHint();
+    ForgetEndedHint();
     if (mHintId != -1 && mHintX == theX && mHintY == theY && mHintText == gHintTexts[theHint])
         return;
     // A different request takes the bubble shown away, then waits for its own countdown.
@@ -108,7 +108,7 @@ void GameScreen::ShowClickFeedback(int32_t theRow, int32_t theCol, int32_t theRe
 
 void GameScreen::ShowNoTilesHint()
 {
-    _ForgetEndedHint();
+    ForgetEndedHint();
     if (mUpdateCount > kQuietUpdates
         && !(mHintId != -1 && mHintX == kNoTilesX && mHintY == kNoTilesY
              && mHintText == gHintTexts[HINT_NO_TILES_LEFT])) {
@@ -129,7 +129,7 @@ void GameScreen::ShowNoTilesHint()
 
 void GameScreen::RunLesson(const Uuid& theUuid)
 {
-    if (mApp->AreHintsDisabled() || _IsPaused())
+    if (mApp->AreHintsDisabled() || IsGamePaused())
         return;
     int32_t aLesson = GetTutorialLesson(theUuid);
     switch (aLesson) {
@@ -147,16 +147,16 @@ void GameScreen::RunLesson(const Uuid& theUuid)
     }
 }
 
-void GameScreen::Lesson1() { _RunScriptedLesson(0); }
-void GameScreen::Lesson2() { _RunScriptedLesson(1); }
-void GameScreen::Lesson3() { _RunScriptedLesson(2); }
-void GameScreen::Lesson4() { _RunScriptedLesson(3); }
-void GameScreen::Lesson5() { _RunScriptedLesson(4); }
-void GameScreen::Lesson6() { _RunScriptedLesson(5); }
-void GameScreen::Lesson7() { _RunScriptedLesson(6); }
-void GameScreen::Lesson8() { _RunScriptedLesson(7); }
+void GameScreen::Lesson1() { RunScriptedLesson(0); }
+void GameScreen::Lesson2() { RunScriptedLesson(1); }
+void GameScreen::Lesson3() { RunScriptedLesson(2); }
+void GameScreen::Lesson4() { RunScriptedLesson(3); }
+void GameScreen::Lesson5() { RunScriptedLesson(4); }
+void GameScreen::Lesson6() { RunScriptedLesson(5); }
+void GameScreen::Lesson7() { RunScriptedLesson(6); }
+void GameScreen::Lesson8() { RunScriptedLesson(7); }
 
-void GameScreen::_RunScriptedLesson(int32_t theLesson)
+void GameScreen::RunScriptedLesson(int32_t theLesson)
 {
     const LessonIntro& anIntro = GetLessonIntro(theLesson);
     if (!mLessonIntroShown) {
@@ -179,10 +179,10 @@ void GameScreen::ShowTryYourselfMessage()
     if (mLessonIntroShown)
         return;
     mLessonIntroShown = true;
-    ShowMessage(mApp, 300, -1, "", gHintTexts[_IsExpert() ? HINT_TRY_YOURSELF_EXPERT : HINT_TRY_YOURSELF], 0, 0);
+    ShowMessage(mApp, 300, -1, "", gHintTexts[IsExpertPlayer() ? HINT_TRY_YOURSELF_EXPERT : HINT_TRY_YOURSELF], 0, 0);
 }
 
-void GameScreen::_UpdateHintButtons()
+void GameScreen::UpdateHintButtons()
 {
     User* aUser = CurrentUser(mApp);
     if (mGrid == nullptr)
@@ -195,7 +195,7 @@ void GameScreen::_UpdateHintButtons()
         aUser->mHintsSeen[kStickyFlag] = true;
     }
     // UNDO glows while the pointer rests on the tile whose pull would take the last shot back.
-    if (_IsExpert() || mUndoButton == nullptr || mTileMaster == nullptr)
+    if (IsExpertPlayer() || mUndoButton == nullptr || mTileMaster == nullptr)
         return;
     int32_t aCol, aRow, aDir, anIndex;
     mGrid->GetCursor(aCol, aRow);

@@ -28,7 +28,7 @@ void GameScreen::MouseMove(int x, int y)
     mApp->SetCursor(0);
     if (mWidgetManager != nullptr)
         mWidgetManager->SetFocus(this);
-    if (_IsPaused() || mTileMaster == nullptr || mGrid == nullptr)
+    if (IsGamePaused() || mTileMaster == nullptr || mGrid == nullptr)
         return;
     // Moving well away from the last click takes its explanation away and lets the lesson go on.
     if (mLastClickX >= 0) {
@@ -68,8 +68,8 @@ void GameScreen::MouseDown(int x, int y, int theClickCount)
     }
     mLastClickX = x;
     mLastClickY = y;
-    if (_IsPaused() || mApp->IsInputBlocked()) {
-        if (_IsPaused())
+    if (IsGamePaused() || mApp->IsInputBlocked()) {
+        if (IsGamePaused())
             mApp->Pause(false);
         return;
     }

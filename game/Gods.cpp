@@ -166,7 +166,7 @@ GodSpeechBubble::GodSpeechBubble(GameApp* theApp, int32_t theGodIndex, Quib::Wid
     mNextLine = PickIdleLine(aRandom, mLine);
 }
 
-void GodSpeechBubble::_DrawNextLine()
+void GodSpeechBubble::DrawNextLine()
 {
     mNextLine = PickIdleLine(*mApp->mRandom, mLine);
 }
@@ -199,7 +199,7 @@ void GodSpeechBubble::Update()
     if (mPhase > mDuration) {
         if (!mTouched) {
             mLine = mNextLine;
-            _DrawNextLine();
+            DrawNextLine();
             mPause = kPauseBetweenLines;
         } else {
             mLine = SPEECH_COMPLAINT;
@@ -299,7 +299,7 @@ God::~God()
     delete mBubble;
 }
 
-void God::_SetFrame(int32_t theFrame)
+void God::SetFrame(int32_t theFrame)
 {
     if (theFrame == mFrame)
         return;
@@ -326,9 +326,9 @@ void God::Update(Quib::Widget* theWidget)
             int32_t aFrame = gGodFrameScripts[mScript][mScriptStep].mFrame;
             if (aFrame == -1) {
                 mScript = -1;
-                _SetFrame(2);
+                SetFrame(2);
             } else {
-                _SetFrame(aFrame);
+                SetFrame(aFrame);
             }
         }
     }
@@ -338,7 +338,7 @@ void God::Update(Quib::Widget* theWidget)
         mScript = Quib::RandomNumber() % kGodScriptCount;
         mScriptStep = 0;
         mScriptCounter = 0;
-        _SetFrame(gGodFrameScripts[mScript][0].mFrame);
+        SetFrame(gGodFrameScripts[mScript][0].mFrame);
     }
 
     if (theWidget != nullptr)
@@ -368,12 +368,12 @@ void God::Touch()
         mBubble->Touch();
 }
 
-Quib::Image* God::_Image(int32_t theImageId) const
+Quib::Image* God::ImageFor(int32_t theImageId) const
 {
     return mApp->GetImage(theImageId);
 }
 
-Quib::Image* God::_Head(int32_t theFrame) const
+Quib::Image* God::HeadOf(int32_t theFrame) const
 {
     return mApp->GetComposedImage(mGodIndex, std::clamp(theFrame, 0, 3));
 }
@@ -434,14 +434,14 @@ double LazySwing(double t)
 
 void God::DrawFrame(Quib::Graphics* g, float x, float y)
 {
-    Quib::Image* aCurrent = _Head(mFrame);
+    Quib::Image* aCurrent = HeadOf(mFrame);
     if (aCurrent == nullptr)
         return;
     if (mFade >= 255) {
         DrawHead(g, aCurrent, x, y, mSway);
         return;
     }
-    if (Quib::Image* aPrevious = _Head(mPreviousFrame))
+    if (Quib::Image* aPrevious = HeadOf(mPreviousFrame))
         DrawHead(g, aPrevious, x, y, mSway);
     g->SetColorizeImages(true);
     g->SetColor(Quib::Color(255, 255, 255, mFade));
@@ -456,9 +456,9 @@ void God::DrawScene(Quib::Graphics* g)
     switch (mGodIndex) {
     case 0:
         if (mBubble != nullptr) {
-            DrawTurned(g, _Image(IMAGE_CYCLOP_ARM1), 140, 280, 0.032 * aSwing, 7, 84);
-            DrawTurned(g, _Image(IMAGE_CYCLOP_ARM2), -16, 244, -0.032 * aSwing, 118, 117);
-            DrawPlain(g, _Image(IMAGE_CYCLOP_BODY), 40, 220);
+            DrawTurned(g, ImageFor(IMAGE_CYCLOP_ARM1), 140, 280, 0.032 * aSwing, 7, 84);
+            DrawTurned(g, ImageFor(IMAGE_CYCLOP_ARM2), -16, 244, -0.032 * aSwing, 118, 117);
+            DrawPlain(g, ImageFor(IMAGE_CYCLOP_BODY), 40, 220);
             DrawFrame(g, 40.0f, float(221.0 + 2.0 * std::sin(0.005 * t)));
         } else {
             DrawFrame(g, 5.0f, 50.0f);
@@ -466,13 +466,13 @@ void God::DrawScene(Quib::Graphics* g)
         break;
     case 1:
         DrawFrame(g, 10.0f, 170.0f);
-        DrawTurned(g, _Image(IMAGE_FLORA_ARM1), 68, 286, 0.08 * aSwing, 0, 22);
-        DrawPlain(g, _Image(IMAGE_FLORA_BODY), 10, 170);
-        DrawTurned(g, _Image(IMAGE_FLORA_ARM2), 20, 302, 0.075 * std::sin(t / 300.0), 35, 4);
+        DrawTurned(g, ImageFor(IMAGE_FLORA_ARM1), 68, 286, 0.08 * aSwing, 0, 22);
+        DrawPlain(g, ImageFor(IMAGE_FLORA_BODY), 10, 170);
+        DrawTurned(g, ImageFor(IMAGE_FLORA_ARM2), 20, 302, 0.075 * std::sin(t / 300.0), 35, 4);
         break;
     case 2: {
         double y = 187.0 + 7.0 * aSwing;
-        if (Quib::Image* aWings = _Image(IMAGE_CUPID_WINGS)) {
+        if (Quib::Image* aWings = ImageFor(IMAGE_CUPID_WINGS)) {
             // Rows 1, 2, 1, 0 in turn, six updates each.
             int32_t aRow = (mTick / 6 + 1) % 4;
             if (aRow == 3)
@@ -483,51 +483,51 @@ void God::DrawScene(Quib::Graphics* g)
             DrawAt(g, aWings, 10.0, y + 104.0, Quib::Rect(0, aRow * aRowHeight, aWings->GetWidth(), aRowHeight));
             g->SetColorizeImages(false);
         }
-        DrawPlain(g, _Image(IMAGE_CUPID_BODY), 10, y);
+        DrawPlain(g, ImageFor(IMAGE_CUPID_BODY), 10, y);
         DrawFrame(g, 10.0f, float(y));
         break;
     }
     case 3: {
         double y = 187.0 + 7.0 * aSwing;
-        DrawPlain(g, _Image(IMAGE_NEPTUNE_BODY), 0, y);
-        DrawTurned(g, _Image(IMAGE_NEPTUNE_ARM), 0, y + 65, 0.08 * aSwing, 77, 98);
+        DrawPlain(g, ImageFor(IMAGE_NEPTUNE_BODY), 0, y);
+        DrawTurned(g, ImageFor(IMAGE_NEPTUNE_ARM), 0, y + 65, 0.08 * aSwing, 77, 98);
         DrawFrame(g, 0.0f, float(y));
         break;
     }
     case 4: {
         double y = 221.0 + 2.0 * std::sin(0.0125 * t);
-        DrawPlain(g, _Image(IMAGE_VENUS_SHELL), 10, y);
-        DrawTurned(g, _Image(IMAGE_VENUS_ARM2), 24, y + 77, LazySwing(t), 34, 52);
-        DrawTurned(g, _Image(IMAGE_VENUS_ARM1), 65, y + 121, 0.08 * aSwing, 3, 18);
-        DrawPlain(g, _Image(IMAGE_VENUS_BODY), 10, y);
+        DrawPlain(g, ImageFor(IMAGE_VENUS_SHELL), 10, y);
+        DrawTurned(g, ImageFor(IMAGE_VENUS_ARM2), 24, y + 77, LazySwing(t), 34, 52);
+        DrawTurned(g, ImageFor(IMAGE_VENUS_ARM1), 65, y + 121, 0.08 * aSwing, 3, 18);
+        DrawPlain(g, ImageFor(IMAGE_VENUS_BODY), 10, y);
         DrawFrame(g, 10.0f, float(y));
         break;
     }
     case 5:
-        DrawTurned(g, _Image(IMAGE_BACCHUS_ARM2), 20, 242, LazySwing(t), 85, 90);
-        DrawTurned(g, _Image(IMAGE_BACCHUS_ARM1), 5, 180, 0.08 * aSwing, 120, 165);
-        DrawPlain(g, _Image(IMAGE_BACCHUS_BODY), 5, 180);
+        DrawTurned(g, ImageFor(IMAGE_BACCHUS_ARM2), 20, 242, LazySwing(t), 85, 90);
+        DrawTurned(g, ImageFor(IMAGE_BACCHUS_ARM1), 5, 180, 0.08 * aSwing, 120, 165);
+        DrawPlain(g, ImageFor(IMAGE_BACCHUS_BODY), 5, 180);
         DrawFrame(g, 5.0f, 180.0f);
         break;
     case 6:
-        DrawPlain(g, _Image(IMAGE_VULCAN_BODY), 10, 224);
-        DrawTurned(g, _Image(IMAGE_VULCAN_ARM), 10, 365, 0.032 * aSwing, 100, 0);
+        DrawPlain(g, ImageFor(IMAGE_VULCAN_BODY), 10, 224);
+        DrawTurned(g, ImageFor(IMAGE_VULCAN_ARM), 10, 365, 0.032 * aSwing, 100, 0);
         DrawFrame(g, 10.0f, float(225.0 + 2.0 * std::sin(0.005 * t)));
         break;
     case 7:
-        DrawTurned(g, _Image(IMAGE_DIANE_ARM2), 38, 152, LazySwing(t), 53, 172);
-        DrawTurned(g, _Image(IMAGE_DIANE_ARM1), 101, 325, 0.08 * aSwing, 3, 18);
+        DrawTurned(g, ImageFor(IMAGE_DIANE_ARM2), 38, 152, LazySwing(t), 53, 172);
+        DrawTurned(g, ImageFor(IMAGE_DIANE_ARM1), 101, 325, 0.08 * aSwing, 3, 18);
         DrawFrame(g, 10.0f, 205.0f);
-        DrawPlain(g, _Image(IMAGE_DIANE_BODY), 10, 205);
+        DrawPlain(g, ImageFor(IMAGE_DIANE_BODY), 10, 205);
         break;
     case 8:
-        DrawPlain(g, _Image(IMAGE_PROSERPINE_BODY), 0, 184);
+        DrawPlain(g, ImageFor(IMAGE_PROSERPINE_BODY), 0, 184);
         DrawFrame(g, 0.0f, 184.0f);
-        DrawTurned(g, _Image(IMAGE_PROSERPINE_ARM1), 0, 184, 0.06 * std::sin(t / 130.0), 96, 176);
+        DrawTurned(g, ImageFor(IMAGE_PROSERPINE_ARM1), 0, 184, 0.06 * std::sin(t / 130.0), 96, 176);
         break;
     case 9: {
         double y = 173.0 + 4.0 * std::sin(0.005 * t);
-        if (Quib::Image* anArm = _Image(IMAGE_JUPITER_ARM1)) {
+        if (Quib::Image* anArm = ImageFor(IMAGE_JUPITER_ARM1)) {
             // The upper row normally, the lower one (the hand thrown open) during a flash.
             int32_t aRowHeight = anArm->GetHeight() / 2;
             Quib::Rect aSource(0, mFlash >= 0 ? aRowHeight : 0, anArm->GetWidth(), aRowHeight);
@@ -536,11 +536,11 @@ void God::DrawScene(Quib::Graphics* g)
         }
         if (mFlash >= 0) {
             double a = mFlashAngle - 0.75;
-            DrawTurned(g, _Image(IMAGE_JUPITER_FLASH), 123 + 8.0 * mFlash * std::cos(a),
+            DrawTurned(g, ImageFor(IMAGE_JUPITER_FLASH), 123 + 8.0 * mFlash * std::cos(a),
                        y + 157 - 8.0 * mFlash * std::sin(a), mFlashAngle, 0, 0);
         }
-        DrawTurned(g, _Image(IMAGE_JUPITER_ARM2), 2, y + 19, 0.1 * std::sin(t / 300.0), 97, 127);
-        if (Quib::Image* aBody = _Image(IMAGE_JUPITER_BODY)) {
+        DrawTurned(g, ImageFor(IMAGE_JUPITER_ARM2), 2, y + 19, 0.1 * std::sin(t / 300.0), 97, 127);
+        if (Quib::Image* aBody = ImageFor(IMAGE_JUPITER_BODY)) {
             DrawPlain(g, aBody, 0.0, y);
             // The body bobs; its row at the screen's bottom edge is repeated so no gap opens there.
             int32_t aHeight = mApp->mHeight;
@@ -552,7 +552,7 @@ void God::DrawScene(Quib::Graphics* g)
         break;
     }
     default:
-        DrawPlain(g, _Image(IMAGE_STORYTAVIANSHOULDERS), 0, 0);
+        DrawPlain(g, ImageFor(IMAGE_STORYTAVIANSHOULDERS), 0, 0);
         DrawFrame(g, 0.0f, 0.0f);
         break;
     }

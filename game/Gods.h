@@ -84,7 +84,7 @@ public:
     bool mTouched = false;
 
 private:
-    void _DrawNextLine();
+    void DrawNextLine();
 };
 
 class God {
@@ -119,9 +119,9 @@ public:
     double mFlashAngle = 1.5;
 
 private:
-    void _SetFrame(int32_t theFrame);
-    Quib::Image* _Image(int32_t theImageId) const;
-    Quib::Image* _Head(int32_t theFrame) const;
+    void SetFrame(int32_t theFrame);
+    Quib::Image* ImageFor(int32_t theImageId) const;
+    Quib::Image* HeadOf(int32_t theFrame) const;
 };
 
 // One speaker block of a story scene: a framed portrait and the speaker's lines fading in.

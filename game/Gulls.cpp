@@ -114,15 +114,15 @@ GullFlock::GullFlock(GameApp* theApp, int32_t theCount)
     const AnimationSet* aWings = nullptr;
     if (theApp != nullptr && theApp->GetAnimations() != nullptr)
         aWings = theApp->GetAnimations()->mLibrary->FindSet("Gull");
-    _Build(aWings, theCount);
+    BuildParts(aWings, theCount);
 }
 
 GullFlock::GullFlock(const AnimationSet* theWings, int32_t theCount)
 {
-    _Build(theWings, theCount);
+    BuildParts(theWings, theCount);
 }
 
-void GullFlock::_Build(const AnimationSet* theWings, int32_t theCount)
+void GullFlock::BuildParts(const AnimationSet* theWings, int32_t theCount)
 {
     while (int32_t(mGulls.size()) < theCount) {
         int aCentreX = std::rand() % 320 + 160;

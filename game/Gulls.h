@@ -71,5 +71,5 @@ public:
     int32_t mPointerY = 0;
 
 private:
-    void _Build(const AnimationSet* theWings, int32_t theCount);
+    void BuildParts(const AnimationSet* theWings, int32_t theCount);
 };

@@ -40,7 +40,7 @@ HelpBoard::HelpBoard(GameApp* theApp, int32_t theState) : mApp(theApp), mState(t
     mIsTranslucent = true;
 }
 
-bool HelpBoard::_UpdateTurn(double theUncoverStep)
+bool HelpBoard::UpdateTurn(double theUncoverStep)
 {
     if (!mApp->mHasFocus)
         return false;
@@ -123,7 +123,7 @@ void HelpDemoBoard::RunScript(int32_t theStep)
 void HelpDemoBoard::Update()
 {
     // The demonstration plays while its cover lifts.
-    if (!_UpdateTurn(1.5))
+    if (!UpdateTurn(1.5))
         return;
     mCounter++;
     mPointerProgress += mPointerSpeed;
@@ -161,8 +161,8 @@ HelpReplayBoard::HelpReplayBoard(GameApp* theApp) : HelpBoard(theApp, HELP_WAITI
     mGrid = new Mozar::OldGrid(theApp->GetPuzzleHost(), 16, 16, Quib::Point(5, -43), false, false);
     mGrid->SetGlintEnabled(false);
     mGrid->mNotifyApp = false;
-    mHasLevel = _LoadLevel();
-    _StartReplay();
+    mHasLevel = LoadHelpLevel();
+    StartHelpReplay();
 }
 
 HelpReplayBoard::~HelpReplayBoard()
@@ -170,7 +170,7 @@ HelpReplayBoard::~HelpReplayBoard()
     delete mGrid;
 }
 
-bool HelpReplayBoard::_LoadLevel()
+bool HelpReplayBoard::LoadHelpLevel()
 {
     // A missing or damaged help puzzle must not end the game from its help screen.
     try {
@@ -183,7 +183,7 @@ bool HelpReplayBoard::_LoadLevel()
     }
 }
 
-void HelpReplayBoard::_StartReplay()
+void HelpReplayBoard::StartHelpReplay()
 {
     mTurnUpdates = 0;
     if (!mHasLevel)
@@ -193,7 +193,7 @@ void HelpReplayBoard::_StartReplay()
     mGrid->PlayReplay();
 }
 
-bool HelpReplayBoard::_IsTurnDone() const
+bool HelpReplayBoard::IsTurnDone() const
 {
     if (mGrid->IsSolved())
         return true;
@@ -205,7 +205,7 @@ bool HelpReplayBoard::_IsTurnDone() const
 void HelpReplayBoard::Update()
 {
     // The replay waits until its cover has gone.
-    if (!_UpdateTurn(1.0) || mCover > 0.0)
+    if (!UpdateTurn(1.0) || mCover > 0.0)
         return;
     mGrid->Update();
     mTurnUpdates++;
@@ -217,7 +217,7 @@ void HelpReplayBoard::Update()
         mFadeAlpha += 2;
         if (mFadeAlpha >= 255) {
             if (mHasLevel)
-                _LoadLevel();
+                LoadHelpLevel();
             mFadePhase = 1;
             mFadeAlpha = 255;
         }
@@ -225,12 +225,12 @@ void HelpReplayBoard::Update()
         mFadeAlpha -= 2;
         if (mFadeAlpha < 1) {
             mState = HELP_FINISHED;
-            _StartReplay();
+            StartHelpReplay();
             mFadeAlpha = 0;
             mFadePhase = 0;
         }
     }
-    if (_IsTurnDone() && mFadePhase == 0 && mFadeAlpha != 255 && mSolvedWait == 0) {
+    if (IsTurnDone() && mFadePhase == 0 && mFadeAlpha != 255 && mSolvedWait == 0) {
         mSolvedWait = 100;
         mFadeAlpha = 0;
         mFadePhase = 0;

@@ -43,7 +43,7 @@ protected:
     // The widget's update and the cover: it darkens while the board waits and lifts by
     // theUncoverStep while it plays. False when the board does not play in this update (no
     // focus, or not its turn).
-    bool _UpdateTurn(double theUncoverStep);
+    bool UpdateTurn(double theUncoverStep);
 };
 
 // The scripted board. Its script runs 950 updates and leaves the board as it found it.
@@ -96,10 +96,10 @@ public:
 
 private:
     // Loads the level; false (the board stays empty) when it cannot be read.
-    bool _LoadLevel();
-    void _StartReplay();
+    bool LoadHelpLevel();
+    void StartHelpReplay();
     // The board is finished with: solved, or the replay can do no more.
-    bool _IsTurnDone() const;
+    bool IsTurnDone() const;
 };
 
 // The help picture behind both boards.

@@ -96,7 +96,7 @@ IslandMapScreen::IslandMapScreen(GameApp* theApp)
                 mTempleStates[size_t(i)] = TEMPLE_NEW;
                 mHasNewTemple = true;
                 if (i >= 1 && i <= 8 && (aRecords == nullptr || !aRecords->mOpenShown)) {
-                    _StartOpeningEffect(i);
+                    StartOpeningEffect(i);
                     mTempleStates[size_t(i)] = TEMPLE_OPENING;
                     if (aUser != nullptr)
                         aUser->SetOpenShown(i);
@@ -134,7 +134,7 @@ Quib::Rect IslandMapScreen::GetTempleHalf(int32_t theTemple, bool theCompleted) 
     return Quib::Rect(theCompleted ? aHalfWidth : 0, 0, aHalfWidth, aTemple->GetHeight());
 }
 
-void IslandMapScreen::_StartOpeningEffect(int32_t theTemple)
+void IslandMapScreen::StartOpeningEffect(int32_t theTemple)
 {
     ParticleLibrary* aLibrary = mApp->mParticles->mLibrary;
     const ParticleType* aDust = aLibrary->FindParticleType(gTempleParticleNames[theTemple]);
@@ -234,7 +234,7 @@ void IslandMapScreen::Update()
         ++mHoverTicks;
         if (aHovered != -1 && mHoverTicks == kChimeDelay) {
             // Each temple rings its own note: the cave seven semitones down, Jupiter two up.
-            if (Quib::SoundInstance* aChime = _CreateSound(SOUND_ISLAND_MOUSEOVER)) {
+            if (Quib::SoundInstance* aChime = CreateSound(SOUND_ISLAND_MOUSEOVER)) {
                 aChime->AdjustPitch(aHovered - 7.0);
                 aChime->Play(false, true);
             }
@@ -274,7 +274,7 @@ void IslandMapScreen::Update()
     if (mFrameFade >= 1.0) {
         // The frame that has faded in becomes part of the still picture.
         Quib::Graphics aComposer(mMapImage);
-        _DrawSeaAndSmoke(&aComposer);
+        DrawSeaAndSmoke(&aComposer);
         mSeaFrame = (mSeaFrame + 1) % 4;
         mSmokeFrame = (mSmokeFrame + 1) % 3;
         mFrameFade = 0.0;
@@ -291,7 +291,7 @@ void IslandMapScreen::Update()
             mLightningTimer = -0.1;
             mLightningBolt = int32_t(mApp->mRandom->NextNumber() % 3);
             int32_t aThunder = mApp->mRandom->NextNumber() % 2 == 0 ? SOUND_LIGHTNING_2 : SOUND_LIGHTNING_1;
-            if (Quib::SoundInstance* aSound = _CreateSound(aThunder)) {
+            if (Quib::SoundInstance* aSound = CreateSound(aThunder)) {
                 aSound->SetBaseVolume(1.0 + RandomUnit(*mApp->mRandom));
                 aSound->Play(false, true);
             }
@@ -306,12 +306,12 @@ void IslandMapScreen::Update()
     mGulls->Update();
 }
 
-Quib::SoundInstance* IslandMapScreen::_CreateSound(int32_t theSound)
+Quib::SoundInstance* IslandMapScreen::CreateSound(int32_t theSound)
 {
     return mApp->mSoundManager != nullptr ? mApp->mSoundManager->CreateInstance(theSound) : nullptr;
 }
 
-void IslandMapScreen::_DrawSeaAndSmoke(Quib::Graphics* g)
+void IslandMapScreen::DrawSeaAndSmoke(Quib::Graphics* g)
 {
     if (Quib::Image* aSea = mApp->GetImage(IMAGE_ISLANDMAPSEA)) {
         int32_t h = aSea->GetHeight() / 4;
@@ -329,7 +329,7 @@ void IslandMapScreen::Draw(Quib::Graphics* g)
     if (mFrameFade > 0.0) {
         g->SetColorizeImages(true);
         g->SetColor(Quib::Color(255, 255, 255, int32_t(mFrameFade * 255.0)));
-        _DrawSeaAndSmoke(g);
+        DrawSeaAndSmoke(g);
         g->SetColorizeImages(false);
     }
     if (mLightningTimer < 0.0)
@@ -396,10 +396,10 @@ void IslandMapScreen::OnButtonRelease(int theId)
     if (theId == kBackButtonId)
         mApp->LeaveIslandMap();
     else if (theId >= kFirstTempleButtonId && theId < kFirstTempleButtonId + kTempleCount)
-        _ClickTemple(theId - kFirstTempleButtonId);
+        ClickTemple(theId - kFirstTempleButtonId);
 }
 
-void IslandMapScreen::_ClickTemple(int32_t theTemple)
+void IslandMapScreen::ClickTemple(int32_t theTemple)
 {
     if (mApp->IsTempleLocked(mCompletedCount, theTemple)) {
         int32_t aThreshold = mApp->GetTempleThreshold(theTemple);

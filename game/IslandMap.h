@@ -95,9 +95,9 @@ public:
     int32_t mCompletedCount = 0;
 
 private:
-    void _DrawSeaAndSmoke(Quib::Graphics* g);
+    void DrawSeaAndSmoke(Quib::Graphics* g);
     // An instance of the sound, or null when none is free (or there is no sound).
-    Quib::SoundInstance* _CreateSound(int32_t theSound);
-    void _StartOpeningEffect(int32_t theTemple);
-    void _ClickTemple(int32_t theTemple);
+    Quib::SoundInstance* CreateSound(int32_t theSound);
+    void StartOpeningEffect(int32_t theTemple);
+    void ClickTemple(int32_t theTemple);
 };

@@ -284,7 +284,7 @@ ParticleEmitter::~ParticleEmitter()
         delete aParticle;
 }
 
-void ParticleEmitter::_Release(Quib::MersenneTwister& theGenerator)
+void ParticleEmitter::ReleaseParticle(Quib::MersenneTwister& theGenerator)
 {
     const EmitterType* aType = mEmitterType;
     while (mPending > 0.0 && !mPool.empty()) {
@@ -338,7 +338,7 @@ bool ParticleEmitter::Update(Quib::MersenneTwister& theGenerator, double theTime
         mVelocity -= (theTimeStep * aType->mEmitterDrag) * mVelocity;
         mPosition += theTimeStep * mVelocity;
         mPending += aType->mRateEnvelope.Evaluate(mAge, aType->mLife) * aType->mRate * theTimeStep;
-        _Release(theGenerator);
+        ReleaseParticle(theGenerator);
     }
     if (mLive.empty())
         return false;

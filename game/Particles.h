@@ -201,7 +201,7 @@ public:
     double mTimeRate = 1.0;        // shared by all its particles
 
 private:
-    void _Release(Quib::MersenneTwister& theGenerator);
+    void ReleaseParticle(Quib::MersenneTwister& theGenerator);
 };
 
 // Named templates; a particle type and an emitter type may share a name.

@@ -42,13 +42,13 @@ ResultsScreen::ResultsScreen(GameApp* theApp, Quib::MemoryImage* theScreenImage,
 {
     mContinueButton = MakeButton(mApp, 0, this, "CONTINUE", 1, nullptr, 3);
     mFadeOverlay = new FadeOverlay(mApp, theScreenImage, 4);
-    _Evaluate();
-    _CreateSprites();
+    EvaluateResult();
+    CreateSprites();
     if (!mSaveError.empty())
-        _ReportSaveError();
+        ReportSaveError();
 }
 
-void ResultsScreen::_Evaluate()
+void ResultsScreen::EvaluateResult()
 {
     UserManager& aUsers = *mApp->mUserManager;
     Mozar::MaxedScores& aScores = *mApp->mMaxedScores;
@@ -138,7 +138,7 @@ void ResultsScreen::_Evaluate()
         mSaveError = aUsers.GetLastError();
 }
 
-void ResultsScreen::_ReportSaveError()
+void ResultsScreen::ReportSaveError()
 {
     Platform::DebugOutput("ResultsScreen: " + mSaveError + "\n");
     std::string aText = "Your result could not be saved:\n" + mSaveError +
@@ -147,7 +147,7 @@ void ResultsScreen::_ReportSaveError()
     ShowMessage(mApp, 360, -1, "Not saved!", aText.c_str(), mApp->mWidth / 2 - 406);
 }
 
-void ResultsScreen::_CreateSprites()
+void ResultsScreen::CreateSprites()
 {
     auto anImage = [this](int32_t theId) { return mApp->GetImage(theId); };
     mSprites.push_back(new PingPongSprite(anImage(IMAGE_ANIMMEDUSA), 3, 403, 56, 0.5, 0.5));

@@ -112,7 +112,7 @@ public:
     std::string mSaveError;
 
 private:
-    void _Evaluate();
-    void _CreateSprites();
-    void _ReportSaveError();
+    void EvaluateResult();
+    void CreateSprites();
+    void ReportSaveError();
 };

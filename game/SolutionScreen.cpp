@@ -20,7 +20,7 @@ SolutionScreen::SolutionScreen(GameApp* theApp) : mApp(theApp)
     mGrid = new Mozar::OldGrid(theApp->GetPuzzleHost(), 16, 16, Quib::Point(mFrameRect.mX + 4, mFrameRect.mY + 4),
                                false, theApp->Is3DAccelerated());
     mGrid->mNotifyApp = false;
-    _LoadPuzzle(false);
+    LoadPuzzle(false);
     theApp->PlaySample(SOUND_HINT_SCREEN);
 }
 
@@ -35,7 +35,7 @@ SolutionScreen::~SolutionScreen()
     delete mGrid;
 }
 
-void SolutionScreen::_LoadPuzzle(bool theSlower)
+void SolutionScreen::LoadPuzzle(bool theSlower)
 {
     mGrid->LoadCurrentPuzzle();
     mGrid->StartReplay(theSlower);
@@ -79,7 +79,7 @@ void SolutionScreen::Update()
         mRestartPending = false;
         mState = SOLUTION_FADING_IN;
         // Each run after the first replays more slowly.
-        _LoadPuzzle(true);
+        LoadPuzzle(true);
     }
     if (mSolvedWait > 0 && --mSolvedWait == 0) {
         mFade = kShownFade;

@@ -65,5 +65,5 @@ public:
     bool mRestartPending = false;
 
 private:
-    void _LoadPuzzle(bool theSlower);
+    void LoadPuzzle(bool theSlower);
 };

@@ -14,13 +14,13 @@ LoopingSprite::LoopingSprite(Quib::Image* theImage, int theCells, int theX, int 
 {
 }
 
-void LoopingSprite::_Advance()
+void LoopingSprite::AdvanceFrame()
 {
     mCurrent = mNext;
     mNext = (mNext + 1) % mCells;
 }
 
-void LoopingSprite::_UpdateBlend()
+void LoopingSprite::UpdateBlend()
 {
     if (mCrossfadeTime > 0 && mElapsed > mFrameTime - mCrossfadeTime)
         mBlend = (mElapsed - (mFrameTime - mCrossfadeTime)) / mCrossfadeTime;
@@ -33,10 +33,10 @@ void LoopingSprite::Update(double theStep)
     mElapsed += theStep;
     // A frame time of 0 would never leave the loop.
     while (mFrameTime > 0 && mElapsed > mFrameTime) {
-        _Advance();
+        AdvanceFrame();
         mElapsed -= mFrameTime;
     }
-    _UpdateBlend();
+    UpdateBlend();
 }
 
 void LoopingSprite::Draw(Quib::Graphics* g)
@@ -53,7 +53,7 @@ void LoopingSprite::Draw(Quib::Graphics* g)
     }
 }
 
-void PingPongSprite::_Advance()
+void PingPongSprite::AdvanceFrame()
 {
     mCurrent = mNext;
     mNext += mStep;
@@ -68,10 +68,10 @@ PausingSprite::PausingSprite(Quib::Image* theImage, int theCells, int theX, int 
     : LoopingSprite(theImage, theCells, theX, theY, theFrameTime, theCrossfadeTime),
       mShortestPause(theShortestPause), mLongestPause(theLongestPause)
 {
-    mPauseLeft = _DrawPause();
+    mPauseLeft = DrawPause();
 }
 
-double PausingSprite::_DrawPause() const
+double PausingSprite::DrawPause() const
 {
     return (std::rand() % 32) * (mLongestPause - mShortestPause) / 31 + mShortestPause;
 }
@@ -81,7 +81,7 @@ void PausingSprite::Update(double theStep)
     if (mRunning) {
         if (mNext == 0 && mElapsed + theStep > mFrameTime) {
             mRunning = false;
-            mPauseLeft = _DrawPause();
+            mPauseLeft = DrawPause();
         }
         LoopingSprite::Update(theStep);
         if (mRunning)

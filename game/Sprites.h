@@ -33,8 +33,8 @@ public:
 
 protected:
     // The cells go on by one; the subclasses choose the next one.
-    virtual void _Advance();
-    void _UpdateBlend();
+    virtual void AdvanceFrame();
+    void UpdateBlend();
 };
 
 // 0, 1, 2, 1, 0, 1, ... for three cells.
@@ -44,7 +44,7 @@ public:
     int32_t mStep = 1;
 
 protected:
-    void _Advance() override;
+    void AdvanceFrame() override;
 };
 
 // One pass through the cells, then a rest on the first of a random length between the shortest
@@ -62,7 +62,7 @@ public:
     bool mRunning = false;
 
 private:
-    double _DrawPause() const;
+    double DrawPause() const;
 };
 
 using SpriteList = std::vector<LoopingSprite*>;

@@ -77,15 +77,15 @@ StoryPanelList::StoryPanelList(GameApp* theApp, const std::string& theFileName) 
     const uint8_t* aData = aBuffer.GetData();
     std::string aText = aData != nullptr ? std::string(reinterpret_cast<const char*>(aData), size_t(aBuffer.GetByteSize()))
                                          : std::string();
-    _Build(ParseStoryText(aText));
+    BuildParts(ParseStoryText(aText));
 }
 
 StoryPanelList::StoryPanelList(GameApp* theApp, const std::vector<StoryBlock>& theBlocks) : mApp(theApp)
 {
-    _Build(theBlocks);
+    BuildParts(theBlocks);
 }
 
-void StoryPanelList::_Build(const std::vector<StoryBlock>& theBlocks)
+void StoryPanelList::BuildParts(const std::vector<StoryBlock>& theBlocks)
 {
     for (size_t n = 0; n < theBlocks.size(); ++n) {
         StoryPanel* aPanel = new StoryPanel(mApp, theBlocks[n].mSpeaker, kFirstPanelY + kPanelPitch * int32_t(n),

@@ -64,7 +64,7 @@ public:
     std::vector<StoryPanel*> mPanels;  // owned
 
 private:
-    void _Build(const std::vector<StoryBlock>& theBlocks);
+    void BuildParts(const std::vector<StoryBlock>& theBlocks);
 };
 
 class StoryScreen : public Quib::Widget, public Quib::ButtonListener {

@@ -89,12 +89,12 @@ int32_t TempleInfoPanel::FitFont(int32_t theFont, const std::vector<std::string>
     return kBodyFonts[std::size(kBodyFonts) - 1];
 }
 
-void TempleInfoPanel::_DrawCentred(Quib::Graphics* g, int32_t theFont, const std::string& theText, int32_t theY)
+void TempleInfoPanel::DrawCentredLine(Quib::Graphics* g, int32_t theFont, const std::string& theText, int32_t theY)
 {
-    _DrawLines(g, theFont, {{theText, theY}});
+    DrawLines(g, theFont, {{theText, theY}});
 }
 
-void TempleInfoPanel::_DrawLines(Quib::Graphics* g, int32_t theFont, const std::vector<Line>& theLines)
+void TempleInfoPanel::DrawLines(Quib::Graphics* g, int32_t theFont, const std::vector<Line>& theLines)
 {
     std::vector<std::string> aTexts;
     for (const Line& aLine : theLines)
@@ -104,14 +104,14 @@ void TempleInfoPanel::_DrawLines(Quib::Graphics* g, int32_t theFont, const std::
         g->DrawString(aLine.mText, (mWidth - g->StringWidth(aLine.mText)) / 2, aLine.mY);
 }
 
-void TempleInfoPanel::_DrawMapPage(Quib::Graphics* g, int32_t theAlpha)
+void TempleInfoPanel::DrawMapPage(Quib::Graphics* g, int32_t theAlpha)
 {
     g->SetColor(Quib::Color(255, 255, 255, theAlpha));
-    _DrawCentred(g, FONT_GARAMOND14, "Map of", 26);
-    _DrawCentred(g, FONT_GARAMOND24_GOLD, "TESSELON", 61);
+    DrawCentredLine(g, FONT_GARAMOND14, "Map of", 26);
+    DrawCentredLine(g, FONT_GARAMOND24_GOLD, "TESSELON", 61);
     User* aUser = mApp->mUserManager->GetCurrentUser();
     if (aUser == nullptr || !aUser->mTutorialDone) {
-        _DrawLines(g, FONT_GARAMOND20,
+        DrawLines(g, FONT_GARAMOND20,
                    {{"Welcome to Tesselon!", 111}, {"Play the tutorial", 146}, {"to unlock the game!", 171}});
         return;
     }
@@ -124,24 +124,24 @@ void TempleInfoPanel::_DrawMapPage(Quib::Graphics* g, int32_t theAlpha)
             break;
         }
     }
-    _DrawLines(g, FONT_GARAMOND20, aLines);
-    _DrawCentred(g, FONT_GARAMOND12,
+    DrawLines(g, FONT_GARAMOND20, aLines);
+    DrawCentredLine(g, FONT_GARAMOND12,
                  Quib::FormatString("%d out of %d puzzles solved", mApp->GetSolvedCount(aCompleted),
                                     mApp->GetTotalPuzzleCount()),
                  196);
 }
 
-void TempleInfoPanel::_DrawTemplePage(Quib::Graphics* g)
+void TempleInfoPanel::DrawTemplePage(Quib::Graphics* g)
 {
     g->SetColor(Quib::Color(255, 255, 255, mFade));
     if (mTemple == 0) {
-        _DrawCentred(g, FONT_GARAMOND24_GOLD, Quib::UpperCase(gTempleNames[0]), 48);
-        _DrawLines(g, FONT_GARAMOND20,
+        DrawCentredLine(g, FONT_GARAMOND24_GOLD, Quib::UpperCase(gTempleNames[0]), 48);
+        DrawLines(g, FONT_GARAMOND20,
                    {{"Click the cave", 103}, {"of the Cyclops", 128}, {"to learn", 153}, {"how to play", 178}});
         return;
     }
-    _DrawCentred(g, FONT_GARAMOND14, "Temple of", 26);
-    _DrawCentred(g, FONT_GARAMOND24_GOLD, Quib::UpperCase(gTempleNames[mTemple]), 61);
+    DrawCentredLine(g, FONT_GARAMOND14, "Temple of", 26);
+    DrawCentredLine(g, FONT_GARAMOND24_GOLD, Quib::UpperCase(gTempleNames[mTemple]), 61);
     g->SetFont(mApp->GetFont(FONT_GARAMOND14));
     g->DrawString("Difficulty", 52, 111);
     int32_t aStarsX = g->StringWidth("Difficulty") + 64;
@@ -159,9 +159,9 @@ void TempleInfoPanel::_DrawTemplePage(Quib::Graphics* g)
 
     int32_t aCompleted = mMapScreen->mCompletedCount;
     if (mApp->IsTempleLocked(aCompleted, mTemple)) {
-        _DrawLines(g, FONT_GARAMOND20,
+        DrawLines(g, FONT_GARAMOND20,
                    {{"Opens", 146}, {Quib::FormatString("at %d puzzles", mApp->GetTempleThreshold(mTemple)), 171}});
-        _DrawCentred(g, FONT_GARAMOND12,
+        DrawCentredLine(g, FONT_GARAMOND12,
                      Quib::FormatString("%d out of %d puzzles solved", mApp->GetSolvedCount(aCompleted),
                                         mApp->GetTotalPuzzleCount()),
                      196);
@@ -214,7 +214,7 @@ void TempleInfoPanel::DrawProgressBar(Quib::Graphics* g, int32_t theFill, int32_
         }
     }
     g->SetColor(Quib::Color(255, 255, 255, mFade));
-    _DrawCentred(g, FONT_GARAMOND14, theText, theY);
+    DrawCentredLine(g, FONT_GARAMOND14, theText, theY);
 }
 
 void TempleInfoPanel::Draw(Quib::Graphics* g)
@@ -222,8 +222,8 @@ void TempleInfoPanel::Draw(Quib::Graphics* g)
     g->SetColorizeImages(false);
     g->DrawImage(mApp->GetImage(IMAGE_TEMPLEINFOBACK), 0, 0);
     if (255 - mFade > 0)
-        _DrawMapPage(g, 255 - mFade);
+        DrawMapPage(g, 255 - mFade);
     if (mTemple != -1)
-        _DrawTemplePage(g);
+        DrawTemplePage(g);
     g->SetColorizeImages(false);
 }

@@ -49,9 +49,9 @@ private:
         std::string mText;
         int32_t mY;  // the baseline
     };
-    void _DrawCentred(Quib::Graphics* g, int32_t theFont, const std::string& theText, int32_t theY);
+    void DrawCentredLine(Quib::Graphics* g, int32_t theFont, const std::string& theText, int32_t theY);
     // Lines centred in one font that fits them all (FitFont).
-    void _DrawLines(Quib::Graphics* g, int32_t theFont, const std::vector<Line>& theLines);
-    void _DrawMapPage(Quib::Graphics* g, int32_t theAlpha);
-    void _DrawTemplePage(Quib::Graphics* g);
+    void DrawLines(Quib::Graphics* g, int32_t theFont, const std::vector<Line>& theLines);
+    void DrawMapPage(Quib::Graphics* g, int32_t theAlpha);
+    void DrawTemplePage(Quib::Graphics* g);
 };

@@ -58,7 +58,7 @@ bool TempleSlot::Update(int32_t)
 void TempleScreen::RebuildList()
 {
     mSlots.clear();
-    LevelRecords* aRecords = _Records();
+    LevelRecords* aRecords = LevelRecordsOf();
     bool isLastUnlocked = aRecords != nullptr && aRecords->IsLastPuzzleUnlocked();
     const std::vector<LevelData::PuzzleEntry> aPuzzles = mApp->mLevelData->GetPuzzles();
     for (size_t i = 0; i < aPuzzles.size(); ++i) {
@@ -72,7 +72,7 @@ void TempleScreen::AddListEntry(const char* theFile, bool theLocked)
 {
     mThumbnailGrid->LoadFromFile((std::string("levels/") + theFile).c_str());
     const Uuid& aUuid = mThumbnailGrid->GetUuid();
-    User* aUser = _User();
+    User* aUser = TempleUser();
     PuzzleRecord* aRecord = aUser != nullptr ? aUser->GetRecord(aUuid) : nullptr;
 
     auto aSlot = std::make_unique<TempleSlot>();
@@ -98,7 +98,7 @@ void TempleScreen::AddListEntry(const char* theFile, bool theLocked)
 
 int32_t TempleScreen::FindFirstUnsolved() const
 {
-    User* aUser = _User();
+    User* aUser = TempleUser();
     const std::vector<LevelData::PuzzleEntry> aPuzzles = mApp->mLevelData->GetPuzzles();
     for (size_t i = 0; i < aPuzzles.size(); ++i)
         if (aUser == nullptr || aUser->GetRecord(aPuzzles[i].mUuid) == nullptr)
@@ -108,7 +108,7 @@ int32_t TempleScreen::FindFirstUnsolved() const
 
 void TempleScreen::CheckMysteryUnlock()
 {
-    LevelRecords* aRecords = _Records();
+    LevelRecords* aRecords = LevelRecordsOf();
     int32_t aCount = mApp->mLevelData->GetLevelPuzzleCount(gTempleNames[mLevel]);
     if (IsTutorial() || aRecords == nullptr || GetCount() == 0 || aRecords->IsLastPuzzleUnlocked() ||
         aRecords->GetCompletedCount() < aCount - 1)
@@ -133,7 +133,7 @@ void TempleScreen::ScrollToEnd()
     int32_t aColumns = gTempleLayout.mColumns;
     int32_t aRows = (GetCount() + aColumns - 1) / aColumns;
     mFirstVisible = std::max(0, (aRows - gTempleLayout.mRows) * aColumns);
-    _SetScrollbarValue(mFirstVisible / aColumns);
+    SetScrollbarValue(mFirstVisible / aColumns);
     mApp->mLevelData->mCurrentPuzzle = -1;
     MarkDirty();
 }

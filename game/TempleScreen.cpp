@@ -43,7 +43,7 @@ double TempleClickPitch(int32_t theIndex)
 
 TempleScreen::TempleScreen(GameApp* theApp, Quib::Image* theFadeImage, bool theVisitedBefore) : mApp(theApp)
 {
-    User* aUser = _User();
+    User* aUser = TempleUser();
     // The level comes from the player's profile: anything outside the ten levels is the cave.
     mLevel = aUser != nullptr ? aUser->mCurrentLevel : 0;
     if (mLevel < 0 || mLevel >= kLevelCount)
@@ -80,7 +80,7 @@ TempleScreen::TempleScreen(GameApp* theApp, Quib::Image* theFadeImage, bool theV
     // The selected puzzle is in view.
     while (mFirstVisible + gTempleLayout.GetPageCount() <= aSelection)
         mFirstVisible += gTempleLayout.mColumns;
-    _SetScrollbarValue(mFirstVisible / gTempleLayout.mColumns);
+    SetScrollbarValue(mFirstVisible / gTempleLayout.mColumns);
 
     RebuildList();
     if (mApp->mLastPlayedPuzzle >= 0 && mApp->mLastPlayedPuzzle < GetCount())
@@ -88,7 +88,7 @@ TempleScreen::TempleScreen(GameApp* theApp, Quib::Image* theFadeImage, bool theV
     UpdateScrollRange();
     mGod = new God(mApp, mLevel, this, theVisitedBefore ? GREETING_WELCOME_BACK : GREETING_FIRST_WELCOME);
     CheckMysteryUnlock();
-    _ComposeBackdrop();
+    ComposeBackdrop();
     mApp->PlaySample(SOUND_INSIDE_TEMPLE);
     mFirstUnsolved = FindFirstUnsolved();
 }
@@ -107,14 +107,14 @@ TempleScreen::~TempleScreen()
     delete mFadeOverlay;
 }
 
-User* TempleScreen::_User() const
+User* TempleScreen::TempleUser() const
 {
     return mApp->mUserManager != nullptr ? mApp->mUserManager->GetCurrentUser() : nullptr;
 }
 
-LevelRecords* TempleScreen::_Records() const
+LevelRecords* TempleScreen::LevelRecordsOf() const
 {
-    User* aUser = _User();
+    User* aUser = TempleUser();
     return aUser != nullptr ? aUser->GetLevelRecords(mLevel) : nullptr;
 }
 
@@ -123,7 +123,7 @@ int32_t TempleScreen::GetSelection() const
     return mApp->mLevelData->mCurrentPuzzle;
 }
 
-void TempleScreen::_ComposeBackdrop()
+void TempleScreen::ComposeBackdrop()
 {
     Quib::Image* aBackdrop = mApp->GetImage(IMAGE_SELECTPUZZLEBDROP);
     Quib::Image* aBoard = mApp->GetImage(IMAGE_SELECTPUZZLEBOARD);
@@ -218,7 +218,7 @@ void TempleScreen::UpdateScrollRange()
     }
 }
 
-void TempleScreen::_SetScrollbarValue(double theValue)
+void TempleScreen::SetScrollbarValue(double theValue)
 {
     // Written past SetValue: the screen must not hear of its own animation.
     mScrollbar->mValue = theValue;
@@ -243,12 +243,12 @@ void TempleScreen::Update()
         if (mSlots[i]->Update(int32_t(i)))
             MarkDirty();
     if (mScrolling)
-        _UpdateScroll();
+        UpdateScroll();
     if (mUnlockEffect != nullptr && mUnlockEffect->mVisible)
         MarkDirty();
 }
 
-void TempleScreen::_UpdateScroll()
+void TempleScreen::UpdateScroll()
 {
     int32_t aColumns = gTempleLayout.mColumns;
     bool isRowsLeft = mRowsScrolled < mRowsToScroll || mRowsToScroll == -1;
@@ -261,11 +261,11 @@ void TempleScreen::_UpdateScroll()
                 ++mRowsScrolled;
             }
             MarkDirty();
-            _SetScrollbarValue(mFirstVisible / aColumns + mScrollDiff);
+            SetScrollbarValue(mFirstVisible / aColumns + mScrollDiff);
         } else {
             if (GetCount() <= mFirstVisible + gTempleLayout.GetPageCount())
                 mScrollDir = 0;
-            _EndScroll();
+            EndScroll();
         }
     } else {
         if (mFirstVisible > 0 && isRowsLeft) {
@@ -276,16 +276,16 @@ void TempleScreen::_UpdateScroll()
                 ++mRowsScrolled;
             }
             MarkDirty();
-            _SetScrollbarValue(mFirstVisible / aColumns + mScrollDiff);
+            SetScrollbarValue(mFirstVisible / aColumns + mScrollDiff);
         } else {
             if (mFirstVisible == 0)
                 mScrollDir = 1;
-            _EndScroll();
+            EndScroll();
         }
     }
 }
 
-void TempleScreen::_EndScroll()
+void TempleScreen::EndScroll()
 {
     mRowsScrolled = 0;
     mScrolling = false;
@@ -294,7 +294,7 @@ void TempleScreen::_EndScroll()
         MouseMove(mWidgetManager->mMouseX - mX, mWidgetManager->mMouseY - mY);
 }
 
-void TempleScreen::_StartScroll(int32_t theDir, int32_t theRows)
+void TempleScreen::StartScroll(int32_t theDir, int32_t theRows)
 {
     if (mScrolling && mScrollDir != theDir)
         return;
@@ -310,16 +310,16 @@ void TempleScreen::KeyDown(int theKey)
 {
     switch (theKey) {
     case kKeyPageUp:
-        _StartScroll(0, gTempleLayout.mRows);
+        StartScroll(0, gTempleLayout.mRows);
         break;
     case kKeyUp:
-        _StartScroll(0, 1);
+        StartScroll(0, 1);
         break;
     case kKeyPageDown:
-        _StartScroll(1, gTempleLayout.mRows);
+        StartScroll(1, gTempleLayout.mRows);
         break;
     case kKeyDown:
-        _StartScroll(1, 1);
+        StartScroll(1, 1);
         break;
     default:
         break;
@@ -432,7 +432,7 @@ void TempleScreen::MouseDrag(int x, int y)
     MarkDirty();
 }
 
-void TempleScreen::_ShowMessage(const char* theHeader, const char* theLines)
+void TempleScreen::ShowTempleMessage(const char* theHeader, const char* theLines)
 {
     mApp->CenterWidget(mApp->DoDialog(DIALOG_TEMPLE_MESSAGE, true, theHeader, theLines, "CONTINUE", 3));
 }
@@ -442,23 +442,23 @@ void TempleScreen::MouseDown(int x, int y, int theClickCount)
     Widget::MouseDown(x, y, theClickCount);
     int32_t aSelection = GetSelection();
     if (theClickCount == 1 && aSelection != -1) {
-        _ClickSlot(aSelection);
+        ClickSlot(aSelection);
         return;
     }
     if (x >= 17 && x < 137 && y >= 182 && y < 402)
         mGod->Touch();
 }
 
-void TempleScreen::_ClickSlot(int32_t theIndex)
+void TempleScreen::ClickSlot(int32_t theIndex)
 {
     if (theIndex >= GetCount())
         return;
     if (mSlots[size_t(theIndex)]->mLocked) {
-        _ShowMessage("Mystery Puzzle", "Unlock this mystery puzzle\nby solving all other puzzles\nin this temple.");
+        ShowTempleMessage("Mystery Puzzle", "Unlock this mystery puzzle\nby solving all other puzzles\nin this temple.");
         return;
     }
     if (IsTutorial() && mFirstUnsolved != -1 && theIndex > mFirstUnsolved) {
-        _ShowMessage("Not yet...",
+        ShowTempleMessage("Not yet...",
                      "One step at a time, now!\n\nSolve the puzzles in order,\nso I can teach you\nall you need to know.");
         return;
     }
@@ -469,7 +469,7 @@ void TempleScreen::_ClickSlot(int32_t theIndex)
         aSound->Play(false, true);
     }
     Uuid aUuid = Mozar::OldGrid::ReadUuidFromFile(mApp->mLevelData->GetCurrentPuzzleFile(), mApp->GetPuzzleHost());
-    User* aUser = _User();
+    User* aUser = TempleUser();
     if (aUser != nullptr && mApp->mMaxedScores->GetHistory(aUser->mId, aUuid) != nullptr)
         mApp->ShowPuzzleInProgressDialog();
     else
@@ -517,7 +517,7 @@ void TempleScreen::AskSkipTutorial()
 
 void TempleScreen::SkipTutorial()
 {
-    if (User* aUser = _User())
+    if (User* aUser = TempleUser())
         aUser->mTutorialDone = true;
     mApp->LeaveTempleToStory();
 }
@@ -534,7 +534,7 @@ const char* TempleScreen::GetTutorialText() const
 
 std::string TempleScreen::GetUnsolvedText() const
 {
-    LevelRecords* aRecords = _Records();
+    LevelRecords* aRecords = LevelRecordsOf();
     int32_t aCount = mApp->mLevelData->GetLevelPuzzleCount(gTempleNames[mLevel]);
     int32_t aLeft = aCount - (aRecords != nullptr ? aRecords->GetCompletedCount() : 0);
     if (aLeft == 0)
@@ -550,7 +550,7 @@ void TempleScreen::Draw(Quib::Graphics* g)
     auto aDrawOverBoard = [&](const std::string& theText, int32_t theY) {
         g->DrawString(theText, aBoard.mX + (aBoard.mWidth - g->StringWidth(theText)) / 2, theY);
     };
-    User* aUser = _User();
+    User* aUser = TempleUser();
     if (IsTutorial()) {
         g->DrawImage(mApp->GetImage(IMAGE_TUTORIALTEMPLE), 0, 0);
         if (aUser == nullptr || !aUser->mTutorialDone)

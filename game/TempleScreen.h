@@ -151,14 +151,14 @@ public:
     int32_t mLevel = 0;                    // the player's level, 0 the cave
 
 private:
-    User* _User() const;
-    LevelRecords* _Records() const;
-    void _StartScroll(int32_t theDir, int32_t theRows);
-    void _EndScroll();
-    void _UpdateScroll();
+    User* TempleUser() const;
+    LevelRecords* LevelRecordsOf() const;
+    void StartScroll(int32_t theDir, int32_t theRows);
+    void EndScroll();
+    void UpdateScroll();
     // The scroll bar's value without telling this screen.
-    void _SetScrollbarValue(double theValue);
-    void _ClickSlot(int32_t theIndex);
-    void _ShowMessage(const char* theHeader, const char* theLines);
-    void _ComposeBackdrop();
+    void SetScrollbarValue(double theValue);
+    void ClickSlot(int32_t theIndex);
+    void ShowTempleMessage(const char* theHeader, const char* theLines);
+    void ComposeBackdrop();
 };

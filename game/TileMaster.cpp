@@ -54,13 +54,13 @@ int32_t TileMaster::GetActionIndex() const
     return mPlayer != nullptr ? mPlayer->GetActionIndex() : ACTION_STAND;
 }
 
-void TileMaster::_SetAction(int32_t theAction)
+void TileMaster::SetTileAction(int32_t theAction)
 {
     if (mPlayer != nullptr)
         mPlayer->SetAction(theAction);
 }
 
-void TileMaster::_SetSequence(int32_t theSequence)
+void TileMaster::SetTileSequence(int32_t theSequence)
 {
     if (mPlayer != nullptr)
         mPlayer->SetSequence(theSequence);
@@ -103,7 +103,7 @@ void TileMaster::MoveToAim()
         mX = aPoint.mX;
         mY = aPoint.mY;
         StopIdle();
-        _SetSequence(FacingFor(mAimSide));
+        SetTileSequence(FacingFor(mAimSide));
     }
 }
 
@@ -111,23 +111,23 @@ void TileMaster::Throw()
 {
     MoveToAim();
     StopIdle();
-    _SetSequence(FacingFor(mAimSide));
-    _SetAction(ACTION_THROW);
+    SetTileSequence(FacingFor(mAimSide));
+    SetTileAction(ACTION_THROW);
 }
 
 void TileMaster::Shrug()
 {
     StopIdle();
-    _SetSequence(0);
-    _SetAction(ACTION_SHRUG);
+    SetTileSequence(0);
+    SetTileAction(ACTION_SHRUG);
     mActing = true;
     mRepeats = 0;
 }
 
 void TileMaster::Celebrate()
 {
-    _SetSequence(0);
-    _SetAction(ACTION_CELEBRATE);
+    SetTileSequence(0);
+    SetTileAction(ACTION_CELEBRATE);
 }
 
 void TileMaster::Freeze()
@@ -144,8 +144,8 @@ void TileMaster::StartIdleSoon()
 void TileMaster::StopIdle()
 {
     if (mActing) {
-        _SetAction(ACTION_STAND);
-        _SetSequence(0);
+        SetTileAction(ACTION_STAND);
+        SetTileSequence(0);
         mActing = false;
     }
     mIdleCountdown = std::rand() % 200 + 400;
@@ -156,7 +156,7 @@ void TileMaster::UpdateIdle()
     if (!mActing) {
         if (--mIdleCountdown > 0)
             return;
-        _SetSequence(0);
+        SetTileSequence(0);
         int32_t r = std::rand() % 10;
         if (r < 5) {
             mIdleAction = ACTION_SCRATCH;
@@ -168,7 +168,7 @@ void TileMaster::UpdateIdle()
             mIdleAction = ACTION_JUGGLE2;
             mRepeats = std::rand() % 3 + 2;
         }
-        _SetAction(mIdleAction);
+        SetTileAction(mIdleAction);
         mActing = true;
         return;
     }
@@ -176,7 +176,7 @@ void TileMaster::UpdateIdle()
     if (GetActionIndex() != ACTION_STAND)
         return;
     if (--mRepeats > 0)
-        _SetAction(mIdleAction);
+        SetTileAction(mIdleAction);
     else
         StopIdle();
 }

@@ -59,7 +59,7 @@ public:
 
 private:
     // One sub-step of 0.3 cell in the current direction, turning corners.
-    void _Step();
+    void StepTrail();
 };
 
 // The character. He stands on the rim at the place from which the aimed shot enters, facing the
@@ -124,6 +124,6 @@ public:
     bool mFrozen = false;
 
 private:
-    void _SetAction(int32_t theAction);
-    void _SetSequence(int32_t theSequence);
+    void SetTileAction(int32_t theAction);
+    void SetTileSequence(int32_t theSequence);
 };

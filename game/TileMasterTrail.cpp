@@ -37,7 +37,7 @@ void TileTrail::SetTarget(int32_t theSide, int32_t theIndex)
     }
 }
 
-void TileTrail::_Step()
+void TileTrail::StepTrail()
 {
     const int32_t n = mGrid->GetNumRows();
     const int32_t m = mGrid->GetNumCols();
@@ -107,7 +107,7 @@ void TileTrail::_Step()
 void TileTrail::Update()
 {
     for (int32_t aStep = 0; aStep < 5 && mDirection != 0; aStep++) {
-        _Step();
+        StepTrail();
         Quib::Point aPoint = GetPoint();
         mPoints.Add(Point{kPointLife, aPoint.mX, aPoint.mY});
         if (mSide == mTargetSide && mIndex == mTargetIndex)

@@ -29,13 +29,13 @@ void GainsOfPan(int32_t thePan, double* theLeft, double* theRight)
 namespace {
 
 
-uint64_t _StepOf(uint32_t theRate)
+uint64_t StepOf(uint32_t theRate)
 {
     return (static_cast<uint64_t>(theRate) << 32) / kMixRate;
 }
 
 // One sample of a PCM block as a 16-bit value; 8-bit data are unsigned around 128.
-inline int32_t _SampleAt(const uint8_t* theBytes, uint16_t theBits, size_t theIndex)
+inline int32_t SampleAt(const uint8_t* theBytes, uint16_t theBits, size_t theIndex)
 {
     if (theBits == 8)
         return (static_cast<int32_t>(theBytes[theIndex]) - 128) * 256;
@@ -299,7 +299,7 @@ private:
     ChannelState mState;
 };
 
-void _MixVoice(VoiceState& theVoice, float* theAcc, size_t theFrames)
+void MixVoice(VoiceState& theVoice, float* theAcc, size_t theFrames)
 {
     const PcmData& aData = *theVoice.mData;
     const uint8_t* aBytes = aData.mBytes.data();
@@ -307,7 +307,7 @@ void _MixVoice(VoiceState& theVoice, float* theAcc, size_t theFrames)
     const bool aStereo = aData.mFormat.mChannels == 2;
     const uint64_t aFrames = aData.Frames();
     const uint64_t aEnd = aFrames << 32;
-    const uint64_t aStep = _StepOf(theVoice.mFrequency);
+    const uint64_t aStep = StepOf(theVoice.mFrequency);
     const float aLeftGain = theVoice.mGainLeft;
     const float aRightGain = theVoice.mGainRight;
     uint64_t aPos = theVoice.mPosition;
@@ -326,15 +326,15 @@ void _MixVoice(VoiceState& theVoice, float* theAcc, size_t theFrames)
         float aFrac = static_cast<float>(aPos & 0xFFFFFFFFu) * kScale;
         size_t aNext = anIndex + 1 < aFrames ? anIndex + 1 : (theVoice.mLooping ? 0 : anIndex);
         if (aStereo) {
-            float aL0 = static_cast<float>(_SampleAt(aBytes, aBits, anIndex * 2));
-            float aR0 = static_cast<float>(_SampleAt(aBytes, aBits, anIndex * 2 + 1));
-            float aL1 = static_cast<float>(_SampleAt(aBytes, aBits, aNext * 2));
-            float aR1 = static_cast<float>(_SampleAt(aBytes, aBits, aNext * 2 + 1));
+            float aL0 = static_cast<float>(SampleAt(aBytes, aBits, anIndex * 2));
+            float aR0 = static_cast<float>(SampleAt(aBytes, aBits, anIndex * 2 + 1));
+            float aL1 = static_cast<float>(SampleAt(aBytes, aBits, aNext * 2));
+            float aR1 = static_cast<float>(SampleAt(aBytes, aBits, aNext * 2 + 1));
             theAcc[2 * i] += (aL0 + (aL1 - aL0) * aFrac) * aLeftGain;
             theAcc[2 * i + 1] += (aR0 + (aR1 - aR0) * aFrac) * aRightGain;
         } else {
-            float aS0 = static_cast<float>(_SampleAt(aBytes, aBits, anIndex));
-            float aS1 = static_cast<float>(_SampleAt(aBytes, aBits, aNext));
+            float aS0 = static_cast<float>(SampleAt(aBytes, aBits, anIndex));
+            float aS1 = static_cast<float>(SampleAt(aBytes, aBits, aNext));
             float aS = aS0 + (aS1 - aS0) * aFrac;
             theAcc[2 * i] += aS * aLeftGain;
             theAcc[2 * i + 1] += aS * aRightGain;
@@ -344,9 +344,9 @@ void _MixVoice(VoiceState& theVoice, float* theAcc, size_t theFrames)
     theVoice.mPosition = aPos;
 }
 
-void _MixChannel(ChannelState& theChannel, float* theAcc, size_t theFrames, float theGain)
+void MixChannel(ChannelState& theChannel, float* theAcc, size_t theFrames, float theGain)
 {
-    const uint64_t aStep = _StepOf(theChannel.mFormat.mRate);
+    const uint64_t aStep = StepOf(theChannel.mFormat.mRate);
     const bool aStereo = theChannel.mFormat.mChannels == 2;
     constexpr float kScale = 1.0f / 4294967296.0f;
     for (size_t i = 0; i < theFrames; ++i) {
@@ -463,11 +463,11 @@ void AudioMixer::Render(int16_t* theOut, size_t theFrames)
     anAcc.assign(theFrames * 2, 0.0f);
     for (VoiceState* aVoice : mImpl->mVoices) {
         if (aVoice->mPlaying)
-            _MixVoice(*aVoice, anAcc.data(), theFrames);
+            MixVoice(*aVoice, anAcc.data(), theFrames);
     }
     for (ChannelState* aChannel : mImpl->mChannels) {
         if (aChannel->mPlaying)
-            _MixChannel(*aChannel, anAcc.data(), theFrames, static_cast<float>(aChannel->mVolume * mImpl->mMusicGain));
+            MixChannel(*aChannel, anAcc.data(), theFrames, static_cast<float>(aChannel->mVolume * mImpl->mMusicGain));
     }
     const float aMaster = static_cast<float>(mImpl->mMasterGain);
     for (size_t i = 0; i < theFrames * 2; ++i) {
@@ -480,10 +480,10 @@ void AudioMixer::Render(int16_t* theOut, size_t theFrames)
 
 NullAudioDevice::NullAudioDevice()
 {
-    mMixer.SetStartHook(&NullAudioDevice::_OnStart, this);
+    mMixer.SetStartHook(&NullAudioDevice::OnStart, this);
 }
 
-void NullAudioDevice::_OnStart(void* theContext, const SoundBuffer& theBuffer, bool theLooping)
+void NullAudioDevice::OnStart(void* theContext, const SoundBuffer& theBuffer, bool theLooping)
 {
     auto* aSelf = static_cast<NullAudioDevice*>(theContext);
     Started anEntry{theBuffer.Data()->mName, theBuffer.GetVolume(), theBuffer.GetPan(), theBuffer.GetFrequency(),
@@ -508,14 +508,14 @@ void NullAudioDevice::ClearLog()
 
 namespace {
 
-ServiceSlot<AudioDevice>& _DeviceSlot()
+ServiceSlot<AudioDevice>& DeviceSlot()
 {
     static NullAudioDevice sNullDevice;
     static ServiceSlot<AudioDevice> sSlot(&sNullDevice);
     return sSlot;
 }
 
-BackEndList<AudioDevice>& _AudioBackEnds()
+BackEndList<AudioDevice>& AudioBackEnds()
 {
     static BackEndList<AudioDevice> sList("audio");
     static const bool sFilled = [] {
@@ -530,30 +530,30 @@ BackEndList<AudioDevice>& _AudioBackEnds()
 
 AudioDevice& GetAudioDevice()
 {
-    return _DeviceSlot().Get();
+    return DeviceSlot().Get();
 }
 
 AudioDevice* InstallAudioDevice(AudioDevice* theDevice)
 {
-    return _DeviceSlot().Install(theDevice);
+    return DeviceSlot().Install(theDevice);
 }
 
 void AddAudioBackEnd(const std::string& theName, AudioDeviceFactory theCreate, bool theFirst)
 {
-    _AudioBackEnds().Add(theName, theCreate, theFirst);
+    AudioBackEnds().Add(theName, theCreate, theFirst);
 }
 
 std::unique_ptr<AudioDevice> CreateAudioDevice(const std::string& theName, std::string* theError)
 {
     if (theName.empty()) {
         // No choice made: the first back end whose device opens (the null device always does).
-        for (const std::string& aName : _AudioBackEnds().Names()) {
-            if (std::unique_ptr<AudioDevice> aDevice = _AudioBackEnds().Create(aName, theError))
+        for (const std::string& aName : AudioBackEnds().Names()) {
+            if (std::unique_ptr<AudioDevice> aDevice = AudioBackEnds().Create(aName, theError))
                 return aDevice;
         }
         return nullptr;
     }
-    std::unique_ptr<AudioDevice> aDevice = _AudioBackEnds().Create(theName, theError);
+    std::unique_ptr<AudioDevice> aDevice = AudioBackEnds().Create(theName, theError);
     if (!aDevice && theError != nullptr && theError->empty())
         *theError = "audio back end '" + theName + "' could not open a device";
     return aDevice;
@@ -561,7 +561,7 @@ std::unique_ptr<AudioDevice> CreateAudioDevice(const std::string& theName, std::
 
 std::vector<std::string> AudioBackEndNames()
 {
-    return _AudioBackEnds().Names();
+    return AudioBackEnds().Names();
 }
 
 } // namespace Platform

@@ -172,7 +172,7 @@ public:
     void Render(int16_t* theOut, size_t theFrames) { mMixer.Render(theOut, theFrames); }
 
 private:
-    static void _OnStart(void* theContext, const SoundBuffer& theBuffer, bool theLooping);
+    static void OnStart(void* theContext, const SoundBuffer& theBuffer, bool theLooping);
 
     AudioMixer mMixer;
     mutable std::mutex mLogLock;

@@ -16,24 +16,24 @@ namespace Platform {
 
 namespace {
 
-void _Fail(std::string* theError, const std::string& theReason)
+void FailWith(std::string* theError, const std::string& theReason)
 {
     if (theError != nullptr)
         *theError = theReason;
 }
 
-uint16_t _U16(const uint8_t* theBytes)
+uint16_t U16(const uint8_t* theBytes)
 {
     return static_cast<uint16_t>(theBytes[0] | (theBytes[1] << 8));
 }
 
-uint32_t _U32(const uint8_t* theBytes)
+uint32_t U32(const uint8_t* theBytes)
 {
     return static_cast<uint32_t>(theBytes[0]) | (static_cast<uint32_t>(theBytes[1]) << 8) |
            (static_cast<uint32_t>(theBytes[2]) << 16) | (static_cast<uint32_t>(theBytes[3]) << 24);
 }
 
-uint32_t _U32BigEndian(const uint8_t* theBytes)
+uint32_t U32BigEndian(const uint8_t* theBytes)
 {
     return (static_cast<uint32_t>(theBytes[0]) << 24) | (static_cast<uint32_t>(theBytes[1]) << 16) |
            (static_cast<uint32_t>(theBytes[2]) << 8) | static_cast<uint32_t>(theBytes[3]);
@@ -49,48 +49,48 @@ struct WavLayout {
 
 // Walks the chunks of a WAV file held in theBytes (theSize may be only a prefix of the file when
 // theFileSize says how long the whole is). Fails on anything it cannot read in full.
-bool _ParseWavLayout(const uint8_t* theBytes, size_t theSize, WavLayout* theLayout, std::string* theError)
+bool ParseWavLayout(const uint8_t* theBytes, size_t theSize, WavLayout* theLayout, std::string* theError)
 {
     if (theSize < 12 || std::memcmp(theBytes, "RIFF", 4) != 0 || std::memcmp(theBytes + 8, "WAVE", 4) != 0) {
-        _Fail(theError, "not a RIFF/WAVE file");
+        FailWith(theError, "not a RIFF/WAVE file");
         return false;
     }
     uint64_t aPos = 12;
     for (;;) {
         if (aPos + 8 > theSize) {
-            _Fail(theError, "no data chunk");
+            FailWith(theError, "no data chunk");
             return false;
         }
         const uint8_t* anId = theBytes + aPos;
-        uint32_t aChunkSize = _U32(theBytes + aPos + 4);
+        uint32_t aChunkSize = U32(theBytes + aPos + 4);
         uint64_t aBody = aPos + 8;
         if (std::memcmp(anId, "fmt ", 4) == 0) {
             if (aBody + 16 > theSize) {
-                _Fail(theError, "format chunk cut short");
+                FailWith(theError, "format chunk cut short");
                 return false;
             }
             const uint8_t* aFmt = theBytes + aBody;
-            if (_U16(aFmt) != 1) {
-                _Fail(theError, "not PCM (format tag " + std::to_string(_U16(aFmt)) + ")");
+            if (U16(aFmt) != 1) {
+                FailWith(theError, "not PCM (format tag " + std::to_string(U16(aFmt)) + ")");
                 return false;
             }
-            theLayout->mFormat.mChannels = _U16(aFmt + 2);
-            theLayout->mFormat.mRate = _U32(aFmt + 4);
-            theLayout->mFormat.mBits = _U16(aFmt + 14);
+            theLayout->mFormat.mChannels = U16(aFmt + 2);
+            theLayout->mFormat.mRate = U32(aFmt + 4);
+            theLayout->mFormat.mBits = U16(aFmt + 14);
         } else if (std::memcmp(anId, "dep ", 4) == 0) {
             if (aBody + 2 > theSize) {
-                _Fail(theError, "dependency chunk cut short");
+                FailWith(theError, "dependency chunk cut short");
                 return false;
             }
-            size_t aLength = std::min<size_t>(_U16(theBytes + aBody), 255);
+            size_t aLength = std::min<size_t>(U16(theBytes + aBody), 255);
             if (aBody + 2 + aLength + 8 > theSize) {
-                _Fail(theError, "dependency chunk cut short");
+                FailWith(theError, "dependency chunk cut short");
                 return false;
             }
             WavDependency aDep;
             aDep.mName.assign(reinterpret_cast<const char*>(theBytes + aBody + 2), aLength);
             const uint8_t* aTime = theBytes + aBody + 2 + aLength;
-            aDep.mWriteTime = static_cast<uint64_t>(_U32(aTime)) | (static_cast<uint64_t>(_U32(aTime + 4)) << 32);
+            aDep.mWriteTime = static_cast<uint64_t>(U32(aTime)) | (static_cast<uint64_t>(U32(aTime + 4)) << 32);
             theLayout->mDependencies.push_back(std::move(aDep));
         } else if (std::memcmp(anId, "data", 4) == 0) {
             theLayout->mDataOffset = aBody;
@@ -100,7 +100,7 @@ bool _ParseWavLayout(const uint8_t* theBytes, size_t theSize, WavLayout* theLayo
         aPos = aBody + aChunkSize;
     }
     if (!theLayout->mFormat.IsPlayable()) {
-        _Fail(theError, "unsupported format (" + std::to_string(theLayout->mFormat.mChannels) + " channels, " +
+        FailWith(theError, "unsupported format (" + std::to_string(theLayout->mFormat.mChannels) + " channels, " +
                             std::to_string(theLayout->mFormat.mBits) + " bits, " +
                             std::to_string(theLayout->mFormat.mRate) + " Hz)");
         return false;
@@ -131,14 +131,14 @@ bool ParseWavSound(const uint8_t* theBytes, size_t theSize, PcmData* theSound,
                    std::vector<WavDependency>* theDependencies, std::string* theError)
 {
     WavLayout aLayout;
-    if (!_ParseWavLayout(theBytes, theSize, &aLayout, theError))
+    if (!ParseWavLayout(theBytes, theSize, &aLayout, theError))
         return false;
     if (aLayout.mDataOffset + aLayout.mDataSize > theSize) {
-        _Fail(theError, "data chunk cut short");
+        FailWith(theError, "data chunk cut short");
         return false;
     }
     if (aLayout.mDataSize < aLayout.mFormat.BlockAlign()) {
-        _Fail(theError, "no samples");
+        FailWith(theError, "no samples");
         return false;
     }
     theSound->mFormat = aLayout.mFormat;
@@ -176,16 +176,16 @@ int16_t DecodeMuLaw(uint8_t theByte)
 bool ParseAuSound(const uint8_t* theBytes, size_t theSize, PcmData* theSound, std::string* theError)
 {
     if (theSize < 24 || std::memcmp(theBytes, ".snd", 4) != 0) {
-        _Fail(theError, "not a Sun AU file");
+        FailWith(theError, "not a Sun AU file");
         return false;
     }
-    uint32_t anOffset = _U32BigEndian(theBytes + 4);
-    uint32_t aSize = _U32BigEndian(theBytes + 8);
-    uint32_t anEncoding = _U32BigEndian(theBytes + 12);
-    uint32_t aRate = _U32BigEndian(theBytes + 16);
-    uint32_t aChannels = _U32BigEndian(theBytes + 20);
+    uint32_t anOffset = U32BigEndian(theBytes + 4);
+    uint32_t aSize = U32BigEndian(theBytes + 8);
+    uint32_t anEncoding = U32BigEndian(theBytes + 12);
+    uint32_t aRate = U32BigEndian(theBytes + 16);
+    uint32_t aChannels = U32BigEndian(theBytes + 20);
     if (anEncoding != 1 && anEncoding != 2) {
-        _Fail(theError, "unsupported AU encoding " + std::to_string(anEncoding));
+        FailWith(theError, "unsupported AU encoding " + std::to_string(anEncoding));
         return false;
     }
     PcmFormat aFormat;
@@ -193,15 +193,15 @@ bool ParseAuSound(const uint8_t* theBytes, size_t theSize, PcmData* theSound, st
     aFormat.mRate = aRate;
     aFormat.mBits = anEncoding == 1 ? 16 : 8;
     if (aChannels > 2 || !aFormat.IsPlayable()) {
-        _Fail(theError, "unsupported AU format");
+        FailWith(theError, "unsupported AU format");
         return false;
     }
     if (static_cast<uint64_t>(anOffset) + aSize > theSize) {
-        _Fail(theError, "AU data cut short");
+        FailWith(theError, "AU data cut short");
         return false;
     }
     if (aSize < aFormat.mChannels) {
-        _Fail(theError, "no samples");
+        FailWith(theError, "no samples");
         return false;
     }
     const uint8_t* aData = theBytes + anOffset;
@@ -238,19 +238,19 @@ public:
     {
         FILE* aFile = OpenFile(thePath, "rb");
         if (aFile == nullptr) {
-            _Fail(theError, "cannot open " + thePath);
+            FailWith(theError, "cannot open " + thePath);
             return false;
         }
         if (ov_open(aFile, &mVorbis, nullptr, 0) < 0) {
             std::fclose(aFile);
-            _Fail(theError, "not an Ogg Vorbis file: " + thePath);
+            FailWith(theError, "not an Ogg Vorbis file: " + thePath);
             return false;
         }
         mOpen = true;
         vorbis_info* anInfo = ov_info(&mVorbis, -1);
         if (anInfo == nullptr || anInfo->channels < 1 || anInfo->channels > 2 || anInfo->rate < 1 ||
             anInfo->rate > 200000) {
-            _Fail(theError, "unsupported Ogg Vorbis format: " + thePath);
+            FailWith(theError, "unsupported Ogg Vorbis format: " + thePath);
             return false;
         }
         mFormat.mChannels = static_cast<uint16_t>(anInfo->channels);
@@ -281,7 +281,7 @@ bool ReadOggSound(const std::string& thePath, PcmData* theSound, std::string* th
         return false;
     ogg_int64_t aTotal = ov_pcm_total(&anOgg.mVorbis, -1);
     if (aTotal <= 0) {
-        _Fail(theError, "Ogg Vorbis length unknown: " + thePath);
+        FailWith(theError, "Ogg Vorbis length unknown: " + thePath);
         return false;
     }
     uint64_t aWanted = static_cast<uint64_t>(aTotal) * anOgg.mFormat.BlockAlign();
@@ -298,7 +298,7 @@ bool ReadOggSound(const std::string& thePath, PcmData* theSound, std::string* th
         aBytes.insert(aBytes.end(), aChunk, aChunk + aRead);
     }
     if (aBytes.size() != aWanted) {
-        _Fail(theError, "Ogg Vorbis data cut short: " + thePath);
+        FailWith(theError, "Ogg Vorbis data cut short: " + thePath);
         return false;
     }
     theSound->mFormat = anOgg.mFormat;
@@ -346,14 +346,14 @@ public:
     {
         mFile = OpenFile(thePath, "rb");
         if (mFile == nullptr) {
-            _Fail(theError, "cannot open " + thePath);
+            FailWith(theError, "cannot open " + thePath);
             return false;
         }
         // The chunks before "data" are small: read the head of the file and walk them there.
         std::vector<uint8_t> aHead(65536);
         size_t aHeadSize = std::fread(aHead.data(), 1, aHead.size(), mFile);
         WavLayout aLayout;
-        if (!_ParseWavLayout(aHead.data(), aHeadSize, &aLayout, theError))
+        if (!ParseWavLayout(aHead.data(), aHeadSize, &aLayout, theError))
             return false;
         if (std::fseek(mFile, 0, SEEK_END) != 0)
             return false;
@@ -411,7 +411,7 @@ std::unique_ptr<AudioStream> OpenMusicStream(const std::string& thePath, std::st
 {
     FILE* aFile = OpenFile(thePath, "rb");
     if (aFile == nullptr) {
-        _Fail(theError, "cannot open " + thePath);
+        FailWith(theError, "cannot open " + thePath);
         return nullptr;
     }
     char aMagic[4] = {};
@@ -429,7 +429,7 @@ std::unique_ptr<AudioStream> OpenMusicStream(const std::string& thePath, std::st
             return aStream;
         return nullptr;
     }
-    _Fail(theError, "not a WAV or Ogg Vorbis file: " + thePath);
+    FailWith(theError, "not a WAV or Ogg Vorbis file: " + thePath);
     return nullptr;
 }
 

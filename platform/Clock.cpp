@@ -11,14 +11,14 @@ namespace Platform {
 namespace {
 
 // Function-local so that a clock asked for during another file's static start-up is ready.
-ServiceSlot<Clock>& _ClockSlot()
+ServiceSlot<Clock>& ClockSlot()
 {
     static RealClock sRealClock;
     static ServiceSlot<Clock> sSlot(&sRealClock);
     return sSlot;
 }
 
-BackEndList<Clock>& _ClockBackEnds()
+BackEndList<Clock>& ClockBackEnds()
 {
     static BackEndList<Clock> sList("clock");
     static const bool sFilled = [] {
@@ -57,22 +57,22 @@ int64_t RealClock::SecondsSince1970()
 
 Clock& GetClock()
 {
-    return _ClockSlot().Get();
+    return ClockSlot().Get();
 }
 
 Clock* InstallClock(Clock* theClock)
 {
-    return _ClockSlot().Install(theClock);
+    return ClockSlot().Install(theClock);
 }
 
 std::unique_ptr<Clock> CreateClock(const std::string& theName, std::string* theError)
 {
-    return _ClockBackEnds().Create(theName, theError);
+    return ClockBackEnds().Create(theName, theError);
 }
 
 std::vector<std::string> ClockNames()
 {
-    return _ClockBackEnds().Names();
+    return ClockBackEnds().Names();
 }
 
 } // namespace Platform

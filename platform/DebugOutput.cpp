@@ -25,7 +25,7 @@ struct Sink {
 };
 
 // Function-local so that output during another file's static start-up is safe.
-Sink& _Sink()
+Sink& TheSink()
 {
     static Sink sSink;
     return sSink;
@@ -35,14 +35,14 @@ Sink& _Sink()
 
 void DebugOutput(const std::string& theText)
 {
-    Sink& aSink = _Sink();
+    Sink& aSink = TheSink();
     std::lock_guard<std::mutex> aLock(aSink.mMutex);
     if (aSink.mToStderr) {
         std::fwrite(theText.data(), 1, theText.size(), stderr);
         std::fflush(stderr);
     }
     for (DebugCapture* aCapture : aSink.mCaptures)
-        aCapture->_Append(theText);
+        aCapture->Append(theText);
 }
 
 void DebugOutput(const char* theText)
@@ -62,46 +62,46 @@ void ErrorOutput(const std::string& theText)
     }
     if (aText.empty() || aText.back() != '\n')
         aText += '\n';
-    Sink& aSink = _Sink();
+    Sink& aSink = TheSink();
     std::lock_guard<std::mutex> aLock(aSink.mMutex);
     std::fwrite(aText.data(), 1, aText.size(), stderr);
     std::fflush(stderr);
     for (DebugCapture* aCapture : aSink.mCaptures)
-        aCapture->_Append(aText);
+        aCapture->Append(aText);
 }
 
 void SetDebugToStderr(bool theOn)
 {
-    _Sink().mToStderr = theOn;
+    TheSink().mToStderr = theOn;
 }
 
 bool IsDebugToStderr()
 {
-    return _Sink().mToStderr;
+    return TheSink().mToStderr;
 }
 
 DebugCapture::DebugCapture()
 {
-    Sink& aSink = _Sink();
+    Sink& aSink = TheSink();
     std::lock_guard<std::mutex> aLock(aSink.mMutex);
     aSink.mCaptures.push_back(this);
 }
 
 DebugCapture::~DebugCapture()
 {
-    Sink& aSink = _Sink();
+    Sink& aSink = TheSink();
     std::lock_guard<std::mutex> aLock(aSink.mMutex);
     aSink.mCaptures.erase(std::remove(aSink.mCaptures.begin(), aSink.mCaptures.end(), this), aSink.mCaptures.end());
 }
 
-void DebugCapture::_Append(const std::string& theText)
+void DebugCapture::Append(const std::string& theText)
 {
     mText += theText;   // the sink's lock is held
 }
 
 std::string DebugCapture::Text() const
 {
-    std::lock_guard<std::mutex> aLock(_Sink().mMutex);
+    std::lock_guard<std::mutex> aLock(TheSink().mMutex);
     return mText;
 }
 
@@ -124,7 +124,7 @@ std::vector<std::string> DebugCapture::Lines() const
 
 void DebugCapture::Clear()
 {
-    std::lock_guard<std::mutex> aLock(_Sink().mMutex);
+    std::lock_guard<std::mutex> aLock(TheSink().mMutex);
     mText.clear();
 }
 

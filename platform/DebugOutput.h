@@ -36,7 +36,7 @@ public:
 private:
     friend void DebugOutput(const std::string& theText);
     friend void ErrorOutput(const std::string& theText);
-    void _Append(const std::string& theText);
+    void Append(const std::string& theText);
     std::string mText;
 };
 

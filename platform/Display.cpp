@@ -129,7 +129,7 @@ Surface::~Surface()
         mCore->mVideoMemoryUsed -= std::min<uint64_t>(mCore->mVideoMemoryUsed, mPixels.size());
 }
 
-bool Surface::_Check(const PixelRect* theRect, PixelRect* theOut) const
+bool Surface::ClipToSurface(const PixelRect* theRect, PixelRect* theOut) const
 {
     PixelRect aRect = theRect != nullptr ? *theRect : Bounds();
     if (aRect.mLeft < 0 || aRect.mTop < 0 || aRect.mRight > mWidth || aRect.mBottom > mHeight ||
@@ -184,7 +184,7 @@ SurfaceResult Surface::Blt(const PixelRect* theDest, Surface& theSource, const P
         return SurfaceResult::SurfaceBusy;
     PixelRect aDest;
     PixelRect aSource;
-    if (!_Check(theDest, &aDest) || !theSource._Check(theSourceRect, &aSource))
+    if (!ClipToSurface(theDest, &aDest) || !theSource.ClipToSurface(theSourceRect, &aSource))
         return SurfaceResult::InvalidRect;
     if (aDest.Width() != aSource.Width() || aDest.Height() != aSource.Height())
         return SurfaceResult::Unsupported;
@@ -245,7 +245,7 @@ SurfaceResult Surface::Fill(const PixelRect* theRect, uint32_t theValue)
     if (mLocked)
         return SurfaceResult::SurfaceBusy;
     PixelRect aRect;
-    if (!_Check(theRect, &aRect))
+    if (!ClipToSurface(theRect, &aRect))
         return SurfaceResult::InvalidRect;
     for (int32_t y = aRect.mTop; y < aRect.mBottom; ++y) {
         uint8_t* aRow = mPixels.data() + static_cast<size_t>(y) * mPitch;
@@ -370,7 +370,7 @@ std::recursive_mutex& Display::Lock()
     return mCore->mLock;
 }
 
-SurfaceResult Display::_CheckRequest(const ScreenRequest&)
+SurfaceResult Display::CheckRequest(const ScreenRequest&)
 {
     return SurfaceResult::Ok;
 }
@@ -382,7 +382,7 @@ SurfaceResult Display::OpenScreen(const ScreenRequest& theRequest)
     if (theRequest.mWidth < 1 || theRequest.mHeight < 1 || theRequest.mWidth > kMaxSurfaceSide ||
         theRequest.mHeight > kMaxSurfaceSide)
         return SurfaceResult::InvalidParams;
-    SurfaceResult aCheck = _CheckRequest(theRequest);
+    SurfaceResult aCheck = CheckRequest(theRequest);
     if (aCheck != SurfaceResult::Ok)
         return aCheck;
 
@@ -537,12 +537,12 @@ bool Display::Present(bool theForce)
         if (!theForce && mShownOnce && mMinPresentInterval > 0 && aNow - mLastPresentTime < mMinPresentInterval)
             return false;
         mLastPresentTime = aNow;
-        if (!_ShowFrame(*mPrimary))
+        if (!ShowFrame(*mPrimary))
             return false;
         mShownChangeCount = mPrimary->mChangeCount;
         mShownOnce = true;
     }
-    if (!_FinishFrame())
+    if (!FinishFrame())
         return false;
     ++mPresentCount;
     return true;

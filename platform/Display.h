@@ -147,7 +147,7 @@ private:
     friend class Display;
     Surface(std::shared_ptr<DisplayCore> theCore, int32_t theWidth, int32_t theHeight, const PixelFormat& theFormat,
             SurfaceMemory theMemory, bool theIsPrimary);
-    bool _Check(const PixelRect* theRect, PixelRect* theOut) const;
+    bool ClipToSurface(const PixelRect* theRect, PixelRect* theOut) const;
 
     std::shared_ptr<DisplayCore> mCore;
     int32_t mWidth;
@@ -252,12 +252,12 @@ protected:
     Display();
     // Takes theFrame's pixels for showing (the primary surface, locked by nobody, display lock
     // held, so keep it short: copy). False on failure.
-    virtual bool _ShowFrame(const Surface& theFrame) = 0;
-    // Shows what _ShowFrame took, after the display lock is left, so that slow work (scaling,
+    virtual bool ShowFrame(const Surface& theFrame) = 0;
+    // Shows what ShowFrame took, after the display lock is left, so that slow work (scaling,
     // waiting for the screen) never holds up the threads that draw. False on failure.
-    virtual bool _FinishFrame() { return true; }
+    virtual bool FinishFrame() { return true; }
     // The back end's say on a request before surfaces are made (e.g. a test's refusal). Ok: go on.
-    virtual SurfaceResult _CheckRequest(const ScreenRequest& theRequest);
+    virtual SurfaceResult CheckRequest(const ScreenRequest& theRequest);
 
 private:
     std::shared_ptr<DisplayCore> mCore;

@@ -34,13 +34,13 @@ struct State {
     uint64_t mBoxEntries = 0;                // counts every box opened
 };
 
-State& _State()
+State& TheState()
 {
     static State sState;
     return sState;
 }
 
-extern "C" void _OnEndSignal(int theSignal)
+extern "C" void OnEndSignal(int theSignal)
 {
     int anExpected = 0;
     if (!gPending.compare_exchange_strong(anExpected, theSignal)) {
@@ -57,16 +57,16 @@ extern "C" void _OnEndSignal(int theSignal)
 }
 
 // The main thread's box state: (in a box, entries so far).
-bool _MainInBox(State& theState, uint64_t* theEntries)
+bool MainInBox(State& theState, uint64_t* theEntries)
 {
     std::lock_guard<std::mutex> aLock(theState.mMutex);
     *theEntries = theState.mBoxEntries;
     return theState.mHandler && theState.mInBox.count(theState.mMainThread) != 0;
 }
 
-void _Watch()
+void WatchSignals()
 {
-    State& aState = _State();
+    State& aState = TheState();
     for (;;) {
         unsigned char aByte = 0;
         ssize_t aRead = ::read(gPipe[0], &aByte, 1);
@@ -77,14 +77,14 @@ void _Watch()
         int aSignal = aByte;
         // Wait while the main thread stays in one box; if it leaves, its loop sees the request.
         uint64_t aFirst = 0;
-        if (!_MainInBox(aState, &aFirst))
+        if (!MainInBox(aState, &aFirst))
             continue;
         auto aStart = std::chrono::steady_clock::now();
         bool aStillInBox = true;
         while (std::chrono::steady_clock::now() - aStart < kBoxGrace) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             uint64_t anEntries = 0;
-            if (!_MainInBox(aState, &anEntries) || anEntries != aFirst) {
+            if (!MainInBox(aState, &anEntries) || anEntries != aFirst) {
                 aStillInBox = false;
                 break;
             }
@@ -105,7 +105,7 @@ void _Watch()
 
 void InstallEndSignals()
 {
-    State& aState = _State();
+    State& aState = TheState();
     std::lock_guard<std::mutex> aLock(aState.mMutex);
     if (aState.mInstalls++ > 0)
         return;
@@ -114,12 +114,12 @@ void InstallEndSignals()
         return;   // no pipe: the signals keep their old meaning
     }
     try {
-        aState.mWatcher = std::thread(_Watch);
+        aState.mWatcher = std::thread(WatchSignals);
     } catch (...) {
         // Without the watcher only the box case is lost; the loop still sees the requests.
     }
     struct sigaction anAction {};
-    anAction.sa_handler = _OnEndSignal;
+    anAction.sa_handler = OnEndSignal;
     sigemptyset(&anAction.sa_mask);
     anAction.sa_flags = SA_RESTART;
     for (int i = 0; i < kSignalCount; ++i)
@@ -128,7 +128,7 @@ void InstallEndSignals()
 
 void UninstallEndSignals()
 {
-    State& aState = _State();
+    State& aState = TheState();
     std::thread aWatcher;
     {
         std::lock_guard<std::mutex> aLock(aState.mMutex);
@@ -158,7 +158,7 @@ void ClearEndSignal()
 
 void SetBlockedEndHandler(std::thread::id theMainThread, BlockedEndHandler theHandler)
 {
-    State& aState = _State();
+    State& aState = TheState();
     std::lock_guard<std::mutex> aLock(aState.mMutex);
     aState.mMainThread = theMainThread;
     aState.mHandler = std::move(theHandler);
@@ -166,7 +166,7 @@ void SetBlockedEndHandler(std::thread::id theMainThread, BlockedEndHandler theHa
 
 MessageBoxScope::MessageBoxScope()
 {
-    State& aState = _State();
+    State& aState = TheState();
     std::lock_guard<std::mutex> aLock(aState.mMutex);
     ++aState.mInBox[std::this_thread::get_id()];
     ++aState.mBoxEntries;
@@ -174,7 +174,7 @@ MessageBoxScope::MessageBoxScope()
 
 MessageBoxScope::~MessageBoxScope()
 {
-    State& aState = _State();
+    State& aState = TheState();
     std::lock_guard<std::mutex> aLock(aState.mMutex);
     auto anIt = aState.mInBox.find(std::this_thread::get_id());
     if (anIt != aState.mInBox.end() && --anIt->second <= 0)

@@ -22,19 +22,19 @@ namespace Platform {
 
 namespace {
 
-void _SetError(std::string* theError, const std::string& theText)
+void SetError(std::string* theError, const std::string& theText)
 {
     if (theError != nullptr)
         *theError = theText;
 }
 
-std::string _Reason(const std::string& theWhat, const std::string& thePath, int theErrno)
+std::string Reason(const std::string& theWhat, const std::string& thePath, int theErrno)
 {
     return theWhat + " '" + thePath + "': " + std::strerror(theErrno);
 }
 
 // The folder part of a native path ("." when there is none) and the last component.
-void _SplitPath(const std::string& theNative, std::string* theFolder, std::string* theName)
+void SplitPath(const std::string& theNative, std::string* theFolder, std::string* theName)
 {
     std::string aPath = theNative;
     while (aPath.size() > 1 && aPath.back() == '/')
@@ -52,7 +52,7 @@ void _SplitPath(const std::string& theNative, std::string* theFolder, std::strin
     }
 }
 
-bool _WriteAll(int theFd, const uint8_t* theData, size_t theSize)
+bool WriteAll(int theFd, const uint8_t* theData, size_t theSize)
 {
     while (theSize > 0) {
         ssize_t aWritten = ::write(theFd, theData, theSize);
@@ -73,9 +73,9 @@ bool _WriteAll(int theFd, const uint8_t* theData, size_t theSize)
 
 // Removes theName inside the open folder theDirFd. Works on descriptors so that a folder swapped
 // for a link half-way through is never followed: every folder is opened with O_NOFOLLOW.
-bool _ListFolder(const std::string& theNative, std::vector<DirEntry>* theEntries);
+bool ListFolder(const std::string& theNative, std::vector<DirEntry>* theEntries);
 
-bool _RemoveAt(int theDirFd, const char* theName)
+bool RemoveEntryAt(int theDirFd, const char* theName)
 {
     struct stat aStat;
     if (::fstatat(theDirFd, theName, &aStat, AT_SYMLINK_NOFOLLOW) != 0)
@@ -98,7 +98,7 @@ bool _RemoveAt(int theDirFd, const char* theName)
     }
     bool anOk = true;
     for (const std::string& aName : aNames) {
-        if (!_RemoveAt(::dirfd(aDir), aName.c_str()))
+        if (!RemoveEntryAt(::dirfd(aDir), aName.c_str()))
             anOk = false;       // keep going: remove as much as can be removed
     }
     ::closedir(aDir);
@@ -144,24 +144,24 @@ bool ReadWholeFile(const std::string& thePath, std::vector<uint8_t>* theData, st
     aNative = OverlaidPath(aNative, false);
     int aFd = ::open(aNative.c_str(), O_RDONLY | O_CLOEXEC);
     if (aFd < 0) {
-        _SetError(theError, _Reason("cannot open", aNative, errno));
+        SetError(theError, Reason("cannot open", aNative, errno));
         return false;
     }
     struct stat aStat;
     if (::fstat(aFd, &aStat) != 0) {
         int anErrno = errno;
         ::close(aFd);
-        _SetError(theError, _Reason("cannot read", aNative, anErrno));
+        SetError(theError, Reason("cannot read", aNative, anErrno));
         return false;
     }
     if (!S_ISREG(aStat.st_mode)) {
         ::close(aFd);
-        _SetError(theError, "cannot read '" + aNative + "': not a plain file");
+        SetError(theError, "cannot read '" + aNative + "': not a plain file");
         return false;
     }
     auto aTooLarge = [&]() {
         ::close(aFd);
-        _SetError(theError, "cannot read '" + aNative + "': larger than " + std::to_string(theMaxSize) + " bytes");
+        SetError(theError, "cannot read '" + aNative + "': larger than " + std::to_string(theMaxSize) + " bytes");
         errno = EFBIG;
         return false;
     };
@@ -181,7 +181,7 @@ bool ReadWholeFile(const std::string& thePath, std::vector<uint8_t>* theData, st
                 continue;
             int anErrno = errno;
             ::close(aFd);
-            _SetError(theError, _Reason("cannot read", aNative, anErrno));
+            SetError(theError, Reason("cannot read", aNative, anErrno));
             return false;
         }
         if (aRead == 0)
@@ -202,7 +202,7 @@ FolderSyncObserver gFolderSyncObserver;
 
 // Flushes a folder's entries to disk, so that a file renamed or a folder made in it survives a
 // power cut. Failures change neither content, so they are not reported.
-void _SyncFolder(const std::string& theFolder)
+void SyncFolder(const std::string& theFolder)
 {
     int aDirFd = ::open(theFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (aDirFd >= 0) {
@@ -214,7 +214,7 @@ void _SyncFolder(const std::string& theFolder)
         gFolderSyncObserver(theFolder);
 }
 
-const char* _KindOf(mode_t theMode)
+const char* KindOf(mode_t theMode)
 {
     if (S_ISDIR(theMode))
         return "a folder";
@@ -231,7 +231,7 @@ const char* _KindOf(mode_t theMode)
 // A link is followed to its final target (which may be missing), so that the link stays a link.
 // A file with no write permission at all, or none for this user, was made read-only on purpose
 // and is left alone, also when we run as root.
-bool _ResolveTarget(const std::string& theNative, std::string* theTarget, struct stat* theOld, bool* theExists,
+bool ResolveTarget(const std::string& theNative, std::string* theTarget, struct stat* theOld, bool* theExists,
                     std::string* theError)
 {
     std::string aPath = theNative;
@@ -239,7 +239,7 @@ bool _ResolveTarget(const std::string& theNative, std::string* theTarget, struct
         struct stat aStat;
         if (::lstat(aPath.c_str(), &aStat) != 0) {
             if (errno != ENOENT) {
-                _SetError(theError, _Reason("cannot write", theNative, errno));
+                SetError(theError, Reason("cannot write", theNative, errno));
                 return false;
             }
             *theTarget = aPath;
@@ -250,29 +250,29 @@ bool _ResolveTarget(const std::string& theNative, std::string* theTarget, struct
             std::vector<char> aLink(static_cast<size_t>(aStat.st_size > 0 ? aStat.st_size : PATH_MAX) + 1);
             ssize_t aLength = ::readlink(aPath.c_str(), aLink.data(), aLink.size());
             if (aLength < 0 || static_cast<size_t>(aLength) >= aLink.size()) {
-                _SetError(theError, _Reason("cannot follow the link", aPath, aLength < 0 ? errno : ENAMETOOLONG));
+                SetError(theError, Reason("cannot follow the link", aPath, aLength < 0 ? errno : ENAMETOOLONG));
                 return false;
             }
             std::string aNext(aLink.data(), static_cast<size_t>(aLength));
             if (aNext.empty()) {
-                _SetError(theError, _Reason("cannot follow the link", aPath, ENOENT));
+                SetError(theError, Reason("cannot follow the link", aPath, ENOENT));
                 return false;
             }
             if (aNext[0] != '/') {
                 std::string aFolder, aName;
-                _SplitPath(aPath, &aFolder, &aName);
+                SplitPath(aPath, &aFolder, &aName);
                 aNext = (aFolder == "/" ? std::string("/") : aFolder + "/") + aNext;
             }
             aPath = aNext;
             continue;
         }
         if (!S_ISREG(aStat.st_mode)) {
-            _SetError(theError, "cannot write '" + theNative + "': " + (aPath == theNative ? "it is " : "its link leads to ") +
-                                    _KindOf(aStat.st_mode) + ", not a regular file");
+            SetError(theError, "cannot write '" + theNative + "': " + (aPath == theNative ? "it is " : "its link leads to ") +
+                                    KindOf(aStat.st_mode) + ", not a regular file");
             return false;
         }
         if ((aStat.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, aPath.c_str(), W_OK, AT_EACCESS) != 0) {
-            _SetError(theError, "cannot write '" + theNative + "': the file is read-only");
+            SetError(theError, "cannot write '" + theNative + "': the file is read-only");
             return false;
         }
         *theTarget = aPath;
@@ -280,7 +280,7 @@ bool _ResolveTarget(const std::string& theNative, std::string* theTarget, struct
         *theExists = true;
         return true;
     }
-    _SetError(theError, _Reason("cannot follow the link", theNative, ELOOP));
+    SetError(theError, Reason("cannot follow the link", theNative, ELOOP));
     return false;
 }
 
@@ -289,7 +289,7 @@ constexpr size_t kTempSuffixLength = 6;
 const char kTempMarker[] = ".tmp-";
 const char kTempLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
 
-bool _IsOurTemporaryName(const std::string& theName)
+bool IsOurTemporaryName(const std::string& theName)
 {
     const size_t aMarker = sizeof(kTempMarker) - 1;
     if (theName.size() < 1 + 1 + aMarker + kTempSuffixLength || theName[0] != '.')
@@ -311,7 +311,7 @@ bool _IsOurTemporaryName(const std::string& theName)
 // just made but not yet locked is never taken.
 constexpr int64_t kStaleTemporarySeconds = 60;
 
-void _SweepStaleTemporaries(const std::string& theFolder)
+void SweepStaleTemporaries(const std::string& theFolder)
 {
     int aDirFd = ::open(theFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (aDirFd < 0)
@@ -323,7 +323,7 @@ void _SweepStaleTemporaries(const std::string& theFolder)
     }
     std::vector<std::string> aNames;
     while (dirent* anEntry = ::readdir(aDir)) {
-        if (_IsOurTemporaryName(anEntry->d_name))
+        if (IsOurTemporaryName(anEntry->d_name))
             aNames.emplace_back(anEntry->d_name);
     }
     const int64_t aNow = static_cast<int64_t>(::time(nullptr));
@@ -344,7 +344,7 @@ void _SweepStaleTemporaries(const std::string& theFolder)
 
 // Creates a new temporary file beside theTarget. The kernel applies the umask to mode 0666, as
 // for any new file; the process's umask is never touched (another thread may be creating files).
-int _CreateTemporary(const std::string& theFolder, const std::string& theName, std::string* theTemp)
+int CreateTemporary(const std::string& theFolder, const std::string& theName, std::string* theTemp)
 {
     static std::atomic<uint64_t> sCounter{0};
     std::string aBase = (theFolder == "/" ? std::string("/") : theFolder + "/") + "." + theName + kTempMarker;
@@ -390,22 +390,22 @@ bool AtomicFile::Open(const std::string& thePath, std::string* theError)
     Abort();
     std::string aNative = OverlaidPath(NativePath(thePath), true);
     std::string aFolder, aName;
-    _SplitPath(aNative, &aFolder, &aName);
+    SplitPath(aNative, &aFolder, &aName);
     if (aNative.empty() || aName.empty() || aName == "." || aName == ".." || aNative.back() == '/') {
-        _SetError(theError, "cannot write '" + aNative + "': not a file name");
+        SetError(theError, "cannot write '" + aNative + "': not a file name");
         return false;
     }
     std::string aTarget;
     struct stat anOld {};
     bool anExists = false;
-    if (!_ResolveTarget(aNative, &aTarget, &anOld, &anExists, theError))
+    if (!ResolveTarget(aNative, &aTarget, &anOld, &anExists, theError))
         return false;
     // The temporary file sits beside the real target so that the rename stays on one file system.
-    _SplitPath(aTarget, &aFolder, &aName);
-    _SweepStaleTemporaries(aFolder);
-    int aFd = _CreateTemporary(aFolder, aName, &mTemp);
+    SplitPath(aTarget, &aFolder, &aName);
+    SweepStaleTemporaries(aFolder);
+    int aFd = CreateTemporary(aFolder, aName, &mTemp);
     if (aFd < 0) {
-        _SetError(theError, _Reason("cannot create a temporary file for", aNative, errno));
+        SetError(theError, Reason("cannot create a temporary file for", aNative, errno));
         return false;
     }
     // A replaced file keeps its permissions and, where we may, its owner.
@@ -415,7 +415,7 @@ bool AtomicFile::Open(const std::string& thePath, std::string* theError)
             ::close(aFd);
             ::unlink(mTemp.c_str());
             mTemp.clear();
-            _SetError(theError, _Reason("cannot set permissions for", aNative, anErrno));
+            SetError(theError, Reason("cannot set permissions for", aNative, anErrno));
             return false;
         }
         struct stat aNew;
@@ -433,15 +433,15 @@ bool AtomicFile::Open(const std::string& thePath, std::string* theError)
 bool AtomicFile::Write(const void* theData, size_t theSize, std::string* theError)
 {
     if (mFd < 0 || mStream != nullptr) {
-        _SetError(theError, "cannot write '" + mName + "': not open for writing");
+        SetError(theError, "cannot write '" + mName + "': not open for writing");
         return false;
     }
     if (theData == nullptr && theSize > 0) {
-        _SetError(theError, "cannot write '" + mName + "': no data");
+        SetError(theError, "cannot write '" + mName + "': no data");
         return false;
     }
-    if (!_WriteAll(mFd, static_cast<const uint8_t*>(theData), theSize)) {
-        _SetError(theError, _Reason("cannot write", mName, errno));
+    if (!WriteAll(mFd, static_cast<const uint8_t*>(theData), theSize)) {
+        SetError(theError, Reason("cannot write", mName, errno));
         return false;
     }
     return true;
@@ -457,12 +457,12 @@ FILE* AtomicFile::Stream()
 bool AtomicFile::Commit(std::string* theError)
 {
     if (mFd < 0) {
-        _SetError(theError, "cannot write '" + mName + "': not open for writing");
+        SetError(theError, "cannot write '" + mName + "': not open for writing");
         return false;
     }
     auto aFail = [&](const std::string& theWhat, int theErrno) {
         Abort();
-        _SetError(theError, _Reason(theWhat, mName, theErrno));
+        SetError(theError, Reason(theWhat, mName, theErrno));
         return false;
     };
     if (mStream != nullptr && std::fflush(mStream) != 0)
@@ -479,7 +479,7 @@ bool AtomicFile::Commit(std::string* theError)
         return aFail("cannot replace", errno);
     mTemp.clear();
     // Make the rename itself durable; a failure here no longer endangers either content.
-    _SyncFolder(mFolder);
+    SyncFolder(mFolder);
     return true;
 }
 
@@ -499,7 +499,7 @@ void AtomicFile::Abort()
 bool WriteFileAtomic(const std::string& thePath, const void* theData, size_t theSize, std::string* theError)
 {
     if (theData == nullptr && theSize > 0) {
-        _SetError(theError, "cannot write '" + NativePath(thePath) + "': no data");
+        SetError(theError, "cannot write '" + NativePath(thePath) + "': no data");
         return false;
     }
     AtomicFile aFile;
@@ -534,11 +534,11 @@ bool ListDirectory(const std::string& thePath, std::vector<DirEntry>* theEntries
         aNative = ".";
     std::string anOver = OverlaidPath(aNative, false);
     if (anOver == aNative)
-        return _ListFolder(aNative, theEntries);
+        return ListFolder(aNative, theEntries);
     // Both folders, one entry per name; the overlay's wins.
     std::vector<DirEntry> aBelow, anAbove;
-    bool aBelowOk = _ListFolder(aNative, &aBelow);
-    if (!_ListFolder(anOver, &anAbove) && !aBelowOk)
+    bool aBelowOk = ListFolder(aNative, &aBelow);
+    if (!ListFolder(anOver, &anAbove) && !aBelowOk)
         return false;
     for (DirEntry& anEntry : aBelow) {
         auto aSame = [&](const DirEntry& theOther) { return theOther.mName == anEntry.mName; };
@@ -553,7 +553,7 @@ bool ListDirectory(const std::string& thePath, std::vector<DirEntry>* theEntries
 
 namespace {
 
-bool _ListFolder(const std::string& theNative, std::vector<DirEntry>* theEntries)
+bool ListFolder(const std::string& theNative, std::vector<DirEntry>* theEntries)
 {
     std::string aNative = theNative;
     if (aNative.empty())
@@ -589,14 +589,14 @@ bool _ListFolder(const std::string& theNative, std::vector<DirEntry>* theEntries
 
 // mkdir, and when the folder is new, its parent's entries synced so that it survives a power cut
 // with whatever is then written into it.
-bool _MakeOneFolder(const std::string& theNative)
+bool MakeOneFolder(const std::string& theNative)
 {
     struct stat aStat;
     if (::mkdir(theNative.c_str(), 0777) != 0)
         return errno == EEXIST && ::stat(theNative.c_str(), &aStat) == 0 && S_ISDIR(aStat.st_mode);
     std::string aFolder, aName;
-    _SplitPath(theNative, &aFolder, &aName);
-    _SyncFolder(aFolder);
+    SplitPath(theNative, &aFolder, &aName);
+    SyncFolder(aFolder);
     return true;
 }
 
@@ -606,7 +606,7 @@ bool MakeDirectory(const std::string& thePath)
 {
     std::string aNative = NativePath(thePath);
     aNative = OverlaidPath(aNative, true);
-    return !aNative.empty() && _MakeOneFolder(aNative);
+    return !aNative.empty() && MakeOneFolder(aNative);
 }
 
 bool MakeDirectories(const std::string& thePath)
@@ -616,10 +616,10 @@ bool MakeDirectories(const std::string& thePath)
     if (aNative.empty())
         return false;
     for (size_t aPos = aNative.find('/', 1); aPos != std::string::npos; aPos = aNative.find('/', aPos + 1)) {
-        if (!_MakeOneFolder(aNative.substr(0, aPos)))
+        if (!MakeOneFolder(aNative.substr(0, aPos)))
             return false;
     }
-    return _MakeOneFolder(aNative);
+    return MakeOneFolder(aNative);
 }
 
 bool MakeParentDirectories(const std::string& theFilePath)
@@ -663,7 +663,7 @@ bool RemoveTree(const std::string& thePath)
     if (aNative.empty())
         return false;
     std::string aFolder, aName;
-    _SplitPath(aNative, &aFolder, &aName);
+    SplitPath(aNative, &aFolder, &aName);
     if (aName.empty() || aName == "." || aName == "..")
         return false;
 
@@ -685,7 +685,7 @@ bool RemoveTree(const std::string& thePath)
     bool anOk = false;
     // Only a real folder is a tree; a link standing in its place is refused, not removed.
     if (::fstatat(aDirFd, aName.c_str(), &aStat, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(aStat.st_mode))
-        anOk = _RemoveAt(aDirFd, aName.c_str());
+        anOk = RemoveEntryAt(aDirFd, aName.c_str());
     ::close(aDirFd);
     return anOk;
 }
@@ -747,7 +747,7 @@ bool WriteNewFile(const std::string& thePath, const void* theData, size_t theSiz
     std::string aNative = NativePath(thePath);
     aNative = OverlaidPath(aNative, true);
     std::string aFolder, aName;
-    _SplitPath(aNative, &aFolder, &aName);
+    SplitPath(aNative, &aFolder, &aName);
     std::string aTemp = (aFolder == "/" ? std::string("/") : aFolder + "/") + "." + aName + ".new-" +
                         std::to_string(::getpid()) + "-" + std::to_string(sCounter++);
     if (!WriteFileAtomic(aTemp, theData, theSize, theError))
@@ -756,8 +756,8 @@ bool WriteNewFile(const std::string& thePath, const void* theData, size_t theSiz
     int anErrno = errno;
     ::unlink(aTemp.c_str());
     if (aResult != 0) {
-        _SetError(theError, anErrno == EEXIST ? "cannot write '" + aNative + "': it exists already"
-                                              : _Reason("cannot write", aNative, anErrno));
+        SetError(theError, anErrno == EEXIST ? "cannot write '" + aNative + "': it exists already"
+                                              : Reason("cannot write", aNative, anErrno));
         return false;
     }
     return true;

@@ -26,13 +26,13 @@ struct PngSink {
     std::vector<uint8_t> mBytes;
 };
 
-void _PngWrite(png_structp thePng, png_bytep theData, png_size_t theLength)
+void PngWrite(png_structp thePng, png_bytep theData, png_size_t theLength)
 {
     auto* aSink = static_cast<PngSink*>(png_get_io_ptr(thePng));
     aSink->mBytes.insert(aSink->mBytes.end(), theData, theData + theLength);
 }
 
-void _PngFlush(png_structp) {}
+void PngFlush(png_structp) {}
 
 } // namespace
 
@@ -71,7 +71,7 @@ bool WriteArgbPng(const std::string& thePath, int32_t theWidth, int32_t theHeigh
             *theError = "libpng failed to encode the frame";
         return false;
     }
-    png_set_write_fn(aPng, &aSink, _PngWrite, _PngFlush);
+    png_set_write_fn(aPng, &aSink, PngWrite, PngFlush);
     png_set_IHDR(aPng, anInfo, static_cast<png_uint_32>(theWidth), static_cast<png_uint_32>(theHeight), 8,
                  PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_rows(aPng, anInfo, aRowPointers.data());
@@ -83,7 +83,7 @@ bool WriteArgbPng(const std::string& thePath, int32_t theWidth, int32_t theHeigh
 namespace {
 
 // Raw pixels of a format as opaque 0xFFRRGGBB, the channel layout worked out once.
-void _ToArgb(const uint8_t* theRaw, const PixelFormat& theFormat, size_t theCount, uint32_t* theOut)
+void ConvertToArgb(const uint8_t* theRaw, const PixelFormat& theFormat, size_t theCount, uint32_t* theOut)
 {
     if (theFormat == PixelFormat::Xrgb8888()) {
         for (size_t i = 0; i < theCount; ++i) {
@@ -129,7 +129,7 @@ PresentedFrame FrameOfSurface(const Surface& theSurface)
     aFrame.mWidth = theSurface.Width();
     aFrame.mHeight = theSurface.Height();
     aFrame.mPixels.resize(static_cast<size_t>(aFrame.mWidth) * aFrame.mHeight);
-    _ToArgb(aRaw.data(), theSurface.Format(), aFrame.mPixels.size(), aFrame.mPixels.data());
+    ConvertToArgb(aRaw.data(), theSurface.Format(), aFrame.mPixels.size(), aFrame.mPixels.data());
     return aFrame;
 }
 
@@ -172,7 +172,7 @@ void HeadlessDisplay::SetFrameFolder(const std::string& theFolder)
     mFrameFolder = theFolder;
 }
 
-SurfaceResult HeadlessDisplay::_CheckRequest(const ScreenRequest&)
+SurfaceResult HeadlessDisplay::CheckRequest(const ScreenRequest&)
 {
     std::lock_guard<std::mutex> aLock(mMutex);
     SurfaceResult aResult = mFailNext;
@@ -180,7 +180,7 @@ SurfaceResult HeadlessDisplay::_CheckRequest(const ScreenRequest&)
     return aResult;
 }
 
-bool HeadlessDisplay::_ShowFrame(const Surface& theFrame)
+bool HeadlessDisplay::ShowFrame(const Surface& theFrame)
 {
     // Only the raw bytes are copied here (this runs for every frame shown); LastFrame converts.
     const int32_t aBytes = theFrame.Format().BytesPerPixel();
@@ -196,7 +196,7 @@ bool HeadlessDisplay::_ShowFrame(const Surface& theFrame)
     return true;
 }
 
-bool HeadlessDisplay::_FinishFrame()
+bool HeadlessDisplay::FinishFrame()
 {
     std::string aFolder;
     {
@@ -224,7 +224,7 @@ PresentedFrame HeadlessDisplay::LastFrame() const
     aFrame.mWidth = mLastWidth;
     aFrame.mHeight = mLastHeight;
     aFrame.mPixels.resize(static_cast<size_t>(mLastWidth) * mLastHeight);
-    _ToArgb(mLastRaw.data(), mLastFormat, aFrame.mPixels.size(), aFrame.mPixels.data());
+    ConvertToArgb(mLastRaw.data(), mLastFormat, aFrame.mPixels.size(), aFrame.mPixels.data());
     return aFrame;
 }
 
@@ -310,7 +310,7 @@ void HeadlessWindowSystem::CloseWindow()
 {
     mOpen = false;
     mVisible = false;
-    _PublishPointer(Pointer().mX, Pointer().mY, false);
+    PublishPointer(Pointer().mX, Pointer().mY, false);
 }
 
 void HeadlessWindowSystem::Show(ShowMode theMode)
@@ -369,13 +369,13 @@ void HeadlessWindowSystem::PumpEvents()
             int32_t aX = PointX(aMessage.mLParam);
             int32_t aY = PointY(aMessage.mLParam);
             bool anInside = mOpen && mVisible && aX >= 0 && aY >= 0 && aX < mRequest.mFrameWidth && aY < mRequest.mFrameHeight;
-            _PublishPointer(aX, aY, anInside);
+            PublishPointer(aX, aY, anInside);
         } else if (anId == MessageId::kSize) {
             mMinimized = aMessage.mWParam == kSizeMinimized;
         }
         mQueue.push_back(aMessage);
     }
-    _PumpTimer();
+    PumpTimer();
     mDisplay.Present();
 }
 

@@ -48,9 +48,9 @@ public:
     bool WriteLastFramePng(const std::string& thePath, std::string* theError = nullptr) const;
 
 protected:
-    bool _ShowFrame(const Surface& theFrame) override;
-    bool _FinishFrame() override;
-    SurfaceResult _CheckRequest(const ScreenRequest& theRequest) override;
+    bool ShowFrame(const Surface& theFrame) override;
+    bool FinishFrame() override;
+    SurfaceResult CheckRequest(const ScreenRequest& theRequest) override;
 
 private:
     mutable std::mutex mMutex;
@@ -107,7 +107,7 @@ public:
     void ScriptAfter(uint32_t theDelay, const WindowMessage& theMessage);
     size_t ScriptedMessages() const { return mScript.size(); }
     // Sets the pointer as a real one would be seen; mouse messages do it by themselves.
-    void SetPointer(int32_t theX, int32_t theY, bool theInside) { _PublishPointer(theX, theY, theInside); }
+    void SetPointer(int32_t theX, int32_t theY, bool theInside) { PublishPointer(theX, theY, theInside); }
     // Fail the next OpenWindow of full screen with ExclusiveRefused (once).
     void RefuseNextFullScreen() { mRefuseFullScreen = true; }
 

@@ -11,14 +11,14 @@ namespace Platform {
 
 namespace {
 
-ServiceSlot<MessageBoxService>& _Slot()
+ServiceSlot<MessageBoxService>& TheSlot()
 {
     static HeadlessMessageBoxes sDefault;
     static ServiceSlot<MessageBoxService> sSlot(&sDefault);
     return sSlot;
 }
 
-BackEndList<MessageBoxService>& _BackEnds()
+BackEndList<MessageBoxService>& RegisteredBackEnds()
 {
     static BackEndList<MessageBoxService> sList("message box");
     static const bool sFilled = [] {
@@ -31,7 +31,7 @@ BackEndList<MessageBoxService>& _BackEnds()
     return sList;
 }
 
-const char* _IconName(MessageBoxIcon theIcon)
+const char* IconName(MessageBoxIcon theIcon)
 {
     switch (theIcon) {
     case MessageBoxIcon::None: return "none";
@@ -96,7 +96,7 @@ MessageBoxAnswer HeadlessMessageBoxes::Show(const MessageBoxRequest& theRequest)
         }
         mShown.push_back(Shown{theRequest, anAnswer});
     }
-    DebugOutput(std::string("message box [") + _IconName(theRequest.mIcon) + "] \"" + theRequest.mCaption +
+    DebugOutput(std::string("message box [") + IconName(theRequest.mIcon) + "] \"" + theRequest.mCaption +
                 "\": " + theRequest.mText + " -> " + AnswerName(anAnswer) + "\n");
     return anAnswer;
 }
@@ -128,12 +128,12 @@ void HeadlessMessageBoxes::Clear()
 
 MessageBoxService& GetMessageBoxes()
 {
-    return _Slot().Get();
+    return TheSlot().Get();
 }
 
 MessageBoxService* InstallMessageBoxes(MessageBoxService* theService)
 {
-    return _Slot().Install(theService);
+    return TheSlot().Install(theService);
 }
 
 MessageBoxAnswer ShowMessageBox(const std::string& theCaption, const std::string& theText, MessageBoxIcon theIcon,
@@ -194,17 +194,17 @@ std::string WrapMessageText(const std::string& theText, size_t theColumns)
 
 void AddMessageBoxBackEnd(const std::string& theName, MessageBoxFactory theCreate, bool theFirst)
 {
-    _BackEnds().Add(theName, theCreate, theFirst);
+    RegisteredBackEnds().Add(theName, theCreate, theFirst);
 }
 
 std::unique_ptr<MessageBoxService> CreateMessageBoxes(const std::string& theName, std::string* theError)
 {
-    return _BackEnds().Create(theName, theError);
+    return RegisteredBackEnds().Create(theName, theError);
 }
 
 std::vector<std::string> MessageBoxBackEndNames()
 {
-    return _BackEnds().Names();
+    return RegisteredBackEnds().Names();
 }
 
 } // namespace Platform

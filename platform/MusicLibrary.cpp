@@ -43,13 +43,13 @@ struct Library {
     }
 };
 
-Library& _Lib()
+Library& TheLibrary()
 {
     static Library sLibrary;
     return sLibrary;
 }
 
-std::string _Lower(const std::string& theText)
+std::string Lower(const std::string& theText)
 {
     std::string aResult = theText;
     for (char& aChar : aResult)
@@ -57,9 +57,9 @@ std::string _Lower(const std::string& theText)
     return aResult;
 }
 
-int _Init(AudioDevice* theDevice)
+int InitOnce(AudioDevice* theDevice)
 {
-    Library& aLib = _Lib();
+    Library& aLib = TheLibrary();
     std::lock_guard<std::mutex> aLock(aLib.mLock);
     aLib.mDevice = theDevice != nullptr ? theDevice : &GetAudioDevice();
     aLib.mInitialized = true;
@@ -69,17 +69,17 @@ int _Init(AudioDevice* theDevice)
 
 int InitOld(int, uint32_t, uint32_t, void* theWindow)
 {
-    return _Init(static_cast<AudioDevice*>(theWindow));
+    return InitOnce(static_cast<AudioDevice*>(theWindow));
 }
 
 int InitNew(int, uint32_t, uint32_t, void* theWindow, void*)
 {
-    return _Init(static_cast<AudioDevice*>(theWindow));
+    return InitOnce(static_cast<AudioDevice*>(theWindow));
 }
 
 int Free()
 {
-    Library& aLib = _Lib();
+    Library& aLib = TheLibrary();
     std::map<uint32_t, Channel> aGone;
     {
         std::lock_guard<std::mutex> aLock(aLib.mLock);
@@ -92,7 +92,7 @@ int Free()
 
 int Start()
 {
-    Library& aLib = _Lib();
+    Library& aLib = TheLibrary();
     std::lock_guard<std::mutex> aLock(aLib.mLock);
     aLib.mStarted = aLib.mInitialized;
     return aLib.mStarted ? 1 : 0;
@@ -100,7 +100,7 @@ int Start()
 
 int Stop()
 {
-    Library& aLib = _Lib();
+    Library& aLib = TheLibrary();
     std::lock_guard<std::mutex> aLock(aLib.mLock);
     for (auto& anEntry : aLib.mChannels)
         anEntry.second.mChannel->Stop();
@@ -110,7 +110,7 @@ int Stop()
 
 int SetGlobalVolumes(int theMusic, int, int theStream)
 {
-    Library& aLib = _Lib();
+    Library& aLib = TheLibrary();
     std::lock_guard<std::mutex> aLock(aLib.mLock);
     // Modules never load here: the module volume is kept, streams follow the stream volume.
     aLib.mModuleVolume = std::clamp(theMusic, 0, 100);
@@ -121,7 +121,7 @@ int SetGlobalVolumes(int theMusic, int, int theStream)
 
 int SetVolume(int theVolume)
 {
-    Library& aLib = _Lib();
+    Library& aLib = TheLibrary();
     std::lock_guard<std::mutex> aLock(aLib.mLock);
     aLib.mOutputVolume = std::clamp(theVolume, 0, 100);   // kept only: the master gain is the sound manager's
     return 1;
@@ -134,7 +134,7 @@ int MusicSetAmplify(uint32_t, int)
 
 int SetConfig(uint32_t theOption, uint32_t theValue)
 {
-    Library& aLib = _Lib();
+    Library& aLib = TheLibrary();
     std::lock_guard<std::mutex> aLock(aLib.mLock);
     if (theOption == kMusicConfigGlobalMusicVolume) {
         aLib.mGlobalMusicVolume = static_cast<int>(std::min<uint32_t>(theValue, 100));
@@ -144,9 +144,9 @@ int SetConfig(uint32_t theOption, uint32_t theValue)
 }
 
 template <class Action>
-int _WithChannel(uint32_t theHandle, Action theAction)
+int WithChannel(uint32_t theHandle, Action theAction)
 {
-    Library& aLib = _Lib();
+    Library& aLib = TheLibrary();
     std::lock_guard<std::mutex> aLock(aLib.mLock);
     auto anIt = aLib.mChannels.find(theHandle);
     if (anIt == aLib.mChannels.end())
@@ -156,7 +156,7 @@ int _WithChannel(uint32_t theHandle, Action theAction)
 
 int ChannelStop(uint32_t theHandle)
 {
-    return _WithChannel(theHandle, [](Channel& theChannel) {
+    return WithChannel(theHandle, [](Channel& theChannel) {
         theChannel.mChannel->Stop();
         return 1;
     });
@@ -164,7 +164,7 @@ int ChannelStop(uint32_t theHandle)
 
 int ChannelPause(uint32_t theHandle)
 {
-    return _WithChannel(theHandle, [](Channel& theChannel) {
+    return WithChannel(theHandle, [](Channel& theChannel) {
         if (!theChannel.mChannel->IsPlaying())
             return 0;
         theChannel.mChannel->Pause();
@@ -174,12 +174,12 @@ int ChannelPause(uint32_t theHandle)
 
 int ChannelResume(uint32_t theHandle)
 {
-    return _WithChannel(theHandle, [](Channel& theChannel) { return theChannel.mChannel->Resume() ? 1 : 0; });
+    return WithChannel(theHandle, [](Channel& theChannel) { return theChannel.mChannel->Resume() ? 1 : 0; });
 }
 
 int ChannelSetAttributes(uint32_t theHandle, int, int theVolume, int)
 {
-    return _WithChannel(theHandle, [theVolume](Channel& theChannel) {
+    return WithChannel(theHandle, [theVolume](Channel& theChannel) {
         if (theVolume != -1) {
             theChannel.mVolume = std::clamp(theVolume, 0, 100);
             theChannel.mChannel->SetVolume(theChannel.mVolume / 100.0);
@@ -190,7 +190,7 @@ int ChannelSetAttributes(uint32_t theHandle, int, int theVolume, int)
 
 int ChannelIsActive(uint32_t theHandle)
 {
-    return _WithChannel(theHandle, [](Channel& theChannel) {
+    return WithChannel(theHandle, [](Channel& theChannel) {
         if (theChannel.mChannel->IsPlaying())
             return 1;
         return theChannel.mChannel->IsPaused() ? 3 : 0;
@@ -224,7 +224,7 @@ uint32_t StreamCreateFile(int theMemory, const char* theFile, uint32_t, uint32_t
     std::unique_ptr<AudioStream> aStream = OpenMusicStream(theFile);
     if (!aStream)
         return 0;
-    Library& aLib = _Lib();
+    Library& aLib = TheLibrary();
     std::lock_guard<std::mutex> aLock(aLib.mLock);
     if (!aLib.mInitialized || aLib.mDevice == nullptr)
         return 0;
@@ -240,7 +240,7 @@ uint32_t StreamCreateFile(int theMemory, const char* theFile, uint32_t, uint32_t
 
 void StreamFree(uint32_t theHandle)
 {
-    Library& aLib = _Lib();
+    Library& aLib = TheLibrary();
     std::shared_ptr<StreamChannel> aGone;
     std::lock_guard<std::mutex> aLock(aLib.mLock);
     auto anIt = aLib.mChannels.find(theHandle);
@@ -252,7 +252,7 @@ void StreamFree(uint32_t theHandle)
 
 int StreamPlay(uint32_t theHandle, int theFlush, uint32_t theFlags)
 {
-    return _WithChannel(theHandle, [theFlush, theFlags](Channel& theChannel) {
+    return WithChannel(theHandle, [theFlush, theFlags](Channel& theChannel) {
         theChannel.mChannel->Play(theFlush != 0, (theFlags & kMusicFlagLoop) != 0);
         return 1;
     });
@@ -265,33 +265,33 @@ struct Entry {
 };
 
 template <class F>
-void* _P(F theFunction)
+void* AsPointer(F theFunction)
 {
     return reinterpret_cast<void*>(theFunction);
 }
 
-const Entry* _Entries(size_t* theCount)
+const Entry* EntryTable(size_t* theCount)
 {
     static const Entry sEntries[] = {
-        {"BASS_Init", _P(&InitNew), _P(&InitOld)},
-        {"BASS_Free", _P(&Free), _P(&Free)},
-        {"BASS_Stop", _P(&Stop), _P(&Stop)},
-        {"BASS_Start", _P(&Start), _P(&Start)},
-        {"BASS_SetGlobalVolumes", nullptr, _P(&SetGlobalVolumes)},
-        {"BASS_SetVolume", _P(&SetVolume), _P(&SetVolume)},
-        {"BASS_MusicSetAmplify", _P(&MusicSetAmplify), _P(&MusicSetAmplify)},
-        {"BASS_SetConfig", _P(&SetConfig), nullptr},
-        {"BASS_ChannelStop", _P(&ChannelStop), _P(&ChannelStop)},
-        {"BASS_ChannelPause", _P(&ChannelPause), _P(&ChannelPause)},
-        {"BASS_ChannelResume", _P(&ChannelResume), _P(&ChannelResume)},
-        {"BASS_ChannelSetAttributes", _P(&ChannelSetAttributes), _P(&ChannelSetAttributes)},
-        {"BASS_ChannelIsActive", _P(&ChannelIsActive), _P(&ChannelIsActive)},
-        {"BASS_MusicLoad", _P(&MusicLoadNew), _P(&MusicLoadOld)},
-        {"BASS_MusicPlay", _P(&MusicPlay), _P(&MusicPlay)},
-        {"BASS_MusicPlayEx", _P(&MusicPlayEx), _P(&MusicPlayEx)},
-        {"BASS_StreamCreateFile", _P(&StreamCreateFile), _P(&StreamCreateFile)},
-        {"BASS_StreamFree", _P(&StreamFree), _P(&StreamFree)},
-        {"BASS_StreamPlay", _P(&StreamPlay), _P(&StreamPlay)},
+        {"BASS_Init", AsPointer(&InitNew), AsPointer(&InitOld)},
+        {"BASS_Free", AsPointer(&Free), AsPointer(&Free)},
+        {"BASS_Stop", AsPointer(&Stop), AsPointer(&Stop)},
+        {"BASS_Start", AsPointer(&Start), AsPointer(&Start)},
+        {"BASS_SetGlobalVolumes", nullptr, AsPointer(&SetGlobalVolumes)},
+        {"BASS_SetVolume", AsPointer(&SetVolume), AsPointer(&SetVolume)},
+        {"BASS_MusicSetAmplify", AsPointer(&MusicSetAmplify), AsPointer(&MusicSetAmplify)},
+        {"BASS_SetConfig", AsPointer(&SetConfig), nullptr},
+        {"BASS_ChannelStop", AsPointer(&ChannelStop), AsPointer(&ChannelStop)},
+        {"BASS_ChannelPause", AsPointer(&ChannelPause), AsPointer(&ChannelPause)},
+        {"BASS_ChannelResume", AsPointer(&ChannelResume), AsPointer(&ChannelResume)},
+        {"BASS_ChannelSetAttributes", AsPointer(&ChannelSetAttributes), AsPointer(&ChannelSetAttributes)},
+        {"BASS_ChannelIsActive", AsPointer(&ChannelIsActive), AsPointer(&ChannelIsActive)},
+        {"BASS_MusicLoad", AsPointer(&MusicLoadNew), AsPointer(&MusicLoadOld)},
+        {"BASS_MusicPlay", AsPointer(&MusicPlay), AsPointer(&MusicPlay)},
+        {"BASS_MusicPlayEx", AsPointer(&MusicPlayEx), AsPointer(&MusicPlayEx)},
+        {"BASS_StreamCreateFile", AsPointer(&StreamCreateFile), AsPointer(&StreamCreateFile)},
+        {"BASS_StreamFree", AsPointer(&StreamFree), AsPointer(&StreamFree)},
+        {"BASS_StreamPlay", AsPointer(&StreamPlay), AsPointer(&StreamPlay)},
     };
     *theCount = sizeof sEntries / sizeof sEntries[0];
     return sEntries;
@@ -303,8 +303,8 @@ int sLibraryToken = 0;   // the handle OpenMusicLibrary hands out for "bass.dll"
 
 void* OpenMusicLibrary(const std::string& theName)
 {
-    Library& aLib = _Lib();
-    std::string aName = _Lower(theName);
+    Library& aLib = TheLibrary();
+    std::string aName = Lower(theName);
     std::lock_guard<std::mutex> aLock(aLib.mLock);
     if (aName != "bass.dll" || aLib.mMissingLibraries.count(aName) != 0)
         return nullptr;
@@ -317,12 +317,12 @@ void* FindMusicEntry(void* theLibrary, const std::string& theName)
 {
     if (theLibrary != &sLibraryToken)
         return nullptr;
-    Library& aLib = _Lib();
+    Library& aLib = TheLibrary();
     std::lock_guard<std::mutex> aLock(aLib.mLock);
     if (aLib.mHiddenEntries.count(theName) != 0)
         return nullptr;
     size_t aCount;
-    const Entry* anEntries = _Entries(&aCount);
+    const Entry* anEntries = EntryTable(&aCount);
     for (size_t i = 0; i < aCount; ++i) {
         if (theName == anEntries[i].mName)
             return aLib.mOlderForm ? anEntries[i].mOld : anEntries[i].mNew;
@@ -332,17 +332,17 @@ void* FindMusicEntry(void* theLibrary, const std::string& theName)
 
 void SetMusicLibraryMissing(const std::string& theName, bool theMissing)
 {
-    Library& aLib = _Lib();
+    Library& aLib = TheLibrary();
     std::lock_guard<std::mutex> aLock(aLib.mLock);
     if (theMissing)
-        aLib.mMissingLibraries.insert(_Lower(theName));
+        aLib.mMissingLibraries.insert(Lower(theName));
     else
-        aLib.mMissingLibraries.erase(_Lower(theName));
+        aLib.mMissingLibraries.erase(Lower(theName));
 }
 
 void HideMusicEntry(const std::string& theName, bool theHidden)
 {
-    Library& aLib = _Lib();
+    Library& aLib = TheLibrary();
     std::lock_guard<std::mutex> aLock(aLib.mLock);
     if (theHidden)
         aLib.mHiddenEntries.insert(theName);
@@ -352,7 +352,7 @@ void HideMusicEntry(const std::string& theName, bool theHidden)
 
 void SetMusicLibraryOlderForm(bool theOlder)
 {
-    Library& aLib = _Lib();
+    Library& aLib = TheLibrary();
     std::lock_guard<std::mutex> aLock(aLib.mLock);
     aLib.mOlderForm = theOlder;
 }
@@ -360,7 +360,7 @@ void SetMusicLibraryOlderForm(bool theOlder)
 void ResetMusicLibraryForTests()
 {
     Free();
-    Library& aLib = _Lib();
+    Library& aLib = TheLibrary();
     std::lock_guard<std::mutex> aLock(aLib.mLock);
     aLib.mMissingLibraries.clear();
     aLib.mHiddenEntries.clear();
@@ -372,7 +372,7 @@ void ResetMusicLibraryForTests()
 
 MusicLibraryState GetMusicLibraryState()
 {
-    Library& aLib = _Lib();
+    Library& aLib = TheLibrary();
     std::lock_guard<std::mutex> aLock(aLib.mLock);
     MusicLibraryState aState;
     aState.mInitialized = aLib.mInitialized;
@@ -386,7 +386,7 @@ MusicLibraryState GetMusicLibraryState()
 
 int GetMusicChannelVolume(uint32_t theChannel)
 {
-    Library& aLib = _Lib();
+    Library& aLib = TheLibrary();
     std::lock_guard<std::mutex> aLock(aLib.mLock);
     auto anIt = aLib.mChannels.find(theChannel);
     return anIt == aLib.mChannels.end() ? -1 : anIt->second.mVolume;
@@ -394,7 +394,7 @@ int GetMusicChannelVolume(uint32_t theChannel)
 
 uint64_t GetMusicChannelFramesPlayed(uint32_t theChannel)
 {
-    Library& aLib = _Lib();
+    Library& aLib = TheLibrary();
     std::lock_guard<std::mutex> aLock(aLib.mLock);
     auto anIt = aLib.mChannels.find(theChannel);
     return anIt == aLib.mChannels.end() ? 0 : anIt->second.mChannel->FramesPlayed();

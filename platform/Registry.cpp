@@ -15,23 +15,23 @@ constexpr size_t kMaxKeyDepth = 32;
 constexpr size_t kMaxFileSize = 64u << 20;   // far beyond any real store; a bigger file is damaged
 const char kHeader[] = "tesselon-registry 1";
 
-bool _IsNameByte(unsigned char theByte)
+bool IsNameByte(unsigned char theByte)
 {
     return theByte >= 32 && theByte != 127 && theByte != '\\';
 }
 
-bool _IsValidName(const std::string& theName, bool theAllowEmpty)
+bool IsValidName(const std::string& theName, bool theAllowEmpty)
 {
     if (theName.size() > kMaxNameLength || (theName.empty() && !theAllowEmpty))
         return false;
     for (char aChar : theName) {
-        if (!_IsNameByte(static_cast<unsigned char>(aChar)))
+        if (!IsNameByte(static_cast<unsigned char>(aChar)))
             return false;
     }
     return true;
 }
 
-std::string _Fold(const std::string& theName)
+std::string FoldCase(const std::string& theName)
 {
     std::string aFolded = theName;
     for (char& aChar : aFolded) {
@@ -41,20 +41,20 @@ std::string _Fold(const std::string& theName)
     return aFolded;
 }
 
-std::string _FoldPath(const std::vector<std::string>& theNames)
+std::string FoldPath(const std::vector<std::string>& theNames)
 {
     std::string aPath;
     for (const std::string& aName : theNames) {
         if (!aPath.empty())
             aPath += '\\';
-        aPath += _Fold(aName);
+        aPath += FoldCase(aName);
     }
     return aPath;
 }
 
 const char kHexDigits[] = "0123456789abcdef";
 
-void _AppendQuoted(std::string* theOut, const std::string& theText)
+void AppendQuoted(std::string* theOut, const std::string& theText)
 {
     *theOut += '"';
     for (char aChar : theText) {
@@ -73,7 +73,7 @@ void _AppendQuoted(std::string* theOut, const std::string& theText)
     *theOut += '"';
 }
 
-int _HexValue(char theChar)
+int HexCharValue(char theChar)
 {
     if (theChar >= '0' && theChar <= '9')
         return theChar - '0';
@@ -90,7 +90,7 @@ struct Token {
     bool mQuoted = false;
 };
 
-bool _Tokenize(std::string_view theLine, std::vector<Token>* theTokens, std::string* theError)
+bool TokenizeFrom(std::string_view theLine, std::vector<Token>* theTokens, std::string* theError)
 {
     theTokens->clear();
     size_t aPos = 0;
@@ -124,9 +124,9 @@ bool _Tokenize(std::string_view theLine, std::vector<Token>* theTokens, std::str
                 char anEscape = theLine[aPos++];
                 if (anEscape == '"' || anEscape == '\\') {
                     aToken.mText += anEscape;
-                } else if (anEscape == 'x' && aPos + 2 <= theLine.size() && _HexValue(theLine[aPos]) >= 0 &&
-                           _HexValue(theLine[aPos + 1]) >= 0) {
-                    aToken.mText += static_cast<char>(_HexValue(theLine[aPos]) * 16 + _HexValue(theLine[aPos + 1]));
+                } else if (anEscape == 'x' && aPos + 2 <= theLine.size() && HexCharValue(theLine[aPos]) >= 0 &&
+                           HexCharValue(theLine[aPos + 1]) >= 0) {
+                    aToken.mText += static_cast<char>(HexCharValue(theLine[aPos]) * 16 + HexCharValue(theLine[aPos + 1]));
                     aPos += 2;
                 } else {
                     *theError = "bad escape";
@@ -157,7 +157,7 @@ bool _Tokenize(std::string_view theLine, std::vector<Token>* theTokens, std::str
     return true;
 }
 
-bool _ParseNumber(const std::string& theText, uint32_t* theValue)
+bool ParseNumber(const std::string& theText, uint32_t* theValue)
 {
     if (theText.empty() || theText.size() > 10)
         return false;
@@ -173,15 +173,15 @@ bool _ParseNumber(const std::string& theText, uint32_t* theValue)
     return true;
 }
 
-bool _ParseHex(const std::string& theText, std::string* theBytes)
+bool ParseHex(const std::string& theText, std::string* theBytes)
 {
     if (theText.size() % 2 != 0)
         return false;
     theBytes->clear();
     theBytes->reserve(theText.size() / 2);
     for (size_t i = 0; i < theText.size(); i += 2) {
-        int aHigh = _HexValue(theText[i]);
-        int aLow = _HexValue(theText[i + 1]);
+        int aHigh = HexCharValue(theText[i]);
+        int aLow = HexCharValue(theText[i + 1]);
         if (aHigh < 0 || aLow < 0)
             return false;
         theBytes->push_back(static_cast<char>(aHigh * 16 + aLow));
@@ -210,7 +210,7 @@ bool IsValidRegistryKeyPath(const std::string& theKeyPath)
     for (;;) {
         size_t anEnd = theKeyPath.find('\\', aStart);
         std::string aName = theKeyPath.substr(aStart, anEnd == std::string::npos ? std::string::npos : anEnd - aStart);
-        if (!_IsValidName(aName, false))
+        if (!IsValidName(aName, false))
             return false;
         aNames.push_back(aName);
         if (aNames.size() > kMaxKeyDepth)
@@ -223,12 +223,12 @@ bool IsValidRegistryKeyPath(const std::string& theKeyPath)
 
 bool IsValidRegistryValueName(const std::string& theName)
 {
-    return _IsValidName(theName, true);
+    return IsValidName(theName, true);
 }
 
 RegistryStore::RegistryStore(std::string theFilePath) : mFilePath(std::move(theFilePath)) {}
 
-bool RegistryStore::_SplitKeyPath(const std::string& theKeyPath, std::vector<std::string>* theNames)
+bool RegistryStore::SplitKeyPath(const std::string& theKeyPath, std::vector<std::string>* theNames)
 {
     if (!IsValidRegistryKeyPath(theKeyPath))
         return false;
@@ -245,30 +245,30 @@ bool RegistryStore::_SplitKeyPath(const std::string& theKeyPath, std::vector<std
     }
 }
 
-void RegistryStore::_AddKey(KeyMap* theKeys, const std::vector<std::string>& theNames)
+void RegistryStore::AddKey(KeyMap* theKeys, const std::vector<std::string>& theNames)
 {
     // Every key above is there too, as on the real thing.
     for (size_t aDepth = 1; aDepth <= theNames.size(); ++aDepth) {
         std::vector<std::string> aNames(theNames.begin(), theNames.begin() + static_cast<std::ptrdiff_t>(aDepth));
-        std::string aFolded = _FoldPath(aNames);
+        std::string aFolded = FoldPath(aNames);
         if (theKeys->find(aFolded) == theKeys->end())
             (*theKeys)[aFolded].mNames = std::move(aNames);
     }
 }
 
-std::string RegistryStore::_SerializeKeys(const KeyMap& theKeys)
+std::string RegistryStore::SerializeKeys(const KeyMap& theKeys)
 {
     std::string aText = std::string(kHeader) + "\n";
     for (const auto& [aFolded, aKey] : theKeys) {
         aText += "key";
         for (const std::string& aName : aKey.mNames) {
             aText += ' ';
-            _AppendQuoted(&aText, aName);
+            AppendQuoted(&aText, aName);
         }
         aText += '\n';
         for (const auto& [aFoldedName, anEntry] : aKey.mValues) {
             aText += "value ";
-            _AppendQuoted(&aText, anEntry.mName);
+            AppendQuoted(&aText, anEntry.mName);
             const RegistryValue& aValue = anEntry.mValue;
             switch (aValue.mType) {
             case RegistryType::Number:
@@ -276,7 +276,7 @@ std::string RegistryStore::_SerializeKeys(const KeyMap& theKeys)
                 break;
             case RegistryType::String:
                 aText += " string ";
-                _AppendQuoted(&aText, aValue.mData);
+                AppendQuoted(&aText, aValue.mData);
                 break;
             case RegistryType::Bytes:
                 aText += " bytes";
@@ -299,7 +299,7 @@ std::string RegistryStore::_SerializeKeys(const KeyMap& theKeys)
     return aText;
 }
 
-bool RegistryStore::_Parse(const std::string& theText, KeyMap* theKeys, std::string* theError)
+bool RegistryStore::ParseKeys(const std::string& theText, KeyMap* theKeys, std::string* theError)
 {
     KeyMap aKeys;
     Key* aCurrent = nullptr;
@@ -331,7 +331,7 @@ bool RegistryStore::_Parse(const std::string& theText, KeyMap* theKeys, std::str
             continue;
         }
         std::string aReason;
-        if (!_Tokenize(aLine, &aTokens, &aReason))
+        if (!TokenizeFrom(aLine, &aTokens, &aReason))
             return aFail(aReason);
         if (aTokens.empty() || aTokens[0].mQuoted)
             return aFail("no item");
@@ -345,16 +345,16 @@ bool RegistryStore::_Parse(const std::string& theText, KeyMap* theKeys, std::str
                 return aFail("bad key depth");
             std::vector<std::string> aNames;
             for (size_t i = 1; i < aTokens.size(); ++i) {
-                if (!aTokens[i].mQuoted || !_IsValidName(aTokens[i].mText, false))
+                if (!aTokens[i].mQuoted || !IsValidName(aTokens[i].mText, false))
                     return aFail("bad key name");
                 aNames.push_back(aTokens[i].mText);
             }
-            _AddKey(&aKeys, aNames);
-            aCurrent = &aKeys[_FoldPath(aNames)];
+            AddKey(&aKeys, aNames);
+            aCurrent = &aKeys[FoldPath(aNames)];
         } else if (anItem == "value") {
             if (aCurrent == nullptr)
                 return aFail("value outside a key");
-            if (aTokens.size() < 3 || !aTokens[1].mQuoted || !_IsValidName(aTokens[1].mText, true) ||
+            if (aTokens.size() < 3 || !aTokens[1].mQuoted || !IsValidName(aTokens[1].mText, true) ||
                 aTokens[2].mQuoted)
                 return aFail("bad value");
             Entry anEntry;
@@ -362,7 +362,7 @@ bool RegistryStore::_Parse(const std::string& theText, KeyMap* theKeys, std::str
             const std::string& aType = aTokens[2].mText;
             if (aType == "number") {
                 anEntry.mValue.mType = RegistryType::Number;
-                if (aTokens.size() != 4 || aTokens[3].mQuoted || !_ParseNumber(aTokens[3].mText, &anEntry.mValue.mNumber))
+                if (aTokens.size() != 4 || aTokens[3].mQuoted || !ParseNumber(aTokens[3].mText, &anEntry.mValue.mNumber))
                     return aFail("bad number");
             } else if (aType == "string") {
                 anEntry.mValue.mType = RegistryType::String;
@@ -372,12 +372,12 @@ bool RegistryStore::_Parse(const std::string& theText, KeyMap* theKeys, std::str
             } else if (aType == "bytes") {
                 anEntry.mValue.mType = RegistryType::Bytes;
                 if (aTokens.size() > 4 ||
-                    (aTokens.size() == 4 && (aTokens[3].mQuoted || !_ParseHex(aTokens[3].mText, &anEntry.mValue.mData))))
+                    (aTokens.size() == 4 && (aTokens[3].mQuoted || !ParseHex(aTokens[3].mText, &anEntry.mValue.mData))))
                     return aFail("bad bytes");
             } else {
                 return aFail("unknown type");
             }
-            std::string aFolded = _Fold(anEntry.mName);
+            std::string aFolded = FoldCase(anEntry.mName);
             if (aCurrent->mValues.count(aFolded) != 0)
                 return aFail("value given twice");
             aCurrent->mValues.emplace(aFolded, std::move(anEntry));
@@ -420,7 +420,7 @@ RegistryStore::LoadResult RegistryStore::Load()
         return LoadResult::Unreadable;
     }
     KeyMap aKeys;
-    if (aRead && _Parse(std::string(aData.begin(), aData.end()), &aKeys, &anError)) {
+    if (aRead && ParseKeys(std::string(aData.begin(), aData.end()), &aKeys, &anError)) {
         mKeys = std::move(aKeys);
         return LoadResult::Loaded;
     }
@@ -440,7 +440,7 @@ RegistryStore::LoadResult RegistryStore::Load()
 }
 
 // A change: saved at once, or kept for the next Flush.
-RegistryResult RegistryStore::_Save(KeyMap&& theKeys)
+RegistryResult RegistryStore::SaveKeys(KeyMap&& theKeys)
 {
     if (mReadOnly) {
         mLastError = "registry store '" + mFilePath + "' could not be read, so it is not written over";
@@ -449,23 +449,23 @@ RegistryResult RegistryStore::_Save(KeyMap&& theKeys)
     if (mDeferred) {
         if (mFlushFailing)
             return RegistryResult::WriteFailed;   // mLastError still says why
-        if (_SerializeKeys(theKeys) != _SerializeKeys(mKeys)) {
+        if (SerializeKeys(theKeys) != SerializeKeys(mKeys)) {
             mKeys = std::move(theKeys);
             mUnsaved = true;
         }
         return RegistryResult::Ok;
     }
-    return _Commit(std::move(theKeys));
+    return CommitKeys(std::move(theKeys));
 }
 
 // Writes theKeys as the file and, when that worked, makes them the store's content.
-RegistryResult RegistryStore::_Commit(KeyMap&& theKeys)
+RegistryResult RegistryStore::CommitKeys(KeyMap&& theKeys)
 {
     if (mReadOnly) {
         mLastError = "registry store '" + mFilePath + "' could not be read, so it is not written over";
         return RegistryResult::WriteFailed;
     }
-    std::string aText = _SerializeKeys(theKeys);
+    std::string aText = SerializeKeys(theKeys);
     std::string anError;
     if (!MakeParentDirectories(mFilePath) || !WriteFileAtomic(mFilePath, aText, &anError)) {
         mLastError = anError.empty() ? "cannot make the folder of '" + mFilePath + "'" : anError;
@@ -492,7 +492,7 @@ RegistryResult RegistryStore::Flush()
     if (!mUnsaved)
         return RegistryResult::Ok;
     KeyMap aKeys = mKeys;
-    RegistryResult aResult = _Commit(std::move(aKeys));
+    RegistryResult aResult = CommitKeys(std::move(aKeys));
     mUnsaved = aResult != RegistryResult::Ok;
     mFlushFailing = aResult != RegistryResult::Ok;
     return aResult;
@@ -513,13 +513,13 @@ int RegistryStore::SaveCount() const
 RegistryResult RegistryStore::Read(const std::string& theKeyPath, const std::string& theName, RegistryValue* theValue) const
 {
     std::vector<std::string> aNames;
-    if (!_SplitKeyPath(theKeyPath, &aNames) || !IsValidRegistryValueName(theName))
+    if (!SplitKeyPath(theKeyPath, &aNames) || !IsValidRegistryValueName(theName))
         return RegistryResult::BadName;
     std::lock_guard<std::mutex> aLock(mMutex);
-    auto aKey = mKeys.find(_FoldPath(aNames));
+    auto aKey = mKeys.find(FoldPath(aNames));
     if (aKey == mKeys.end())
         return RegistryResult::Absent;
-    auto anEntry = aKey->second.mValues.find(_Fold(theName));
+    auto anEntry = aKey->second.mValues.find(FoldCase(theName));
     if (anEntry == aKey->second.mValues.end())
         return RegistryResult::Absent;
     if (theValue != nullptr)
@@ -569,13 +569,13 @@ RegistryResult RegistryStore::ReadBytes(const std::string& theKeyPath, const std
 RegistryResult RegistryStore::Write(const std::string& theKeyPath, const std::string& theName, const RegistryValue& theValue)
 {
     std::vector<std::string> aNames;
-    if (!_SplitKeyPath(theKeyPath, &aNames) || !IsValidRegistryValueName(theName))
+    if (!SplitKeyPath(theKeyPath, &aNames) || !IsValidRegistryValueName(theName))
         return RegistryResult::BadName;
     std::lock_guard<std::mutex> aLock(mMutex);
     KeyMap aKeys = mKeys;
-    _AddKey(&aKeys, aNames);
-    Key& aKey = aKeys[_FoldPath(aNames)];
-    std::string aFolded = _Fold(theName);
+    AddKey(&aKeys, aNames);
+    Key& aKey = aKeys[FoldPath(aNames)];
+    std::string aFolded = FoldCase(theName);
     auto anOld = aKey.mValues.find(aFolded);
     Entry anEntry;
     anEntry.mName = anOld != aKey.mValues.end() ? anOld->second.mName : theName;
@@ -585,7 +585,7 @@ RegistryResult RegistryStore::Write(const std::string& theKeyPath, const std::st
     else
         anEntry.mValue.mNumber = 0;
     aKey.mValues[aFolded] = std::move(anEntry);
-    return _Save(std::move(aKeys));
+    return SaveKeys(std::move(aKeys));
 }
 
 RegistryResult RegistryStore::WriteString(const std::string& theKeyPath, const std::string& theName, const std::string& theValue)
@@ -615,38 +615,38 @@ RegistryResult RegistryStore::WriteBytes(const std::string& theKeyPath, const st
 RegistryResult RegistryStore::CreateKey(const std::string& theKeyPath)
 {
     std::vector<std::string> aNames;
-    if (!_SplitKeyPath(theKeyPath, &aNames))
+    if (!SplitKeyPath(theKeyPath, &aNames))
         return RegistryResult::BadName;
     std::lock_guard<std::mutex> aLock(mMutex);
-    if (mKeys.count(_FoldPath(aNames)) != 0)
+    if (mKeys.count(FoldPath(aNames)) != 0)
         return RegistryResult::Ok;
     KeyMap aKeys = mKeys;
-    _AddKey(&aKeys, aNames);
-    return _Save(std::move(aKeys));
+    AddKey(&aKeys, aNames);
+    return SaveKeys(std::move(aKeys));
 }
 
 RegistryResult RegistryStore::DeleteValue(const std::string& theKeyPath, const std::string& theName)
 {
     std::vector<std::string> aNames;
-    if (!_SplitKeyPath(theKeyPath, &aNames) || !IsValidRegistryValueName(theName))
+    if (!SplitKeyPath(theKeyPath, &aNames) || !IsValidRegistryValueName(theName))
         return RegistryResult::BadName;
     std::lock_guard<std::mutex> aLock(mMutex);
-    std::string aPath = _FoldPath(aNames);
+    std::string aPath = FoldPath(aNames);
     auto aKey = mKeys.find(aPath);
-    if (aKey == mKeys.end() || aKey->second.mValues.count(_Fold(theName)) == 0)
+    if (aKey == mKeys.end() || aKey->second.mValues.count(FoldCase(theName)) == 0)
         return RegistryResult::Absent;
     KeyMap aKeys = mKeys;
-    aKeys[aPath].mValues.erase(_Fold(theName));
-    return _Save(std::move(aKeys));
+    aKeys[aPath].mValues.erase(FoldCase(theName));
+    return SaveKeys(std::move(aKeys));
 }
 
 RegistryResult RegistryStore::DeleteKey(const std::string& theKeyPath)
 {
     std::vector<std::string> aNames;
-    if (!_SplitKeyPath(theKeyPath, &aNames))
+    if (!SplitKeyPath(theKeyPath, &aNames))
         return RegistryResult::BadName;
     std::lock_guard<std::mutex> aLock(mMutex);
-    std::string aPath = _FoldPath(aNames);
+    std::string aPath = FoldPath(aNames);
     if (mKeys.count(aPath) == 0)
         return RegistryResult::Absent;
     KeyMap aKeys = mKeys;
@@ -657,26 +657,26 @@ RegistryResult RegistryStore::DeleteKey(const std::string& theKeyPath)
         else
             ++anIt;
     }
-    return _Save(std::move(aKeys));
+    return SaveKeys(std::move(aKeys));
 }
 
 bool RegistryStore::KeyExists(const std::string& theKeyPath) const
 {
     std::vector<std::string> aNames;
-    if (!_SplitKeyPath(theKeyPath, &aNames))
+    if (!SplitKeyPath(theKeyPath, &aNames))
         return false;
     std::lock_guard<std::mutex> aLock(mMutex);
-    return mKeys.count(_FoldPath(aNames)) != 0;
+    return mKeys.count(FoldPath(aNames)) != 0;
 }
 
 std::vector<std::string> RegistryStore::ValueNames(const std::string& theKeyPath) const
 {
     std::vector<std::string> aResult;
     std::vector<std::string> aNames;
-    if (!_SplitKeyPath(theKeyPath, &aNames))
+    if (!SplitKeyPath(theKeyPath, &aNames))
         return aResult;
     std::lock_guard<std::mutex> aLock(mMutex);
-    auto aKey = mKeys.find(_FoldPath(aNames));
+    auto aKey = mKeys.find(FoldPath(aNames));
     if (aKey != mKeys.end()) {
         for (const auto& [aFolded, anEntry] : aKey->second.mValues)
             aResult.push_back(anEntry.mName);
@@ -688,10 +688,10 @@ std::vector<std::string> RegistryStore::SubkeyNames(const std::string& theKeyPat
 {
     std::vector<std::string> aResult;
     std::vector<std::string> aNames;
-    if (!_SplitKeyPath(theKeyPath, &aNames))
+    if (!SplitKeyPath(theKeyPath, &aNames))
         return aResult;
     std::lock_guard<std::mutex> aLock(mMutex);
-    std::string aBelow = _FoldPath(aNames) + "\\";
+    std::string aBelow = FoldPath(aNames) + "\\";
     for (auto anIt = mKeys.lower_bound(aBelow); anIt != mKeys.end() && anIt->first.compare(0, aBelow.size(), aBelow) == 0;
          ++anIt) {
         if (anIt->second.mNames.size() == aNames.size() + 1)
@@ -709,14 +709,14 @@ std::string RegistryStore::LastError() const
 std::string RegistryStore::Serialize() const
 {
     std::lock_guard<std::mutex> aLock(mMutex);
-    return _SerializeKeys(mKeys);
+    return SerializeKeys(mKeys);
 }
 
 bool RegistryStore::ParseText(const std::string& theText, std::string* theError)
 {
     KeyMap aKeys;
     std::string anError;
-    if (!_Parse(theText, &aKeys, &anError)) {
+    if (!ParseKeys(theText, &aKeys, &anError)) {
         if (theError != nullptr)
             *theError = anError;
         return false;

@@ -130,12 +130,12 @@ private:
     };
     using KeyMap = std::map<std::string, Key>;  // by folded path: names lower-cased, joined by '\\'
 
-    static bool _SplitKeyPath(const std::string& theKeyPath, std::vector<std::string>* theNames);
-    static std::string _SerializeKeys(const KeyMap& theKeys);
-    static bool _Parse(const std::string& theText, KeyMap* theKeys, std::string* theError);
-    static void _AddKey(KeyMap* theKeys, const std::vector<std::string>& theNames);
-    RegistryResult _Save(KeyMap&& theKeys);
-    RegistryResult _Commit(KeyMap&& theKeys);
+    static bool SplitKeyPath(const std::string& theKeyPath, std::vector<std::string>* theNames);
+    static std::string SerializeKeys(const KeyMap& theKeys);
+    static bool ParseKeys(const std::string& theText, KeyMap* theKeys, std::string* theError);
+    static void AddKey(KeyMap* theKeys, const std::vector<std::string>& theNames);
+    RegistryResult SaveKeys(KeyMap&& theKeys);
+    RegistryResult CommitKeys(KeyMap&& theKeys);
 
     std::string mFilePath;
     mutable std::mutex mMutex;

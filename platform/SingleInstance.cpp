@@ -20,7 +20,7 @@ namespace {
 constexpr size_t kMaxName = 64;
 constexpr size_t kMaxNotice = 256;
 
-bool _FillAddress(const std::string& thePath, sockaddr_un* theAddress)
+bool FillAddress(const std::string& thePath, sockaddr_un* theAddress)
 {
     std::memset(theAddress, 0, sizeof(*theAddress));
     theAddress->sun_family = AF_UNIX;
@@ -93,7 +93,7 @@ SingleInstance::Outcome SingleInstance::Acquire(const std::string& theName, cons
 
     // A socket file left by a copy that died is ours to replace: we hold the lock now.
     sockaddr_un anAddress;
-    if (!_FillAddress(mSocketPath, &anAddress)) {
+    if (!FillAddress(mSocketPath, &anAddress)) {
         if (theError != nullptr)
             *theError = "socket path too long: " + mSocketPath;
         return Outcome::First;   // we run alone all the same; only the notice cannot arrive
@@ -114,7 +114,7 @@ bool SingleInstance::Notify(const std::string& theNotice)
     if (mSocketPath.empty() || theNotice.size() > kMaxNotice)
         return false;
     sockaddr_un anAddress;
-    if (!_FillAddress(mSocketPath, &anAddress))
+    if (!FillAddress(mSocketPath, &anAddress))
         return false;
     int aFd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (aFd < 0)

@@ -11,7 +11,7 @@ constexpr uint16_t kHighControls[32] = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-void _AppendUtf8(std::string& theOut, uint32_t theCodePoint)
+void AppendUtf8(std::string& theOut, uint32_t theCodePoint)
 {
     if (theCodePoint < 0x80) {
         theOut += static_cast<char>(theCodePoint);
@@ -52,7 +52,7 @@ std::string Cp1252ToUtf8(const std::string& theText)
     for (char aChar : theText) {
         if (aChar == '\0')
             break;
-        _AppendUtf8(anOut, CodePointFromCp1252(static_cast<uint8_t>(aChar)));
+        AppendUtf8(anOut, CodePointFromCp1252(static_cast<uint8_t>(aChar)));
     }
     return anOut;
 }

@@ -18,7 +18,7 @@ int gFailures = 0;
 int gFailAfter = 0;
 
 // Whether this start is one a test asked to fail.
-bool _TakeFailure()
+bool TakeFailure()
 {
     std::lock_guard<std::mutex> aLock(gMutex);
     if (gFailures == 0)
@@ -40,7 +40,7 @@ bool StartThread(std::thread* theThread, std::function<void()> theBody, std::str
             *theError = "a thread could not be started: " + theWhy;
         return false;
     };
-    if (_TakeFailure())
+    if (TakeFailure())
         return aRefused(std::strerror(EAGAIN));
     try {
         *theThread = std::thread([aBody = std::move(theBody)] {

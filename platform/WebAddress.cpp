@@ -18,21 +18,21 @@ namespace {
 
 constexpr size_t kMaxAddress = 2048;
 
-ServiceSlot<WebBrowser>& _Slot()
+ServiceSlot<WebBrowser>& TheSlot()
 {
     static SystemWebBrowser sDefault;
     static ServiceSlot<WebBrowser> sSlot(&sDefault);
     return sSlot;
 }
 
-bool _Fail(std::string* theReason, const char* theText)
+bool FailWith(std::string* theReason, const char* theText)
 {
     if (theReason != nullptr)
         *theReason = theText;
     return false;
 }
 
-bool _StartsWithNoCase(const std::string& theText, const char* thePrefix)
+bool StartsWithNoCase(const std::string& theText, const char* thePrefix)
 {
     size_t aLength = std::strlen(thePrefix);
     if (theText.size() < aLength)
@@ -52,21 +52,21 @@ bool _StartsWithNoCase(const std::string& theText, const char* thePrefix)
 bool IsSafeWebAddress(const std::string& theAddress, std::string* theReason)
 {
     if (theAddress.size() > kMaxAddress)
-        return _Fail(theReason, "the address is too long");
+        return FailWith(theReason, "the address is too long");
     size_t aHostStart;
-    if (_StartsWithNoCase(theAddress, "http://"))
+    if (StartsWithNoCase(theAddress, "http://"))
         aHostStart = 7;
-    else if (_StartsWithNoCase(theAddress, "https://"))
+    else if (StartsWithNoCase(theAddress, "https://"))
         aHostStart = 8;
     else
-        return _Fail(theReason, "only http and https addresses are opened");
+        return FailWith(theReason, "only http and https addresses are opened");
     for (char aChar : theAddress) {
         unsigned char aByte = static_cast<unsigned char>(aChar);
         if (aByte <= 0x20 || aByte >= 0x7F)
-            return _Fail(theReason, "the address holds a blank, a control or a non-ASCII character");
+            return FailWith(theReason, "the address holds a blank, a control or a non-ASCII character");
         if (aChar == '"' || aChar == '\'' || aChar == '<' || aChar == '>' || aChar == '\\' || aChar == '`' ||
             aChar == '{' || aChar == '}' || aChar == '|' || aChar == '^')
-            return _Fail(theReason, "the address holds a character that must be escaped");
+            return FailWith(theReason, "the address holds a character that must be escaped");
     }
     size_t aHostEnd = theAddress.find_first_of("/?#", aHostStart);
     std::string aHost = theAddress.substr(aHostStart, aHostEnd == std::string::npos ? std::string::npos : aHostEnd - aHostStart);
@@ -74,7 +74,7 @@ bool IsSafeWebAddress(const std::string& theAddress, std::string* theReason)
     if (anAt != std::string::npos)
         aHost = aHost.substr(anAt + 1);
     if (aHost.empty() || aHost[0] == ':' || aHost[0] == '.' || aHost[0] == '-')
-        return _Fail(theReason, "the address has no host");
+        return FailWith(theReason, "the address has no host");
     return true;
 }
 
@@ -135,12 +135,12 @@ bool OpenWebAddress(const std::string& theAddress, std::string* theError)
 
 WebBrowser& GetWebBrowser()
 {
-    return _Slot().Get();
+    return TheSlot().Get();
 }
 
 WebBrowser* InstallWebBrowser(WebBrowser* theBrowser)
 {
-    return _Slot().Install(theBrowser);
+    return TheSlot().Install(theBrowser);
 }
 
 } // namespace Platform

@@ -12,14 +12,14 @@ namespace Platform {
 
 namespace {
 
-ServiceSlot<WindowSystem>& _Slot()
+ServiceSlot<WindowSystem>& TheSlot()
 {
     static HeadlessWindowSystem sDefault;
     static ServiceSlot<WindowSystem> sSlot(&sDefault);
     return sSlot;
 }
 
-BackEndList<WindowSystem>& _BackEnds()
+BackEndList<WindowSystem>& RegisteredBackEnds()
 {
     static BackEndList<WindowSystem> sList("window system");
     static const bool sFilled = [] {
@@ -77,7 +77,7 @@ void WindowSystem::StopFrameTimer()
     mFrameTimer.Stop();
 }
 
-void WindowSystem::_PumpTimer()
+void WindowSystem::PumpTimer()
 {
     uint32_t aNow = GetClock().Milliseconds();
     if (!mFrameTimer.Due(aNow))
@@ -92,7 +92,7 @@ void WindowSystem::_PumpTimer()
     mQueue.push_back(aTimer);
 }
 
-void WindowSystem::_PublishPointer(int32_t theX, int32_t theY, bool theInside)
+void WindowSystem::PublishPointer(int32_t theX, int32_t theY, bool theInside)
 {
     uint64_t aPacked = static_cast<uint32_t>(theX) | (static_cast<uint64_t>(static_cast<uint32_t>(theY) & 0x7FFFFFFFu) << 32) |
                        (theInside ? (uint64_t(1) << 63) : 0);
@@ -114,27 +114,27 @@ PointerState WindowSystem::Pointer() const
 
 WindowSystem& GetWindowSystem()
 {
-    return _Slot().Get();
+    return TheSlot().Get();
 }
 
 WindowSystem* InstallWindowSystem(WindowSystem* theSystem)
 {
-    return _Slot().Install(theSystem);
+    return TheSlot().Install(theSystem);
 }
 
 void AddWindowSystemBackEnd(const std::string& theName, WindowSystemFactory theCreate, bool theFirst)
 {
-    _BackEnds().Add(theName, theCreate, theFirst);
+    RegisteredBackEnds().Add(theName, theCreate, theFirst);
 }
 
 std::unique_ptr<WindowSystem> CreateWindowSystem(const std::string& theName, std::string* theError)
 {
-    return _BackEnds().Create(theName, theError);
+    return RegisteredBackEnds().Create(theName, theError);
 }
 
 std::vector<std::string> WindowSystemBackEndNames()
 {
-    return _BackEnds().Names();
+    return RegisteredBackEnds().Names();
 }
 
 int32_t FitScale(int32_t theFrameWidth, int32_t theFrameHeight, int32_t theAreaWidth, int32_t theAreaHeight)

@@ -153,9 +153,9 @@ public:
 
 protected:
     // Back ends publish the pointer here (main thread) for Pointer() to read from any thread.
-    void _PublishPointer(int32_t theX, int32_t theY, bool theInside);
+    void PublishPointer(int32_t theX, int32_t theY, bool theInside);
     // Queues the timer message when due; back ends call it from PumpEvents.
-    void _PumpTimer();
+    void PumpTimer();
 
     std::deque<WindowMessage> mQueue;
     FrameTimer mFrameTimer;

@@ -92,7 +92,7 @@ void LevelData::AddPuzzle(const std::string& theLevel, const std::string& theFil
 
 bool LevelData::HasLevel(const char* theName) const { return theName != nullptr && mLevels.count(theName) != 0; }
 
-const LevelData::Level& LevelData::_CheckLevel() const {
+const LevelData::Level& LevelData::CheckedLevel() const {
     auto it = mLevels.find(mCurrentLevel);
     if (it == mLevels.end()) throw Utility::Exception("LevelData::CheckLevel() : invalid level");
     return it->second;
@@ -101,13 +101,13 @@ const LevelData::Level& LevelData::_CheckLevel() const {
 void LevelData::SetCurrentLevel(const char* theName) {
     mCurrentLevel = theName != nullptr ? theName : "";
     mCurrentPuzzle = 0;
-    _CheckLevel();
+    CheckedLevel();
 }
 
-const std::vector<LevelData::PuzzleEntry>& LevelData::GetPuzzles() const { return _CheckLevel().mPuzzles; }
+const std::vector<LevelData::PuzzleEntry>& LevelData::GetPuzzles() const { return CheckedLevel().mPuzzles; }
 
 const char* LevelData::GetCurrentPuzzleFile() const {
-    const Level& aLevel = _CheckLevel();
+    const Level& aLevel = CheckedLevel();
     if (mCurrentPuzzle < 0 || size_t(mCurrentPuzzle) >= aLevel.mPuzzles.size())
         throw Utility::Exception("LevelData::GetCurrentPuzzleFile() : invalid puzzle");
     return aLevel.mPuzzles[size_t(mCurrentPuzzle)].mFile.c_str();

@@ -54,5 +54,5 @@ public:
     int32_t mCurrentPuzzle = -1;
 
 private:
-    const Level& _CheckLevel() const;
+    const Level& CheckedLevel() const;
 };

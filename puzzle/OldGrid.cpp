@@ -42,7 +42,7 @@ OldGrid::OldGrid(PuzzleHost* theApp, int32_t theNumRows, int32_t theNumCols, Qui
 
 OldGrid::~OldGrid()
 {
-    _DeleteAllTiles();
+    DeleteAllTiles();
 }
 
 Quib::Image* OldGrid::GetImage(int32_t theImageId) const
@@ -50,7 +50,7 @@ Quib::Image* OldGrid::GetImage(int32_t theImageId) const
     return mApp->GetImage(theImageId);
 }
 
-void OldGrid::_DeleteAllTiles()
+void OldGrid::DeleteAllTiles()
 {
     for (Tile* aTile : mTiles)
         delete aTile;
@@ -69,7 +69,7 @@ void OldGrid::Clear()
             aCell.mIsSticky = false;
         }
     }
-    _DeleteAllTiles();
+    DeleteAllTiles();
     mHistory.Clear();
     mReplay.Clear();
     mReplayActive = false;
@@ -275,14 +275,14 @@ void OldGrid::LoadFromFile(const char* thePath)
 {
     Quib::Buffer aBuffer;
     if (thePath == nullptr || !ReadDataFile(thePath, &aBuffer)) {
-        _ResetForLoad();
+        ResetForLoad();
         throw Utility::Exception("Mozar::Grid::LoadFromFile() : couldn't open level file");
     }
     const uint8_t* aData = aBuffer.GetData();
     LoadFromText(aData ? std::string(reinterpret_cast<const char*>(aData), aBuffer.GetByteSize()) : std::string());
 }
 
-void OldGrid::_ResetForLoad()
+void OldGrid::ResetForLoad()
 {
     Clear();
     mTilesLeft = 0;
@@ -298,7 +298,7 @@ void OldGrid::_ResetForLoad()
 
 void OldGrid::LoadFromText(const std::string& theBytes)
 {
-    _ResetForLoad();
+    ResetForLoad();
     bool anInTagName = false;
     bool aTagComplete = false;
     std::string aTagName, aUuidText, aDifficultyText, aDataText;
@@ -390,14 +390,14 @@ void OldGrid::LoadFromText(const std::string& theBytes)
             if (mCells[r][c].mTile != nullptr && !mCells[r][c].mIsFixed)
                 mTileTotal++;
 
-    _LoadPicture();
+    LoadPicture();
 
     mSolved = false;
     UpdateAim();
     CountCells();
 }
 
-void OldGrid::_LoadPicture()
+void OldGrid::LoadPicture()
 {
     mHasPicture = false;
     if (mName.empty())

@@ -246,17 +246,17 @@ public:
     Quib::Image* GetImage(int32_t theImageId) const;
 
 private:
-    void _DeleteAllTiles();
-    void _ResetForLoad();
-    void _LoadPicture();
-    void _UpdateBlinks();
-    void _StepReplay();
-    void _StartFeedbackBlink(int32_t theRow, int32_t theCol);
-    bool _IsHintTile(int32_t theRow, int32_t theCol) const;
+    void DeleteAllTiles();
+    void ResetForLoad();
+    void LoadPicture();
+    void UpdateBlinks();
+    void StepOneReplay();
+    void StartFeedbackBlink(int32_t theRow, int32_t theCol);
+    bool IsHintTile(int32_t theRow, int32_t theCol) const;
     // No tile stands between the cell and the edge that a shot in direction theDir comes from.
-    bool _IsLaneClearBehind(int32_t theRow, int32_t theCol, int32_t theDir) const;
-    void _DrawCells(Quib::Graphics* g, bool theDrawGlint, bool theReveal, int32_t theRevealLimit);
-    void _DrawAim(Quib::Graphics* g);
+    bool IsLaneClearBehind(int32_t theRow, int32_t theCol, int32_t theDir) const;
+    void DrawCells(Quib::Graphics* g, bool theDrawGlint, bool theReveal, int32_t theRevealLimit);
+    void DrawAim(Quib::Graphics* g);
 };
 
 } // namespace Mozar

@@ -29,7 +29,7 @@ bool OldGrid::IsCursorOnAim() const
     return mCanPull && mCursorCol == mPullCol && mCursorRow == mPullRow;
 }
 
-void OldGrid::_StartFeedbackBlink(int32_t theRow, int32_t theCol)
+void OldGrid::StartFeedbackBlink(int32_t theRow, int32_t theCol)
 {
     Cell& aCell = mCells[theRow][theCol];
     aCell.mBlinkState = 1;
@@ -45,11 +45,11 @@ int32_t OldGrid::TestCursorCell()
         return 0;
     const Cell& aCell = mCells[aRow][aCol];
     if (aCell.mIsFixed) {
-        _StartFeedbackBlink(aRow, aCol);
+        StartFeedbackBlink(aRow, aCol);
         return 1;
     }
     if (aCell.mTile != nullptr && aCell.mIsSticky) {
-        _StartFeedbackBlink(aRow, aCol);
+        StartFeedbackBlink(aRow, aCol);
         return 4;
     }
     for (int32_t d = 0; d < 4; d++) {
@@ -102,7 +102,7 @@ void OldGrid::StopBlinking()
             mCells[r][c].mBlinkLoops = false;
 }
 
-void OldGrid::_UpdateBlinks()
+void OldGrid::UpdateBlinks()
 {
     for (int32_t r = 0; r < mNumRows; r++) {
         for (int32_t c = 0; c < mNumCols; c++) {
@@ -163,7 +163,7 @@ bool OldGrid::HasClearLineToEdge(int32_t theRow, int32_t theCol) const
     return !AnyTileIn(theRow, theRow, theCol + 1, mNumCols - 1);
 }
 
-bool OldGrid::_IsHintTile(int32_t theRow, int32_t theCol) const
+bool OldGrid::IsHintTile(int32_t theRow, int32_t theCol) const
 {
     const Cell& aCell = mCells[theRow][theCol];
     return !aCell.mIsTarget && !aCell.mIsFixed && aCell.mTile != nullptr && HasClearLineToEdge(theRow, theCol);
@@ -173,7 +173,7 @@ bool OldGrid::FindHintTile(int32_t& theRow, int32_t& theCol) const
 {
     for (int32_t r = 0; r < mNumRows; r++) {
         for (int32_t c = 0; c < mNumCols; c++) {
-            if (_IsHintTile(r, c)) {
+            if (IsHintTile(r, c)) {
                 theRow = r;
                 theCol = c;
                 return true;
@@ -192,7 +192,7 @@ bool OldGrid::FindNextHintTile(int32_t& theRow, int32_t& theCol, int32_t theSkip
         for (int32_t c = aStartCol; c < mNumCols; c++) {
             if (r == theSkipRow && c == theSkipCol)
                 continue;
-            if (_IsHintTile(r, c)) {
+            if (IsHintTile(r, c)) {
                 theRow = r;
                 theCol = c;
                 return true;

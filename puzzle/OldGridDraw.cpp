@@ -49,7 +49,7 @@ void OldGrid::Draw(Quib::Graphics* g, bool theDrawAim, bool theDrawPicture, bool
     // 2. Cell backgrounds.
     bool aReveal = mSolved && !mTilesMoving && mHasPicture && !mReplayActive;
     int32_t aRevealLimit = mNumRows * mNumCols - mRevealCount;
-    _DrawCells(&aCellG, theDrawGlint, aReveal, aRevealLimit);
+    DrawCells(&aCellG, theDrawGlint, aReveal, aRevealLimit);
 
     // 3. Tiles.
     for (int32_t i = 0; i < mTiles.Count(); i++) {
@@ -92,10 +92,10 @@ void OldGrid::Draw(Quib::Graphics* g, bool theDrawAim, bool theDrawPicture, bool
 
     // 6. Cursor and the lane's arrows.
     if (theDrawAim && !mSolved && IsInside(mCursorRow, mCursorCol))
-        _DrawAim(&aCellG);
+        DrawAim(&aCellG);
 }
 
-void OldGrid::_DrawCells(Quib::Graphics* g, bool theDrawGlint, bool theReveal, int32_t theRevealLimit)
+void OldGrid::DrawCells(Quib::Graphics* g, bool theDrawGlint, bool theReveal, int32_t theRevealLimit)
 {
     int32_t w, h;
     GetCellSize(w, h);
@@ -163,7 +163,7 @@ void OldGrid::_DrawCells(Quib::Graphics* g, bool theDrawGlint, bool theReveal, i
     }
 }
 
-void OldGrid::_DrawAim(Quib::Graphics* g)
+void OldGrid::DrawAim(Quib::Graphics* g)
 {
     int32_t w, h;
     GetCellSize(w, h);

@@ -296,7 +296,7 @@ void OldGrid::DropLastMove()
     mMoveCount--;
 }
 
-bool OldGrid::_IsLaneClearBehind(int32_t theRow, int32_t theCol, int32_t theDir) const
+bool OldGrid::IsLaneClearBehind(int32_t theRow, int32_t theCol, int32_t theDir) const
 {
     int32_t aCol = theCol, aRow = theRow;
     StepInDirection(aCol, aRow, theDir, -1);
@@ -343,7 +343,7 @@ bool OldGrid::FindAimForCell(int32_t theRow, int32_t theCol, int32_t thePreferre
         StepInDirection(aCol, aRow, d, 1);
         if (!IsInside(aRow, aCol) || mCells[aRow][aCol].mTile == nullptr || IsBouncer(aRow, aCol))
             continue;
-        aCandidates[d] = _IsLaneClearBehind(theRow, theCol, d);
+        aCandidates[d] = IsLaneClearBehind(theRow, theCol, d);
     }
     return PickAim(aCandidates, theRow, theCol, thePreferredDir, theDir, theIndex);
 }
@@ -358,7 +358,7 @@ bool OldGrid::FindAimToPull(int32_t theRow, int32_t theCol, int32_t thePreferred
         return false;
     bool aCandidates[4] = {};
     for (int32_t d = 0; d < 4; d++)
-        aCandidates[d] = _IsLaneClearBehind(theRow, theCol, d);
+        aCandidates[d] = IsLaneClearBehind(theRow, theCol, d);
     return PickAim(aCandidates, theRow, theCol, thePreferredDir, theDir, theIndex);
 }
 

@@ -76,11 +76,11 @@ void OldGrid::Update()
         mHighlightAlpha += 5;
 
     // 7. Blinks.
-    _UpdateBlinks();
+    UpdateBlinks();
 
     // 8. Replay.
     if (mReplayActive)
-        _StepReplay();
+        StepOneReplay();
 
     // 9. Glint sweeps.
     if (mGlintActive) {
@@ -97,7 +97,7 @@ void OldGrid::Update()
     }
 }
 
-void OldGrid::_StepReplay()
+void OldGrid::StepOneReplay()
 {
     // Once the last move has been applied the replay applies nothing more; it used to repeat the
     // last move on every update, which on a board left unsolved kept shooting tiles.

@@ -112,7 +112,7 @@ void Tile::Update()
                 mTicksSinceLanding = 0;
             }
         } else if (mMotion == MOTION_IN) {
-            _UpdateFlightIn();
+            UpdateFlightIn();
         }
     }
 
@@ -133,7 +133,7 @@ void Tile::Update()
     }
 }
 
-void Tile::_UpdateFlightIn()
+void Tile::UpdateFlightIn()
 {
     int32_t w, h;
     mGrid->GetCellSize(w, h);
@@ -194,7 +194,7 @@ void Tile::Draw(Quib::Graphics* g)
     }
 
     if (mGlow > 0)
-        _DrawTrail(g, aX, aY);
+        DrawTrail(g, aX, aY);
     if (mRemoved)
         return;
 
@@ -255,7 +255,7 @@ void Tile::Draw(Quib::Graphics* g)
     }
 }
 
-void Tile::_DrawTrail(Quib::Graphics* g, int32_t theX, int32_t theY)
+void Tile::DrawTrail(Quib::Graphics* g, int32_t theX, int32_t theY)
 {
     static const int32_t kTrailImages[4] = {Mozar::IMAGE_TILETRAIL_UP, Mozar::IMAGE_TILETRAIL_RIGHT,
                                             Mozar::IMAGE_TILETRAIL_DOWN, Mozar::IMAGE_TILETRAIL_LEFT};

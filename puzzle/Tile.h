@@ -61,6 +61,6 @@ public:
     void Draw(Quib::Graphics* g);
 
 private:
-    void _UpdateFlightIn();
-    void _DrawTrail(Quib::Graphics* g, int32_t theX, int32_t theY);
+    void UpdateFlightIn();
+    void DrawTrail(Quib::Graphics* g, int32_t theX, int32_t theY);
 };

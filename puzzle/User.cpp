@@ -50,7 +50,7 @@ bool PuzzleRecord::IsMaxed() const {
 
 // LevelRecords
 
-bool LevelRecords::_IsKnown(const Uuid& theUuid) const {
+bool LevelRecords::IsKnown(const Uuid& theUuid) const {
     return mContext == nullptr || mContext->mLevelData == nullptr || mContext->mLevelData->HasUuid(theUuid);
 }
 
@@ -70,14 +70,14 @@ PuzzleRecord* LevelRecords::GetRecord(const Uuid& theUuid) const {
 int32_t LevelRecords::GetCompletedCount() const {
     int32_t aCount = 0;
     for (const auto& [aUuid, aRecord] : mRecords)
-        if (_IsKnown(aUuid)) ++aCount;
+        if (IsKnown(aUuid)) ++aCount;
     return aCount;
 }
 
 int32_t LevelRecords::GetMaxedCount() const {
     int32_t aCount = 0;
     for (const auto& [aUuid, aRecord] : mRecords)
-        if (_IsKnown(aUuid) && aRecord->IsMaxed()) ++aCount;
+        if (IsKnown(aUuid) && aRecord->IsMaxed()) ++aCount;
     return aCount;
 }
 
@@ -87,7 +87,7 @@ void LevelRecords::Save(Quib::Buffer& theBuffer) const {
     WriteFlag(theBuffer, mOpenShown);
     WriteFlag(theBuffer, mVisited);
     for (const auto& [aUuid, aRecord] : mRecords) {
-        if (!_IsKnown(aUuid)) continue;
+        if (!IsKnown(aUuid)) continue;
         std::string aText = Uuid::Uuid2String(aUuid);
         WriteInt(theBuffer, int32_t(aText.size()));
         theBuffer.WriteBytes(reinterpret_cast<const uint8_t*>(aText.data()), int(aText.size()));
@@ -130,12 +130,12 @@ User::User(Quib::Buffer& theBuffer, const RecordContext* theContext) : mContext(
             int32_t aMoves = theBuffer.ReadLong();
             int32_t aTime = theBuffer.ReadLong();
             MarkVisited(aLevel);
-            _GetOrCreateTable(aLevel)->AddRecord(aUuid, aMoves, aTime);
+            GetOrCreateTable(aLevel)->AddRecord(aUuid, aMoves, aTime);
         }
         if (aOpenShown) SetOpenShown(aLevel);
         if (aVisited) {
             MarkVisited(aLevel);
-            _GetOrCreateTable(aLevel)->SetLastPuzzleUnlocked(aLastUnlocked);
+            GetOrCreateTable(aLevel)->SetLastPuzzleUnlocked(aLastUnlocked);
         }
     }
 }
@@ -164,7 +164,7 @@ LevelRecords* User::GetLevelRecords(int32_t theLevel) const {
     return it == mLevelRecords.end() ? nullptr : it->second.get();
 }
 
-LevelRecords* User::_GetOrCreateTable(int32_t theLevel) {
+LevelRecords* User::GetOrCreateTable(int32_t theLevel) {
     std::unique_ptr<LevelRecords>& aTable = mLevelRecords[theLevel];
     if (!aTable) aTable = std::make_unique<LevelRecords>(mContext);
     return aTable.get();
@@ -189,14 +189,14 @@ void User::AddRecord(const Uuid& theUuid, int32_t theMoves, int32_t theTimeMs) {
 
 void User::AddRecordToLevel(int32_t theLevel, const Uuid& theUuid, int32_t theMoves, int32_t theTimeMs) {
     MarkVisited(theLevel);
-    _GetOrCreateTable(theLevel)->AddRecord(theUuid, theMoves, theTimeMs);
+    GetOrCreateTable(theLevel)->AddRecord(theUuid, theMoves, theTimeMs);
 }
 
 bool User::MarkVisited(int32_t theLevel) {
-    LevelRecords* aTable = _GetOrCreateTable(theLevel);
+    LevelRecords* aTable = GetOrCreateTable(theLevel);
     bool aWasVisited = aTable->mVisited;
     aTable->mVisited = true;
     return aWasVisited;
 }
 
-void User::SetOpenShown(int32_t theLevel) { _GetOrCreateTable(theLevel)->mOpenShown = true; }
+void User::SetOpenShown(int32_t theLevel) { GetOrCreateTable(theLevel)->mOpenShown = true; }

@@ -64,7 +64,7 @@ public:
     bool mVisited = false;
 
 private:
-    bool _IsKnown(const Uuid& theUuid) const;
+    bool IsKnown(const Uuid& theUuid) const;
 };
 
 class User {
@@ -113,5 +113,5 @@ public:
     bool mIntroSeen = false;
 
 private:
-    LevelRecords* _GetOrCreateTable(int32_t theLevel);
+    LevelRecords* GetOrCreateTable(int32_t theLevel);
 };

@@ -31,7 +31,7 @@ UserManager::~UserManager() {
     }
 }
 
-void UserManager::_AppendId(int32_t theId) {
+void UserManager::AppendId(int32_t theId) {
     // A hand-edited directory may list an id twice; one profile, one entry.
     if (std::find(mIds.begin(), mIds.end(), theId) == mIds.end()) mIds.push_back(theId);
 }
@@ -51,7 +51,7 @@ User* UserManager::AddUser(const std::string& theName) {
     int32_t aId = GetFreeId();
     User* aUser = CreateUser(theName, aId);
     SetCurrentUser(aId);
-    _AppendId(aId);
+    AppendId(aId);
     return aUser;
 }
 
@@ -158,7 +158,7 @@ void UserManager::LoadDirectory(const std::string& theFolder) {
     std::string aPath = theFolder + "directory.txt";
     Quib::Buffer aBuffer;
     if (Mozar::ReadDataFile(aPath, &aBuffer)) {
-        while (!aBuffer.AtReadEnd()) _AppendId(Mozar::ParseLeadingInt(aBuffer.ReadLine()));
+        while (!aBuffer.AtReadEnd()) AppendId(Mozar::ParseLeadingInt(aBuffer.ReadLine()));
         return;
     }
     // Rebuilt from the profile files; written at once unless an unreadable file is in the way
@@ -175,7 +175,7 @@ bool UserManager::ScanDirectory(const std::string& theFolder) {
         if (aId >= 1) aFound.push_back(aId);
     }
     std::sort(aFound.begin(), aFound.end());
-    for (int32_t aId : aFound) _AppendId(aId);
+    for (int32_t aId : aFound) AppendId(aId);
     return true;
 }
 

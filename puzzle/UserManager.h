@@ -70,7 +70,7 @@ public:
     std::vector<std::unique_ptr<User>> mUsers;  // load and creation order
 
 private:
-    void _AppendId(int32_t theId);
+    void AppendId(int32_t theId);
 
     RecordContext mContext;
     std::string mLastError;

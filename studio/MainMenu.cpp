@@ -49,7 +49,7 @@ ZoMainMenu::~ZoMainMenu()
     delete mOptionsButton;
 }
 
-std::vector<Quib::ButtonWidget*> ZoMainMenu::_Buttons() const
+std::vector<Quib::ButtonWidget*> ZoMainMenu::Buttons() const
 {
     std::vector<Quib::ButtonWidget*> aButtons = mModeButtons;
     for (Quib::ButtonWidget* aButton : {mQuitButton, mHighScoresButton, mMoreGamesButton, mOptionsButton}) {
@@ -62,14 +62,14 @@ std::vector<Quib::ButtonWidget*> ZoMainMenu::_Buttons() const
 void ZoMainMenu::AttachToManager(Quib::WidgetManager* theManager)
 {
     Widget::AttachToManager(theManager);
-    for (Quib::ButtonWidget* aButton : _Buttons())
+    for (Quib::ButtonWidget* aButton : Buttons())
         theManager->AddWidget(aButton);
 }
 
 void ZoMainMenu::DetachFromManager(Quib::WidgetManager* theManager)
 {
     Widget::DetachFromManager(theManager);
-    for (Quib::ButtonWidget* aButton : _Buttons())
+    for (Quib::ButtonWidget* aButton : Buttons())
         theManager->RemoveWidget(aButton);
 }
 
@@ -77,7 +77,7 @@ void ZoMainMenu::OrderChanged()
 {
     if (mWidgetManager == nullptr)
         return;
-    for (Quib::ButtonWidget* aButton : _Buttons())
+    for (Quib::ButtonWidget* aButton : Buttons())
         mWidgetManager->PutInFront(aButton, this);
 }
 

@@ -70,5 +70,5 @@ public:
 
 protected:
     // The buttons in the order they join the manager.
-    std::vector<Quib::ButtonWidget*> _Buttons() const;
+    std::vector<Quib::ButtonWidget*> Buttons() const;
 };

@@ -19,24 +19,24 @@ ZoPcmBuffer::~ZoPcmBuffer()
 
 namespace {
 
-void _Add(std::atomic<int>* theProgress)
+void StepProgress(std::atomic<int>* theProgress)
 {
     if (theProgress != nullptr)
         theProgress->fetch_add(1);
 }
 
-bool _IsSpace(char theChar)
+bool IsSpace(char theChar)
 {
     return std::isspace(static_cast<unsigned char>(theChar)) != 0;
 }
 
-bool _Put16(FILE* theFile, uint32_t theValue)
+bool PutLittle16(FILE* theFile, uint32_t theValue)
 {
     uint8_t aBytes[2] = {static_cast<uint8_t>(theValue), static_cast<uint8_t>(theValue >> 8)};
     return std::fwrite(aBytes, 1, 2, theFile) == 2;
 }
 
-bool _Put32(FILE* theFile, uint32_t theValue)
+bool PutLittle32(FILE* theFile, uint32_t theValue)
 {
     uint8_t aBytes[4];
     for (int i = 0; i < 4; ++i)
@@ -44,19 +44,19 @@ bool _Put32(FILE* theFile, uint32_t theValue)
     return std::fwrite(aBytes, 1, 4, theFile) == 4;
 }
 
-bool _PutText(FILE* theFile, const char* theText)
+bool PutTag(FILE* theFile, const char* theText)
 {
     return std::fwrite(theText, 1, 4, theFile) == 4;
 }
 
-bool _WriteHeader(FILE* theFile, int32_t theChannels, int32_t theRate, uint32_t theDataSize)
+bool WriteHeader(FILE* theFile, int32_t theChannels, int32_t theRate, uint32_t theDataSize)
 {
     uint32_t aBlockAlign = static_cast<uint32_t>(theChannels) * 16 / 8;
-    return _PutText(theFile, "RIFF") && _Put32(theFile, theDataSize + 36) && _PutText(theFile, "WAVE") &&
-           _PutText(theFile, "fmt ") && _Put32(theFile, 16) && _Put16(theFile, 1) &&
-           _Put16(theFile, static_cast<uint32_t>(theChannels)) && _Put32(theFile, static_cast<uint32_t>(theRate)) &&
-           _Put32(theFile, aBlockAlign * static_cast<uint32_t>(theRate)) && _Put16(theFile, aBlockAlign) &&
-           _Put16(theFile, 16) && _PutText(theFile, "data") && _Put32(theFile, theDataSize);
+    return PutTag(theFile, "RIFF") && PutLittle32(theFile, theDataSize + 36) && PutTag(theFile, "WAVE") &&
+           PutTag(theFile, "fmt ") && PutLittle32(theFile, 16) && PutLittle16(theFile, 1) &&
+           PutLittle16(theFile, static_cast<uint32_t>(theChannels)) && PutLittle32(theFile, static_cast<uint32_t>(theRate)) &&
+           PutLittle32(theFile, aBlockAlign * static_cast<uint32_t>(theRate)) && PutLittle16(theFile, aBlockAlign) &&
+           PutLittle16(theFile, 16) && PutTag(theFile, "data") && PutLittle32(theFile, theDataSize);
 }
 
 // An Ogg Vorbis track opened with Tremor, which owns the FILE* once it accepted it.
@@ -103,7 +103,7 @@ public:
 };
 
 // Decodes a whole track into theFile; false unless every stated byte was decoded and written.
-bool _AppendTrack(const std::string& thePath, FILE* theFile, uint64_t* theWritten)
+bool AppendTrack(const std::string& thePath, FILE* theFile, uint64_t* theWritten)
 {
     Track aTrack;
     if (!aTrack.Open(thePath))
@@ -154,13 +154,13 @@ std::vector<int> ZoMusicCache::ParsePlaylist(const std::string& theText, size_t 
         size_t aStart = aPos;
         while (aPos < aSize && theText[aPos] != '\n' && aPos - aStart < 1023)
             ++aPos;
-        while (aPos < aSize && _IsSpace(theText[aPos]))
+        while (aPos < aSize && IsSpace(theText[aPos]))
             ++aPos;
     }
     std::vector<int> anEntries;
     int aCount = 0;
     for (;;) {
-        while (aPos < aSize && _IsSpace(theText[aPos]))
+        while (aPos < aSize && IsSpace(theText[aPos]))
             ++aPos;
         if (aPos >= aSize)
             break;
@@ -243,7 +243,7 @@ bool ZoMusicCache::WriteWavFile(FILE* theFile, const ZoPcmBuffer& theFirst, int 
 {
     if (theFile == nullptr)
         return false;
-    if (!_WriteHeader(theFile, theFirst.mChannels, theFirst.mRate, static_cast<uint32_t>(theDataSize)))
+    if (!WriteHeader(theFile, theFirst.mChannels, theFirst.mRate, static_cast<uint32_t>(theDataSize)))
         return false;
     size_t aSize = theFirst.mSize > 0 ? static_cast<size_t>(theFirst.mSize) : 0;
     return aSize == 0 || std::fwrite(theFirst.mData, 1, aSize, theFile) == aSize;
@@ -288,7 +288,7 @@ void ZoMusicCache::Build(const char* theBaseName, int theLastTrack, std::atomic<
         }
     }
     for (int i = 0; i < aTrackCount; ++i)
-        _Add(theProgress);
+        StepProgress(theProgress);
     if (!aWhole)
         return;   // nothing that could be trusted later is written
 
@@ -298,16 +298,16 @@ void ZoMusicCache::Build(const char* theBaseName, int theLastTrack, std::atomic<
     if (!aCache.Open(aCacheName))
         return;
     FILE* aFile = aCache.Stream();
-    bool anOk = aFile != nullptr && _WriteHeader(aFile, aChannels, aRate, 0);
+    bool anOk = aFile != nullptr && WriteHeader(aFile, aChannels, aRate, 0);
     uint64_t aWritten = 0;
     for (size_t i = 0; anOk && i < anEntries.size(); ++i) {
-        anOk = _AppendTrack(TrackFileName(anEntries[i]), aFile, &aWritten);
+        anOk = AppendTrack(TrackFileName(anEntries[i]), aFile, &aWritten);
         if (anOk && i > 0)
-            _Add(theProgress);
+            StepProgress(theProgress);
     }
     anOk = anOk && aWritten <= 0xFFFFFFFFull - 36;
     anOk = anOk && std::fseek(aFile, 0, SEEK_SET) == 0 &&
-           _WriteHeader(aFile, aChannels, aRate, static_cast<uint32_t>(aWritten));
+           WriteHeader(aFile, aChannels, aRate, static_cast<uint32_t>(aWritten));
     if (anOk)
         aCache.Commit();   // a failure leaves no file: the next start decodes again
 }

@@ -86,11 +86,11 @@ ZoOptionsDialog::ZoOptionsDialog(const ZoOptionsInfo& theInfo)
 
 ZoOptionsDialog::~ZoOptionsDialog()
 {
-    for (Quib::Widget* aChild : _Children())
+    for (Quib::Widget* aChild : Children())
         delete aChild;
 }
 
-std::vector<Quib::Widget*> ZoOptionsDialog::_Children() const
+std::vector<Quib::Widget*> ZoOptionsDialog::Children() const
 {
     std::vector<Quib::Widget*> aChildren = {mMusicSlider, mSfxSlider, mFullscreenCheckbox, mCustomCursorsCheckbox,
                                             mHintsCheckbox, m3DCheckbox};
@@ -106,14 +106,14 @@ std::vector<Quib::Widget*> ZoOptionsDialog::_Children() const
 void ZoOptionsDialog::AttachToManager(Quib::WidgetManager* theManager)
 {
     Dialog::AttachToManager(theManager);
-    for (Quib::Widget* aChild : _Children())
+    for (Quib::Widget* aChild : Children())
         theManager->AddWidget(aChild);
 }
 
 void ZoOptionsDialog::DetachFromManager(Quib::WidgetManager* theManager)
 {
     Dialog::DetachFromManager(theManager);
-    for (Quib::Widget* aChild : _Children())
+    for (Quib::Widget* aChild : Children())
         theManager->RemoveWidget(aChild);
 }
 
@@ -122,7 +122,7 @@ void ZoOptionsDialog::OrderChanged()
     Dialog::OrderChanged();
     if (mWidgetManager == nullptr)
         return;
-    for (Quib::Widget* aChild : _Children())
+    for (Quib::Widget* aChild : Children())
         mWidgetManager->PutInFront(aChild, this);
 }
 
@@ -190,7 +190,7 @@ void ZoOptionsDialog::SetColor(int theIndex, const Quib::Color& theColor)
 void ZoOptionsDialog::Draw(Quib::Graphics* g)
 {
     Dialog::Draw(g);
-    _EnsureFonts();
+    EnsureFonts();
     g->SetFont(mLinesFont);
     g->SetColor(GetColor(1));
     g->DrawString("Music", 72, 117);

@@ -86,7 +86,7 @@ public:
 
 protected:
     // Every child control, in the order they join the manager.
-    std::vector<Quib::Widget*> _Children() const;
+    std::vector<Quib::Widget*> Children() const;
 };
 
 // The studio layer's credits dialog (id 3): two headed groups of names and a last line.

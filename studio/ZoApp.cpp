@@ -94,7 +94,7 @@ void ZoApp::UpdateFrames()
 
 void ZoApp::LoadingThreadCompleted()
 {
-    _ApplyCursorImages();
+    ApplyCursorImages();
     if (IsUpdateCheckDue())
         AskUpdateCheck();
 }
@@ -330,10 +330,10 @@ void ZoApp::SetCursorImages(int thePointer, int theHand, int theDragging, int th
     // The main thread reads the cursor pictures whenever the pointer moves: the loading thread
     // leaves them to LoadingThreadCompleted, which runs on the main thread after loading.
     if (std::this_thread::get_id() == mPrimaryThreadId)
-        _ApplyCursorImages();
+        ApplyCursorImages();
 }
 
-void ZoApp::_ApplyCursorImages()
+void ZoApp::ApplyCursorImages()
 {
     for (int aKind = 0; aKind < 4; ++aKind) {
         if (mCursorImageIds[aKind] >= 0)

@@ -133,7 +133,7 @@ public:
     void AddLoadingProgress(int theCount) { mCompletedLoadingThreadTasks += theCount; }
 
 private:
-    void _ApplyCursorImages();
+    void ApplyCursorImages();
 
     // The list indexes of the four cursor pictures; -1 none.
     std::array<int32_t, 4> mCursorImageIds = {-1, -1, -1, -1};

@@ -170,7 +170,7 @@ FrameworkDemo::FrameworkDemo(int theStopAfter, bool theStayHere)
 
 FrameworkDemo::~FrameworkDemo()
 {
-    _RemoveControls();
+    RemoveControls();
     KillDialog(kDialogId);
     FlushDeletedWidgets();
     if (mBoard != nullptr && mWidgetManager != nullptr)
@@ -189,15 +189,15 @@ Quib::AppStatus FrameworkDemo::Init()
     mBoard->Resize(0, 0, mWidth, mHeight);
     mWidgetManager->AddWidget(mBoard);
     Platform::MakeDirectories(kScratch);
-    mSoundsWritten = _WriteSounds();
-    _MakeImageFont();
+    mSoundsWritten = WriteSounds();
+    MakeImageFont();
     mSansSerif = new Quib::SysFont(this, "SansSerif", 10);
-    _MakeControls();
+    MakeControls();
     return Quib::AppStatus::Ok;
 }
 
 // A short bell for clicks and half a second of a two-note chord for the music, 22050 Hz mono.
-bool FrameworkDemo::_WriteSounds()
+bool FrameworkDemo::WriteSounds()
 {
     const double kPi = 3.14159265358979323846;
     std::vector<int16_t> aClick(22050 / 12);
@@ -222,7 +222,7 @@ bool FrameworkDemo::_WriteSounds()
 // Draws the font's characters with the bold SansSerif system font onto a surface image, turns the
 // coverage into the alpha of gold glyphs, and writes the sheet and its descriptor to the scratch
 // folder; the image font then loads them as any font file.
-bool FrameworkDemo::_MakeImageFont()
+bool FrameworkDemo::MakeImageFont()
 {
     if (mDDInterface == nullptr)
         return false;
@@ -316,7 +316,7 @@ Quib::Dialog* FrameworkDemo::NewDialog(int theDialogId, bool isModal, const std:
     return aDialog;
 }
 
-void FrameworkDemo::_MakeControls()
+void FrameworkDemo::MakeControls()
 {
     DoDialog(kDialogId, false, "Framework Controls", "Every kind of control", "", Quib::BUTTONS_OK_CANCEL);
     Quib::Font* aLabelFont = mImageFont != nullptr ? static_cast<Quib::Font*>(mImageFont) : mSansSerif;
@@ -372,7 +372,7 @@ void FrameworkDemo::_MakeControls()
         mWidgetManager->AddWidget(aWidget);
 }
 
-void FrameworkDemo::_RemoveControls()
+void FrameworkDemo::RemoveControls()
 {
     for (Quib::Widget* aWidget : std::initializer_list<Quib::Widget*>{mSoundButton, mLink, mEdit, mCheckbox, mSlider,
                                                                       mScrollbar, mList}) {

@@ -131,10 +131,10 @@ public:
     void PlayClick();
 
 private:
-    bool _WriteSounds();
-    bool _MakeImageFont();
-    void _MakeControls();
-    void _RemoveControls();
+    bool WriteSounds();
+    bool MakeImageFont();
+    void MakeControls();
+    void RemoveControls();
 
     BoardWidget* mBoard = nullptr;
     std::vector<bool> mTiles;

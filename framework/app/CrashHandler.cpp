@@ -122,7 +122,7 @@ std::atomic<QuibApp*> gApp{nullptr};
 
 void* gMainAltStack = nullptr;
 
-bool _SafeRead(uintptr_t theAddress, void* theOut, size_t theSize)
+bool SafeRead(uintptr_t theAddress, void* theOut, size_t theSize)
 {
     if (gProbe[1] < 0 || theAddress == 0)
         return false;
@@ -138,7 +138,7 @@ bool _SafeRead(uintptr_t theAddress, void* theOut, size_t theSize)
     return ::read(gProbe[0], theOut, theSize) == static_cast<ssize_t>(theSize);
 }
 
-bool _WriteWhole(const char* theTemp, const char* thePath, const char* theData, size_t theLength)
+bool WriteWhole(const char* theTemp, const char* thePath, const char* theData, size_t theLength)
 {
     int aFd = ::open(theTemp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (aFd < 0)
@@ -160,7 +160,7 @@ bool _WriteWhole(const char* theTemp, const char* thePath, const char* theData, 
     return ::rename(theTemp, thePath) == 0;
 }
 
-void _ReadMaps()
+void ReadMaps()
 {
     gMapsLength = 0;
     int aFd = ::open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
@@ -178,7 +178,7 @@ void _ReadMaps()
     gMaps[gMapsLength] = 0;
 }
 
-uintptr_t _ParseHex(const char** thePos)
+uintptr_t ParseHex(const char** thePos)
 {
     uintptr_t aValue = 0;
     for (const char* p = *thePos;; ++p) {
@@ -203,7 +203,7 @@ struct Mapping {
 };
 
 // The mapping at theLine (which it moves to the next line); false at the end.
-bool _NextMapping(const char** theLine, Mapping* theMapping)
+bool NextMapping(const char** theLine, Mapping* theMapping)
 {
     const char* p = *theLine;
     if (*p == 0)
@@ -212,15 +212,15 @@ bool _NextMapping(const char** theLine, Mapping* theMapping)
     if (anEnd == nullptr)
         anEnd = p + std::strlen(p);
     *theLine = *anEnd == '\n' ? anEnd + 1 : anEnd;
-    theMapping->mStart = _ParseHex(&p);
+    theMapping->mStart = ParseHex(&p);
     if (*p == '-')
         ++p;
-    theMapping->mEnd = _ParseHex(&p);
+    theMapping->mEnd = ParseHex(&p);
     if (*p == ' ')
         ++p;
     theMapping->mExecutable = p + 2 < anEnd && p[2] == 'x';
     p += 5;
-    theMapping->mOffset = p < anEnd ? _ParseHex(&p) : 0;
+    theMapping->mOffset = p < anEnd ? ParseHex(&p) : 0;
     // Skip the device and the inode, then the blanks before the path.
     for (int aField = 0; aField < 2 && p < anEnd; ++aField) {
         while (p < anEnd && *p == ' ')
@@ -235,7 +235,7 @@ bool _NextMapping(const char** theLine, Mapping* theMapping)
     return true;
 }
 
-bool _SamePath(const char* a, size_t aLength, const char* b, size_t bLength)
+bool SamePath(const char* a, size_t aLength, const char* b, size_t bLength)
 {
     return aLength == bLength && std::memcmp(a, b, aLength) == 0;
 }
@@ -249,7 +249,7 @@ struct Module {
     size_t mPathLength = 0;
 };
 
-Module _ModuleOf(uintptr_t theAddress)
+Module ModuleOf(uintptr_t theAddress)
 {
     Module aModule;
     const char* aPaths[kMaxModules];
@@ -261,7 +261,7 @@ Module _ModuleOf(uintptr_t theAddress)
     bool aFound = false;
     const char* aLine = gMaps;
     Mapping aMapping;
-    while (_NextMapping(&aLine, &aMapping)) {
+    while (NextMapping(&aLine, &aMapping)) {
         if (theAddress >= aMapping.mStart && theAddress < aMapping.mEnd) {
             aHit = aMapping;
             aFound = true;
@@ -275,45 +275,45 @@ Module _ModuleOf(uintptr_t theAddress)
     aModule.mPathLength = aHit.mPathLength;
     aModule.mBase = aHit.mStart - aHit.mOffset;
     aLine = gMaps;
-    while (_NextMapping(&aLine, &aMapping)) {
+    while (NextMapping(&aLine, &aMapping)) {
         if (aMapping.mPathLength == 0 || aMapping.mPath[0] != '/')
             continue;
-        if (_SamePath(aMapping.mPath, aMapping.mPathLength, aHit.mPath, aHit.mPathLength) &&
+        if (SamePath(aMapping.mPath, aMapping.mPathLength, aHit.mPath, aHit.mPathLength) &&
             aMapping.mStart - aMapping.mOffset < aModule.mBase)
             aModule.mBase = aMapping.mStart - aMapping.mOffset;
-        if (_SamePath(aMapping.mPath, aMapping.mPathLength, gSelf, aSelfLength))
+        if (SamePath(aMapping.mPath, aMapping.mPathLength, gSelf, aSelfLength))
             continue;
         bool isKnown = false;
         for (int i = 0; i < aCount && !isKnown; ++i)
-            isKnown = _SamePath(aPaths[i], aLengths[i], aMapping.mPath, aMapping.mPathLength);
+            isKnown = SamePath(aPaths[i], aLengths[i], aMapping.mPath, aMapping.mPathLength);
         if (!isKnown && aCount < kMaxModules) {
             aPaths[aCount] = aMapping.mPath;
             aLengths[aCount] = aMapping.mPathLength;
             ++aCount;
         }
     }
-    if (_SamePath(aHit.mPath, aHit.mPathLength, gSelf, aSelfLength)) {
+    if (SamePath(aHit.mPath, aHit.mPathLength, gSelf, aSelfLength)) {
         aModule.mNumber = 1;
     } else {
         for (int i = 0; i < aCount; ++i)
-            if (_SamePath(aPaths[i], aLengths[i], aHit.mPath, aHit.mPathLength))
+            if (SamePath(aPaths[i], aLengths[i], aHit.mPath, aHit.mPathLength))
                 aModule.mNumber = i + 2;
     }
     return aModule;
 }
 
-bool _InProgramCode(uintptr_t theAddress)
+bool InProgramCode(uintptr_t theAddress)
 {
     const char* aLine = gMaps;
     Mapping aMapping;
     const size_t aSelfLength = std::strlen(gSelf);
-    while (_NextMapping(&aLine, &aMapping))
+    while (NextMapping(&aLine, &aMapping))
         if (theAddress >= aMapping.mStart && theAddress < aMapping.mEnd)
-            return aMapping.mExecutable && _SamePath(aMapping.mPath, aMapping.mPathLength, gSelf, aSelfLength);
+            return aMapping.mExecutable && SamePath(aMapping.mPath, aMapping.mPathLength, gSelf, aSelfLength);
     return false;
 }
 
-void _AddLogicalAddress(Text& theText, const Module& theModule, uintptr_t theAddress)
+void AddLogicalAddress(Text& theText, const Module& theModule, uintptr_t theAddress)
 {
     uintptr_t anOffset = theModule.mNumber != 0 ? theAddress - theModule.mBase : 0;
     theText.Hex(static_cast<uint32_t>(theModule.mNumber), 4);
@@ -321,7 +321,7 @@ void _AddLogicalAddress(Text& theText, const Module& theModule, uintptr_t theAdd
     theText.Hex(static_cast<uint32_t>(anOffset), 8);
 }
 
-void _AddModuleName(Text& theText, const Module& theModule)
+void AddModuleName(Text& theText, const Module& theModule)
 {
     size_t aStart = theModule.mPathLength;
     while (aStart > 0 && theModule.mPath[aStart - 1] != '/')
@@ -329,21 +329,21 @@ void _AddModuleName(Text& theText, const Module& theModule)
     theText.Add(theModule.mPath + aStart, theModule.mPathLength - aStart);
 }
 
-void _AddFrame(Text& theText, uintptr_t thePc, uintptr_t theFrame)
+void AddFrame(Text& theText, uintptr_t thePc, uintptr_t theFrame)
 {
-    Module aModule = _ModuleOf(thePc);
+    Module aModule = ModuleOf(thePc);
     theText.Hex(thePc, 16);
     theText.Add("  ");
     theText.Hex(theFrame, 16);
     theText.Add("  ");
-    _AddLogicalAddress(theText, aModule, thePc);
+    AddLogicalAddress(theText, aModule, thePc);
     theText.Add(" ");
-    _AddModuleName(theText, aModule);
+    AddModuleName(theText, aModule);
     theText.Add("\r\n");
 }
 
 #if defined(__x86_64__)
-void _AddRegister(Text& theText, const char* theName, uint64_t theValue, const char* theAfter)
+void AddRegister(Text& theText, const char* theName, uint64_t theValue, const char* theAfter)
 {
     theText.Add(theName);
     theText.Add(":");
@@ -352,7 +352,7 @@ void _AddRegister(Text& theText, const char* theName, uint64_t theValue, const c
 }
 #endif
 
-void _BuildReport(Text& theText, int theSignal, siginfo_t* theInfo, ucontext_t* theContext)
+void BuildReport(Text& theText, int theSignal, siginfo_t* theInfo, ucontext_t* theContext)
 {
     uintptr_t aPc = 0;
     uintptr_t aFrame = 0;
@@ -396,28 +396,28 @@ void _BuildReport(Text& theText, int theSignal, siginfo_t* theInfo, ucontext_t* 
     theText.Add(" (code ");
     theText.Dec(theInfo->si_code);
     theText.Add(")\r\n");
-    Module aModule = _ModuleOf(aPc);
+    Module aModule = ModuleOf(aPc);
     Text aTitle{gTitle, sizeof(gTitle)};
     aTitle.Add("Exception at ");
-    _AddLogicalAddress(aTitle, aModule, aPc);
+    AddLogicalAddress(aTitle, aModule, aPc);
     gTitleLength = aTitle.mLength;
     theText.Add("Module: ");
-    _AddModuleName(theText, aModule);
+    AddModuleName(theText, aModule);
     theText.Add("\r\nLogical Address: ");
-    _AddLogicalAddress(theText, aModule, aPc);
+    AddLogicalAddress(theText, aModule, aPc);
     theText.Add("\r\n\r\n");
 
     // 4. The stack, by its frame pointers; every read is checked first.
-    _AddFrame(theText, aPc, aFrame);
+    AddFrame(theText, aPc, aFrame);
     int aFrames = 1;
     for (uintptr_t aCurrent = aFrame; aFrames < kMaxFrames; ++aFrames) {
         uintptr_t aNext = 0;
         uintptr_t aReturn = 0;
-        if (!_SafeRead(aCurrent, &aNext, sizeof(aNext)) || !_SafeRead(aCurrent + 8, &aReturn, sizeof(aReturn)))
+        if (!SafeRead(aCurrent, &aNext, sizeof(aNext)) || !SafeRead(aCurrent + 8, &aReturn, sizeof(aReturn)))
             break;
         if (aNext % 8 != 0 || aNext <= aCurrent || aNext - aCurrent > (64u << 20) || aReturn == 0)
             break;
-        _AddFrame(theText, aReturn, aNext);
+        AddFrame(theText, aReturn, aNext);
         aCurrent = aNext;
     }
     // Code without frame pointers (the C library's, for one) cuts the walk short: then the
@@ -427,10 +427,10 @@ void _BuildReport(Text& theText, int theSignal, siginfo_t* theInfo, ucontext_t* 
         int aFound = 0;
         for (uintptr_t anAt = aStack; anAt < aStack + 32768 && aFound < 32; anAt += 8) {
             uintptr_t aWord = 0;
-            if (!_SafeRead(anAt, &aWord, sizeof(aWord)))
+            if (!SafeRead(anAt, &aWord, sizeof(aWord)))
                 break;
-            if (_InProgramCode(aWord)) {
-                _AddFrame(theText, aWord, anAt);
+            if (InProgramCode(aWord)) {
+                AddFrame(theText, aWord, anAt);
                 ++aFound;
             }
         }
@@ -439,23 +439,23 @@ void _BuildReport(Text& theText, int theSignal, siginfo_t* theInfo, ucontext_t* 
 
     // 5. Registers.
 #if defined(__x86_64__)
-    _AddRegister(theText, "RAX", r[REG_RAX], " ");
-    _AddRegister(theText, "RBX", r[REG_RBX], " ");
-    _AddRegister(theText, "RCX", r[REG_RCX], "\r\n");
-    _AddRegister(theText, "RDX", r[REG_RDX], " ");
-    _AddRegister(theText, "RSI", r[REG_RSI], " ");
-    _AddRegister(theText, "RDI", r[REG_RDI], "\r\n");
-    _AddRegister(theText, "R8", r[REG_R8], " ");
-    _AddRegister(theText, "R9", r[REG_R9], " ");
-    _AddRegister(theText, "R10", r[REG_R10], "\r\n");
-    _AddRegister(theText, "R11", r[REG_R11], " ");
-    _AddRegister(theText, "R12", r[REG_R12], " ");
-    _AddRegister(theText, "R13", r[REG_R13], "\r\n");
-    _AddRegister(theText, "R14", r[REG_R14], " ");
-    _AddRegister(theText, "R15", r[REG_R15], "\r\n");
-    _AddRegister(theText, "RIP", r[REG_RIP], " ");
-    _AddRegister(theText, "RSP", r[REG_RSP], "  ");
-    _AddRegister(theText, "RBP", r[REG_RBP], "\r\n");
+    AddRegister(theText, "RAX", r[REG_RAX], " ");
+    AddRegister(theText, "RBX", r[REG_RBX], " ");
+    AddRegister(theText, "RCX", r[REG_RCX], "\r\n");
+    AddRegister(theText, "RDX", r[REG_RDX], " ");
+    AddRegister(theText, "RSI", r[REG_RSI], " ");
+    AddRegister(theText, "RDI", r[REG_RDI], "\r\n");
+    AddRegister(theText, "R8", r[REG_R8], " ");
+    AddRegister(theText, "R9", r[REG_R9], " ");
+    AddRegister(theText, "R10", r[REG_R10], "\r\n");
+    AddRegister(theText, "R11", r[REG_R11], " ");
+    AddRegister(theText, "R12", r[REG_R12], " ");
+    AddRegister(theText, "R13", r[REG_R13], "\r\n");
+    AddRegister(theText, "R14", r[REG_R14], " ");
+    AddRegister(theText, "R15", r[REG_R15], "\r\n");
+    AddRegister(theText, "RIP", r[REG_RIP], " ");
+    AddRegister(theText, "RSP", r[REG_RSP], "  ");
+    AddRegister(theText, "RBP", r[REG_RBP], "\r\n");
     // CS, GS and FS (and SS on newer kernels) share one word; DS and ES are not saved on x86-64.
     const uint64_t aSegments = static_cast<uint64_t>(r[REG_CSGSFS]);
     const char* const kSegments[] = {"CS:", " SS:", " DS:", " ES:", " FS:", " GS:"};
@@ -494,7 +494,7 @@ void _BuildReport(Text& theText, int theSignal, siginfo_t* theInfo, ucontext_t* 
     }
 }
 
-void _StartReporter()
+void StartReporter()
 {
     if (gArgv.empty())
         return;
@@ -514,7 +514,7 @@ void _StartReporter()
 // The riskier last step: a demo being recorded is closed and written, as the player may choose to
 // send it. It runs code that is not safe in a signal handler, so an alarm ends the process should
 // it hang, and the reporter checks the file before it offers it.
-void _CloseDemo()
+void CloseDemo()
 {
     QuibApp* anApp = gApp.load();
     if (anApp == nullptr || !anApp->mRecordingDemo)
@@ -528,7 +528,7 @@ void _CloseDemo()
     anApp->mPlayingDemo = false;
 }
 
-void _OnSignal(int theSignal, siginfo_t* theInfo, void* theContext)
+void OnSignal(int theSignal, siginfo_t* theInfo, void* theContext)
 {
     const pid_t aThread = ::gettid();
     pid_t anExpected = 0;
@@ -544,10 +544,10 @@ void _OnSignal(int theSignal, siginfo_t* theInfo, void* theContext)
     }
     ::alarm(20);   // nothing below may keep a crashed program alive for long
 
-    _ReadMaps();
+    ReadMaps();
     Text aReport{gReport, kReportSize};
-    _BuildReport(aReport, theSignal, theInfo, static_cast<ucontext_t*>(theContext));
-    _WriteWhole(gReportTemp, gReportPath, gReport, aReport.mLength);
+    BuildReport(aReport, theSignal, theInfo, static_cast<ucontext_t*>(theContext));
+    WriteWhole(gReportTemp, gReportPath, gReport, aReport.mLength);
 
     Text aFields{gFieldsOut, sizeof(gFieldsOut)};
     int aSlot = gPublished.load();
@@ -564,13 +564,13 @@ void _OnSignal(int theSignal, siginfo_t* theInfo, void* theContext)
     aFields.Add("\ntitle=");
     aFields.Add(gTitle, gTitleLength);
     aFields.Add("\n");
-    _WriteWhole(gFieldsTemp, gFieldsPath, gFieldsOut, aFields.mLength);
+    WriteWhole(gFieldsTemp, gFieldsPath, gFieldsOut, aFields.mLength);
     // Whoever started the program from a terminal learns where the report is.
     ssize_t aSaid = ::write(STDERR_FILENO, gNotice, std::strlen(gNotice));
     (void)aSaid;
 
-    _StartReporter();
-    _CloseDemo();
+    StartReporter();
+    CloseDemo();
 
     // The fault's own action ends the process.
     ::signal(theSignal, SIG_DFL);
@@ -581,13 +581,13 @@ void _OnSignal(int theSignal, siginfo_t* theInfo, void* theContext)
     ::pthread_sigmask(SIG_UNBLOCK, &aSet, nullptr);
 }
 
-void _CopyPath(char* theOut, const std::string& thePath)
+void CopyPath(char* theOut, const std::string& thePath)
 {
     std::strncpy(theOut, thePath.c_str(), PATH_MAX - 1);
     theOut[PATH_MAX - 1] = 0;
 }
 
-bool _SetAltStack(void** theMemory)
+bool SetAltStack(void** theMemory)
 {
     stack_t aStack{};
     aStack.ss_sp = std::malloc(kAltStackSize);
@@ -627,10 +627,10 @@ bool CrashHandler::Install(const std::string& theReportFolder, const std::string
     if (aFolder.empty() || !Platform::MakeDirectories(aFolder))
         return false;
     gFolder = aFolder;
-    _CopyPath(gReportPath, aFolder + "/crash.txt");
-    _CopyPath(gReportTemp, aFolder + "/.crash.txt.part");
-    _CopyPath(gFieldsPath, aFolder + "/crash-fields.txt");
-    _CopyPath(gFieldsTemp, aFolder + "/.crash-fields.txt.part");
+    CopyPath(gReportPath, aFolder + "/crash.txt");
+    CopyPath(gReportTemp, aFolder + "/.crash.txt.part");
+    CopyPath(gFieldsPath, aFolder + "/crash-fields.txt");
+    CopyPath(gFieldsTemp, aFolder + "/.crash-fields.txt.part");
     std::snprintf(gNotice, sizeof(gNotice), "The program failed; its crash report is %s\n", gReportPath);
     char aSelf[PATH_MAX];
     ssize_t aLength = ::readlink("/proc/self/exe", aSelf, sizeof(aSelf) - 1);
@@ -653,9 +653,9 @@ bool CrashHandler::Install(const std::string& theReportFolder, const std::string
     if (gProbe[0] < 0 && ::pipe2(gProbe, O_CLOEXEC | O_NONBLOCK) != 0)
         gProbe[0] = gProbe[1] = -1;
     if (gMainAltStack == nullptr)
-        _SetAltStack(&gMainAltStack);
+        SetAltStack(&gMainAltStack);
     struct sigaction anAction {};
-    anAction.sa_sigaction = &_OnSignal;
+    anAction.sa_sigaction = &OnSignal;
     anAction.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&anAction.sa_mask);
     for (int aSignal : kSignals)
@@ -728,7 +728,7 @@ void CrashHandler::PrepareThread()
 {
     thread_local ThreadAltStack sStack;
     if (sStack.mMemory == nullptr)
-        _SetAltStack(&sStack.mMemory);
+        SetAltStack(&sStack.mMemory);
 }
 
 std::string CrashHandler::ReportPath()

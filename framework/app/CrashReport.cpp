@@ -34,7 +34,7 @@ const ExceptionEntry kExceptions[] = {
     {0xC000013A, "Ctrl+C Exit"},          {0x40000015, "Abort"},
 };
 
-bool _HexDigits(const std::string& theText, size_t theStart, size_t theCount, uint32_t* theValue)
+bool HexDigits(const std::string& theText, size_t theStart, size_t theCount, uint32_t* theValue)
 {
     if (theStart + theCount > theText.size())
         return false;
@@ -46,7 +46,7 @@ bool _HexDigits(const std::string& theText, size_t theStart, size_t theCount, ui
 }
 
 template <typename T>
-const T* _FindAtOrBefore(const std::map<SymbolMap::Key, T>& theTable, uint32_t theSection, uint32_t theOffset,
+const T* FindAtOrBefore(const std::map<SymbolMap::Key, T>& theTable, uint32_t theSection, uint32_t theOffset,
                          uint32_t* theDisplacement)
 {
     auto it = theTable.upper_bound(SymbolMap::Key(theSection, theOffset));
@@ -121,7 +121,7 @@ void SymbolMap::Read(const std::string& theText)
         uint32_t aSection = 0;
         uint32_t anOffset = 0;
         if (aLine.size() > 22 && aLine[5] == ':') {
-            if (_HexDigits(aLine, 1, 4, &aSection) && _HexDigits(aLine, 6, 8, &anOffset) && aLine[20] == ' ') {
+            if (HexDigits(aLine, 1, 4, &aSection) && HexDigits(aLine, 6, 8, &anOffset) && aLine[20] == ' ') {
                 size_t aSpace = aLine.find(' ', 21);
                 if (aSpace != std::string::npos)
                     mSymbols[Key(aSection, anOffset)] = aLine.substr(21, aSpace - 21);
@@ -134,7 +134,7 @@ void SymbolMap::Read(const std::string& theText)
                                                                                                    : aClose - anOpen - 1);
         } else if (!aSource.empty() && aLine.size() == 80) {
             for (size_t c = 0; c < 80; c += 20) {
-                if (_HexDigits(aLine, c + 7, 4, &aSection) && _HexDigits(aLine, c + 12, 8, &anOffset))
+                if (HexDigits(aLine, c + 7, 4, &aSection) && HexDigits(aLine, c + 12, 8, &anOffset))
                     mLines[Key(aSection, anOffset)] = Line{aSource, std::atoi(aLine.substr(c, 6).c_str())};
             }
         }
@@ -143,12 +143,12 @@ void SymbolMap::Read(const std::string& theText)
 
 const std::string* SymbolMap::FindSymbol(uint32_t theSection, uint32_t theOffset, uint32_t* theDisplacement) const
 {
-    return _FindAtOrBefore(mSymbols, theSection, theOffset, theDisplacement);
+    return FindAtOrBefore(mSymbols, theSection, theOffset, theDisplacement);
 }
 
 const SymbolMap::Line* SymbolMap::FindLine(uint32_t theSection, uint32_t theOffset, uint32_t* theDisplacement) const
 {
-    return _FindAtOrBefore(mLines, theSection, theOffset, theDisplacement);
+    return FindAtOrBefore(mLines, theSection, theOffset, theDisplacement);
 }
 
 std::string Demangle(const std::string& theName)
@@ -169,7 +169,7 @@ void LookupMapSymbol(std::string& theReport, const SymbolMap& theMap)
     for (size_t j = theReport.find(':', 4); j != std::string::npos; j = theReport.find(':', j + 1)) {
         uint32_t aSection = 0;
         uint32_t anOffset = 0;
-        if (j < 4 || !_HexDigits(theReport, j - 4, 4, &aSection) || !_HexDigits(theReport, j + 1, 8, &anOffset))
+        if (j < 4 || !HexDigits(theReport, j - 4, 4, &aSection) || !HexDigits(theReport, j + 1, 8, &anOffset))
             continue;
         uint32_t aDisplacement = 0;
         const std::string* aName = theMap.FindSymbol(aSection, anOffset, &aDisplacement);

@@ -45,7 +45,7 @@ const Color kCaption(10, 36, 106);
 const Color kInk(0, 0, 0);
 
 // "--name=value" or "--name" among the arguments; theValue gets the value.
-bool _Option(const std::vector<std::string>& theArguments, const std::string& theName, std::string* theValue)
+bool Option(const std::vector<std::string>& theArguments, const std::string& theName, std::string* theValue)
 {
     for (const std::string& anArgument : theArguments) {
         if (anArgument == theName) {
@@ -62,18 +62,18 @@ bool _Option(const std::vector<std::string>& theArguments, const std::string& th
     return false;
 }
 
-std::string _Field(const std::map<std::string, std::string>& theFields, const char* theName)
+std::string FieldOf(const std::map<std::string, std::string>& theFields, const char* theName)
 {
     auto it = theFields.find(theName);
     return it != theFields.end() ? it->second : std::string();
 }
 
-std::string _OrEmpty(const std::string& theText)
+std::string OrEmpty(const std::string& theText)
 {
     return theText.empty() ? std::string("(empty)") : theText;
 }
 
-std::vector<std::string> _Lines(const std::string& theText)
+std::vector<std::string> SplitLines(const std::string& theText)
 {
     std::vector<std::string> aLines;
     size_t aPos = 0;
@@ -88,7 +88,7 @@ std::vector<std::string> _Lines(const std::string& theText)
     return aLines;
 }
 
-std::unique_ptr<MemoryImage> _Box(QuibApp* theApp, bool theChecked)
+std::unique_ptr<MemoryImage> CheckBoxImage(QuibApp* theApp, bool theChecked)
 {
     std::vector<uint32_t> aBits(13 * 13);
     for (int y = 0; y < 13; ++y)
@@ -115,7 +115,7 @@ const std::vector<std::string>& CrashReporterOptions()
 
 bool IsCrashReporterRun(const std::vector<std::string>& theArguments)
 {
-    return _Option(theArguments, kReportOption, nullptr);
+    return Option(theArguments, kReportOption, nullptr);
 }
 
 bool WaitForProcessEnd(int thePid, int theMilliseconds)
@@ -142,7 +142,7 @@ bool CrashReportData::Load(const std::string& theReportPath, std::string* theErr
         mFields = ReadCrashFields(std::string(aFieldBytes.begin(), aFieldBytes.end()));
 
     // The title names the raw address, also once the report shows symbols.
-    mTitle = _Field(mFields, "title");
+    mTitle = FieldOf(mFields, "title");
     size_t aLogical = aRaw.find("Logical Address: ");
     if (mTitle.empty())
         mTitle = "Exception at " + (aLogical != std::string::npos ? aRaw.substr(aLogical + 17, 13) : std::string("?"));
@@ -150,7 +150,7 @@ bool CrashReportData::Load(const std::string& theReportPath, std::string* theErr
     // Symbol names from the failed program's map; the report keeps them from now on.
     mReport = aRaw;
     std::vector<uint8_t> aMapBytes;
-    const std::string aProgram = _Field(mFields, "program");
+    const std::string aProgram = FieldOf(mFields, "program");
     if (!aProgram.empty() && Platform::ReadWholeFile(aProgram + ".map", &aMapBytes)) {
         SymbolMap aMap;
         aMap.Read(std::string(aMapBytes.begin(), aMapBytes.end()));
@@ -159,7 +159,7 @@ bool CrashReportData::Load(const std::string& theReportPath, std::string* theErr
             Platform::WriteFileAtomic(theReportPath, mReport);
     }
 
-    mServer = _Field(mFields, "server");
+    mServer = FieldOf(mFields, "server");
     while (!mServer.empty() && mServer.back() == '/')
         mServer.pop_back();
     if (!mServer.empty() && !Platform::IsSafeWebAddress(mServer))
@@ -167,11 +167,11 @@ bool CrashReportData::Load(const std::string& theReportPath, std::string* theErr
 
     // The demo counts only when the program was recording, wrote it after the failure, and it
     // reads as a whole demo.
-    const std::string aDemo = _Field(mFields, "demofile");
+    const std::string aDemo = FieldOf(mFields, "demofile");
     int64_t aWritten = 0;
-    const int64_t aFailed = std::atoll(_Field(mFields, "time").c_str());
+    const int64_t aFailed = std::atoll(FieldOf(mFields, "time").c_str());
     std::vector<uint8_t> aDemoBytes;
-    if (_Field(mFields, "recording") == "1" && !aDemo.empty() && Platform::GetModifiedTime(aDemo, &aWritten) &&
+    if (FieldOf(mFields, "recording") == "1" && !aDemo.empty() && Platform::GetModifiedTime(aDemo, &aWritten) &&
         aWritten + 1 >= aFailed && Platform::ReadWholeFile(aDemo, &aDemoBytes)) {
         DemoFileData aData;
         std::vector<DemoStreamCommand> aCommands;
@@ -213,10 +213,10 @@ std::vector<std::string> CrashReportData::WhatIsSent(const std::string& theUserT
     std::vector<std::string> aLines;
     for (const auto& [aName, aValue] : anUpload.mFields) {
         if (aName == "errortext")
-            aLines.push_back("errortext: the report shown before (" + std::to_string(_Lines(aValue).size()) +
+            aLines.push_back("errortext: the report shown before (" + std::to_string(SplitLines(aValue).size()) +
                              " lines)");
         else
-            aLines.push_back(aName + ": " + _OrEmpty(aValue));
+            aLines.push_back(aName + ": " + OrEmpty(aValue));
     }
     if (theWithDemo && HasDemo())
         aLines.push_back("demofile: the recording of this session (" + std::to_string(mDemo.size()) + " bytes)");
@@ -276,7 +276,7 @@ CrashReportApp::CrashReportApp(CrashReportData theData) : mData(std::move(theDat
 
 CrashReportApp::~CrashReportApp()
 {
-    _ClearControls();
+    ClearControls();
     FlushDeletedWidgets();
     if (mBackground != nullptr && mWidgetManager != nullptr)
         mWidgetManager->RemoveWidget(mBackground);
@@ -302,13 +302,13 @@ AppStatus CrashReportApp::Init()
     mTextFont = new SysFont(this, "Tahoma", 9);
     mBoldFont = new SysFont(this, "Arial", 9, 0, true);
     mFixedFont = new SysFont(this, "Courier New", 8);
-    mBoxOff = _Box(this, false).release();
-    mBoxOn = _Box(this, true).release();
+    mBoxOff = CheckBoxImage(this, false).release();
+    mBoxOn = CheckBoxImage(this, true).release();
     auto* aPage = new CrashReportPage(this);
     aPage->Resize(0, 0, mWidth, mHeight);
     mBackground = aPage;
     mWidgetManager->AddWidget(mBackground);
-    _ShowPage(PAGE_REPORT);
+    ShowPage(PAGE_REPORT);
     return AppStatus::Ok;
 }
 
@@ -335,7 +335,7 @@ std::vector<std::string> CrashReportApp::PageLines() const
     return aLines;
 }
 
-void CrashReportApp::_ClearControls()
+void CrashReportApp::ClearControls()
 {
     for (Widget* aWidget : mControls) {
         if (mWidgetManager != nullptr)
@@ -354,7 +354,7 @@ void CrashReportApp::_ClearControls()
     mReportBar = nullptr;
 }
 
-ButtonWidget* CrashReportApp::_AddButton(int theId, const std::string& theLabel, int x, int y, int theWidth)
+ButtonWidget* CrashReportApp::AddButton(int theId, const std::string& theLabel, int x, int y, int theWidth)
 {
     auto* aButton = new ButtonWidget(theId, this);
     aButton->mLabel = theLabel;
@@ -365,13 +365,13 @@ ButtonWidget* CrashReportApp::_AddButton(int theId, const std::string& theLabel,
     return aButton;
 }
 
-void CrashReportApp::_ShowPage(Page thePage)
+void CrashReportApp::ShowPage(Page thePage)
 {
     if (mPage == PAGE_DETAILS && mDescription != nullptr)
         mUserText = mDescription->mText;
     if (mPage == PAGE_DETAILS && mDemoChoice != nullptr)
         mWithDemo = mDemoChoice->mChecked;
-    _ClearControls();
+    ClearControls();
     mPage = thePage;
     auto* aPage = static_cast<CrashReportPage*>(mBackground);
     aPage->mBlocks.clear();
@@ -385,7 +385,7 @@ void CrashReportApp::_ShowPage(Page thePage)
         aPage->mCaption = "Fatal Error!";
         std::string anIntro = "An unexpected error has occured!  Pressing 'Send Report' will send us helpful debugging "
                               "information that may help us resolve this issue in the future.";
-        const std::string aContact = _Field(mData.mFields, "contact");
+        const std::string aContact = FieldOf(mData.mFields, "contact");
         if (!aContact.empty())
             anIntro += "\n\nYou can also contact us directly at " + aContact + ".";
         aText(48, mBoldFont, anIntro);
@@ -399,7 +399,7 @@ void CrashReportApp::_ShowPage(Page thePage)
         mReportBar->ResizeScrollbar(aLeft + aWidth - 16, 120, 16, 270);
         // Long lines wrap at a blank, their rest indented, so that nothing is cut off.
         const int aRoom = aWidth - 16 - 8;
-        for (const std::string& aLine : _Lines(mData.mReport)) {
+        for (const std::string& aLine : SplitLines(mData.mReport)) {
             std::string aRest = aLine;
             while (mFixedFont->StringWidth(aRest) > aRoom) {
                 size_t aBreak = aRest.size();
@@ -417,14 +417,14 @@ void CrashReportApp::_ShowPage(Page thePage)
         mWidgetManager->AddWidget(mReportList);
         mWidgetManager->AddWidget(mReportBar);
         aText(398, mTextFont, "This report is kept in " + mData.mReportPath);
-        ButtonWidget* aSend = _AddButton(ID_SEND, "Send Report", aLeft, 440, 188);
+        ButtonWidget* aSend = AddButton(ID_SEND, "Send Report", aLeft, 440, 188);
         if (!mData.CanSend()) {
             aSend->SetDisabled(true);
             aSend->SetColor(0, Color(128, 128, 128));
             aSend->SetColor(1, Color(128, 128, 128));
         }
-        _AddButton(ID_COPY, "Copy to Clipboard", aLeft + 204, 440, 188);
-        _AddButton(ID_CLOSE, "Close Now", aLeft + 408, 440, aWidth - 408);
+        AddButton(ID_COPY, "Copy to Clipboard", aLeft + 204, 440, 188);
+        AddButton(ID_CLOSE, "Close Now", aLeft + 408, 440, aWidth - 408);
         break;
     }
     case PAGE_DETAILS: {
@@ -462,8 +462,8 @@ void CrashReportApp::_ShowPage(Page thePage)
         mReportList = aList;
         for (const std::string& aLine : mData.WhatIsSent(mUserText, mWithDemo))
             aList->AddLine(aLine, false);
-        _AddButton(ID_CONTINUE, "Continue", aLeft, 440, 188);
-        _AddButton(ID_ABORT_DETAILS, "Abort", aLeft + aWidth - 188, 440, 188);
+        AddButton(ID_CONTINUE, "Continue", aLeft, 440, 188);
+        AddButton(ID_ABORT_DETAILS, "Abort", aLeft + aWidth - 188, 440, 188);
         break;
     }
     case PAGE_PROGRESS:
@@ -471,17 +471,17 @@ void CrashReportApp::_ShowPage(Page thePage)
         mProgressUpdates = 0;
         mStatusText = CrashProgressText(0);
         aText(200, mBoldFont, mStatusText);
-        _AddButton(ID_ABORT_UPLOAD, "Abort", (mWidth - 96) / 2, 240, 96);
+        AddButton(ID_ABORT_UPLOAD, "Abort", (mWidth - 96) / 2, 240, 96);
         break;
     case PAGE_RESULT:
         aText(200, mBoldFont, mStatusText);
         if (mUpload != nullptr && mUpload->mResult == TRANSFER_DONE) {
             aPage->mCaption = "Report Sent";
-            _AddButton(ID_DONE, "Close", (mWidth - 96) / 2, 280, 96);
+            AddButton(ID_DONE, "Close", (mWidth - 96) / 2, 280, 96);
         } else {
             aPage->mCaption = "Connection Failed";
-            _AddButton(ID_RETRY, "Retry", mWidth / 2 - 104, 280, 96);
-            _AddButton(ID_DONE, "Cancel", mWidth / 2 + 8, 280, 96);
+            AddButton(ID_RETRY, "Retry", mWidth / 2 - 104, 280, 96);
+            AddButton(ID_DONE, "Cancel", mWidth / 2 + 8, 280, 96);
         }
         break;
     }
@@ -489,7 +489,7 @@ void CrashReportApp::_ShowPage(Page thePage)
     WidgetsMarkAllDirty();
 }
 
-void CrashReportApp::_StartUpload()
+void CrashReportApp::StartUpload()
 {
     if (!mData.CanSend())
         return;
@@ -499,7 +499,7 @@ void CrashReportApp::_StartUpload()
     }
     ++mUploads;
     mUpload->SendRequest(mData.mServer, mData.Request(mUserText, mWithDemo));
-    _ShowPage(PAGE_PROGRESS);
+    ShowPage(PAGE_PROGRESS);
 }
 
 void CrashReportApp::UpdateFrames()
@@ -537,7 +537,7 @@ void CrashReportApp::UpdateFrames()
                       "dial-up connection, you may have to manually connect to your ISP.\n\n(" +
                       std::string(TransferResultName(aResult)) + ")";
     }
-    _ShowPage(PAGE_RESULT);
+    ShowPage(PAGE_RESULT);
 }
 
 void CrashReportApp::OnButtonRelease(int theId)
@@ -545,7 +545,7 @@ void CrashReportApp::OnButtonRelease(int theId)
     switch (theId) {
     case ID_SEND:
         if (mData.CanSend())
-            _ShowPage(PAGE_DETAILS);
+            ShowPage(PAGE_DETAILS);
         break;
     case ID_COPY:
         CopyToClipboard(mData.mReport);
@@ -554,7 +554,7 @@ void CrashReportApp::OnButtonRelease(int theId)
         if (mDescription != nullptr)
             mUserText = mDescription->mText;
         mWithDemo = mDemoChoice != nullptr && mDemoChoice->mChecked;
-        _StartUpload();
+        StartUpload();
         break;
     case ID_ABORT_UPLOAD:
         // Stops the transfer where it is; nothing more goes out, and the reporter ends.
@@ -563,7 +563,7 @@ void CrashReportApp::OnButtonRelease(int theId)
         Shutdown();
         break;
     case ID_RETRY:
-        _StartUpload();
+        StartUpload();
         break;
     case ID_CLOSE:
     case ID_ABORT_DETAILS:
@@ -578,9 +578,9 @@ void CrashReportApp::OnButtonRelease(int theId)
 int RunCrashReporter(const std::vector<std::string>& theArguments)
 {
     std::string aReport;
-    _Option(theArguments, kReportOption, &aReport);
+    Option(theArguments, kReportOption, &aReport);
     std::string aPid;
-    if (_Option(theArguments, kPidOption, &aPid))
+    if (Option(theArguments, kPidOption, &aPid))
         WaitForProcessEnd(std::atoi(aPid.c_str()), 10000);
     CrashReportData aData;
     std::string anError;
@@ -589,10 +589,10 @@ int RunCrashReporter(const std::vector<std::string>& theArguments)
         return 1;
     }
     std::string anOut;
-    if (_Option(theArguments, kDryRunOption, &anOut)) {
+    if (Option(theArguments, kDryRunOption, &anOut)) {
         std::string aDescription;
-        _Option(theArguments, kDescribeOption, &aDescription);
-        const bool aWithDemo = _Option(theArguments, kWithDemoOption, nullptr);
+        Option(theArguments, kDescribeOption, &aDescription);
+        const bool aWithDemo = Option(theArguments, kWithDemoOption, nullptr);
         std::string aText = "Report: " + aReport + "\nServer: " +
                             (aData.CanSend() ? aData.mServer : std::string("(none set: nothing can be sent)")) +
                             "\nDemo: " + (aData.HasDemo() ? aData.mDemoPath : std::string("(none)")) + "\nWould send:\n";

@@ -112,10 +112,10 @@ public:
 private:
     friend class CrashReportPage;
 
-    void _ShowPage(Page thePage);
-    void _ClearControls();
-    ButtonWidget* _AddButton(int theId, const std::string& theLabel, int x, int y, int theWidth);
-    void _StartUpload();
+    void ShowPage(Page thePage);
+    void ClearControls();
+    ButtonWidget* AddButton(int theId, const std::string& theLabel, int x, int y, int theWidth);
+    void StartUpload();
 
     CrashReportData mData;
     Page mPage = PAGE_REPORT;

@@ -89,13 +89,13 @@ void DebugOverlays::PrepareFPS()
     mTimer.Start();
     mFrameCount = 0;
     mOverlayText = FPSOverlayText(mShownRate);
-    _Redraw(_Image(&mOverlayImage, mFonts[0].get()), mFonts[0].get(), mOverlayText);
+    RedrawOverlay(ImageFor(&mOverlayImage, mFonts[0].get()), mFonts[0].get(), mOverlayText);
 }
 
 void DebugOverlays::PrepareMouse(int theX, int theY)
 {
     mOverlayText = MouseOverlayText(theX, theY);
-    _Redraw(_Image(&mOverlayImage, mFonts[1].get()), mFonts[1].get(), mOverlayText);
+    RedrawOverlay(ImageFor(&mOverlayImage, mFonts[1].get()), mFonts[1].get(), mOverlayText);
 }
 
 void DebugOverlays::PrepareDemo()
@@ -107,7 +107,7 @@ void DebugOverlays::PrepareDemo()
     mLastDemoTick = aTick;
     mDemoDrawn = true;
     mDemoText = DemoOverlayText(mApp->mFrameTime, mApp->mDemoLength, mApp->mUpdateCount);
-    _Redraw(_Image(&mDemoImage, mFonts[2].get()), mFonts[2].get(), mDemoText);
+    RedrawOverlay(ImageFor(&mDemoImage, mFonts[2].get()), mFonts[2].get(), mDemoText);
 }
 
 void DebugOverlays::Draw(Graphics* theGraphics)
@@ -128,7 +128,7 @@ int32_t DebugOverlays::OverlayHeight() const
     return mOverlayImage != nullptr ? mOverlayImage->mHeight : 0;
 }
 
-DDImage* DebugOverlays::_Image(std::unique_ptr<DDImage>* theImage, SysFont* theFont)
+DDImage* DebugOverlays::ImageFor(std::unique_ptr<DDImage>* theImage, SysFont* theFont)
 {
     if (*theImage == nullptr) {
         auto anImage = std::make_unique<DDImage>(mApp->mDDInterface);
@@ -140,7 +140,7 @@ DDImage* DebugOverlays::_Image(std::unique_ptr<DDImage>* theImage, SysFont* theF
     return theImage->get();
 }
 
-void DebugOverlays::_Redraw(DDImage* theImage, SysFont* theFont, const std::string& theText)
+void DebugOverlays::RedrawOverlay(DDImage* theImage, SysFont* theFont, const std::string& theText)
 {
     Graphics g(theImage);
     g.SetFont(theFont);

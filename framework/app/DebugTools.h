@@ -59,8 +59,8 @@ public:
 
 private:
     // Makes the image on first use: 50 pixels wide and as high as its font plus 4.
-    DDImage* _Image(std::unique_ptr<DDImage>* theImage, SysFont* theFont);
-    void _Redraw(DDImage* theImage, SysFont* theFont, const std::string& theText);
+    DDImage* ImageFor(std::unique_ptr<DDImage>* theImage, SysFont* theFont);
+    void RedrawOverlay(DDImage* theImage, SysFont* theFont, const std::string& theText);
 
     QuibApp* mApp;
     std::unique_ptr<DDImage> mOverlayImage;

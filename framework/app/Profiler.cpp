@@ -112,18 +112,18 @@ void Stopwatch::Stop()
 {
     if (!mRunning)
         return;
-    _Update();
+    UpdateTotals();
     mRunning = false;
 }
 
 double Stopwatch::GetDurationMs()
 {
     if (mRunning)
-        _Update();
+        UpdateTotals();
     return mDurationMs;
 }
 
-void Stopwatch::_Update()
+void Stopwatch::UpdateTotals()
 {
     int64_t aRate = ProfilerTicksPerSecond();
     mDurationMs = aRate > 0 ? static_cast<double>(ProfilerTicks() - mStartCount) * 1000.0 / static_cast<double>(aRate)

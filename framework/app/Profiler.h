@@ -27,7 +27,7 @@ public:
     double GetDurationMs();
 
 private:
-    void _Update();
+    void UpdateTotals();
 };
 
 // One probe event: the start or the end of the interval theName. The name is kept by pointer: a

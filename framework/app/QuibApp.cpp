@@ -160,11 +160,11 @@ QuibApp::~QuibApp()
     if (mCursorThread.joinable())
         mCursorThread.join();
     // 4. Dialogs.
-    _DestroyDialogs();
+    DestroyDialogs();
     // 5.-7. Windows, display and services.
     mInvisHWnd = 0;
     WidgetsSetScreenImage(nullptr);
-    _DestroyOwned();
+    DestroyOwned();
     if (mHWnd != 0) {
         Platform::GetWindowSystem().StopFrameTimer();
         Platform::GetWindowSystem().CloseWindow();
@@ -194,7 +194,7 @@ QuibApp::~QuibApp()
 
 // What the application owns. The images of the overlays and the resource manager belong to the
 // display, so they go before it.
-void QuibApp::_DestroyOwned()
+void QuibApp::DestroyOwned()
 {
     delete mWidgetManager;
     mWidgetManager = nullptr;
@@ -202,7 +202,7 @@ void QuibApp::_DestroyOwned()
     mDebugOverlays = nullptr;
     delete mResourceManager;
     mResourceManager = nullptr;
-    _DisplayDestroy();
+    DisplayDestroy();
     delete mMusicInterface;
     mMusicInterface = nullptr;
     delete mSoundManager;
@@ -213,7 +213,7 @@ void QuibApp::_DestroyOwned()
     mInternetManager = nullptr;
 }
 
-void QuibApp::_Fail(AppStatus theStatus)
+void QuibApp::FailWith(AppStatus theStatus)
 {
     if (mExitStatus == AppStatus::Ok)
         mExitStatus = theStatus;
@@ -369,7 +369,7 @@ MemoryImage* QuibApp::LoadImageFile(const std::string& thePath)
     ImageLib::Image* aFile = ImageLib::GetImage(thePath, true);
     if (aFile == nullptr)
         return nullptr;
-    _MakeDisplay();
+    MakeDisplay();
     DDImage* anImage = new DDImage(mDDInterface);
     anImage->SetBits(aFile->mBits, aFile->mWidth, aFile->mHeight);
     delete aFile;
@@ -378,7 +378,7 @@ MemoryImage* QuibApp::LoadImageFile(const std::string& thePath)
 
 MemoryImage* QuibApp::CopyImage(Image* theImage, int32_t theX, int32_t theY, int32_t theWidth, int32_t theHeight)
 {
-    _MakeDisplay();
+    MakeDisplay();
     DDImage* anImage = new DDImage(mDDInterface);
     anImage->Create(theWidth, theHeight);
     Graphics g(anImage);

@@ -557,55 +557,55 @@ protected:
     virtual SoundManager* CreateSoundManager();
 
     // Ends the program with a failure status once the loop sees it (a fatal box was shown).
-    void _Fail(AppStatus theStatus);
+    void FailWith(AppStatus theStatus);
 
 private:
     friend class QuibAppTestAccess;
 
-    void _CreateCursors();
-    Platform::CursorId _SystemCursorOf(int theKind) const;
-    void _DestroyDialogs();
-    void _DestroyOwned();
-    void _DisplayDestroy();
-    void _MakeDisplay();
-    void _DisplaySetVideoOnly(bool theVideoOnly);
-    bool _DialogHasResult(int theDialogId);
-    void _FrameTimer();
-    void _NoticeLoadingEnd();
-    void _RecordMessage(const DeferredMessage& theMessage);
+    void CreateCursors();
+    Platform::CursorId SystemCursorOf(int theKind) const;
+    void DestroyDialogs();
+    void DestroyOwned();
+    void DisplayDestroy();
+    void MakeDisplay();
+    void DisplaySetVideoOnly(bool theVideoOnly);
+    bool DialogHasResult(int theDialogId);
+    void FrameTimerTick();
+    void NoticeLoadingEnd();
+    void RecordMessage(const DeferredMessage& theMessage);
     // A leave carries the pointer position the leave was handed to the widgets with.
-    void _RecordMouseEnter(bool theEntered, int32_t theX = 0, int32_t theY = 0);
-    void _RecordLoadFinished();
-    void _WriteDemoCommand(int32_t theType);
-    void _WriteShortDemoCommand(int32_t theType);
-    bool _DemoOnMainThread() const;
-    int32_t _DemoBitsLeft() const;
-    bool _DemoTakeAnswer(int32_t theType);
-    bool _DemoReadBits(int theBits, bool theSigned, int32_t* theValue);
-    bool _DemoReadData(const char* theWhat, std::vector<uint8_t>* theData);
-    void _DemoOutOfStep(const std::string& theText);
-    void _DemoEnds();
-    void _ExecuteDemoCommand();
-    bool _DemoPlaybackKey(int theChar);
+    void RecordMouseEnter(bool theEntered, int32_t theX = 0, int32_t theY = 0);
+    void RecordLoadFinished();
+    void WriteDemoCommand(int32_t theType);
+    void WriteShortDemoCommand(int32_t theType);
+    bool DemoOnMainThread() const;
+    int32_t DemoBitsLeft() const;
+    bool DemoTakeAnswer(int32_t theType);
+    bool DemoReadBits(int theBits, bool theSigned, int32_t* theValue);
+    bool DemoReadData(const char* theWhat, std::vector<uint8_t>* theData);
+    void ReportDemoOutOfStep(const std::string& theText);
+    void DemoEnds();
+    void ExecuteDemoCommand();
+    bool DemoPlaybackKey(int theChar);
     // Runs the playback dialog a key asked for, between two turns of the loop.
-    void _OpenPendingPlaybackDialog();
-    void _RunPlaybackPanel(PlaybackPanel& thePanel);
+    void OpenPendingPlaybackDialog();
+    void RunPlaybackPanel(PlaybackPanel& thePanel);
     // The setting as the store holds it, never through the demo: the jump dialog's text is the
     // player's, not the recording's.
-    std::string _ReadSettingDirectly(const std::string& theValueName);
-    void _WriteSettingDirectly(const std::string& theValueName, const std::string& theValue);
-    void _AfterUpdate(int32_t theCountBefore);
-    void _CheckDemoEnd();
-    void _StartFrameTimer();
-    void _Present();
-    bool _CheckNotify();
-    void _ShowVersionBox();
-    void _CheckEndSignal();
-    void _LoadWindowIcon();
-    void _KeyDown(int theKey, bool theReplayed);
-    void _EndWhileInBox(int theSignal);
-    bool _StartThreads();
-    void _ReportSettingsProblem(const std::string& theProblem);
+    std::string ReadSettingDirectly(const std::string& theValueName);
+    void WriteSettingDirectly(const std::string& theValueName, const std::string& theValue);
+    void AfterUpdate(int32_t theCountBefore);
+    void CheckDemoEnd();
+    void StartFrameTimerThread();
+    void PresentFrame();
+    bool CheckNotify();
+    void ShowVersionBox();
+    void CheckEndSignal();
+    void LoadWindowIcon();
+    void HandleKeyDown(int theKey, bool theReplayed);
+    void EndWhileInBox(int theSignal);
+    bool StartThreads();
+    void ReportSettingsProblem(const std::string& theProblem);
 
     std::string mCmdLine;
     std::string mProgramPath;

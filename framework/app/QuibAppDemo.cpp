@@ -23,12 +23,12 @@ using namespace Platform::MessageId;
 
 // ---- Stream helpers ----------------------------------------------------------------------------------
 
-bool QuibApp::_DemoOnMainThread() const
+bool QuibApp::DemoOnMainThread() const
 {
     return mPrimaryThreadId == std::thread::id() || std::this_thread::get_id() == mPrimaryThreadId;
 }
 
-int32_t QuibApp::_DemoBitsLeft() const
+int32_t QuibApp::DemoBitsLeft() const
 {
     return mDemoBuffer.GetDataBitSize() - mDemoBuffer.GetReadBitPos();
 }
@@ -47,14 +47,14 @@ void QuibApp::WriteDemoCommandTime()
     ++mDemoCmdOrder;
 }
 
-void QuibApp::_WriteDemoCommand(int32_t theType)
+void QuibApp::WriteDemoCommand(int32_t theType)
 {
     WriteDemoCommandTime();
     mDemoBuffer.WriteBits(0, 1);
     mDemoBuffer.WriteBits(theType, 5);
 }
 
-void QuibApp::_WriteShortDemoCommand(int32_t theType)
+void QuibApp::WriteShortDemoCommand(int32_t theType)
 {
     WriteDemoCommandTime();
     mDemoBuffer.WriteBits(1, 1);
@@ -67,7 +67,7 @@ bool QuibApp::ReadDemoCommandHeader(bool)
     if (mDemoNeedsCommand) {
         if (mDemoStreamEnded || !mDemoError.empty())
             return false;
-        int32_t aLeft = _DemoBitsLeft();
+        int32_t aLeft = DemoBitsLeft();
         if (aLeft < 6) {
             mDemoStreamEnded = true;
             return false;
@@ -98,7 +98,7 @@ bool QuibApp::HasDemoCommandsLeft()
         return true;
     if (mDemoStreamEnded)
         return false;
-    int32_t aLeft = _DemoBitsLeft();
+    int32_t aLeft = DemoBitsLeft();
     if (aLeft < 6)
         return false;
     // Peek: a short command needs 6 bits, a long one 10.
@@ -107,7 +107,7 @@ bool QuibApp::HasDemoCommandsLeft()
     return aCopy.ReadBits(1) != 0 || aLeft >= 10;
 }
 
-void QuibApp::_DemoOutOfStep(const std::string& theText)
+void QuibApp::ReportDemoOutOfStep(const std::string& theText)
 {
     if (!mDemoError.empty())
         return;
@@ -119,30 +119,30 @@ void QuibApp::_DemoOutOfStep(const std::string& theText)
                                  Platform::MessageBoxButtons::Ok, true);
     else
         ShowFatalError(mDemoError);
-    _Fail(AppStatus::DemoOutOfStep);
+    FailWith(AppStatus::DemoOutOfStep);
 }
 
 // The consumer of an answer takes the pending command: it must be of theType and due now.
-bool QuibApp::_DemoTakeAnswer(int32_t theType)
+bool QuibApp::DemoTakeAnswer(int32_t theType)
 {
     if (!mDemoError.empty())
         return false;
     bool isDue = ReadDemoCommandHeader(true);
     std::string anExpected = DemoCommandName(theType, false);
     if (mDemoNeedsCommand) {
-        _DemoOutOfStep("expected " + anExpected + ", but the demo has no more commands");
+        ReportDemoOutOfStep("expected " + anExpected + ", but the demo has no more commands");
         return false;
     }
     // The recording ended here, in the middle of this update (a signal ended it while a box was
     // open): so does the replay, and from then on answers come as after a close by the user.
     if (isDue && !mDemoIsShortCmd && mDemoCmdNum == DEMOCMD_CLOSE) {
         mDemoNeedsCommand = true;
-        _DemoEnds();
+        DemoEnds();
         mManualShutdown = true;
         return false;
     }
     if (!isDue || mDemoIsShortCmd || mDemoCmdNum != theType) {
-        _DemoOutOfStep("expected " + anExpected + ", found " + DemoCommandName(mDemoCmdNum, mDemoIsShortCmd) +
+        ReportDemoOutOfStep("expected " + anExpected + ", found " + DemoCommandName(mDemoCmdNum, mDemoIsShortCmd) +
                        FormatString(" recorded at update %d", mLastDemoUpdateCnt));
         return false;
     }
@@ -151,19 +151,19 @@ bool QuibApp::_DemoTakeAnswer(int32_t theType)
 }
 
 // A recorded close: the replay shuts down. When the close is the last thing recorded (the run was
-// ended while the program could not record its end, see _EndWhileInBox), what shutting down asks
+// ended while the program could not record its end, see EndWhileInBox), what shutting down asks
 // is answered as after a close by the user.
-void QuibApp::_DemoEnds()
+void QuibApp::DemoEnds()
 {
     if (!HasDemoCommandsLeft())
         mManualShutdown = true;
     Shutdown();
 }
 
-bool QuibApp::_DemoReadBits(int theBits, bool theSigned, int32_t* theValue)
+bool QuibApp::DemoReadBits(int theBits, bool theSigned, int32_t* theValue)
 {
-    if (_DemoBitsLeft() < theBits) {
-        _DemoOutOfStep(DemoCommandName(mDemoCmdNum, mDemoIsShortCmd) + " is cut off by the end of the demo");
+    if (DemoBitsLeft() < theBits) {
+        ReportDemoOutOfStep(DemoCommandName(mDemoCmdNum, mDemoIsShortCmd) + " is cut off by the end of the demo");
         return false;
     }
     *theValue = mDemoBuffer.ReadBits(theBits, theSigned);
@@ -171,13 +171,13 @@ bool QuibApp::_DemoReadBits(int theBits, bool theSigned, int32_t* theValue)
 }
 
 // A 32-bit length and that many bytes; the length must fit in what is left of the stream.
-bool QuibApp::_DemoReadData(const char* theWhat, std::vector<uint8_t>* theData)
+bool QuibApp::DemoReadData(const char* theWhat, std::vector<uint8_t>* theData)
 {
     int32_t aLength = 0;
-    if (!_DemoReadBits(32, false, &aLength))
+    if (!DemoReadBits(32, false, &aLength))
         return false;
-    if (aLength < 0 || aLength > _DemoBitsLeft() / 8) {
-        _DemoOutOfStep(FormatString("%s length %d runs past the end of the demo", theWhat, aLength));
+    if (aLength < 0 || aLength > DemoBitsLeft() / 8) {
+        ReportDemoOutOfStep(FormatString("%s length %d runs past the end of the demo", theWhat, aLength));
         return false;
     }
     theData->resize(static_cast<size_t>(aLength));
@@ -188,41 +188,41 @@ bool QuibApp::_DemoReadData(const char* theWhat, std::vector<uint8_t>* theData)
 
 // ---- Recording the input -----------------------------------------------------------------------------
 
-void QuibApp::_RecordMessage(const DeferredMessage& theMessage)
+void QuibApp::RecordMessage(const DeferredMessage& theMessage)
 {
     const uint32_t aType = theMessage.mMessage;
     switch (aType) {
     case kActivateApp:
         if (theMessage.mWindow == Platform::kMainWindow) {
-            _WriteDemoCommand(DEMOCMD_ACTIVE);
+            WriteDemoCommand(DEMOCMD_ACTIVE);
             mDemoBuffer.WriteBits(theMessage.mWParam != 0 ? 1 : 0, 1);
         }
         break;
     case kSize:
-        _WriteDemoCommand(DEMOCMD_MINIMIZED);
+        WriteDemoCommand(DEMOCMD_MINIMIZED);
         mDemoBuffer.WriteBoolean(theMessage.mWParam == Platform::kSizeMinimized);
         break;
     case kClose:
-        _WriteDemoCommand(DEMOCMD_CLOSE);
+        WriteDemoCommand(DEMOCMD_CLOSE);
         mDemoCloseRecorded = true;
         break;
     case kChar:
-        _WriteDemoCommand(DEMOCMD_CHAR);
+        WriteDemoCommand(DEMOCMD_CHAR);
         mDemoBuffer.WriteBits(static_cast<int>(theMessage.mWParam & 0xFF), 8);
         break;
     case kKeyDown:
     case kSysKeyDown:
-        _WriteDemoCommand(DEMOCMD_KEY_DOWN);
+        WriteDemoCommand(DEMOCMD_KEY_DOWN);
         mDemoBuffer.WriteBits(static_cast<int>(theMessage.mWParam & 0xFF), 8);
         break;
     case kKeyUp:
     case kSysKeyUp:
-        _WriteDemoCommand(DEMOCMD_KEY_UP);
+        WriteDemoCommand(DEMOCMD_KEY_UP);
         mDemoBuffer.WriteBits(static_cast<int>(theMessage.mWParam & 0xFF), 8);
         break;
     case kMouseWheel: {
         int32_t aSteps = std::clamp(Platform::WheelDelta(theMessage.mWParam) / Platform::kWheelStep, -128, 127);
-        _WriteDemoCommand(DEMOCMD_WHEEL);
+        WriteDemoCommand(DEMOCMD_WHEEL);
         mDemoBuffer.WriteBits(aSteps, 8);
         break;
     }
@@ -257,17 +257,17 @@ void QuibApp::_RecordMessage(const DeferredMessage& theMessage)
             // A button message is dispatched with a move to its position even when the mouse
             // did not move; a move of 0 keeps that move in the replay.
             if (dx != 0 || dy != 0 || aDown >= 0) {
-                _WriteShortDemoCommand(DEMOCMD_SHORT_MOUSE_MOVE);
+                WriteShortDemoCommand(DEMOCMD_SHORT_MOUSE_MOVE);
                 mDemoBuffer.WriteBits(dx, 6);
                 mDemoBuffer.WriteBits(dy, 6);
             }
         } else {
-            _WriteDemoCommand(DEMOCMD_MOUSE_POS);
+            WriteDemoCommand(DEMOCMD_MOUSE_POS);
             mDemoBuffer.WriteBits(x, DemoMousePosBits(kDemoFormatVersion));
             mDemoBuffer.WriteBits(y, DemoMousePosBits(kDemoFormatVersion));
         }
         if (aDown >= 0) {
-            _WriteShortDemoCommand(DEMOCMD_SHORT_BUTTON);
+            WriteShortDemoCommand(DEMOCMD_SHORT_BUTTON);
             mDemoBuffer.WriteBits(aDown, 1);
             mDemoBuffer.WriteBits(aCode, 3);
         }
@@ -280,18 +280,18 @@ void QuibApp::_RecordMessage(const DeferredMessage& theMessage)
     }
 }
 
-void QuibApp::_RecordMouseEnter(bool theEntered, int32_t theX, int32_t theY)
+void QuibApp::RecordMouseEnter(bool theEntered, int32_t theX, int32_t theY)
 {
-    _WriteDemoCommand(theEntered ? DEMOCMD_MOUSE_ENTER : DEMOCMD_MOUSE_LEAVE);
+    WriteDemoCommand(theEntered ? DEMOCMD_MOUSE_ENTER : DEMOCMD_MOUSE_LEAVE);
     if (!theEntered) {
         mDemoBuffer.WriteBits(theX, DemoMousePosBits(kDemoFormatVersion));
         mDemoBuffer.WriteBits(theY, DemoMousePosBits(kDemoFormatVersion));
     }
 }
 
-void QuibApp::_RecordLoadFinished()
+void QuibApp::RecordLoadFinished()
 {
-    _WriteDemoCommand(DEMOCMD_LOAD_FINISHED);
+    WriteDemoCommand(DEMOCMD_LOAD_FINISHED);
 }
 
 // ---- Playback of the input ------------------------------------------------------------------------------
@@ -303,7 +303,7 @@ void QuibApp::ProcessDemoCommands()
     while (!mShutdown && mDemoError.empty()) {
         // An answer that its consumer never asked for, at the update it was recorded at.
         if (!mDemoNeedsCommand && mUpdateCount > mLastDemoUpdateCnt) {
-            _DemoOutOfStep(DemoCommandName(mDemoCmdNum, mDemoIsShortCmd) +
+            ReportDemoOutOfStep(DemoCommandName(mDemoCmdNum, mDemoIsShortCmd) +
                            FormatString(" recorded at update %d was never asked for", mLastDemoUpdateCnt));
             return;
         }
@@ -315,18 +315,18 @@ void QuibApp::ProcessDemoCommands()
         if (!mDemoIsShortCmd && IsDemoAnswerCommand(mDemoCmdNum))
             return;
         mDemoNeedsCommand = true;
-        _ExecuteDemoCommand();
+        ExecuteDemoCommand();
     }
 }
 
-void QuibApp::_ExecuteDemoCommand()
+void QuibApp::ExecuteDemoCommand()
 {
     int32_t aValue = 0;
     if (mDemoIsShortCmd) {
         if (mDemoCmdNum == DEMOCMD_SHORT_MOUSE_MOVE) {
             int32_t dx = 0;
             int32_t dy = 0;
-            if (!_DemoReadBits(6, true, &dx) || !_DemoReadBits(6, true, &dy))
+            if (!DemoReadBits(6, true, &dx) || !DemoReadBits(6, true, &dy))
                 return;
             mLastDemoMouseX = mLastDemoMouseX + dx;
             mLastDemoMouseY = mLastDemoMouseY + dy;
@@ -334,7 +334,7 @@ void QuibApp::_ExecuteDemoCommand()
         } else {
             int32_t aDown = 0;
             int32_t aCode = 0;
-            if (!_DemoReadBits(1, false, &aDown) || !_DemoReadBits(3, true, &aCode))
+            if (!DemoReadBits(1, false, &aDown) || !DemoReadBits(3, true, &aCode))
                 return;
             if (aDown != 0)
                 WidgetsMouseDown(mLastDemoMouseX, mLastDemoMouseY, aCode);
@@ -349,7 +349,7 @@ void QuibApp::_ExecuteDemoCommand()
         int aBits = DemoMousePosBits(mDemoFormatVersion);
         int32_t x = 0;
         int32_t y = 0;
-        if (!_DemoReadBits(aBits, true, &x) || !_DemoReadBits(aBits, true, &y))
+        if (!DemoReadBits(aBits, true, &x) || !DemoReadBits(aBits, true, &y))
             return;
         mLastDemoMouseX = x;
         mLastDemoMouseY = y;
@@ -357,7 +357,7 @@ void QuibApp::_ExecuteDemoCommand()
         break;
     }
     case DEMOCMD_ACTIVE:
-        if (!_DemoReadBits(1, false, &aValue))
+        if (!DemoReadBits(1, false, &aValue))
             return;
         mActive = aValue != 0;
         UpdateFocusState();
@@ -367,7 +367,7 @@ void QuibApp::_ExecuteDemoCommand()
             URLOpenSucceeded(mOpenedUrl);
         break;
     case DEMOCMD_MINIMIZED: {
-        if (!_DemoReadBits(8, false, &aValue))
+        if (!DemoReadBits(8, false, &aValue))
             return;
         bool isMinimized = aValue != 0;
         if (!mShutdown && isMinimized != mMinimized) {
@@ -383,19 +383,19 @@ void QuibApp::_ExecuteDemoCommand()
         break;
     }
     case DEMOCMD_KEY_DOWN:
-        if (_DemoReadBits(8, false, &aValue))
-            _KeyDown(aValue, true);
+        if (DemoReadBits(8, false, &aValue))
+            HandleKeyDown(aValue, true);
         break;
     case DEMOCMD_KEY_UP:
-        if (_DemoReadBits(8, false, &aValue))
+        if (DemoReadBits(8, false, &aValue))
             WidgetsKeyUp(aValue);
         break;
     case DEMOCMD_CHAR:
-        if (_DemoReadBits(8, false, &aValue))
+        if (DemoReadBits(8, false, &aValue))
             WidgetsCharInput(static_cast<char>(aValue));
         break;
     case DEMOCMD_CLOSE:
-        _DemoEnds();
+        DemoEnds();
         break;
     case DEMOCMD_MOUSE_ENTER:
         mMouseIn = true;
@@ -406,7 +406,7 @@ void QuibApp::_ExecuteDemoCommand()
         int32_t x = mLastDemoMouseX;
         int32_t y = mLastDemoMouseY;
         if (mDemoFormatVersion >= 3 &&
-            (!_DemoReadBits(16, true, &x) || !_DemoReadBits(16, true, &y)))
+            (!DemoReadBits(16, true, &x) || !DemoReadBits(16, true, &y)))
             return;
         WidgetsMouseExit(x, y);
         mMouseIn = false;
@@ -417,14 +417,14 @@ void QuibApp::_ExecuteDemoCommand()
         mDemoLoadingComplete = true;
         break;
     case DEMOCMD_WHEEL:
-        if (_DemoReadBits(8, true, &aValue))
+        if (DemoReadBits(8, true, &aValue))
             WidgetsMouseWheel(aValue);
         break;
     case DEMOCMD_SKIP:
         break;
     default:
         // A type no recorder writes: the stream cannot be read on from here.
-        _DemoOutOfStep(DemoCommandName(mDemoCmdNum, false) + " is not a command");
+        ReportDemoOutOfStep(DemoCommandName(mDemoCmdNum, false) + " is not a command");
         break;
     }
 }
@@ -433,15 +433,15 @@ void QuibApp::_ExecuteDemoCommand()
 
 bool QuibApp::ReadBufferFromFile(const std::string& thePath, Buffer* theBuffer, bool dontWriteToDemo)
 {
-    const bool useDemo = !dontWriteToDemo && _DemoOnMainThread();
+    const bool useDemo = !dontWriteToDemo && DemoOnMainThread();
     if (mPlayingDemo && useDemo) {
-        if (mManualShutdown || !mDemoError.empty() || !_DemoTakeAnswer(DEMOCMD_FILE_READ))
+        if (mManualShutdown || !mDemoError.empty() || !DemoTakeAnswer(DEMOCMD_FILE_READ))
             return false;
         int32_t aSuccess = 0;
-        if (!_DemoReadBits(1, false, &aSuccess) || aSuccess == 0)
+        if (!DemoReadBits(1, false, &aSuccess) || aSuccess == 0)
             return false;
         std::vector<uint8_t> aData;
-        if (!_DemoReadData("FILE_READ", &aData))
+        if (!DemoReadData("FILE_READ", &aData))
             return false;
         theBuffer->Clear();
         if (!aData.empty())
@@ -458,7 +458,7 @@ bool QuibApp::ReadBufferFromFile(const std::string& thePath, Buffer* theBuffer, 
         theBuffer->ResetReadPosition();
     }
     if (mRecordingDemo && useDemo) {
-        _WriteDemoCommand(DEMOCMD_FILE_READ);
+        WriteDemoCommand(DEMOCMD_FILE_READ);
         mDemoBuffer.WriteBits(aSuccess ? 1 : 0, 1);
         if (aSuccess) {
             mDemoBuffer.WriteLong(static_cast<int32_t>(aData.size()));
@@ -471,12 +471,12 @@ bool QuibApp::ReadBufferFromFile(const std::string& thePath, Buffer* theBuffer, 
 
 bool QuibApp::FileExists(const std::string& thePath)
 {
-    const bool useDemo = _DemoOnMainThread();
+    const bool useDemo = DemoOnMainThread();
     if (mPlayingDemo && useDemo) {
-        if (mManualShutdown || !mDemoError.empty() || !_DemoTakeAnswer(DEMOCMD_FILE_EXISTS))
+        if (mManualShutdown || !mDemoError.empty() || !DemoTakeAnswer(DEMOCMD_FILE_EXISTS))
             return true;
         int32_t anExists = 0;
-        if (!_DemoReadBits(1, false, &anExists))
+        if (!DemoReadBits(1, false, &anExists))
             return true;
         return anExists != 0;
     }
@@ -487,7 +487,7 @@ bool QuibApp::FileExists(const std::string& thePath)
         anExists = true;
     }
     if (mRecordingDemo && useDemo) {
-        _WriteDemoCommand(DEMOCMD_FILE_EXISTS);
+        WriteDemoCommand(DEMOCMD_FILE_EXISTS);
         mDemoBuffer.WriteBits(anExists ? 1 : 0, 1);
     }
     return anExists;
@@ -502,19 +502,19 @@ bool QuibApp::WriteBufferToFile(const std::string& thePath, const Buffer* theBuf
 // it was written. During playback nothing is written.
 bool QuibApp::WriteBytesToFile(const std::string& thePath, const uint8_t* theData, int theDataLen)
 {
-    const bool useDemo = _DemoOnMainThread();
+    const bool useDemo = DemoOnMainThread();
     bool aSuccess = true;
     if (mPlayingDemo && useDemo) {
-        if (!mManualShutdown && mDemoError.empty() && _DemoTakeAnswer(DEMOCMD_FILE_WRITE)) {
+        if (!mManualShutdown && mDemoError.empty() && DemoTakeAnswer(DEMOCMD_FILE_WRITE)) {
             int32_t aBit = 1;
-            if (_DemoReadBits(1, false, &aBit))
+            if (DemoReadBits(1, false, &aBit))
                 aSuccess = aBit != 0;
         }
     } else {
         aSuccess = theDataLen >= 0 && Platform::MakeParentDirectories(thePath) &&
                    Platform::WriteFileAtomic(thePath, theData, static_cast<size_t>(theDataLen));
         if (mRecordingDemo && useDemo) {
-            _WriteDemoCommand(DEMOCMD_FILE_WRITE);
+            WriteDemoCommand(DEMOCMD_FILE_WRITE);
             mDemoBuffer.WriteBits(aSuccess ? 1 : 0, 1);
         }
     }
@@ -539,20 +539,20 @@ int64_t QuibApp::GetSecondsNow()
 
 void QuibApp::DemoSyncBuffer(Buffer* theBuffer)
 {
-    if (!_DemoOnMainThread())
+    if (!DemoOnMainThread())
         return;
     if (mPlayingDemo) {
-        if (mManualShutdown || !mDemoError.empty() || !_DemoTakeAnswer(DEMOCMD_SYNC_BUFFER))
+        if (mManualShutdown || !mDemoError.empty() || !DemoTakeAnswer(DEMOCMD_SYNC_BUFFER))
             return;
         std::vector<uint8_t> aData;
-        if (!_DemoReadData("SYNC_BUFFER", &aData))
+        if (!DemoReadData("SYNC_BUFFER", &aData))
             return;
         theBuffer->Clear();
         if (!aData.empty())
             theBuffer->WriteBytes(aData.data(), static_cast<int>(aData.size()));
         theBuffer->ResetReadPosition();
     } else if (mRecordingDemo) {
-        _WriteDemoCommand(DEMOCMD_SYNC_BUFFER);
+        WriteDemoCommand(DEMOCMD_SYNC_BUFFER);
         mDemoBuffer.WriteLong(theBuffer->GetByteSize());
         if (theBuffer->GetByteSize() > 0)
             mDemoBuffer.WriteBytes(theBuffer->GetData(), theBuffer->GetByteSize());
@@ -589,9 +589,9 @@ void QuibApp::DemoSyncString(std::string* theString)
 // The text carries a 32-bit length: bodies of 32 KB and more survive.
 void QuibApp::RecordHttpResult(int32_t theTransferId, int32_t theResult, const std::string& theContent)
 {
-    if (!mRecordingDemo || !_DemoOnMainThread())
+    if (!mRecordingDemo || !DemoOnMainThread())
         return;
-    _WriteDemoCommand(DEMOCMD_HTTP_RESULT);
+    WriteDemoCommand(DEMOCMD_HTTP_RESULT);
     mDemoBuffer.WriteLong(theTransferId);
     mDemoBuffer.WriteBits(theResult, 8);
     mDemoBuffer.WriteLong(static_cast<int32_t>(theContent.size()));
@@ -601,14 +601,14 @@ void QuibApp::RecordHttpResult(int32_t theTransferId, int32_t theResult, const s
 
 bool QuibApp::TakeHttpResult(int32_t theTransferId, int32_t* theResult, std::string* theContent)
 {
-    if (!mPlayingDemo || mManualShutdown || !mDemoError.empty() || !_DemoOnMainThread())
+    if (!mPlayingDemo || mManualShutdown || !mDemoError.empty() || !DemoOnMainThread())
         return false;
     if (!ReadDemoCommandHeader(true) || mDemoIsShortCmd || mDemoCmdNum != DEMOCMD_HTTP_RESULT)
         return false;
     // Peek at the transfer id: a result for another transfer stays where it is.
     int32_t aPos = mDemoBuffer.GetReadBitPos();
-    if (_DemoBitsLeft() < 40) {
-        _DemoOutOfStep("HTTP_RESULT is cut off by the end of the demo");
+    if (DemoBitsLeft() < 40) {
+        ReportDemoOutOfStep("HTTP_RESULT is cut off by the end of the demo");
         return false;
     }
     Buffer aPeek = mDemoBuffer;
@@ -619,7 +619,7 @@ bool QuibApp::TakeHttpResult(int32_t theTransferId, int32_t* theResult, std::str
     mDemoBuffer.ReadLong();
     int32_t aResult = mDemoBuffer.ReadBits(8);
     std::vector<uint8_t> aData;
-    if (!_DemoReadData("HTTP_RESULT", &aData))
+    if (!DemoReadData("HTTP_RESULT", &aData))
         return false;
     *theResult = aResult;
     theContent->assign(aData.begin(), aData.end());
@@ -699,7 +699,7 @@ bool QuibApp::ReadDemoFile(std::string* theError)
 
 // The keys of playback, taken from the characters (the character is still queued). True when the
 // character was one of them.
-bool QuibApp::_DemoPlaybackKey(int theChar)
+bool QuibApp::DemoPlaybackKey(int theChar)
 {
     const int kSecondsBeforeEnd[] = {120, 90, 60, 30, 10, 5};
     switch (theChar) {
@@ -731,7 +731,7 @@ bool QuibApp::_DemoPlaybackKey(int theChar)
     return false;
 }
 
-void QuibApp::_OpenPendingPlaybackDialog()
+void QuibApp::OpenPendingPlaybackDialog()
 {
     const int aKind = mPendingPlaybackDialog;
     mPendingPlaybackDialog = 0;
@@ -750,7 +750,7 @@ void QuibApp::ShowDemoMarkerList()
     for (const DemoMarker& aMarker : mDemoMarkerList)
         if (aMarker.mUpdateCount > mUpdateCount)
             aPanel.AddMarker(DemoMarkerLine(aMarker, mDemoLength, mFrameTime), aMarker.mUpdateCount);
-    _RunPlaybackPanel(aPanel);
+    RunPlaybackPanel(aPanel);
     if (aPanel.ChosenUpdate() > mUpdateCount)
         mDemoJumpUpdateCount = aPanel.ChosenUpdate();
 }
@@ -758,26 +758,26 @@ void QuibApp::ShowDemoMarkerList()
 void QuibApp::ShowDemoJumpTime()
 {
     PlaybackPanel aPanel(*this, PlaybackPanel::Kind::JumpToTime, mWidth, mHeight);
-    aPanel.SetJumpText(_ReadSettingDirectly("DemoJumpTime").substr(0, 1000));
-    _RunPlaybackPanel(aPanel);
+    aPanel.SetJumpText(ReadSettingDirectly("DemoJumpTime").substr(0, 1000));
+    RunPlaybackPanel(aPanel);
     if (!aPanel.IsAccepted())
         return;
     const std::string aText = aPanel.GetJumpText().substr(0, PlaybackPanel::kMaxJumpChars);
-    _WriteSettingDirectly("DemoJumpTime", aText);
+    WriteSettingDirectly("DemoJumpTime", aText);
     mDemoJumpUpdateCount = DemoJumpUpdateCount(ParseDemoJumpTime(aText), mDemoLength, mFrameTime);
 }
 
 // A modal loop of its own, as a system dialog box would run: the real messages go to the panel
 // (all but its input to the window procedure, which queues them for the main loop), the replay's
 // frame is drawn under it, and no update runs.
-void QuibApp::_RunPlaybackPanel(PlaybackPanel& thePanel)
+void QuibApp::RunPlaybackPanel(PlaybackPanel& thePanel)
 {
     Platform::Clock& aClock = Platform::GetClock();
     Platform::WindowSystem& aSystem = Platform::GetWindowSystem();
     const int aCursorKind = mCursorKind;
     while (!thePanel.IsDone() && !mShutdown) {
         aSystem.PumpEvents();
-        _CheckEndSignal();
+        CheckEndSignal();
         Platform::WindowMessage aMessage;
         while (!mShutdown && !thePanel.IsDone() && aSystem.PollMessage(&aMessage)) {
             const bool isInput = aMessage.mWindow == Platform::kMainWindow && thePanel.HandleInput(aMessage);

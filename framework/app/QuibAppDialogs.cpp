@@ -83,7 +83,7 @@ int QuibApp::GetDialogCount()
     return static_cast<int>(mDialogMap.size());
 }
 
-bool QuibApp::_DialogHasResult(int theDialogId)
+bool QuibApp::DialogHasResult(int theDialogId)
 {
     Dialog* aDialog = GetDialog(theDialogId);
     return aDialog != nullptr && aDialog->mResult != -1;
@@ -96,7 +96,7 @@ void QuibApp::SafeDeleteWidget(Widget* theWidget)
         mDeletedWidgets.push_back(theWidget);
 }
 
-void QuibApp::_DestroyDialogs()
+void QuibApp::DestroyDialogs()
 {
     for (auto& anEntry : mDialogMap) {
         if (mWidgetManager != nullptr)

@@ -7,7 +7,7 @@
 
 namespace Quib {
 
-void QuibApp::_MakeDisplay()
+void QuibApp::MakeDisplay()
 {
     if (mDDInterface == nullptr) {
         mDDInterface = new DDInterface(this);
@@ -17,7 +17,7 @@ void QuibApp::_MakeDisplay()
 
 int QuibApp::DisplayInit()
 {
-    _MakeDisplay();
+    MakeDisplay();
     return mDDInterface->Init(&Platform::GetWindowSystem().GetDisplay(), mIsWindowed, mWidth, mHeight,
                               mFullscreenBits);
 }
@@ -71,7 +71,7 @@ void QuibApp::DisplaySet3D(bool theIs3D)
         mDDInterface->mIs3D = theIs3D;
 }
 
-void QuibApp::_DisplaySetVideoOnly(bool theVideoOnly)
+void QuibApp::DisplaySetVideoOnly(bool theVideoOnly)
 {
     if (mDDInterface != nullptr)
         mDDInterface->SetVideoOnlyDraw(theVideoOnly);
@@ -88,7 +88,7 @@ void QuibApp::Remove3DData(MemoryImage* theImage)
         mDDInterface->Remove3DData(theImage);
 }
 
-void QuibApp::_DisplayDestroy()
+void QuibApp::DisplayDestroy()
 {
     delete mDDInterface;
     mDDInterface = nullptr;

@@ -37,8 +37,8 @@ void QuibApp::RunMessageLoop(int theModalDialogId)
         ProcessDemoCommands();
         ProcessDeferredMessages();
         if (mPendingPlaybackDialog != 0)
-            _OpenPendingPlaybackDialog();
-        if (theModalDialogId != -1 && (GetDialog(theModalDialogId) == nullptr || _DialogHasResult(theModalDialogId)))
+            OpenPendingPlaybackDialog();
+        if (theModalDialogId != -1 && (GetDialog(theModalDialogId) == nullptr || DialogHasResult(theModalDialogId)))
             return;
         if (mShutdown)
             return;
@@ -54,8 +54,8 @@ void QuibApp::PumpMessages()
 {
     Platform::WindowSystem& aSystem = Platform::GetWindowSystem();
     aSystem.PumpEvents();
-    _CheckNotify();
-    _CheckEndSignal();
+    CheckNotify();
+    CheckEndSignal();
     Platform::WindowMessage aMessage;
     while (!mShutdown && aSystem.PollMessage(&aMessage))
         WindowProc(aMessage);
@@ -103,7 +103,7 @@ bool IsButtonUp(uint32_t theMessage)
 // screens of a replay get exactly the keys the player's screens got. Ctrl+Alt+D switches the debug
 // keys; a debug key that takes its key keeps it from the screens. A replay redoes what the debug
 // keys showed (overlays, boxes, the 3D switch) but writes no image dump.
-void QuibApp::_KeyDown(int theKey, bool theReplayed)
+void QuibApp::HandleKeyDown(int theKey, bool theReplayed)
 {
     namespace Key = Platform::VirtualKey;
     if (theKey == 'D' && WidgetsKeyHeld(Key::kControl) && WidgetsKeyHeld(Key::kAlt))
@@ -116,7 +116,7 @@ void QuibApp::_KeyDown(int theKey, bool theReplayed)
 }
 
 // An end signal ends the session as the system's own end of a session does.
-void QuibApp::_CheckEndSignal()
+void QuibApp::CheckEndSignal()
 {
     int aSignal = Platform::PendingEndSignal();
     if (aSignal == 0 || mEndSignalSeen)
@@ -138,12 +138,12 @@ void QuibApp::_CheckEndSignal()
 // saved, and the process ends at once. The main thread stays in its box meanwhile, so nothing
 // else touches what is written here. The settings written now are not recorded (this is not the
 // main thread): a replay meeting the close answers them itself, as after a close by the user.
-void QuibApp::_EndWhileInBox(int theSignal)
+void QuibApp::EndWhileInBox(int theSignal)
 {
     Platform::ErrorOutput(FormatString("%s: ending on signal %d while a message box was open", mProdName.c_str(), theSignal));
     if (!mShutdown.exchange(true)) {
         if (mRecordingDemo && !mDemoCloseRecorded) {
-            _WriteDemoCommand(DEMOCMD_CLOSE);
+            WriteDemoCommand(DEMOCMD_CLOSE);
             mDemoCloseRecorded = true;
         }
         if (mReadFromRegistry)
@@ -164,7 +164,7 @@ void QuibApp::ProcessDeferredMessages()
 
         // 1. Recording.
         if (mRecordingDemo && !mShutdown)
-            _RecordMessage(aMsg);
+            RecordMessage(aMsg);
 
         // 2. During playback the recorded input stands in for the real one; a close still counts.
         if (mPlayingDemo && aType != kClose)
@@ -212,7 +212,7 @@ void QuibApp::ProcessDeferredMessages()
         case kKeyDown:
         case kSysKeyDown: {
             mLastUserInputTime = mLastTimerTime;
-            _KeyDown(static_cast<int>(aMsg.mWParam & 0xFF), false);
+            HandleKeyDown(static_cast<int>(aMsg.mWParam & 0xFF), false);
             break;
         }
         case kKeyUp:
@@ -222,7 +222,7 @@ void QuibApp::ProcessDeferredMessages()
             break;
         case kTimer:
             if (mRunning && !mWindowHidden)
-                _FrameTimer();
+                FrameTimerTick();
             break;
         case kMouseWheel:
             WidgetsMouseWheel(Platform::WheelDelta(aMsg.mWParam) / Platform::kWheelStep);
@@ -244,7 +244,7 @@ void QuibApp::ProcessDeferredMessages()
             WidgetsMouseMove(x, y);
             if (!mMouseIn) {
                 if (mRecordingDemo)
-                    _RecordMouseEnter(true);
+                    RecordMouseEnter(true);
                 mMouseIn = true;
                 EnforceCursor();
             }
@@ -269,7 +269,7 @@ void QuibApp::ProcessDeferredMessages()
     }
 }
 
-void QuibApp::_FrameTimer()
+void QuibApp::FrameTimerTick()
 {
     uint32_t aNow = Platform::GetClock().Milliseconds();
     if (aNow - mLastTimerTime > 500)
@@ -285,7 +285,7 @@ void QuibApp::_FrameTimer()
     bool isInside = aPointer.mInside && aPointer.mX >= 0 && aPointer.mY >= 0 && aPointer.mX < mWidth && aPointer.mY < mHeight;
     if (isInside != mMouseIn) {
         if (mRecordingDemo)
-            _RecordMouseEnter(isInside, aPointer.mX, aPointer.mY);
+            RecordMouseEnter(isInside, aPointer.mX, aPointer.mY);
         if (!isInside)
             WidgetsMouseExit(aPointer.mX, aPointer.mY);
         mMouseIn = isInside;
@@ -321,7 +321,7 @@ void QuibApp::UpdateAppStep()
         return;
     }
     // A recording that ended before its first update (or at any update) ends its replay there.
-    _CheckDemoEnd();
+    CheckDemoEnd();
     if (mShutdown)
         return;
 
@@ -341,7 +341,7 @@ void QuibApp::UpdateAppStep()
                 int32_t aBefore = mUpdateCount;
                 UpdateApp();
                 FlushDeletedWidgets();
-                _AfterUpdate(aBefore);
+                AfterUpdate(aBefore);
                 if (mUpdateCount == aBefore || mShutdown)
                     return;
                 uint32_t aTick = aClock.Milliseconds();
@@ -383,7 +383,7 @@ void QuibApp::UpdateAppStep()
             int32_t aBefore = mUpdateCount;
             UpdateApp();
             FlushDeletedWidgets();
-            _AfterUpdate(aBefore);
+            AfterUpdate(aBefore);
             mNextUpdateTime += static_cast<uint32_t>(aPeriod);
             if (static_cast<int32_t>(aNow - mNextUpdateTime) > 1000)
                 mNextUpdateTime = aNow - 1000;
@@ -417,20 +417,20 @@ void QuibApp::UpdateAppStep()
     FlushSettings();
 }
 
-void QuibApp::_AfterUpdate(int32_t theCountBefore)
+void QuibApp::AfterUpdate(int32_t theCountBefore)
 {
     if (mUpdateCount == theCountBefore)
         return;
     if (mObserver != nullptr)
         mObserver->UpdateDone(*this);
-    _CheckDemoEnd();
+    CheckDemoEnd();
 }
 
 // A replay ends where the recording ended, however that run was ended (closed, a signal, a
 // number of updates, a failure): after its last update, once the input recorded there has been
 // replayed (a recorded close ends it by itself), so that what shutting down asks (settings
 // written, files saved) meets its recorded answers. Running on would leave those answers unasked.
-void QuibApp::_CheckDemoEnd()
+void QuibApp::CheckDemoEnd()
 {
     if (mPlayingDemo && !mShutdown && mDemoError.empty() && mUpdateCount >= mDemoLength) {
         ReadDemoCommandHeader(false);
@@ -440,7 +440,7 @@ void QuibApp::_CheckDemoEnd()
     }
 }
 
-void QuibApp::_NoticeLoadingEnd()
+void QuibApp::NoticeLoadingEnd()
 {
     mLoaded = true;
     mYieldMainThread = false;
@@ -455,7 +455,7 @@ void QuibApp::UpdateApp()
     // 2.
     if (mPlayingDemo) {
         if (mLoadingThreadCompleted && !mLoaded && mDemoLoadingComplete)
-            _NoticeLoadingEnd();
+            NoticeLoadingEnd();
         // Look at the next command when it may be due now (an answer consumed in the last update
         // leaves the next header unread).
         if (mDemoNeedsCommand && mUpdateCount == mLastDemoUpdateCnt)
@@ -470,9 +470,9 @@ void QuibApp::UpdateApp()
     }
     // 3.
     if (mLoadingThreadCompleted && !mLoaded) {
-        _NoticeLoadingEnd();
+        NoticeLoadingEnd();
         if (mRecordingDemo)
-            _RecordLoadFinished();
+            RecordLoadFinished();
     }
     UpdateFrames();
 }

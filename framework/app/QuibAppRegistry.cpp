@@ -33,9 +33,9 @@ Platform::RegistryStore* QuibApp::GetRegistryStore()
             mOwnRegistryStore = std::make_unique<Platform::RegistryStore>(mRegistryFileName);
             Platform::RegistryStore::LoadResult aResult = mOwnRegistryStore->Load();
             if (aResult == Platform::RegistryStore::LoadResult::Unreadable)
-                _ReportSettingsProblem("the settings will not be saved: " + mOwnRegistryStore->LastError());
+                ReportSettingsProblem("the settings will not be saved: " + mOwnRegistryStore->LastError());
             else if (aResult == Platform::RegistryStore::LoadResult::Damaged)
-                _ReportSettingsProblem("the settings start from their defaults: " + mOwnRegistryStore->LastError());
+                ReportSettingsProblem("the settings start from their defaults: " + mOwnRegistryStore->LastError());
         }
         aStore = mOwnRegistryStore.get();
     }
@@ -63,10 +63,10 @@ void QuibApp::FlushSettings()
     if (mBatchedStore == nullptr)
         return;
     if (mBatchedStore->Flush() != Platform::RegistryResult::Ok)
-        _ReportSettingsProblem("the settings could not be saved: " + mBatchedStore->LastError());
+        ReportSettingsProblem("the settings could not be saved: " + mBatchedStore->LastError());
 }
 
-void QuibApp::_ReportSettingsProblem(const std::string& theProblem)
+void QuibApp::ReportSettingsProblem(const std::string& theProblem)
 {
     if (theProblem == mSettingsProblem)
         return;
@@ -100,11 +100,11 @@ bool QuibApp::RegistryWrite(const std::string& theValueName, uint32_t theType, c
     if (aKeyPath.empty())
         return false;
     // 2. Playback: the recorded answer; the registry is not written.
-    if (mPlayingDemo && _DemoOnMainThread()) {
+    if (mPlayingDemo && DemoOnMainThread()) {
         bool aSuccess = true;
-        if (!mManualShutdown && mDemoError.empty() && _DemoTakeAnswer(DEMOCMD_REG_WRITE)) {
+        if (!mManualShutdown && mDemoError.empty() && DemoTakeAnswer(DEMOCMD_REG_WRITE)) {
             int32_t aBit = 1;
-            if (_DemoReadBits(1, false, &aBit))
+            if (DemoReadBits(1, false, &aBit))
                 aSuccess = aBit != 0;
         }
         if (mObserver != nullptr)
@@ -128,11 +128,11 @@ bool QuibApp::RegistryWrite(const std::string& theValueName, uint32_t theType, c
         aValue.mData.assign(reinterpret_cast<const char*>(theValue), theLength);
     }
     bool aSuccess = GetRegistryStore()->Write(aKey, aName, aValue) == Platform::RegistryResult::Ok;
-    if (mRecordingDemo && _DemoOnMainThread()) {
-        _WriteDemoCommand(DEMOCMD_REG_WRITE);
+    if (mRecordingDemo && DemoOnMainThread()) {
+        WriteDemoCommand(DEMOCMD_REG_WRITE);
         mDemoBuffer.WriteBits(aSuccess ? 1 : 0, 1);
     }
-    if (mObserver != nullptr && _DemoOnMainThread())
+    if (mObserver != nullptr && DemoOnMainThread())
         mObserver->RegistryWritten(theValueName, theType, theValue, theLength, aSuccess);
     return aSuccess;
 }
@@ -144,17 +144,17 @@ bool QuibApp::RegistryRead(const std::string& theValueName, uint32_t* theType, u
     if (aKeyPath.empty())
         return false;
     // 2. Playback: the recorded answer, never more bytes than the buffer holds.
-    if (mPlayingDemo && _DemoOnMainThread()) {
-        if (mManualShutdown || !mDemoError.empty() || !_DemoTakeAnswer(DEMOCMD_REG_READ))
+    if (mPlayingDemo && DemoOnMainThread()) {
+        if (mManualShutdown || !mDemoError.empty() || !DemoTakeAnswer(DEMOCMD_REG_READ))
             return false;
         int32_t aSuccess = 0;
-        if (!_DemoReadBits(1, false, &aSuccess) || aSuccess == 0)
+        if (!DemoReadBits(1, false, &aSuccess) || aSuccess == 0)
             return false;
         int32_t aType = 0;
-        if (!_DemoReadBits(32, false, &aType))
+        if (!DemoReadBits(32, false, &aType))
             return false;
         std::vector<uint8_t> aData;
-        if (!_DemoReadData("REG_READ", &aData))
+        if (!DemoReadData("REG_READ", &aData))
             return false;
         uint32_t aLength = std::min<uint32_t>(static_cast<uint32_t>(aData.size()), *theLength);
         if (aLength > 0)
@@ -163,7 +163,7 @@ bool QuibApp::RegistryRead(const std::string& theValueName, uint32_t* theType, u
         *theLength = aLength;
         return true;
     }
-    const bool aRecord = mRecordingDemo && _DemoOnMainThread();
+    const bool aRecord = mRecordingDemo && DemoOnMainThread();
     // 3.
     std::string aKey;
     std::string aName;
@@ -171,7 +171,7 @@ bool QuibApp::RegistryRead(const std::string& theValueName, uint32_t* theType, u
     Platform::RegistryValue aValue;
     if (GetRegistryStore()->Read(aKey, aName, &aValue) != Platform::RegistryResult::Ok) {
         if (aRecord) {
-            _WriteDemoCommand(DEMOCMD_REG_READ);
+            WriteDemoCommand(DEMOCMD_REG_READ);
             mDemoBuffer.WriteBits(0, 1);
         }
         return false;
@@ -203,7 +203,7 @@ bool QuibApp::RegistryRead(const std::string& theValueName, uint32_t* theType, u
     // A value longer than the caller's buffer fails, as the system's query does.
     if (aLength > *theLength) {
         if (aRecord) {
-            _WriteDemoCommand(DEMOCMD_REG_READ);
+            WriteDemoCommand(DEMOCMD_REG_READ);
             mDemoBuffer.WriteBits(0, 1);
         }
         return false;
@@ -212,7 +212,7 @@ bool QuibApp::RegistryRead(const std::string& theValueName, uint32_t* theType, u
         std::memcpy(theValue, aData, aLength);
     *theLength = aLength;
     if (aRecord) {
-        _WriteDemoCommand(DEMOCMD_REG_READ);
+        WriteDemoCommand(DEMOCMD_REG_READ);
         mDemoBuffer.WriteBits(1, 1);
         mDemoBuffer.WriteLong(static_cast<int32_t>(*theType));
         mDemoBuffer.WriteLong(static_cast<int32_t>(aLength));
@@ -222,7 +222,7 @@ bool QuibApp::RegistryRead(const std::string& theValueName, uint32_t* theType, u
     return true;
 }
 
-std::string QuibApp::_ReadSettingDirectly(const std::string& theValueName)
+std::string QuibApp::ReadSettingDirectly(const std::string& theValueName)
 {
     std::string aKeyPath = RegistryKeyPath();
     std::string aValue;
@@ -236,7 +236,7 @@ std::string QuibApp::_ReadSettingDirectly(const std::string& theValueName)
     return aValue;
 }
 
-void QuibApp::_WriteSettingDirectly(const std::string& theValueName, const std::string& theValue)
+void QuibApp::WriteSettingDirectly(const std::string& theValueName, const std::string& theValue)
 {
     std::string aKeyPath = RegistryKeyPath();
     if (aKeyPath.empty())

@@ -96,7 +96,7 @@ AppStatus QuibApp::Init()
     // while a message box holds the main thread, the signal module's thread ends it instead.
     if (!mEndSignalsInstalled) {
         Platform::InstallEndSignals();
-        Platform::SetBlockedEndHandler(mPrimaryThreadId, [this](int theSignal) { _EndWhileInBox(theSignal); });
+        Platform::SetBlockedEndHandler(mPrimaryThreadId, [this](int theSignal) { EndWhileInBox(theSignal); });
         mEndSignalsInstalled = true;
     }
     // 2. Nothing to check: the display and sound are part of this program.
@@ -214,7 +214,7 @@ AppStatus QuibApp::Init()
     if (mWidgetManager == nullptr)
         mWidgetManager = new WidgetManager(this);
     // 18.
-    _CreateCursors();
+    CreateCursors();
     // 19.
     PreDisplayHook();
     // 20.
@@ -257,7 +257,7 @@ void QuibApp::Start()
     if (mShutdown)
         return;
     // 2.-3. Priorities stay as they are: the loop's own yield gives the loader its time.
-    if (!_StartThreads())
+    if (!StartThreads())
         return;
     // 4.
     Platform::GetWindowSystem().Show(Platform::ShowMode::Normal);
@@ -298,7 +298,7 @@ void QuibApp::Start()
 }
 
 // A thread that cannot be started ends the program with a message, before anything waits for it.
-bool QuibApp::_StartThreads()
+bool QuibApp::StartThreads()
 {
     std::string anError;
     if (!mCursorThreadRunning && !mCursorThread.joinable()) {
@@ -306,7 +306,7 @@ bool QuibApp::_StartThreads()
         if (!Platform::StartThread(&mCursorThread, [this] { CursorThreadProcStub(this); }, &anError)) {
             mCursorThreadRunning = false;
             ShowFatalError("The program cannot run: " + anError);
-            _Fail(AppStatus::ThreadFailed);
+            FailWith(AppStatus::ThreadFailed);
             return false;
         }
     }
@@ -317,7 +317,7 @@ bool QuibApp::_StartThreads()
         if (!Platform::StartThread(&mLoadingThread, [this] { LoadingThreadProcStub(this); }, &anError)) {
             mLoadingThreadStarted = false;
             ShowFatalError("The program cannot run: " + anError);
-            _Fail(AppStatus::ThreadFailed);
+            FailWith(AppStatus::ThreadFailed);
             return false;
         }
     }
@@ -343,11 +343,11 @@ void QuibApp::Shutdown()
         return;
     // However the run ends, a recording ends here too, so that its replay ends at the same
     // update (and the settings written below are asked for there). A replay takes that end.
-    if (mRecordingDemo && !mDemoCloseRecorded && _DemoOnMainThread()) {
-        _WriteDemoCommand(DEMOCMD_CLOSE);
+    if (mRecordingDemo && !mDemoCloseRecorded && DemoOnMainThread()) {
+        WriteDemoCommand(DEMOCMD_CLOSE);
         mDemoCloseRecorded = true;
     }
-    if (mPlayingDemo && !mManualShutdown && mDemoError.empty() && _DemoOnMainThread() &&
+    if (mPlayingDemo && !mManualShutdown && mDemoError.empty() && DemoOnMainThread() &&
         ReadDemoCommandHeader(false) && !mDemoIsShortCmd && mDemoCmdNum == DEMOCMD_CLOSE) {
         mDemoNeedsCommand = true;
         if (!HasDemoCommandsLeft())
@@ -464,7 +464,7 @@ void QuibApp::HandleCmdLineParam(const std::string& theParamName, const std::str
         mPlayingDemo = true;
         mRecordingDemo = false;
     } else if (theParamName == "-version") {
-        _ShowVersionBox();
+        ShowVersionBox();
         if (mExitStatus == AppStatus::Ok)
             mExitStatus = AppStatus::VersionShown;
     } else if (theParamName == "-crash") {
@@ -475,7 +475,7 @@ void QuibApp::HandleCmdLineParam(const std::string& theParamName, const std::str
     }
 }
 
-void QuibApp::_ShowVersionBox()
+void QuibApp::ShowVersionBox()
 {
     Platform::ShowMessageBox("Version Info",
                              "Product: " + mProdName + "\r\n" + "Version: " + mProductVersion + "\r\n" + "Build Num: " +

@@ -73,7 +73,7 @@ Platform::MonochromeCursor QuibApp::MakeDraggingCursor()
     return CursorOfRows(kDraggingRows, 15, 10);
 }
 
-void QuibApp::_CreateCursors()
+void QuibApp::CreateCursors()
 {
     Platform::WindowSystem& aSystem = Platform::GetWindowSystem();
     mHandCursor = aSystem.CreateMonochromeCursor(MakeHandCursor());
@@ -169,7 +169,7 @@ void QuibApp::SetCustomCursorsEnabled(bool enabled)
     EnforceCursor();
 }
 
-Platform::CursorId QuibApp::_SystemCursorOf(int theKind) const
+Platform::CursorId QuibApp::SystemCursorOf(int theKind) const
 {
     switch (theKind) {
     case CURSOR_HAND: return mHandCursor;
@@ -194,7 +194,7 @@ void QuibApp::EnforceCursor()
             aSystem.SetCursor(Platform::kNoCursor);
             mSysCursor = false;
         } else {
-            aSystem.SetCursor(_SystemCursorOf(mCursorKind));
+            aSystem.SetCursor(SystemCursorOf(mCursorKind));
             DisplaySetCursorImage(nullptr);
             mSysCursor = true;
         }

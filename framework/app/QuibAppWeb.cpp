@@ -20,7 +20,7 @@ namespace {
 constexpr int kMaxExpansions = 10000;
 constexpr size_t kMaxTemplateLine = 4095;
 
-std::string _RealPath(const std::string& thePath)
+std::string RealPath(const std::string& thePath)
 {
     char aResolved[PATH_MAX];
     if (thePath.empty() || ::realpath(thePath.c_str(), aResolved) == nullptr)
@@ -132,9 +132,9 @@ bool QuibApp::OpenHTMLTemplate(const std::string& theTemplatePath,
 
 std::string QuibApp::GetProductVersion(const std::string& thePath)
 {
-    std::string aPath = _RealPath(thePath);
-    std::string aProgram = _RealPath(GetProgramPath());
-    if (aPath.empty() || (aPath != _RealPath("/proc/self/exe") && aPath != aProgram))
+    std::string aPath = RealPath(thePath);
+    std::string aProgram = RealPath(GetProgramPath());
+    if (aPath.empty() || (aPath != RealPath("/proc/self/exe") && aPath != aProgram))
         return std::string();
     return BuildProductVersion();
 }

@@ -41,7 +41,7 @@ void QuibApp::MakeWindow()
         aSystem.StopFrameTimer();
         WidgetsSetScreenImage(nullptr);
     } else {
-        _LoadWindowIcon();   // before the window is first made
+        LoadWindowIcon();   // before the window is first made
     }
     // 2.-3. The window system remakes the window for the new request.
     Platform::WindowRequest aRequest;
@@ -64,7 +64,7 @@ void QuibApp::MakeWindow()
     // 5. The display, and the stored 3D choice, read when the display is first made.
     if (!mDisplayMade) {
         mDisplayMade = true;
-        _MakeDisplay();
+        MakeDisplay();
         uint32_t aType = 0;
         uint8_t aData[4] = {};
         uint32_t aLength = sizeof(aData);
@@ -93,7 +93,7 @@ void QuibApp::MakeWindow()
     if (mIsWindowed && aResult == RESULT_INVALID_COLORDEPTH) {
         if (mForceWindowed) {
             ShowFatalError("Please set your desktop color depth to 16 bit.");
-            _Fail(AppStatus::DisplayFailed);
+            FailWith(AppStatus::DisplayFailed);
             return;
         }
         mForceFullscreen = true;
@@ -119,7 +119,7 @@ void QuibApp::MakeWindow()
         if (!aWindowMade)
             aText += " " + aWindowError;
         ShowFatalError(aText);
-        _Fail(AppStatus::DisplayFailed);
+        FailWith(AppStatus::DisplayFailed);
         return;
     }
     // 12.
@@ -130,12 +130,12 @@ void QuibApp::MakeWindow()
     }
     WidgetsSetScreenImage(DisplayScreenImage());
     WidgetsMarkAllDirty();
-    _StartFrameTimer();
+    StartFrameTimerThread();
 }
 
 // The window system keeps the icon and gives it to every window it makes. A missing or damaged
 // file leaves the system's own icon: nothing a player needs to hear about.
-void QuibApp::_LoadWindowIcon()
+void QuibApp::LoadWindowIcon()
 {
     if (mIconFile.empty())
         return;
@@ -147,7 +147,7 @@ void QuibApp::_LoadWindowIcon()
     Platform::GetWindowSystem().SetIcon(anIcon->mBits, anIcon->mWidth, anIcon->mHeight);
 }
 
-void QuibApp::_StartFrameTimer()
+void QuibApp::StartFrameTimerThread()
 {
     Platform::GetWindowSystem().StartFrameTimer(100, static_cast<uint32_t>(mFrameTime));
 }
@@ -211,7 +211,7 @@ void QuibApp::Set3DAcceleration(bool theIs3D, bool theReinit)
             return;
         }
         ShowFatalError("Failed to initialize DirectDraw: " + DisplayResultText(aResult));
-        _Fail(AppStatus::DisplayFailed);
+        FailWith(AppStatus::DisplayFailed);
         return;
     }
     WidgetsSetScreenImage(DisplayScreenImage());
@@ -223,12 +223,12 @@ void QuibApp::SetVideoMemoryDrawing(bool theVideoOnly)
     if (theVideoOnly == mVideoMemoryDrawing)
         return;
     mVideoMemoryDrawing = theVideoOnly;
-    _DisplaySetVideoOnly(theVideoOnly);
+    DisplaySetVideoOnly(theVideoOnly);
     WidgetsSetScreenImage(DisplayScreenImage());
     WidgetsMarkAllDirty();
 }
 
-bool QuibApp::_CheckNotify()
+bool QuibApp::CheckNotify()
 {
     if (mMutex == nullptr || mNotifyGameMessage == 0)
         return false;
@@ -301,7 +301,7 @@ int64_t QuibApp::WindowProc(const Platform::WindowMessage& theMessage)
         mActive = theMessage.mWParam != 0;
     // 2. Playback keys; a key down is offered to the debug keys (the answer is not used).
     if (mPlayingDemo && aType == kChar)
-        _DemoPlaybackKey(static_cast<int>(theMessage.mWParam & 0xFF));
+        DemoPlaybackKey(static_cast<int>(theMessage.mWParam & 0xFF));
     if (mPlayingDemo && aType == kKeyDown)
         DebugKeyDown(static_cast<int>(theMessage.mWParam & 0xFF));
     // 3.

@@ -207,14 +207,14 @@ void D3DInterface::Cleanup()
         gD3DErrorText.clear();
     }
     // 2.
-    _FreeAllTextureData();
+    FreeAllTextureData();
     // 3.
     if (mDevice != nullptr)
         mDevice->CloseTarget();
     mDevice = nullptr;
 }
 
-void D3DInterface::_FreeAllTextureData()
+void D3DInterface::FreeAllTextureData()
 {
     for (MemoryImage* anImage : mImageSet) {
         delete anImage->mTextureData;
@@ -310,7 +310,7 @@ void D3DInterface::ApplyBlendStates(int32_t theDrawMode, const Color& theColor, 
 // ---------------------------------------------------------------------------------------------
 // Drawing
 
-bool D3DInterface::_BeginImage(MemoryImage* theImage, int32_t theDrawMode, const Color& theColor,
+bool D3DInterface::BeginImage(MemoryImage* theImage, int32_t theDrawMode, const Color& theColor,
                                bool theLinearFilter)
 {
     if (theImage == nullptr || !BeginDraw())
@@ -325,7 +325,7 @@ bool D3DInterface::_BeginImage(MemoryImage* theImage, int32_t theDrawMode, const
 void D3DInterface::DrawImage(MemoryImage* theImage, float theX, float theY, const Rect& theSrcRect,
                              const Color& theColor, int32_t theDrawMode, bool theLinearFilter)
 {
-    if (_BeginImage(theImage, theDrawMode, theColor, theLinearFilter))
+    if (BeginImage(theImage, theDrawMode, theColor, theLinearFilter))
         theImage->mTextureData->DrawPieces(mDevice, theX, theY, theSrcRect, theColor);
 }
 
@@ -333,7 +333,7 @@ void D3DInterface::DrawTransformed(MemoryImage* theImage, const Rect* theClipRec
                                    int32_t theDrawMode, const Rect& theSrcRect, const Matrix3& theTransform,
                                    bool theLinearFilter)
 {
-    if (_BeginImage(theImage, theDrawMode, theColor, theLinearFilter))
+    if (BeginImage(theImage, theDrawMode, theColor, theLinearFilter))
         theImage->mTextureData->DrawPiecesTransformed(mDevice, theTransform, theSrcRect, theColor, theClipRect);
 }
 

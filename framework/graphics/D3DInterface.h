@@ -120,10 +120,10 @@ public:
     void ApplyBlendStates(int32_t theDrawMode, const Color& theColor, MemoryImage* theImage);
 
 private:
-    void _FreeAllTextureData();
+    void FreeAllTextureData();
     // The steps before an image's quads: the scene, the blend, the texture, the filter. False:
     // draw nothing.
-    bool _BeginImage(MemoryImage* theImage, int32_t theDrawMode, const Color& theColor, bool theLinearFilter);
+    bool BeginImage(MemoryImage* theImage, int32_t theDrawMode, const Color& theColor, bool theLinearFilter);
 };
 
 // The vertex colour of a drawing colour: (alpha << 24) | (red << 16) | (green << 8) | blue.

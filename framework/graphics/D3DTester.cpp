@@ -131,7 +131,7 @@ int32_t D3DTestImage::CountStripeErrors(int32_t theWidth, int32_t theHeight, int
     return anErrors;
 }
 
-void D3DTestImage::_CopyFrom(const Platform::SurfaceLock& theLock, int32_t theBytes)
+void D3DTestImage::CopyFrom(const Platform::SurfaceLock& theLock, int32_t theBytes)
 {
     const Platform::PixelFormat& f = theLock.mFormat;
     const int32_t h = std::min(mHeight, theLock.mHeight);
@@ -149,16 +149,16 @@ void D3DTestImage::_CopyFrom(const Platform::SurfaceLock& theLock, int32_t theBy
 
 void D3DTestImage::CopyFrom32(const Platform::SurfaceLock& theLock)
 {
-    _CopyFrom(theLock, 4);
+    CopyFrom(theLock, 4);
 }
 
 void D3DTestImage::CopyFrom16(const Platform::SurfaceLock& theLock)
 {
-    _CopyFrom(theLock, 2);
+    CopyFrom(theLock, 2);
 }
 
 template <class Convert>
-void D3DTestImage::_FillTexture(Platform::Device3D* theDevice, Platform::TextureHandle theTexture, int32_t theX,
+void D3DTestImage::FillTexture(Platform::Device3D* theDevice, Platform::TextureHandle theTexture, int32_t theX,
                                 int32_t theY, int32_t theWidth, int32_t theHeight, int32_t theBytes,
                                 Convert theConvert) const
 {
@@ -182,13 +182,13 @@ void D3DTestImage::_FillTexture(Platform::Device3D* theDevice, Platform::Texture
 void D3DTestImage::FillTexture8888(Platform::Device3D* theDevice, Platform::TextureHandle theTexture, int32_t theX,
                                    int32_t theY, int32_t theWidth, int32_t theHeight) const
 {
-    _FillTexture(theDevice, theTexture, theX, theY, theWidth, theHeight, 4, [](uint32_t c) { return c; });
+    FillTexture(theDevice, theTexture, theX, theY, theWidth, theHeight, 4, [](uint32_t c) { return c; });
 }
 
 void D3DTestImage::FillTexture4444(Platform::Device3D* theDevice, Platform::TextureHandle theTexture, int32_t theX,
                                    int32_t theY, int32_t theWidth, int32_t theHeight) const
 {
-    _FillTexture(theDevice, theTexture, theX, theY, theWidth, theHeight, 2,
+    FillTexture(theDevice, theTexture, theX, theY, theWidth, theHeight, 2,
                  [](uint32_t c) { return uint32_t(ArgbTo4444(c)); });
 }
 
@@ -437,7 +437,7 @@ struct D3DTester::BlendTest {
     const char* mWarning;
 };
 
-bool D3DTester::_DrawAndReadBack(Platform::Blend3D theBlend, const char* theSourceText, const char* theDestText,
+bool D3DTester::DrawAndReadBack(Platform::Blend3D theBlend, const char* theSourceText, const char* theDestText,
                                  bool theModulate, const std::function<void()>& theDraw)
 {
     try {
@@ -461,10 +461,10 @@ bool D3DTester::_DrawAndReadBack(Platform::Blend3D theBlend, const char* theSour
     }
 }
 
-bool D3DTester::_RunBlendTest(const BlendTest& theTest)
+bool D3DTester::RunBlendTest(const BlendTest& theTest)
 {
     // 1.-4.
-    const bool isDrawn = _DrawAndReadBack(theTest.mBlend, theTest.mSourceText, theTest.mDestText, theTest.mModulate, [&] {
+    const bool isDrawn = DrawAndReadBack(theTest.mBlend, theTest.mSourceText, theTest.mDestText, theTest.mModulate, [&] {
         D3DTestImage anImage;
         anImage.Create(kTile, kTile);
         anImage.Fill(theTest.mFirst);
@@ -488,35 +488,35 @@ bool D3DTester::_RunBlendTest(const BlendTest& theTest)
 
 bool D3DTester::TestAlphaBlend()
 {
-    return _RunBlendTest({Platform::Blend3D::Normal, "D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA",
+    return RunBlendTest({Platform::Blend3D::Normal, "D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA",
                           "D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA", false, 0xFF0000FF, 0x80FF0000, 0xFFFFFFFF,
                           0x7F007F, "Alpha blend Not Supported", "Alpha blend test not uniform."});
 }
 
 bool D3DTester::TestAdditiveBlend()
 {
-    return _RunBlendTest({Platform::Blend3D::AddOne, "D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE",
+    return RunBlendTest({Platform::Blend3D::AddOne, "D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE",
                           "D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE", false, 0xFF404040, 0xFF404040, 0xFFFFFFFF, 0x808080,
                           "Additive blend not supported.", "Additive blend test not uniform."});
 }
 
 bool D3DTester::TestAlphaAddBlend()
 {
-    return _RunBlendTest({Platform::Blend3D::Additive, "D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA",
+    return RunBlendTest({Platform::Blend3D::Additive, "D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA",
                           "D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE", false, 0xFF404040, 0x80808080, 0xFFFFFFFF, 0x808080,
                           "AlphaAdd blend not supported.", "AlphaAdd blend test not uniform."});
 }
 
 bool D3DTester::TestAlphaModulate()
 {
-    return _RunBlendTest({Platform::Blend3D::Normal, "D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA",
+    return RunBlendTest({Platform::Blend3D::Normal, "D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA",
                           "D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA", true, 0xFF0000FF, 0xFFFF0000, 0x80FFFFFF,
                           0x7F007F, "AlphaModulated blend not supported.", "AlphaModulated blend test not uniform."});
 }
 
 bool D3DTester::TestClipping()
 {
-    const bool isDrawn = _DrawAndReadBack(Platform::Blend3D::Normal, "D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA",
+    const bool isDrawn = DrawAndReadBack(Platform::Blend3D::Normal, "D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA",
                                           "D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA", false, [&] {
                                               D3DTestImage anImage;
                                               anImage.Create(kTile, kTile);

@@ -62,9 +62,9 @@ public:
 
 private:
     template <class Convert>
-    void _FillTexture(Platform::Device3D* theDevice, Platform::TextureHandle theTexture, int32_t theX, int32_t theY,
+    void FillTexture(Platform::Device3D* theDevice, Platform::TextureHandle theTexture, int32_t theX, int32_t theY,
                       int32_t theWidth, int32_t theHeight, int32_t theBytes, Convert theConvert) const;
-    void _CopyFrom(const Platform::SurfaceLock& theLock, int32_t theBytes);
+    void CopyFrom(const Platform::SurfaceLock& theLock, int32_t theBytes);
 };
 
 // Whether the card described so is known to work: the lines of theListFile (trimmed, non-empty)
@@ -135,10 +135,10 @@ public:
 
 private:
     struct BlendTest;
-    bool _RunBlendTest(const BlendTest& theTest);
+    bool RunBlendTest(const BlendTest& theTest);
     // One drawing test's scene: cleared to black, the blend set, theDraw, then the target read
     // back into mTestImage. False (the failure reason set) when a step fails.
-    bool _DrawAndReadBack(Platform::Blend3D theBlend, const char* theSourceText, const char* theDestText,
+    bool DrawAndReadBack(Platform::Blend3D theBlend, const char* theSourceText, const char* theDestText,
                           bool theModulate, const std::function<void()>& theDraw);
     int32_t mDesktopBits = 32;
 };

@@ -37,7 +37,7 @@ DDImage::DDImage(DDInterface* theInterface)
 
 DDImage::~DDImage()
 {
-    CriticalSectionGuard aDisplayLock(_DisplayLock());
+    CriticalSectionGuard aDisplayLock(DisplayLock());
     while (mLockCount > 0)
         UnlockSurface();
     mSurface.reset();
@@ -51,19 +51,19 @@ bool DDImage::IsScreen3D() const
            mSurface == mDDInterface->mDrawSurface;
 }
 
-bool DDImage::_DirectAllowed() const
+bool DDImage::DirectAllowed() const
 {
     return !mHasTranslucentPixels && !mHasTransparentPixels && (mDDInterface == nullptr || !mDDInterface->mIs3D);
 }
 
 void DDImage::FreeMemoryPixels()
 {
-    _FreeBits();
+    FreeBits();
     FreeSoftwareCaches();
-    _FreePalette();
+    FreePalette();
 }
 
-void DDImage::_AfterSurfaceDraw()
+void DDImage::AfterSurfaceDraw()
 {
     // The pixels changed on the surface: a texture made from them is out of date.
     ++mBitsChangedCount;
@@ -71,13 +71,13 @@ void DDImage::_AfterSurfaceDraw()
         FreeMemoryPixels();
 }
 
-void DDImage::_DropSurface()
+void DDImage::DropSurface()
 {
     if (mSurface == nullptr)
         return;
     if (mBits == nullptr && mColorTable == nullptr)
         GetBits();
-    _ForgetLocks(true);
+    ForgetLocks(true);
     mSurface.reset();
 }
 
@@ -86,7 +86,7 @@ void DDImage::_DropSurface()
 
 bool DDImage::GenerateSurface()
 {
-    CriticalSectionGuard aDisplayLock(_DisplayLock());
+    CriticalSectionGuard aDisplayLock(DisplayLock());
     if (mSurface != nullptr)
         return true;
     if (mDDInterface == nullptr)
@@ -175,7 +175,7 @@ Platform::Surface* DDImage::GetSurface()
 
 void DDImage::ConvertToSurfaceOnly()
 {
-    CriticalSectionGuard aDisplayLock(_DisplayLock());
+    CriticalSectionGuard aDisplayLock(DisplayLock());
     if (GenerateSurface()) {
         mSurfaceOnly = true;
         FreeMemoryPixels();
@@ -188,7 +188,7 @@ bool DDImage::LockSurface()
         return false;
     // A locked surface keeps the display lock entered (left by the matching unlock), so a display
     // reset on another thread can never take the surface from under a drawing loop.
-    CriticalSection* aLock = _DisplayLock();
+    CriticalSection* aLock = DisplayLock();
     if (aLock != nullptr)
         aLock->Enter();
     if (mLockCount == 0) {
@@ -215,38 +215,38 @@ bool DDImage::UnlockSurface()
         return false;
     if (--mLockCount == 0 && mSurface != nullptr)
         mSurface->Unlock();
-    if (CriticalSection* aLock = _DisplayLock())
+    if (CriticalSection* aLock = DisplayLock())
         aLock->Leave();
     return true;
 }
 
 void DDImage::SetBits(const uint32_t* theBits, int32_t theWidth, int32_t theHeight)
 {
-    CriticalSectionGuard aDisplayLock(_DisplayLock());
+    CriticalSectionGuard aDisplayLock(DisplayLock());
     MemoryImage::SetBits(theBits, theWidth, theHeight);
 }
 
-void DDImage::_ForgetLocks(bool theUnlockSurface)
+void DDImage::ForgetLocks(bool theUnlockSurface)
 {
     if (mLockCount <= 0)
         return;
     if (theUnlockSurface && mSurface != nullptr)
         mSurface->Unlock();
-    if (CriticalSection* aLock = _DisplayLock())
+    if (CriticalSection* aLock = DisplayLock())
         for (int32_t i = 0; i < mLockCount; ++i)
             aLock->Leave();
     mLockCount = 0;
 }
 
-CriticalSection* DDImage::_DisplayLock() const
+CriticalSection* DDImage::DisplayLock() const
 {
     return mDDInterface != nullptr ? &mDDInterface->mCritSect : nullptr;
 }
 
 void DDImage::SetSurface(std::shared_ptr<Platform::Surface> theSurface)
 {
-    CriticalSectionGuard aDisplayLock(_DisplayLock());
-    _ForgetLocks(true);
+    CriticalSectionGuard aDisplayLock(DisplayLock());
+    ForgetLocks(true);
     mSurface = std::move(theSurface);
     if (mSurface != nullptr) {
         mWidth = mSurface->Width();
@@ -257,12 +257,12 @@ void DDImage::SetSurface(std::shared_ptr<Platform::Surface> theSurface)
 
 void DDImage::SetWantVideoMemory(bool theWant)
 {
-    CriticalSectionGuard aDisplayLock(_DisplayLock());
+    CriticalSectionGuard aDisplayLock(DisplayLock());
     if (theWant == mWantVideoMemory)
         return;
     mWantVideoMemory = theWant;
     GetBits();
-    _DropSurface();
+    DropSurface();
 }
 
 void DDImage::ApplyColorKey()
@@ -272,9 +272,9 @@ void DDImage::ApplyColorKey()
 
 void DDImage::NotifyBitsChanged()
 {
-    CriticalSectionGuard aDisplayLock(_DisplayLock());
+    CriticalSectionGuard aDisplayLock(DisplayLock());
     MemoryImage::NotifyBitsChanged();
-    _ForgetLocks(true);
+    ForgetLocks(true);
     mSurface.reset();
 }
 
@@ -286,9 +286,9 @@ void DDImage::UpdateTransparencyFlags()
 
 void DDImage::Create(int32_t theWidth, int32_t theHeight)
 {
-    CriticalSectionGuard aDisplayLock(_DisplayLock());
-    _FreeBits();
-    _FreePalette();
+    CriticalSectionGuard aDisplayLock(DisplayLock());
+    FreeBits();
+    FreePalette();
     mWidth = theWidth;
     mHeight = theHeight;
     NotifyBitsChanged();
@@ -296,7 +296,7 @@ void DDImage::Create(int32_t theWidth, int32_t theHeight)
 
 uint32_t* DDImage::GetBits()
 {
-    CriticalSectionGuard aDisplayLock(_DisplayLock());
+    CriticalSectionGuard aDisplayLock(DisplayLock());
     if (mBits != nullptr)
         return mBits;
     if (mSurface == nullptr)
@@ -327,11 +327,11 @@ uint32_t* DDImage::GetBits()
 
 bool DDImage::ConvertToPalette()
 {
-    CriticalSectionGuard aDisplayLock(_DisplayLock());
+    CriticalSectionGuard aDisplayLock(DisplayLock());
     const bool aResult = MemoryImage::ConvertToPalette();
     mWantPalette = aResult;
     if (aResult)
-        _DropSurface();
+        DropSurface();
     return aResult;
 }
 
@@ -341,7 +341,7 @@ bool DDImage::ConvertToPalette()
 bool DDImage::PolyFill3D(const Point* theVertices, int32_t theCount, const Rect* theClipRect, const Color& theColor,
                          int32_t theDrawMode, int32_t theTransX, int32_t theTransY)
 {
-    CriticalSectionGuard aDisplayLock(_DisplayLock());
+    CriticalSectionGuard aDisplayLock(DisplayLock());
     // Only the 3D screen fills polygons.
     if (!IsScreen3D())
         return false;
@@ -352,13 +352,13 @@ bool DDImage::PolyFill3D(const Point* theVertices, int32_t theCount, const Rect*
 
 void DDImage::FillRect(const Rect& theRect, const Color& theColor, int32_t theDrawMode)
 {
-    CriticalSectionGuard aDisplayLock(_DisplayLock());
+    CriticalSectionGuard aDisplayLock(DisplayLock());
     if (IsScreen3D()) {
         mDDInterface->mD3DInterface->FillRect(theRect, theColor, theDrawMode);
         return;
     }
     UpdateTransparencyFlags();
-    if (!_DirectAllowed()) {
+    if (!DirectAllowed()) {
         MemoryImage::FillRect(theRect, theColor, theDrawMode);
         return;
     }
@@ -366,18 +366,18 @@ void DDImage::FillRect(const Rect& theRect, const Color& theColor, int32_t theDr
         FillRectNormal(theRect, theColor);
     else if (theDrawMode == DRAW_ADDITIVE)
         FillRectAdditive(theRect, theColor);
-    _AfterSurfaceDraw();
+    AfterSurfaceDraw();
 }
 
 void DDImage::DrawLine(double theX1, double theY1, double theX2, double theY2, const Color& theColor,
                        int32_t theDrawMode)
 {
-    CriticalSectionGuard aDisplayLock(_DisplayLock());
+    CriticalSectionGuard aDisplayLock(DisplayLock());
     if (IsScreen3D()) {
         mDDInterface->mD3DInterface->DrawLine(theX1, theY1, theX2, theY2, theColor, theDrawMode);
         return;
     }
-    if (!_DirectAllowed())
+    if (!DirectAllowed())
         return;
     if (theY1 == theY2) {
         const int32_t aLeft = int32_t(std::min(theX1, theX2));
@@ -394,13 +394,13 @@ void DDImage::DrawLine(double theX1, double theY1, double theX2, double theY2, c
         DrawLineNormal(theX1, theY1, theX2, theY2, theColor);
     else if (theDrawMode == DRAW_ADDITIVE)
         DrawLineAdditive(theX1, theY1, theX2, theY2, theColor);
-    _AfterSurfaceDraw();
+    AfterSurfaceDraw();
 }
 
 void DDImage::Blt(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect, const Color& theTint,
                   int32_t theDrawMode)
 {
-    CriticalSectionGuard aDisplayLock(_DisplayLock());
+    CriticalSectionGuard aDisplayLock(DisplayLock());
     UpdateTransparencyFlags();
     if (IsScreen3D()) {
         mDDInterface->mD3DInterface->DrawImage(AsMemoryImage(theImage), float(theX), float(theY), theSrcRect, theTint,
@@ -415,7 +415,7 @@ void DDImage::Blt(Image* theImage, int32_t theX, int32_t theY, const Rect& theSr
             BltNormal(theImage, theX, theY, theSrcRect, theTint);
         else if (theDrawMode == DRAW_ADDITIVE)
             BltAdditive(theImage, theX, theY, theSrcRect, theTint);
-        _AfterSurfaceDraw();
+        AfterSurfaceDraw();
         return;
     }
     if (theDrawMode == DRAW_NORMAL)
@@ -428,7 +428,7 @@ void DDImage::BltF(Image* theImage, float theX, float theY, const Rect& theSrcRe
                    const Color& theTint, int32_t theDrawMode)
 {
     {
-        CriticalSectionGuard aDisplayLock(_DisplayLock());
+        CriticalSectionGuard aDisplayLock(DisplayLock());
         if (IsScreen3D()) {
             const FRect aDest(theX, theY, theSrcRect.mWidth, theSrcRect.mHeight);
             const FRect aClip(theClipRect.mX, theClipRect.mY, theClipRect.mWidth, theClipRect.mHeight);
@@ -445,7 +445,7 @@ void DDImage::BltRotated(Image* theImage, float theX, float theY, const Rect& th
                          const Color& theTint, int32_t theDrawMode, double theAngle, int32_t theCenterX,
                          int32_t theCenterY)
 {
-    CriticalSectionGuard aDisplayLock(_DisplayLock());
+    CriticalSectionGuard aDisplayLock(DisplayLock());
     if (IsScreen3D()) {
         mDDInterface->mD3DInterface->DrawRotated(AsMemoryImage(theImage), theX, theY, &theClipRect, theTint,
                                                  theDrawMode, theAngle, theCenterX, theCenterY, theSrcRect);
@@ -454,7 +454,7 @@ void DDImage::BltRotated(Image* theImage, float theX, float theY, const Rect& th
     if (mVideoMemory)
         return;
     UpdateTransparencyFlags();
-    if (!_DirectAllowed()) {
+    if (!DirectAllowed()) {
         MemoryImage::BltRotated(theImage, theX, theY, theSrcRect, theClipRect, theTint, theDrawMode, theAngle,
                                 theCenterX, theCenterY);
         return;
@@ -466,16 +466,16 @@ void DDImage::BltRotated(Image* theImage, float theX, float theY, const Rect& th
     MemoryImage* aSource = dynamic_cast<MemoryImage*>(theImage);
     if (aSource != nullptr) {
         aSource->UpdateTransparencyFlags();
-        _SurfaceRotated(aSource, theX, theY, theSrcRect, aDest, theTint, theDrawMode, theAngle, theCenterX,
+        DrawSurfaceRotated(aSource, theX, theY, theSrcRect, aDest, theTint, theDrawMode, theAngle, theCenterX,
                         theCenterY);
     }
-    _AfterSurfaceDraw();
+    AfterSurfaceDraw();
 }
 
 void DDImage::StretchBlt(Image* theImage, const Rect& theDestRect, const Rect& theSrcRect, const Rect& theClipRect,
                          const Color& theTint, int32_t theDrawMode, bool theFastStretch)
 {
-    CriticalSectionGuard aDisplayLock(_DisplayLock());
+    CriticalSectionGuard aDisplayLock(DisplayLock());
     if (IsScreen3D()) {
         mDDInterface->mD3DInterface->DrawStretched(AsMemoryImage(theImage), theDestRect, theSrcRect, &theClipRect,
                                                    theTint, theDrawMode, theFastStretch, false);
@@ -487,7 +487,7 @@ void DDImage::StretchBlt(Image* theImage, const Rect& theDestRect, const Rect& t
     if (!ClipStretchRects(theSrcRect, theClipRect, theDestRect, &aSrc, &aDest))
         return;
     if (!theFastStretch) {
-        if (!_DirectAllowed()) {
+        if (!DirectAllowed()) {
             MemoryImage::StretchBlt(theImage, theDestRect, theSrcRect, theClipRect, theTint, theDrawMode, false);
             return;
         }
@@ -497,7 +497,7 @@ void DDImage::StretchBlt(Image* theImage, const Rect& theDestRect, const Rect& t
         aWork.Create(aDest.mWidth, aDest.mHeight);
         aWork.SlowStretchBlt(theImage, Rect(0, 0, aDest.mWidth, aDest.mHeight), aSrc, Color::White, DRAW_NORMAL);
         Blt(&aWork, aDest.mX, aDest.mY, Rect(0, 0, aDest.mWidth, aDest.mHeight), theTint, theDrawMode);
-        _AfterSurfaceDraw();
+        AfterSurfaceDraw();
         return;
     }
     DDImage* aSource = dynamic_cast<DDImage*>(theImage);
@@ -521,22 +521,22 @@ void DDImage::StretchBlt(Image* theImage, const Rect& theDestRect, const Rect& t
                              aSource->mHasTransparentPixels ? Platform::BltFlag::kSourceColorKey
                                                             : Platform::BltFlag::kNone);
                 if (aWasLocked && mSurface->Lock(&mLockDesc) != Platform::SurfaceResult::Ok) {
-                    _ForgetLocks(false);
+                    ForgetLocks(false);
                     return;
                 }
-                _AfterSurfaceDraw();
+                AfterSurfaceDraw();
                 return;
             }
         }
     }
-    _SurfaceStretch(theImage, aDest, aSrc, theTint, theDrawMode, false);
+    SurfaceStretch(theImage, aDest, aSrc, theTint, theDrawMode, false);
 }
 
 void DDImage::StretchBltMirror(Image* theImage, const Rect& theDestRect, const Rect& theSrcRect,
                                const Rect& theClipRect, const Color& theTint, int32_t theDrawMode,
                                bool theFastStretch)
 {
-    CriticalSectionGuard aDisplayLock(_DisplayLock());
+    CriticalSectionGuard aDisplayLock(DisplayLock());
     if (IsScreen3D()) {
         mDDInterface->mD3DInterface->DrawStretched(AsMemoryImage(theImage), theDestRect, theSrcRect, &theClipRect,
                                                    theTint, theDrawMode, theFastStretch, true);
@@ -547,13 +547,13 @@ void DDImage::StretchBltMirror(Image* theImage, const Rect& theDestRect, const R
     Rect aDest;
     if (!ClipStretchRectsMirror(theSrcRect, theClipRect, theDestRect, &aSrc, &aDest))
         return;
-    _SurfaceStretch(theImage, aDest, aSrc, theTint, theDrawMode, true);
+    SurfaceStretch(theImage, aDest, aSrc, theTint, theDrawMode, true);
 }
 
 void DDImage::BltMirror(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect, const Color& theTint,
                         int32_t theDrawMode)
 {
-    CriticalSectionGuard aDisplayLock(_DisplayLock());
+    CriticalSectionGuard aDisplayLock(DisplayLock());
     UpdateTransparencyFlags();
     if (IsScreen3D()) {
         mDDInterface->mD3DInterface->DrawMirrored(AsMemoryImage(theImage), float(theX), float(theY), theSrcRect,
@@ -564,15 +564,15 @@ void DDImage::BltMirror(Image* theImage, int32_t theX, int32_t theY, const Rect&
         BltMirrorNormal(theImage, theX, theY, theSrcRect, theTint);
     else if (theDrawMode == DRAW_ADDITIVE)
         BltMirrorAdditive(theImage, theX, theY, theSrcRect, theTint);
-    _AfterSurfaceDraw();
+    AfterSurfaceDraw();
 }
 
-void DDImage::_SurfaceStretch(Image* theImage, const Rect& theDest, const FRect& theSrc, const Color& theTint,
+void DDImage::SurfaceStretch(Image* theImage, const Rect& theDest, const FRect& theSrc, const Color& theTint,
                               int32_t theDrawMode, bool theMirror)
 {
     MemoryImage* aSource = dynamic_cast<MemoryImage*>(theImage);
     if (aSource == nullptr || mVideoMemory) {
-        _AfterSurfaceDraw();
+        AfterSurfaceDraw();
         return;
     }
     aSource->UpdateTransparencyFlags();
@@ -618,7 +618,7 @@ void DDImage::_SurfaceStretch(Image* theImage, const Rect& theDest, const FRect&
         }
     }
     UnlockSurface();
-    _AfterSurfaceDraw();
+    AfterSurfaceDraw();
 }
 
 // ---------------------------------------------------------------------------------------------

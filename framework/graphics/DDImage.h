@@ -122,26 +122,26 @@ public:
     bool IsScreen3D() const;
 
 private:
-    CriticalSection* _DisplayLock() const;
+    CriticalSection* DisplayLock() const;
     // Drops every nesting level of LockSurface at once (the display lock left as often).
-    void _ForgetLocks(bool theUnlockSurface);
+    void ForgetLocks(bool theUnlockSurface);
     // The surface path is open: neither transparent nor translucent pixels by the flags, 3D off.
-    bool _DirectAllowed() const;
+    bool DirectAllowed() const;
     // After a draw on the surface path: the surface now holds the only current copy. Memory forms
     // are freed only when a surface really holds the pixels (a failed surface must not lose them).
-    void _AfterSurfaceDraw();
+    void AfterSurfaceDraw();
     // Drops the surface, securing the pixels in memory first.
-    void _DropSurface();
+    void DropSurface();
     // The rotated loops onto the locked surface, one per source form, draw mode with its tint case
     // and depth; theDest is the clipped destination rectangle of GetRotatedDestRect.
-    void _SurfaceRotated(MemoryImage* theSource, float theX, float theY, const Rect& theSrcRect, const FRect& theDest,
+    void DrawSurfaceRotated(MemoryImage* theSource, float theX, float theY, const Rect& theSrcRect, const FRect& theDest,
                          const Color& theTint, int32_t theDrawMode, double theAngle, int32_t theCenterX,
                          int32_t theCenterY);
-    void _SurfaceStretch(Image* theImage, const Rect& theDest, const FRect& theSrc, const Color& theTint,
+    void SurfaceStretch(Image* theImage, const Rect& theDest, const FRect& theSrc, const Color& theTint,
                          int32_t theDrawMode, bool theMirror);
     // The run-length blend (normal) or the saturated add (additive) of a source rectangle, the
     // destination walked left to right or, mirrored, right to left.
-    void _RunBlt(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect, const Color& theTint,
+    void RunBlt(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect, const Color& theTint,
                  bool theAdditive, bool theMirror);
 };
 

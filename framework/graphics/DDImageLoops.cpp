@@ -314,7 +314,7 @@ void DDImage::BltNormal(Image* theImage, int32_t theX, int32_t theY, const Rect&
             const bool aKeyed = aSource->mHasTransparentPixels && aFrom->GetColorKey(&aKey) == Platform::SurfaceResult::Ok;
             aTarget->Blt(&aTo, *aFrom, &aRect, aKeyed ? Platform::BltFlag::kSourceColorKey : Platform::BltFlag::kNone);
             if (aWasLocked && mSurface->Lock(&mLockDesc) != Platform::SurfaceResult::Ok)
-                _ForgetLocks(false);
+                ForgetLocks(false);
             return;
         }
     }
@@ -384,29 +384,29 @@ void DDImage::BltNormal(Image* theImage, int32_t theX, int32_t theY, const Rect&
         UnlockSurface();
         return;
     }
-    _RunBlt(theImage, theX, theY, theSrcRect, theTint, false, false);
+    RunBlt(theImage, theX, theY, theSrcRect, theTint, false, false);
 }
 
 void DDImage::BltAdditive(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect, const Color& theTint)
 {
     if (dynamic_cast<MemoryImage*>(theImage) == nullptr)
         return;
-    _RunBlt(theImage, theX, theY, theSrcRect, theTint, true, false);
+    RunBlt(theImage, theX, theY, theSrcRect, theTint, true, false);
 }
 
 void DDImage::BltMirrorNormal(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect,
                               const Color& theTint)
 {
-    _RunBlt(theImage, theX, theY, theSrcRect, theTint, false, true);
+    RunBlt(theImage, theX, theY, theSrcRect, theTint, false, true);
 }
 
 void DDImage::BltMirrorAdditive(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect,
                                 const Color& theTint)
 {
-    _RunBlt(theImage, theX, theY, theSrcRect, theTint, true, true);
+    RunBlt(theImage, theX, theY, theSrcRect, theTint, true, true);
 }
 
-void DDImage::_RunBlt(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect, const Color& theTint,
+void DDImage::RunBlt(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect, const Color& theTint,
                       bool theAdditive, bool theMirror)
 {
     MemoryImage* aSource = dynamic_cast<MemoryImage*>(theImage);
@@ -597,7 +597,7 @@ void DrawRotatedAtDepth(const SurfaceFormat& f, const Platform::SurfaceLock& the
 
 } // namespace
 
-void DDImage::_SurfaceRotated(MemoryImage* theSource, float theX, float theY, const Rect& theSrcRect,
+void DDImage::DrawSurfaceRotated(MemoryImage* theSource, float theX, float theY, const Rect& theSrcRect,
                               const FRect& theDest, const Color& theTint, int32_t theDrawMode, double theAngle,
                               int32_t theCenterX, int32_t theCenterY)
 {

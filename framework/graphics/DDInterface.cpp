@@ -131,7 +131,7 @@ void DDInterface::FailNextStep(const std::string& theStep, Platform::SurfaceResu
     mFailResult = theResult;
 }
 
-int32_t DDInterface::_StepResult(const char* theStep, int32_t theActual)
+int32_t DDInterface::StepResult(const char* theStep, int32_t theActual)
 {
     if (!mFailStep.empty() && mFailStep == theStep) {
         mFailStep.clear();
@@ -282,7 +282,7 @@ int32_t DDInterface::Init(Platform::Display* theDisplay, bool theIsWindowed, int
 
     Cleanup();
 
-    if (CheckResult(_StepResult("DirectDrawCreate", theDisplay != nullptr
+    if (CheckResult(StepResult("DirectDrawCreate", theDisplay != nullptr
                                                         ? 0
                                                         : DisplayResultCode(SurfaceResult::InvalidParams)),
                     "DirectDrawCreate"))
@@ -307,20 +307,20 @@ int32_t DDInterface::Init(Platform::Display* theDisplay, bool theIsWindowed, int
     const SurfaceResult anOpen = mDD->OpenScreen(aRequest);
     if (!theIsWindowed) {
         // One platform call stands for the exclusive level, the mode change and the flip chain.
-        if (CheckResult(_StepResult("SetCooperativeLevel FullScreen",
+        if (CheckResult(StepResult("SetCooperativeLevel FullScreen",
                                     anOpen == SurfaceResult::ExclusiveRefused ? DisplayResultCode(anOpen) : 0),
                         "SetCooperativeLevel FullScreen"))
             return RESULT_EXCLUSIVE_FAIL;
-        if (CheckResult(_StepResult("SetDisplayMode FullScreen",
+        if (CheckResult(StepResult("SetDisplayMode FullScreen",
                                     anOpen == SurfaceResult::ModeRefused ? DisplayResultCode(anOpen) : 0),
                         "SetDisplayMode FullScreen"))
             return RESULT_DISPCHANGE_FAIL;
-        if (CheckResult(_StepResult("CreateSurface FullScreen Primary", DisplayResultCode(anOpen)),
+        if (CheckResult(StepResult("CreateSurface FullScreen Primary", DisplayResultCode(anOpen)),
                         "CreateSurface FullScreen Primary"))
             return RESULT_SURFACE_FAIL;
         mPrimarySurface = mDD->Primary();
         mSecondarySurface = mDD->BackBuffer();
-        if (CheckResult(_StepResult("GetAttachedSurface",
+        if (CheckResult(StepResult("GetAttachedSurface",
                                     mSecondarySurface != nullptr ? 0
                                                                  : DisplayResultCode(SurfaceResult::NotOpen)),
                         "GetAttachedSurface")) {
@@ -329,7 +329,7 @@ int32_t DDInterface::Init(Platform::Display* theDisplay, bool theIsWindowed, int
         }
     } else {
         // A desktop that is neither 16 nor 32 bits: no error text, the caller tries full screen.
-        const int32_t aResult = _StepResult("CreateSurface Windowed Primary", DisplayResultCode(anOpen));
+        const int32_t aResult = StepResult("CreateSurface Windowed Primary", DisplayResultCode(anOpen));
         if (aResult == DisplayResultCode(SurfaceResult::InvalidPixelFormat))
             return RESULT_INVALID_COLORDEPTH;
         if (CheckResult(aResult, "CreateSurface Windowed Primary"))
@@ -353,7 +353,7 @@ int32_t DDInterface::Init(Platform::Display* theDisplay, bool theIsWindowed, int
     }
 
     const char* aDrawStep = theIsWindowed ? "CreateSurface Windowed DrawSurface" : "CreateSurface FullScreen DrawSurface";
-    if (CheckResult(_StepResult(aDrawStep, CreateSurface(mWidth, mHeight, Platform::SurfaceMemory::System, &mDrawSurface)),
+    if (CheckResult(StepResult(aDrawStep, CreateSurface(mWidth, mHeight, Platform::SurfaceMemory::System, &mDrawSurface)),
                     aDrawStep)) {
         mDrawSurface.reset();
         return RESULT_SURFACE_FAIL;
@@ -361,17 +361,17 @@ int32_t DDInterface::Init(Platform::Display* theDisplay, bool theIsWindowed, int
     // There is no clipper: the primary is the frame, so nothing can overlap it. The step stays so
     // that its result keeps its place.
     const char* aClipStep = theIsWindowed ? "CreateClipper Windowed" : "CreateClipper FullScreen";
-    if (CheckResult(_StepResult(aClipStep, 0), aClipStep))
+    if (CheckResult(StepResult(aClipStep, 0), aClipStep))
         return RESULT_FAIL;
 
-    if (CheckResult(_StepResult("CreateSurface OldCursorArea",
+    if (CheckResult(StepResult("CreateSurface OldCursorArea",
                                 CreateSurface(mCursorWidth, mCursorHeight, Platform::SurfaceMemory::System,
                                               &mOldCursorArea)),
                     "CreateSurface OldCursorArea")) {
         mOldCursorArea.reset();
         return RESULT_SURFACE_FAIL;
     }
-    if (CheckResult(_StepResult("CreateSurface NewCursorArea",
+    if (CheckResult(StepResult("CreateSurface NewCursorArea",
                                 CreateSurface(mCursorWidth, mCursorHeight, Platform::SurfaceMemory::System,
                                               &mNewCursorArea)),
                     "CreateSurface NewCursorArea")) {
@@ -471,7 +471,7 @@ bool DDInterface::Redraw(const Rect* theClipRect)
     if (aRect.mWidth <= 0 || aRect.mHeight <= 0)
         return true;
     const Platform::PixelRect aPixels = ToPixelRect(aRect);
-    if (!aFrame3D.empty() && !_PutFrame(aRect, aFrame3D)) {
+    if (!aFrame3D.empty() && !PutFrame(aRect, aFrame3D)) {
         mIs3D = false;
         return false;
     }
@@ -498,7 +498,7 @@ bool DDInterface::Redraw(const Rect* theClipRect)
     return !CheckResult(DisplayResultCode(aResult), "Redraw FullScreen Flip");
 }
 
-bool DDInterface::_PutFrame(const Rect& theRect, const std::vector<uint32_t>& theArgb)
+bool DDInterface::PutFrame(const Rect& theRect, const std::vector<uint32_t>& theArgb)
 {
     Platform::SurfaceLock aLock;
     if (mDrawSurface == nullptr || mDrawSurface->Lock(&aLock) != Platform::SurfaceResult::Ok)
@@ -539,7 +539,7 @@ void DDInterface::PlaceCursorArea(int32_t theX, int32_t theY, bool, Rect* theTar
     *theSave = Rect(aVisible.mX - anArea.mX, aVisible.mY - anArea.mY, aVisible.mWidth, aVisible.mHeight);
 }
 
-bool DDInterface::_CursorBlt(Platform::Surface* theDest, const Rect& theDestRect, Platform::Surface* theSource,
+bool DDInterface::CursorBlt(Platform::Surface* theDest, const Rect& theDestRect, Platform::Surface* theSource,
                              const Rect& theSourceRect)
 {
     if (theDest == nullptr || theSource == nullptr)
@@ -550,7 +550,7 @@ bool DDInterface::_CursorBlt(Platform::Surface* theDest, const Rect& theDestRect
     return theDest->Blt(&aDest, *theSource, &aSource) == Platform::SurfaceResult::Ok;
 }
 
-void DDInterface::_DrawCursorImage(DDImage* theImage, int32_t theX, int32_t theY)
+void DDInterface::DrawCursorImage(DDImage* theImage, int32_t theX, int32_t theY)
 {
     if (theImage == nullptr || mCursorImage == nullptr)
         return;
@@ -567,13 +567,13 @@ void DDInterface::DrawCursorTo(Platform::Surface* theTarget, bool theAddOrigin)
     const int32_t aPrimaryHeight = mPrimarySurface->Height();
     Rect aTarget, aSave;
     PlaceCursorArea(mCursorX, mCursorY, theAddOrigin, &aTarget, &aSave);
-    bool aSaved = _CursorBlt(mOldCursorArea.get(), aSave, theTarget, aTarget);
+    bool aSaved = CursorBlt(mOldCursorArea.get(), aSave, theTarget, aTarget);
     if (!aSaved) {
         const Rect aClipped = aTarget.Intersection(Rect(0, 0, aPrimaryWidth, aPrimaryHeight));
         aSave = Rect(aSave.mX + (aClipped.mX - aTarget.mX), aSave.mY + (aClipped.mY - aTarget.mY), aClipped.mWidth,
                      aClipped.mHeight);
         aTarget = aClipped;
-        aSaved = _CursorBlt(mOldCursorArea.get(), aSave, theTarget, aTarget);
+        aSaved = CursorBlt(mOldCursorArea.get(), aSave, theTarget, aTarget);
     }
     mCursorDrawn = aSaved;
     // Without a saved background the cursor could never be taken off again: draw nothing.
@@ -582,13 +582,13 @@ void DDInterface::DrawCursorTo(Platform::Surface* theTarget, bool theAddOrigin)
     const int32_t aWidth = mCursorImage->mWidth;
     const int32_t aHeight = mCursorImage->mHeight;
     if (mDrawSurface != nullptr && theTarget == mDrawSurface.get() && !mIs3D) {
-        _DrawCursorImage(mScreenImage, mCursorX + (mCursorWidth - aWidth) / 2 - mCursorWidth / 2,
+        DrawCursorImage(mScreenImage, mCursorX + (mCursorWidth - aWidth) / 2 - mCursorWidth / 2,
                          mCursorY + (mCursorHeight - aHeight) / 2 - mCursorHeight / 2);
         return;
     }
-    _CursorBlt(mNewCursorArea.get(), aSave, mOldCursorArea.get(), aSave);
-    _DrawCursorImage(mNewCursorAreaImage, (mCursorWidth - aWidth) / 2, (mCursorHeight - aHeight) / 2);
-    _CursorBlt(theTarget, aTarget, mNewCursorArea.get(), aSave);
+    CursorBlt(mNewCursorArea.get(), aSave, mOldCursorArea.get(), aSave);
+    DrawCursorImage(mNewCursorAreaImage, (mCursorWidth - aWidth) / 2, (mCursorHeight - aHeight) / 2);
+    CursorBlt(theTarget, aTarget, mNewCursorArea.get(), aSave);
 }
 
 void DDInterface::RestoreOldCursorArea(Platform::Surface* theTarget, bool theAddOrigin)
@@ -597,7 +597,7 @@ void DDInterface::RestoreOldCursorArea(Platform::Surface* theTarget, bool theAdd
         return;
     Rect aTarget, aSave;
     PlaceCursorArea(mCursorX, mCursorY, theAddOrigin, &aTarget, &aSave);
-    _CursorBlt(theTarget, aTarget, mOldCursorArea.get(), aSave);
+    CursorBlt(theTarget, aTarget, mOldCursorArea.get(), aSave);
     mCursorDrawn = false;
 }
 
@@ -611,12 +611,12 @@ void DDInterface::MoveCursorTo(Platform::Surface* theTarget, bool theAddOrigin, 
     PlaceCursorArea(mCursorX, mCursorY, theAddOrigin, &anOldTarget, &anOldSave);
     PlaceCursorArea(theX, theY, theAddOrigin, &aNewTarget, &aNewSave);
 
-    if (!_CursorBlt(mNewCursorArea.get(), aNewSave, theTarget, aNewTarget)) {
+    if (!CursorBlt(mNewCursorArea.get(), aNewSave, theTarget, aNewTarget)) {
         const Rect aClipped = aNewTarget.Intersection(Rect(0, 0, aPrimaryWidth, aPrimaryHeight));
         aNewSave = Rect(aNewSave.mX + (aClipped.mX - aNewTarget.mX), aNewSave.mY + (aClipped.mY - aNewTarget.mY),
                         aClipped.mWidth, aClipped.mHeight);
         aNewTarget = aClipped;
-        _CursorBlt(mNewCursorArea.get(), aNewSave, theTarget, aNewTarget);
+        CursorBlt(mNewCursorArea.get(), aNewSave, theTarget, aNewTarget);
     }
 
     const int32_t aWidth = mCursorImage->mWidth;
@@ -628,14 +628,14 @@ void DDInterface::MoveCursorTo(Platform::Surface* theTarget, bool theAddOrigin, 
         const Rect aMoved(anOverlap.mX - dx, anOverlap.mY - dy, anOverlap.mWidth, anOverlap.mHeight);
         // The new background takes the true background where the old cursor covered it, and the
         // old area shows the cursor at its new place, so nothing flickers where the two overlap.
-        _CursorBlt(mNewCursorArea.get(), aMoved, mOldCursorArea.get(), anOverlap);
-        _DrawCursorImage(mOldCursorAreaImage, (mCursorWidth - aWidth) / 2 + dx, (mCursorHeight - aHeight) / 2 + dy);
+        CursorBlt(mNewCursorArea.get(), aMoved, mOldCursorArea.get(), anOverlap);
+        DrawCursorImage(mOldCursorAreaImage, (mCursorWidth - aWidth) / 2 + dx, (mCursorHeight - aHeight) / 2 + dy);
     }
-    _CursorBlt(theTarget, anOldTarget, mOldCursorArea.get(), anOldSave);
+    CursorBlt(theTarget, anOldTarget, mOldCursorArea.get(), anOldSave);
     const Rect aWhole(0, 0, mCursorWidth, mCursorHeight);
-    _CursorBlt(mOldCursorArea.get(), aWhole, mNewCursorArea.get(), aWhole);
-    _DrawCursorImage(mNewCursorAreaImage, (mCursorWidth - aWidth) / 2, (mCursorHeight - aHeight) / 2);
-    _CursorBlt(theTarget, aNewTarget, mNewCursorArea.get(), aNewSave);
+    CursorBlt(mOldCursorArea.get(), aWhole, mNewCursorArea.get(), aWhole);
+    DrawCursorImage(mNewCursorAreaImage, (mCursorWidth - aWidth) / 2, (mCursorHeight - aHeight) / 2);
+    CursorBlt(theTarget, aNewTarget, mNewCursorArea.get(), aNewSave);
     mCursorX = theX;
     mCursorY = theY;
 }

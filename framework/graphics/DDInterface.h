@@ -154,12 +154,12 @@ public:
     void FailNextStep(const std::string& theStep, Platform::SurfaceResult theResult);
 
 private:
-    int32_t _StepResult(const char* theStep, int32_t theActual);
+    int32_t StepResult(const char* theStep, int32_t theActual);
     // Writes a rectangle of the 3D frame (ARGB) into the draw surface; false when it cannot be locked.
-    bool _PutFrame(const Rect& theRect, const std::vector<uint32_t>& theArgb);
-    bool _CursorBlt(Platform::Surface* theDest, const Rect& theDestRect, Platform::Surface* theSource,
+    bool PutFrame(const Rect& theRect, const std::vector<uint32_t>& theArgb);
+    bool CursorBlt(Platform::Surface* theDest, const Rect& theDestRect, Platform::Surface* theSource,
                     const Rect& theSourceRect);
-    void _DrawCursorImage(DDImage* theImage, int32_t theX, int32_t theY);
+    void DrawCursorImage(DDImage* theImage, int32_t theX, int32_t theY);
 
     std::string mFailStep;
     Platform::SurfaceResult mFailResult = Platform::SurfaceResult::Ok;

@@ -706,7 +706,7 @@ bool FontData::LoadLegacy(Image* theImage, const std::string& theMetricsFile)
         return false;
     std::vector<uint8_t> aBytes;
     if (theImage == nullptr || !Platform::ReadWholeFile(theMetricsFile, &aBytes)) {
-        _ReportAlways(theImage == nullptr ? "Failed to Load Image" : "Unable to Open File");
+        ReportAlways(theImage == nullptr ? "Failed to Load Image" : "Unable to Open File");
         return false;
     }
     mFontLayerList.emplace_back(this);
@@ -742,7 +742,7 @@ bool FontData::LoadLegacy(Image* theImage, const std::string& theMetricsFile)
 
     int aSpaceWidth = 0, anAscent = 0;
     if (!aReadInt(&aSpaceWidth) || !aReadInt(&anAscent)) {
-        _ReportAlways("Invalid Metrics File");
+        ReportAlways("Invalid Metrics File");
         return false;
     }
     aLayer.mCharData[uint8_t(' ')].mWidth = aSpaceWidth;
@@ -755,7 +755,7 @@ bool FontData::LoadLegacy(Image* theImage, const std::string& theMetricsFile)
         const uint8_t aChar = static_cast<uint8_t>(aText[aPos++]);
         int aWidth = 0;
         if (!aReadInt(&aWidth)) {
-            _ReportAlways("Invalid Metrics File");
+            ReportAlways("Invalid Metrics File");
             return false;
         }
         CharData& aData = aLayer.mCharData[aChar];
@@ -816,10 +816,10 @@ bool FontData::HandleCommand(const std::string& theCommand)
 bool FontData::Tokenize(const std::string& theText, ListDataElement* theOut, bool theIsList, int32_t* thePos)
 {
     int32_t aPos = 0;
-    return _Tokenize(theText, theOut, theIsList, thePos != nullptr ? thePos : &aPos, 0);
+    return TokenizeFrom(theText, theOut, theIsList, thePos != nullptr ? thePos : &aPos, 0);
 }
 
-bool FontData::_Tokenize(const std::string& theText, ListDataElement* theOut, bool theIsList, int32_t* thePos,
+bool FontData::TokenizeFrom(const std::string& theText, ListDataElement* theOut, bool theIsList, int32_t* thePos,
                          int32_t theDepth)
 {
     int32_t& aPos = *thePos;
@@ -875,7 +875,7 @@ bool FontData::_Tokenize(const std::string& theText, ListDataElement* theOut, bo
             }
             ListDataElement* aList = new ListDataElement();
             theOut->mElementVector.push_back(aList);
-            if (!_Tokenize(theText, aList, true, thePos, theDepth + 1))
+            if (!TokenizeFrom(theText, aList, true, thePos, theDepth + 1))
                 return false;
             break;
         }
@@ -912,10 +912,10 @@ bool FontData::Dereference(DataElement* theList, ListDataElement* theOut)
     if (theList == nullptr || !theList->mIsList)
         return false;
     size_t aBudget = kMaxDereferencedElements;
-    return _DereferenceList(static_cast<ListDataElement*>(theList), theOut, &aBudget);
+    return DereferenceList(static_cast<ListDataElement*>(theList), theOut, &aBudget);
 }
 
-bool FontData::_DereferenceList(const ListDataElement* theList, ListDataElement* theOut, size_t* theBudget)
+bool FontData::DereferenceList(const ListDataElement* theList, ListDataElement* theOut, size_t* theBudget)
 {
     for (DataElement* anElement : theList->mElementVector) {
         if (*theBudget == 0) {
@@ -926,7 +926,7 @@ bool FontData::_DereferenceList(const ListDataElement* theList, ListDataElement*
         if (anElement->mIsList) {
             ListDataElement* aList = new ListDataElement();
             theOut->mElementVector.push_back(aList);
-            if (!_DereferenceList(static_cast<ListDataElement*>(anElement), aList, theBudget))
+            if (!DereferenceList(static_cast<ListDataElement*>(anElement), aList, theBudget))
                 return false;
             continue;
         }
@@ -1073,12 +1073,12 @@ bool FontData::GetLayer(DataElement* theSource, FontLayer** theLayer)
 void FontData::Error(const std::string& theText)
 {
     if (mApp != nullptr)
-        _ReportAlways(theText);
+        ReportAlways(theText);
 }
 
 // Through the host's fatal-error box ("FATAL ERROR", error icon; it does not end the program).
 // Without a host the default host shows the same box directly.
-void FontData::_ReportAlways(const std::string& theText)
+void FontData::ReportAlways(const std::string& theText)
 {
     std::string aText = mFontErrorHeader + theText;
     if (!mCurrentCommand.empty())

@@ -87,10 +87,10 @@ public:
 private:
     size_t mDefinedElementCount = 0; // values in mDefineMap, nested ones included
 
-    bool _Tokenize(const std::string& theText, ListDataElement* theOut, bool theIsList, int32_t* thePos,
+    bool TokenizeFrom(const std::string& theText, ListDataElement* theOut, bool theIsList, int32_t* thePos,
                    int32_t theDepth);
-    bool _DereferenceList(const ListDataElement* theList, ListDataElement* theOut, size_t* theBudget);
-    void _ReportAlways(const std::string& theText);
+    bool DereferenceList(const ListDataElement* theList, ListDataElement* theOut, size_t* theBudget);
+    void ReportAlways(const std::string& theText);
 };
 
 } // namespace Quib

@@ -49,17 +49,17 @@ Graphics* Graphics::Create() const
     return new Graphics(*this);
 }
 
-const Color& Graphics::_Tint() const
+const Color& Graphics::CurrentTint() const
 {
     return mColorizeImages ? mColor : Color::White;
 }
 
-int32_t Graphics::_TransX(int32_t theX) const
+int32_t Graphics::TransX(int32_t theX) const
 {
     return Blend::TruncateToInt32(double(theX) + double(mTransX));
 }
 
-int32_t Graphics::_TransY(int32_t theY) const
+int32_t Graphics::TransY(int32_t theY) const
 {
     return Blend::TruncateToInt32(double(theY) + double(mTransY));
 }
@@ -72,7 +72,7 @@ void Graphics::Translate(int32_t theX, int32_t theY)
 
 void Graphics::ClipRect(int32_t theX, int32_t theY, int32_t theWidth, int32_t theHeight)
 {
-    mClipRect = mClipRect.Intersection(Rect(_TransX(theX), _TransY(theY), theWidth, theHeight));
+    mClipRect = mClipRect.Intersection(Rect(TransX(theX), TransY(theY), theWidth, theHeight));
 }
 
 void Graphics::ClipRect(const Rect& theRect)
@@ -84,7 +84,7 @@ void Graphics::FillRect(int32_t theX, int32_t theY, int32_t theWidth, int32_t th
 {
     if (mColor.mAlpha == 0)
         return;
-    const Rect aRect = Rect(_TransX(theX), _TransY(theY), theWidth, theHeight).Intersection(mClipRect);
+    const Rect aRect = Rect(TransX(theX), TransY(theY), theWidth, theHeight).Intersection(mClipRect);
     mDestImage->FillRect(aRect, mColor, mDrawMode);
 }
 
@@ -97,7 +97,7 @@ void Graphics::DrawRect(int32_t theX, int32_t theY, int32_t theWidth, int32_t th
 {
     if (mColor.mAlpha == 0)
         return;
-    const int32_t x = _TransX(theX), y = _TransY(theY);
+    const int32_t x = TransX(theX), y = TransY(theY);
     const Rect anOuter(x, y, SaturatingAdd(theWidth, 1), SaturatingAdd(theHeight, 1));
     if (anOuter.Intersection(mClipRect) == anOuter) {
         mDestImage->DrawRect(Rect(x, y, theWidth, theHeight), mColor, mDrawMode);
@@ -154,12 +154,12 @@ void Graphics::DrawImage(Image* theImage, int32_t theX, int32_t theY)
 {
     if (theImage == nullptr)
         return;
-    const int32_t x = _TransX(theX), y = _TransY(theY);
+    const int32_t x = TransX(theX), y = TransY(theY);
     const Rect aDest = Rect(x, y, theImage->mWidth, theImage->mHeight).Intersection(mClipRect);
     if (aDest.mWidth < 1 || aDest.mHeight < 1)
         return;
     mDestImage->Blt(theImage, aDest.mX, aDest.mY, Rect(aDest.mX - x, aDest.mY - y, aDest.mWidth, aDest.mHeight),
-                    _Tint(), mDrawMode);
+                    CurrentTint(), mDrawMode);
 }
 
 void Graphics::DrawImage(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect)
@@ -171,13 +171,13 @@ void Graphics::DrawImage(Image* theImage, int32_t theX, int32_t theY, const Rect
     if (int64_t(theSrcRect.mX) + theSrcRect.mWidth > theImage->mWidth ||
         int64_t(theSrcRect.mY) + theSrcRect.mHeight > theImage->mHeight || theSrcRect.mX < 0 || theSrcRect.mY < 0)
         return;
-    const int32_t x = _TransX(theX), y = _TransY(theY);
+    const int32_t x = TransX(theX), y = TransY(theY);
     const Rect aDest = Rect(x, y, theSrcRect.mWidth, theSrcRect.mHeight).Intersection(mClipRect);
     if (aDest.mWidth < 1 || aDest.mHeight < 1)
         return;
     mDestImage->Blt(theImage, aDest.mX, aDest.mY,
                     Rect(theSrcRect.mX + aDest.mX - x, theSrcRect.mY + aDest.mY - y, aDest.mWidth, aDest.mHeight),
-                    _Tint(), mDrawMode);
+                    CurrentTint(), mDrawMode);
 }
 
 void Graphics::DrawImageF(Image* theImage, float theX, float theY)
@@ -192,15 +192,15 @@ void Graphics::DrawImageF(Image* theImage, float theX, float theY, const Rect& t
     if (theImage == nullptr || !InsideSource(theSrcRect, theImage))
         return;
     mDestImage->BltF(theImage, static_cast<float>(double(theX) + mTransX), static_cast<float>(double(theY) + mTransY),
-                     theSrcRect, mClipRect, _Tint(), mDrawMode);
+                     theSrcRect, mClipRect, CurrentTint(), mDrawMode);
 }
 
 void Graphics::DrawImageStretched(Image* theImage, const Rect& theDestRect, const Rect& theSrcRect)
 {
     if (theImage == nullptr || !InsideSource(theSrcRect, theImage))
         return;
-    const Rect aDest(_TransX(theDestRect.mX), _TransY(theDestRect.mY), theDestRect.mWidth, theDestRect.mHeight);
-    mDestImage->StretchBlt(theImage, aDest, theSrcRect, mClipRect, _Tint(), mDrawMode, mFastStretch);
+    const Rect aDest(TransX(theDestRect.mX), TransY(theDestRect.mY), theDestRect.mWidth, theDestRect.mHeight);
+    mDestImage->StretchBlt(theImage, aDest, theSrcRect, mClipRect, CurrentTint(), mDrawMode, mFastStretch);
 }
 
 void Graphics::DrawImageRotatedF(Image* theImage, float theX, float theY, double theAngle, int32_t theCenterX,
@@ -212,7 +212,7 @@ void Graphics::DrawImageRotatedF(Image* theImage, float theX, float theY, double
     if (!InsideSource(aSrc, theImage))
         return;
     mDestImage->BltRotated(theImage, static_cast<float>(double(theX) + mTransX),
-                           static_cast<float>(double(theY) + mTransY), aSrc, mClipRect, _Tint(), mDrawMode, theAngle,
+                           static_cast<float>(double(theY) + mTransY), aSrc, mClipRect, CurrentTint(), mDrawMode, theAngle,
                            theCenterX, theCenterY);
 }
 

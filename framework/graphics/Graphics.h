@@ -80,9 +80,9 @@ public:
     int32_t StringWidth(const std::string& theText);
 
 private:
-    const Color& _Tint() const;
-    int32_t _TransX(int32_t theX) const;
-    int32_t _TransY(int32_t theY) const;
+    const Color& CurrentTint() const;
+    int32_t TransX(int32_t theX) const;
+    int32_t TransY(int32_t theY) const;
 };
 
 } // namespace Quib

@@ -82,7 +82,7 @@ ImageFont::ImageFont(GraphicsHost* theApp, const std::string& theDescriptorFile)
     mFontData = new FontData();
     mFontData->mRefCount = 1;
     mFontData->Load(theApp, theDescriptorFile);
-    _Init();
+    InitOnce();
 }
 
 ImageFont::ImageFont(Image* theImage, const std::string& theMetricsFile)
@@ -90,10 +90,10 @@ ImageFont::ImageFont(Image* theImage, const std::string& theMetricsFile)
     mFontData = new FontData();
     mFontData->mRefCount = 1;
     mFontData->LoadLegacy(theImage, theMetricsFile);
-    _Init();
+    InitOnce();
 }
 
-void ImageFont::_Init()
+void ImageFont::InitOnce()
 {
     mPointSize = mFontData->mDefaultPointSize;
     GenerateActiveLayers();
@@ -122,7 +122,7 @@ Font* ImageFont::Duplicate()
     return new ImageFont(*this);
 }
 
-double ImageFont::_Factor(const FontLayer& theLayer) const
+double ImageFont::Factor(const FontLayer& theLayer) const
 {
     if (theLayer.mPointSize != 0)
         return mPointSize * mScale / theLayer.mPointSize;
@@ -160,7 +160,7 @@ void ImageFont::GenerateActiveLayers()
         mActiveLayerList.emplace_back();
         ActiveFontLayer& A = mActiveLayerList.back();
         A.mBaseFontLayer = &L;
-        const double F = _Factor(L);
+        const double F = Factor(L);
 
         if (mScale == 1.0 && (L.mPointSize == 0 || L.mPointSize == mPointSize)) {
             A.mScaledImage = L.mImage;
@@ -288,7 +288,7 @@ int32_t ImageFont::CharWidthKern(char theChar, char thePrevChar)
     int64_t aBest = 0;
     for (const ActiveFontLayer& A : mActiveLayerList) {
         const FontLayer& L = *A.mBaseFontLayer;
-        const double F = _Factor(L);
+        const double F = Factor(L);
         int64_t aWidth = Truncate(L.mCharData[c].mWidth * F);
         if (aPrev != 0)
             aWidth += Truncate((int64_t(L.mCharData[aPrev].mKerningOffsets[c]) + L.mSpacing) * F);
@@ -342,7 +342,7 @@ void ImageFont::DrawStringEx(Graphics* theGraphics, int32_t theX, int32_t theY, 
         for (const ActiveFontLayer& A : mActiveLayerList) {
             const FontLayer& L = *A.mBaseFontLayer;
             const CharData& CD = L.mCharData[c];
-            const double F = _Factor(L);
+            const double F = Factor(L);
             int64_t dx, dy, w, k = 0;
             if (F == 1.0) {
                 dx = aPen + int64_t(CD.mOffset.mX) + L.mOffset.mX;

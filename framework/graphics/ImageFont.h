@@ -98,8 +98,8 @@ public:
 
 private:
     // The factor a layer's measures are multiplied by at this size and scale.
-    double _Factor(const FontLayer& theLayer) const;
-    void _Init();
+    double Factor(const FontLayer& theLayer) const;
+    void InitOnce();
 };
 
 } // namespace Quib

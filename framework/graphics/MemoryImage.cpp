@@ -137,20 +137,20 @@ MemoryImage::~MemoryImage()
     // An image without an application still leaves the renderer that textured it.
     if (mTextureData != nullptr)
         ReleaseTextureDataOf(this);
-    _FreeBits();
-    _FreePalette();
+    FreeBits();
+    FreePalette();
     delete[] mNativeBits;
     delete[] mAlphaRunLengths;
     delete[] mAdditiveRunLengths;
 }
 
-void MemoryImage::_FreeBits()
+void MemoryImage::FreeBits()
 {
     delete[] mBits;
     mBits = nullptr;
 }
 
-void MemoryImage::_FreePalette()
+void MemoryImage::FreePalette()
 {
     delete[] mColorTable;
     mColorTable = nullptr;
@@ -168,20 +168,20 @@ uint32_t* MemoryImage::GetBits()
     if (mColorTable != nullptr && mColorIndices != nullptr) {
         for (size_t i = 0; i < aCount; ++i)
             mBits[i] = mColorTable[mColorIndices[i]];
-        _FreePalette();
+        FreePalette();
         delete[] mNativeBits;
         mNativeBits = nullptr;
     } else if (mColorTable != nullptr || mColorIndices != nullptr) {
-        _FreePalette(); // half a palette reads as nothing
+        FreePalette(); // half a palette reads as nothing
     }
     return mBits;
 }
 
 void MemoryImage::SetBits(const uint32_t* theBits, int32_t theWidth, int32_t theHeight)
 {
-    _FreeBits();
+    FreeBits();
     // A palette form of the old size would shadow the new pixels (and be read past its end).
-    _FreePalette();
+    FreePalette();
     mWidth = theWidth;
     mHeight = theHeight;
     const size_t aCount = PixelCount(mWidth, mHeight);
@@ -194,8 +194,8 @@ void MemoryImage::SetBits(const uint32_t* theBits, int32_t theWidth, int32_t the
 
 void MemoryImage::Create(int32_t theWidth, int32_t theHeight)
 {
-    _FreeBits();
-    _FreePalette();
+    FreeBits();
+    FreePalette();
     mWidth = theWidth;
     mHeight = theHeight;
     mHasTransparentPixels = true;
@@ -391,7 +391,7 @@ bool MemoryImage::ConvertToPalette()
         }
         anIndices[i] = anIt->second;
     }
-    _FreeBits();
+    FreeBits();
     delete[] mNativeBits;
     mNativeBits = nullptr;
     mColorTable = aTable;

@@ -104,9 +104,9 @@ public:
 
 protected:
     // Frees the palette form (table, indices and the count of used entries).
-    void _FreePalette();
+    void FreePalette();
     // Frees the pixel array.
-    void _FreeBits();
+    void FreeBits();
 };
 
 // The clipped rectangle of destination pixels a rotated source can touch; false when none.

@@ -33,21 +33,21 @@ SysFont::SysFont(GraphicsHost* theApp, const std::string& theFace, int thePointS
     : mFace(theFace), mLogHeight(SysFontHeightForPoints(thePointSize)), mCharSet(theCharSet), mBold(theBold),
       mItalic(theItalic), mUnderline(theUnderline), mApp(theApp)
 {
-    _MakeFace();
+    MakeFace();
 }
 
 SysFont::SysFont(const SysFont& theOther)
     : Font(theOther), mFace(theOther.mFace), mLogHeight(theOther.mLogHeight), mCharSet(theOther.mCharSet),
       mBold(theOther.mBold), mItalic(theOther.mItalic), mUnderline(theOther.mUnderline), mApp(theOther.mApp)
 {
-    _MakeFace();
+    MakeFace();
     mHeight = theOther.mHeight;
     mAscent = theOther.mAscent;
 }
 
 SysFont::~SysFont() = default;
 
-void SysFont::_MakeFace()
+void SysFont::MakeFace()
 {
     const std::string aFile = SysFontFilePath(mFace, mBold, mItalic);
     if (aFile.empty())

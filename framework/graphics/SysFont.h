@@ -62,7 +62,7 @@ public:
     static SysFontSurfaceAccess* SetSurfaceAccess(SysFontSurfaceAccess* theAccess);
 
 private:
-    void _MakeFace();
+    void MakeFace();
 };
 
 } // namespace Quib

@@ -205,7 +205,7 @@ SysFontFace::~SysFontFace()
     }
 }
 
-const SysFontFace::Glyph& SysFontFace::_GetGlyph(uint8_t theChar)
+const SysFontFace::Glyph& SysFontFace::GetGlyph(uint8_t theChar)
 {
     Glyph& aGlyph = mGlyphs[theChar];
     if (aGlyph.mLoaded || mFace == nullptr)
@@ -237,7 +237,7 @@ const SysFontFace::Glyph& SysFontFace::_GetGlyph(uint8_t theChar)
 
 int32_t SysFontFace::CharAdvance(uint8_t theChar)
 {
-    return _GetGlyph(theChar).mAdvance;
+    return GetGlyph(theChar).mAdvance;
 }
 
 int32_t SysFontFace::MeasureText(const std::string& theText)
@@ -306,7 +306,7 @@ void SysFontFace::DrawText(const SysFontTarget& theTarget, int32_t theLeft, int3
     const int64_t aBaseLine = int64_t(theTop) + mAscent;
     int64_t aPen = theLeft;
     for (char c : theText) {
-        const Glyph& aGlyph = _GetGlyph(static_cast<uint8_t>(c));
+        const Glyph& aGlyph = GetGlyph(static_cast<uint8_t>(c));
         const int64_t aX0 = aPen + aGlyph.mLeft, aY0 = aBaseLine - aGlyph.mTop;
         // Whole glyphs outside the clip are passed over without a pixel test each.
         if (aX0 < int64_t(aClip.mX) + aClip.mWidth && aX0 + aGlyph.mWidth > aClip.mX &&

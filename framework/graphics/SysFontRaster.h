@@ -78,7 +78,7 @@ private:
         std::vector<uint8_t> mCoverage; // mWidth x mRows, 0..255
     };
 
-    const Glyph& _GetGlyph(uint8_t theChar);
+    const Glyph& GetGlyph(uint8_t theChar);
 
     void* mFace = nullptr; // FT_Face
     std::shared_ptr<std::vector<uint8_t>> mFileData; // kept alive while the face reads from it

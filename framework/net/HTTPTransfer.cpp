@@ -24,23 +24,23 @@ std::string gTrustedCertificates;
 
 const char* const kUserAgent = "Mozilla/4.0 (compatible; venmoor)";
 
-void _InitCurlOnce()
+void InitCurlOnce()
 {
     static std::once_flag sOnce;
     std::call_once(sOnce, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-bool _IsBlankOrControl(unsigned char c)
+bool IsBlankOrControl(unsigned char c)
 {
     return c <= 0x20 || c == 0x7F;
 }
 
-bool _StartsWith(const std::string& theText, const char* thePrefix)
+bool HasPrefix(const std::string& theText, const char* thePrefix)
 {
     return theText.compare(0, std::strlen(thePrefix), thePrefix) == 0;
 }
 
-bool _EqualsNoCase(const std::string& theText, const char* theOther)
+bool EqualsNoCase(const std::string& theText, const char* theOther)
 {
     size_t aLength = std::strlen(theOther);
     if (theText.size() != aLength)
@@ -58,7 +58,7 @@ bool _EqualsNoCase(const std::string& theText, const char* theOther)
     return true;
 }
 
-std::string _Trim(const std::string& theText)
+std::string TrimEnds(const std::string& theText)
 {
     size_t aStart = theText.find_first_not_of(" \t\r\n");
     if (aStart == std::string::npos)
@@ -69,7 +69,7 @@ std::string _Trim(const std::string& theText)
 
 // A host name or an IPv4 address: letters, digits, '.', '-' and '_' only, so that nothing in it
 // can be read as a user name, a port or a second address.
-bool _IsUsableHost(const std::string& theHost)
+bool IsUsableHost(const std::string& theHost)
 {
     if (theHost.empty() || theHost.size() > 253)
         return false;
@@ -82,17 +82,17 @@ bool _IsUsableHost(const std::string& theHost)
     return theHost[0] != '-' && theHost[0] != '.';
 }
 
-bool _IsUsableTarget(const std::string& thePath)
+bool IsUsableTarget(const std::string& thePath)
 {
     if (thePath.empty() || thePath[0] != '/')
         return false;
     for (unsigned char c : thePath)
-        if (_IsBlankOrControl(c))
+        if (IsBlankOrControl(c))
             return false;
     return true;
 }
 
-bool _IsToken(const std::string& theText)
+bool IsToken(const std::string& theText)
 {
     if (theText.empty())
         return false;
@@ -139,7 +139,7 @@ struct HTTPTransfer::Request {
         mMethod = aFirst.substr(0, aSpace1);
         mTarget = aFirst.substr(aSpace1 + 1, aSpace2 - aSpace1 - 1);
         std::string aVersion = aFirst.substr(aSpace2 + 1);
-        if (!_IsToken(mMethod) || !_IsUsableTarget(mTarget))
+        if (!IsToken(mMethod) || !IsUsableTarget(mTarget))
             return false;
         if (aVersion == "HTTP/1.1")
             mHttp11 = true;
@@ -149,7 +149,7 @@ struct HTTPTransfer::Request {
         for (size_t i = 1; i < aLines.size(); ++i) {
             const std::string& aLine = aLines[i];
             size_t aColon = aLine.find(':');
-            if (aColon == std::string::npos || !_IsToken(aLine.substr(0, aColon)))
+            if (aColon == std::string::npos || !IsToken(aLine.substr(0, aColon)))
                 return false;
             for (size_t k = aColon + 1; k < aLine.size(); ++k) {
                 unsigned char c = static_cast<unsigned char>(aLine[k]);
@@ -157,18 +157,18 @@ struct HTTPTransfer::Request {
                     return false;
             }
             std::string aName = aLine.substr(0, aColon);
-            std::string aValue = _Trim(aLine.substr(aColon + 1));
-            if (_EqualsNoCase(aName, "Content-Length")) {
+            std::string aValue = TrimEnds(aLine.substr(aColon + 1));
+            if (EqualsNoCase(aName, "Content-Length")) {
                 if (aValue != std::to_string(mBody.size()))
                     return false;
                 aHasLength = true;
-            } else if (_EqualsNoCase(aName, "Transfer-Encoding")) {
+            } else if (EqualsNoCase(aName, "Transfer-Encoding")) {
                 return false;   // the body is sent whole, never in chunks
-            } else if (_EqualsNoCase(aName, "Content-Type")) {
+            } else if (EqualsNoCase(aName, "Content-Type")) {
                 mHasContentType = true;
-            } else if (_EqualsNoCase(aName, "Accept")) {
+            } else if (EqualsNoCase(aName, "Accept")) {
                 mHasAccept = true;
-            } else if (_EqualsNoCase(aName, "Expect")) {
+            } else if (EqualsNoCase(aName, "Expect")) {
                 mHasExpect = true;
             }
             mHeaders.push_back(aLine);
@@ -242,7 +242,7 @@ int32_t TransferResultOfCurlCode(int theCurlCode)
 
 std::string ResolveUrl(const std::string& theBaseUrl, const std::string& theRelUrl)
 {
-    if (_StartsWith(theRelUrl, "http://") || _StartsWith(theRelUrl, "https://"))
+    if (HasPrefix(theRelUrl, "http://") || HasPrefix(theRelUrl, "https://"))
         return theRelUrl;
     // Where the host starts: after "://" (so "https://" bases work as "http://" ones do), else at
     // index 7 as for a base of "http://".
@@ -262,14 +262,14 @@ std::string ResolveUrl(const std::string& theBaseUrl, const std::string& theRelU
 
 HTTPTransfer::HTTPTransfer() : mTransferId(gNextTransferId++)
 {
-    _InitCurlOnce();
+    InitCurlOnce();
 }
 
 HTTPTransfer::~HTTPTransfer()
 {
     mAborted = true;
     mExited = true;
-    _WakeWorker();
+    WakeWorker();
     if (mThread.joinable())
         mThread.join();
 }
@@ -291,7 +291,7 @@ void HTTPTransfer::Get(const std::string& theUrl)
     mSendStr = "GET " + mPath + " HTTP/1.0\r\nUser-Agent: " + kUserAgent + "\r\nHost: " + mHost +
                "\r\nConnection: close\r\n\r\n";
     mTransferPending = true;
-    _StartWorker();
+    StartWorker();
 }
 
 void HTTPTransfer::GetRelative(const std::string& theBaseUrl, const std::string& theRelUrl)
@@ -308,7 +308,7 @@ void HTTPTransfer::SendRequest(const std::string& theUrl, const std::string& the
     PrepareTransfer(theUrl);
     mSendStr = theRequestText;
     mTransferPending = true;
-    _StartWorker();
+    StartWorker();
 }
 
 void HTTPTransfer::PrepareTransfer(const std::string& theUrl)
@@ -337,7 +337,7 @@ void HTTPTransfer::PrepareTransfer(const std::string& theUrl)
         mHost = mUrl.substr(aHostStart, aHostEnd - aHostStart);
         mPath = mUrl.substr(aHostEnd);
     }
-    mPort = _EqualsNoCase(mProtocol, "https") ? 443 : 80;
+    mPort = EqualsNoCase(mProtocol, "https") ? 443 : 80;
     size_t aColon = mHost.find(':');
     if (aColon != std::string::npos) {
         mPort = std::atoi(mHost.c_str() + aColon + 1);
@@ -350,7 +350,7 @@ void HTTPTransfer::Reset()
     if (mThreadRunning || (gNetHost != nullptr && gNetHost->IsPlayingDemo() && mTransferPending)) {
         mAborted = true;
         mExited = true;
-        _WakeWorker();
+        WakeWorker();
         WaitFinish();
     }
     if (mThread.joinable())
@@ -371,7 +371,7 @@ void HTTPTransfer::Abort()
 {
     mAborted = true;
     mExited = true;
-    _WakeWorker();
+    WakeWorker();
 }
 
 void HTTPTransfer::WaitFinish()
@@ -433,23 +433,23 @@ void HTTPTransfer::UpdateStatus()
     }
 }
 
-void HTTPTransfer::_Finish(int32_t theResult)
+void HTTPTransfer::FinishTransfer(int32_t theResult)
 {
     mResult = theResult;
     mThreadRunning = false;
     mTransferPending = false;
 }
 
-void HTTPTransfer::_StartWorker()
+void HTTPTransfer::StartWorker()
 {
     if (gNetHost != nullptr && gNetHost->IsPlayingDemo())
         return;
     // Everything is checked before a thread or a connection exists.
     auto aRequest = std::make_shared<Request>();
-    const bool isWeb = _EqualsNoCase(mProtocol, "http") || _EqualsNoCase(mProtocol, "https") || mProtocol.empty();
-    if (!isWeb || !_IsUsableHost(mHost) || mPort <= 0 || mPort > 65535 || !_IsUsableTarget(mPath) ||
+    const bool isWeb = EqualsNoCase(mProtocol, "http") || EqualsNoCase(mProtocol, "https") || mProtocol.empty();
+    if (!isWeb || !IsUsableHost(mHost) || mPort <= 0 || mPort > 65535 || !IsUsableTarget(mPath) ||
         !aRequest->Read(mSendStr)) {
-        _Finish(TRANSFER_REFUSED);
+        FinishTransfer(TRANSFER_REFUSED);
         return;
     }
     mThreadRunning = true;
@@ -464,10 +464,10 @@ void HTTPTransfer::_StartWorker()
                 curl_easy_cleanup(anEasy);
             if (aMulti != nullptr)
                 curl_multi_cleanup(aMulti);
-            _Finish(mAborted ? TRANSFER_ABORTED : TRANSFER_SOCKET_FAILED);
+            FinishTransfer(mAborted ? TRANSFER_ABORTED : TRANSFER_SOCKET_FAILED);
             return;
         }
-        std::string aScheme = _EqualsNoCase(mProtocol, "https") ? "https" : "http";
+        std::string aScheme = EqualsNoCase(mProtocol, "https") ? "https" : "http";
         std::string aUrl = aScheme + "://" + mHost + ":" + std::to_string(mPort) + aReq.mTarget;
         curl_easy_setopt(anEasy, CURLOPT_URL, aUrl.c_str());
         curl_easy_setopt(anEasy, CURLOPT_PATH_AS_IS, 1L);
@@ -509,9 +509,9 @@ void HTTPTransfer::_StartWorker()
         if (!aReq.mHasContentType)
             aHeaders = curl_slist_append(aHeaders, "Content-Type:");
         curl_easy_setopt(anEasy, CURLOPT_HTTPHEADER, aHeaders);
-        curl_easy_setopt(anEasy, CURLOPT_WRITEFUNCTION, &HTTPTransfer::_OnBody);
+        curl_easy_setopt(anEasy, CURLOPT_WRITEFUNCTION, &HTTPTransfer::OnBody);
         curl_easy_setopt(anEasy, CURLOPT_WRITEDATA, this);
-        curl_easy_setopt(anEasy, CURLOPT_HEADERFUNCTION, &HTTPTransfer::_OnHeader);
+        curl_easy_setopt(anEasy, CURLOPT_HEADERFUNCTION, &HTTPTransfer::OnHeader);
         curl_easy_setopt(anEasy, CURLOPT_HEADERDATA, this);
         char anErrorText[CURL_ERROR_SIZE] = {};
         curl_easy_setopt(anEasy, CURLOPT_ERRORBUFFER, anErrorText);
@@ -557,18 +557,18 @@ void HTTPTransfer::_StartWorker()
         else if (aResult == TRANSFER_PENDING)
             aResult = TRANSFER_SOCKET_FAILED;
         mExited = true;
-        _Finish(aResult);
+        FinishTransfer(aResult);
     });
 }
 
-void HTTPTransfer::_WakeWorker()
+void HTTPTransfer::WakeWorker()
 {
     std::lock_guard<std::mutex> aLock(mWakeLock);
     if (mMulti != nullptr)
         curl_multi_wakeup(static_cast<CURLM*>(mMulti));
 }
 
-size_t HTTPTransfer::_OnBody(char* theData, size_t theSize, size_t theCount, void* theTransfer)
+size_t HTTPTransfer::OnBody(char* theData, size_t theSize, size_t theCount, void* theTransfer)
 {
     auto* aTransfer = static_cast<HTTPTransfer*>(theTransfer);
     size_t aLength = theSize * theCount;
@@ -585,12 +585,12 @@ size_t HTTPTransfer::_OnBody(char* theData, size_t theSize, size_t theCount, voi
 // Header lines as they arrive, the status line first. Informational answers (1xx) come before
 // the final status and are passed over; a final status other than 200 ends the transfer at once,
 // so an error page's body is never collected.
-size_t HTTPTransfer::_OnHeader(char* theData, size_t theSize, size_t theCount, void* theTransfer)
+size_t HTTPTransfer::OnHeader(char* theData, size_t theSize, size_t theCount, void* theTransfer)
 {
     auto* aTransfer = static_cast<HTTPTransfer*>(theTransfer);
     size_t aLength = theSize * theCount;
     std::string aLine(theData, aLength);
-    if (_StartsWith(aLine, "HTTP/")) {
+    if (HasPrefix(aLine, "HTTP/")) {
         size_t aSpace = aLine.find(' ');
         std::string aCode = aSpace == std::string::npos ? std::string() : aLine.substr(aSpace + 1, 3);
         if (aCode.size() == 3 && aCode[0] == '1')
@@ -607,14 +607,14 @@ size_t HTTPTransfer::_OnHeader(char* theData, size_t theSize, size_t theCount, v
         return aLength;
     }
     size_t aColon = aLine.find(':');
-    if (aColon != std::string::npos && _EqualsNoCase(aLine.substr(0, aColon), "Transfer-Encoding")) {
+    if (aColon != std::string::npos && EqualsNoCase(aLine.substr(0, aColon), "Transfer-Encoding")) {
         // Only codings we can undo: chunked (libcurl undoes it) and identity.
         std::string aValue = aLine.substr(aColon + 1);
         size_t aPos = 0;
         while (aPos <= aValue.size()) {
             size_t aComma = aValue.find(',', aPos);
-            std::string aCoding = _Trim(aValue.substr(aPos, aComma == std::string::npos ? std::string::npos : aComma - aPos));
-            if (!_EqualsNoCase(aCoding, "chunked") && !_EqualsNoCase(aCoding, "identity")) {
+            std::string aCoding = TrimEnds(aValue.substr(aPos, aComma == std::string::npos ? std::string::npos : aComma - aPos));
+            if (!EqualsNoCase(aCoding, "chunked") && !EqualsNoCase(aCoding, "identity")) {
                 aTransfer->mStopResult = TRANSFER_BAD_RESPONSE;
                 return 0;
             }

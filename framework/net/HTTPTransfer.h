@@ -127,11 +127,11 @@ protected:
 private:
     struct Request;
 
-    void _StartWorker();
-    void _Finish(int32_t theResult);
-    void _WakeWorker();
-    static size_t _OnBody(char* theData, size_t theSize, size_t theCount, void* theTransfer);
-    static size_t _OnHeader(char* theData, size_t theSize, size_t theCount, void* theTransfer);
+    void StartWorker();
+    void FinishTransfer(int32_t theResult);
+    void WakeWorker();
+    static size_t OnBody(char* theData, size_t theSize, size_t theCount, void* theTransfer);
+    static size_t OnHeader(char* theData, size_t theSize, size_t theCount, void* theTransfer);
 
     int32_t mTimeoutMs = kDefaultTimeoutMs;
     int64_t mMaxSize = kDefaultMaxSize;

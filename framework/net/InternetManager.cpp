@@ -23,7 +23,7 @@ namespace {
 const char* const kAdListFile = "adlist.txt";
 const char* const kAdFolder = "ads/";
 
-std::vector<std::string> _SplitWords(const std::string& theLine)
+std::vector<std::string> SplitAtSpaces(const std::string& theLine)
 {
     std::vector<std::string> aWords;
     size_t aPos = 0;
@@ -38,7 +38,7 @@ std::vector<std::string> _SplitWords(const std::string& theLine)
 }
 
 // The text's lines (split at '\n'), each without its trailing '\r' and spaces; empty lines left out.
-std::vector<std::string> _AnswerLines(const std::string& theText)
+std::vector<std::string> AnswerLines(const std::string& theText)
 {
     std::vector<std::string> aLines;
     size_t aPos = 0;
@@ -56,17 +56,17 @@ std::vector<std::string> _AnswerLines(const std::string& theText)
     return aLines;
 }
 
-std::string _Extension(const std::string& theName)
+std::string Extension(const std::string& theName)
 {
     size_t aDot = theName.rfind('.');
     return aDot == std::string::npos ? std::string() : LowerCase(theName.substr(aDot));
 }
 
 // The picture in theBody decoded by the file name's extension; null when it is not one.
-ImageLib::Image* _DecodeAdPicture(const std::string& theName, const std::string& theBody)
+ImageLib::Image* DecodeAdPicture(const std::string& theName, const std::string& theBody)
 {
     const auto* aData = reinterpret_cast<const uint8_t*>(theBody.data());
-    std::string anExtension = _Extension(theName);
+    std::string anExtension = Extension(theName);
     if (anExtension == ".png")
         return ImageLib::DecodePNGImage(aData, theBody.size());
     if (anExtension == ".jpg")
@@ -76,7 +76,7 @@ ImageLib::Image* _DecodeAdPicture(const std::string& theName, const std::string&
     return nullptr;
 }
 
-bool _AppFileExists(const std::string& thePath)
+bool AppFileExists(const std::string& thePath)
 {
     return gNetHost != nullptr ? gNetHost->FileExists(thePath) : Platform::FileExists(thePath);
 }
@@ -89,7 +89,7 @@ bool IsAllowedAdFile(const std::string& theName)
 {
     if (theName.size() > 200 || theName.compare(0, std::strlen(kAdFolder), kAdFolder) != 0)
         return false;
-    std::string anExtension = _Extension(theName);
+    std::string anExtension = Extension(theName);
     if (anExtension != ".png" && anExtension != ".jpg" && anExtension != ".gif")
         return false;
     size_t aPos = std::strlen(kAdFolder);
@@ -155,7 +155,7 @@ void AdEntry::UpdateValid()
 {
     mValid = !mFiles.empty();
     for (const std::string& aFile : mFiles)
-        if (mValid && !_AppFileExists(aFile))
+        if (mValid && !AppFileExists(aFile))
             mValid = false;
 }
 
@@ -222,7 +222,7 @@ void InternetManager::PruneDownloadQueue()
 {
     ProcessUpdateResponse();
     for (auto it = mDownloadQueue.begin(); it != mDownloadQueue.end();) {
-        if (_AppFileExists(*it))
+        if (AppFileExists(*it))
             it = mDownloadQueue.erase(it);
         else
             ++it;
@@ -237,7 +237,7 @@ bool InternetManager::ProcessUpdateResponse()
     if (mUpdateTransfer.mResult != TRANSFER_DONE)
         return false;
     mResponseHandled = true;
-    std::vector<std::string> aLines = _AnswerLines(mUpdateTransfer.GetContent());
+    std::vector<std::string> aLines = AnswerLines(mUpdateTransfer.GetContent());
     // Only "0" or "1" is an answer; anything else (a portal's page, a proxy's error) leaves
     // everything as it was and counts as a failed check.
     if (aLines.empty() || (aLines[0] != "0" && aLines[0] != "1")) {
@@ -268,7 +268,7 @@ bool InternetManager::ProcessUpdateResponse()
 
 void InternetManager::ParseAdLine(const std::string& theLine, bool theFresh)
 {
-    std::vector<std::string> aWords = _SplitWords(theLine);
+    std::vector<std::string> aWords = SplitAtSpaces(theLine);
     if (aWords.size() < 2)
         return;
     AdEntry anEntry;
@@ -340,7 +340,7 @@ bool InternetManager::LoadAdList()
     std::string aText;
     if (aBuffer.GetByteSize() > 0)
         aText.assign(reinterpret_cast<const char*>(aBuffer.GetData()), static_cast<size_t>(aBuffer.GetByteSize()));
-    for (const std::string& aLine : _AnswerLines(aText))
+    for (const std::string& aLine : AnswerLines(aText))
         ParseAdLine(aLine, false);
     RebalanceMoreAds();
     return true;
@@ -515,36 +515,36 @@ void InternetManager::Update()
         if (aResult == TRANSFER_PENDING)
             continue;
         if (aResult == TRANSFER_DONE) {
-            _StoreDownload(aTransfer.mRelUrl, aTransfer.GetContent());
+            StoreDownload(aTransfer.mRelUrl, aTransfer.GetContent());
             aTransfer.Reset();
         } else if (aResult != TRANSFER_IDLE) {
             Platform::DebugOutput("Error on AdFile: " + aTransfer.mRelUrl + " (" + TransferResultName(aResult) + ")\r\n");
             aTransfer.Reset();
         }
-        _StartNextDownload(aTransfer);
+        StartNextDownload(aTransfer);
     }
 }
 
-void InternetManager::_StartNextDownload(HTTPTransfer& theTransfer)
+void InternetManager::StartNextDownload(HTTPTransfer& theTransfer)
 {
     if (mDownloadQueue.empty())
         return;
     std::string aName = mDownloadQueue.front();
     mDownloadQueue.pop_front();
-    theTransfer.GetRelative(_UpdateCheckAddress(), aName);
+    theTransfer.GetRelative(UpdateCheckAddress(), aName);
 }
 
 // A downloaded picture counts only when it is one: a name under "ads/" with a picture's
 // extension, a body that decodes as that picture, and no file of that name yet (nothing is ever
 // replaced). It is written whole or not at all. During a demo's playback nothing is written: the
 // recorded run's answers about the file stand in.
-void InternetManager::_StoreDownload(const std::string& theName, const std::string& theBody)
+void InternetManager::StoreDownload(const std::string& theName, const std::string& theBody)
 {
     if (!IsAllowedAdFile(theName)) {
         Platform::DebugOutput("Error on AdFile: " + theName + " (not a picture under ads/)\r\n");
         return;
     }
-    std::unique_ptr<ImageLib::Image> aPicture(_DecodeAdPicture(theName, theBody));
+    std::unique_ptr<ImageLib::Image> aPicture(DecodeAdPicture(theName, theBody));
     if (aPicture == nullptr) {
         Platform::DebugOutput("Error on AdFile: " + theName + " (not a readable picture)\r\n");
         return;

@@ -134,9 +134,9 @@ protected:
     void FillMoreGamesAd(AdEntry& theEntry, std::vector<MoreGamesAd>* theAds, int* theCount);
 
 private:
-    void _StartNextDownload(HTTPTransfer& theTransfer);
-    void _StoreDownload(const std::string& theName, const std::string& theBody);
-    std::string _UpdateCheckAddress() const { return mUpdateTransfer.mRelUrl; }
+    void StartNextDownload(HTTPTransfer& theTransfer);
+    void StoreDownload(const std::string& theName, const std::string& theBody);
+    std::string UpdateCheckAddress() const { return mUpdateTransfer.mRelUrl; }
 };
 
 } // namespace Quib

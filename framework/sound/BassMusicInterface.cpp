@@ -15,23 +15,23 @@ std::atomic<int32_t> gBassRefCount{0};
 
 namespace {
 
-std::mutex& _TableLock()
+std::mutex& TableLock()
 {
     static std::mutex sLock;
     return sLock;
 }
 
-void _ErrorBox(const std::string& theText)
+void ErrorBox(const std::string& theText)
 {
     Platform::ShowMessageBox("Error", theText, Platform::MessageBoxIcon::Error);
 }
 
 template <class F>
-bool _Look(void* theModule, const char* theName, F* theField, bool theRequired)
+bool LookUp(void* theModule, const char* theName, F* theField, bool theRequired)
 {
     *theField = reinterpret_cast<F>(Platform::FindMusicEntry(theModule, theName));
     if (*theField == nullptr && theRequired) {
-        _ErrorBox(FormatString("%s function not found in bass.dll", theName));
+        ErrorBox(FormatString("%s function not found in bass.dll", theName));
         return false;
     }
     return true;
@@ -49,34 +49,34 @@ BASS_INSTANCE::BASS_INSTANCE()
     // ended there.
     void* anInit = Platform::FindMusicEntry(aModule, "BASS_Init");
     if (anInit == nullptr) {
-        _ErrorBox("BASS_Init function not found in bass.dll");
+        ErrorBox("BASS_Init function not found in bass.dll");
         return;
     }
-    if (!_Look(aModule, "BASS_Free", &mFree, true) || !_Look(aModule, "BASS_Stop", &mStop, true) ||
-        !_Look(aModule, "BASS_Start", &mStart, true) ||
-        !_Look(aModule, "BASS_SetGlobalVolumes", &mSetGlobalVolumes, false) ||
-        !_Look(aModule, "BASS_SetVolume", &mSetVolume, false) ||
-        !_Look(aModule, "BASS_MusicSetAmplify", &mMusicSetAmplify, true) ||
-        !_Look(aModule, "BASS_SetConfig", &mSetConfig, false) ||
-        !_Look(aModule, "BASS_ChannelStop", &mChannelStop, true) ||
-        !_Look(aModule, "BASS_ChannelPause", &mChannelPause, true) ||
-        !_Look(aModule, "BASS_ChannelResume", &mChannelResume, true) ||
-        !_Look(aModule, "BASS_ChannelSetAttributes", &mChannelSetAttributes, true) ||
-        !_Look(aModule, "BASS_ChannelIsActive", &mChannelIsActive, true))
+    if (!LookUp(aModule, "BASS_Free", &mFree, true) || !LookUp(aModule, "BASS_Stop", &mStop, true) ||
+        !LookUp(aModule, "BASS_Start", &mStart, true) ||
+        !LookUp(aModule, "BASS_SetGlobalVolumes", &mSetGlobalVolumes, false) ||
+        !LookUp(aModule, "BASS_SetVolume", &mSetVolume, false) ||
+        !LookUp(aModule, "BASS_MusicSetAmplify", &mMusicSetAmplify, true) ||
+        !LookUp(aModule, "BASS_SetConfig", &mSetConfig, false) ||
+        !LookUp(aModule, "BASS_ChannelStop", &mChannelStop, true) ||
+        !LookUp(aModule, "BASS_ChannelPause", &mChannelPause, true) ||
+        !LookUp(aModule, "BASS_ChannelResume", &mChannelResume, true) ||
+        !LookUp(aModule, "BASS_ChannelSetAttributes", &mChannelSetAttributes, true) ||
+        !LookUp(aModule, "BASS_ChannelIsActive", &mChannelIsActive, true))
         return;
     void* aMusicLoad = Platform::FindMusicEntry(aModule, "BASS_MusicLoad");
     if (aMusicLoad == nullptr) {
-        _ErrorBox("BASS_MusicLoad function not found in bass.dll");
+        ErrorBox("BASS_MusicLoad function not found in bass.dll");
         return;
     }
-    if (!_Look(aModule, "BASS_MusicPlay", &mMusicPlay, true) ||
-        !_Look(aModule, "BASS_MusicPlayEx", &mMusicPlayEx, true) ||
-        !_Look(aModule, "BASS_StreamCreateFile", &mStreamCreateFile, true) ||
-        !_Look(aModule, "BASS_StreamFree", &mStreamFree, true) ||
-        !_Look(aModule, "BASS_StreamPlay", &mStreamPlay, true))
+    if (!LookUp(aModule, "BASS_MusicPlay", &mMusicPlay, true) ||
+        !LookUp(aModule, "BASS_MusicPlayEx", &mMusicPlayEx, true) ||
+        !LookUp(aModule, "BASS_StreamCreateFile", &mStreamCreateFile, true) ||
+        !LookUp(aModule, "BASS_StreamFree", &mStreamFree, true) ||
+        !LookUp(aModule, "BASS_StreamPlay", &mStreamPlay, true))
         return;
     if (mSetGlobalVolumes == nullptr && mSetVolume == nullptr) {
-        _ErrorBox("Neither BASS_SetGlobalVolumes or BASS_SetVolume found in bass.dll");
+        ErrorBox("Neither BASS_SetGlobalVolumes or BASS_SetVolume found in bass.dll");
         return;
     }
     mNewerForm = mSetConfig != nullptr;
@@ -98,13 +98,13 @@ BASS_INSTANCE::~BASS_INSTANCE()
 
 BASS_INSTANCE* AcquireBassLibrary()
 {
-    std::lock_guard<std::mutex> aLock(_TableLock());
-    return AcquireSharedLibrary(gBassInstance, gBassRefCount, [] { _ErrorBox("Can't find bass.dll."); });
+    std::lock_guard<std::mutex> aLock(TableLock());
+    return AcquireSharedLibrary(gBassInstance, gBassRefCount, [] { ErrorBox("Can't find bass.dll."); });
 }
 
 void ReleaseBassLibrary()
 {
-    std::lock_guard<std::mutex> aLock(_TableLock());
+    std::lock_guard<std::mutex> aLock(TableLock());
     ReleaseSharedLibrary(gBassInstance, gBassRefCount);
 }
 
@@ -138,14 +138,14 @@ BassMusicInterface::~BassMusicInterface()
     mSongs.clear();
 }
 
-uint32_t BassMusicInterface::_Channel(const BassSongRecord& theRecord)
+uint32_t BassMusicInterface::ChannelOf(const BassSongRecord& theRecord)
 {
     return theRecord.mHMusic != 0 ? theRecord.mHMusic : theRecord.mHStream;
 }
 
-void BassMusicInterface::_ApplyChannelVolume(const BassSongRecord& theRecord)
+void BassMusicInterface::ApplyChannelVolume(const BassSongRecord& theRecord)
 {
-    mBass->mChannelSetAttributes(_Channel(theRecord), -1, static_cast<int>(theRecord.mVolume * 100), -101);
+    mBass->mChannelSetAttributes(ChannelOf(theRecord), -1, static_cast<int>(theRecord.mVolume * 100), -101);
 }
 
 bool BassMusicInterface::LoadMusic(int theSongId, const std::string& theFileName)
@@ -171,7 +171,7 @@ bool BassMusicInterface::LoadMusic(int theSongId, const std::string& theFileName
     return true;
 }
 
-void BassMusicInterface::_StartSong(const BassSongRecord& theRecord, int theOffset, bool theNoLoop, bool theFadeIn)
+void BassMusicInterface::StartSong(const BassSongRecord& theRecord, int theOffset, bool theNoLoop, bool theFadeIn)
 {
     if (theRecord.mHMusic != 0) {
         if (theFadeIn) {
@@ -198,8 +198,8 @@ void BassMusicInterface::PlayMusic(int theSongId, int theOffset, bool theNoLoop)
     aRecord.mVolume = aRecord.mMaxVolume;
     aRecord.mVolumeAdd = 0.0;
     aRecord.mStopOnFade = theNoLoop;
-    _ApplyChannelVolume(aRecord);
-    _StartSong(aRecord, theOffset, theNoLoop, false);
+    ApplyChannelVolume(aRecord);
+    StartSong(aRecord, theOffset, theNoLoop, false);
 }
 
 void BassMusicInterface::StopMusic(int theSongId)
@@ -209,7 +209,7 @@ void BassMusicInterface::StopMusic(int theSongId)
     if (anIt == mSongs.end())
         return;
     anIt->second.mVolume = 0.0;
-    mBass->mChannelStop(_Channel(anIt->second));
+    mBass->mChannelStop(ChannelOf(anIt->second));
 }
 
 void BassMusicInterface::StopAllMusic()
@@ -217,7 +217,7 @@ void BassMusicInterface::StopAllMusic()
     std::lock_guard<std::recursive_mutex> aLock(mLock);
     for (auto& anEntry : mSongs) {
         anEntry.second.mVolume = 0.0;
-        mBass->mChannelStop(_Channel(anEntry.second));
+        mBass->mChannelStop(ChannelOf(anEntry.second));
     }
 }
 
@@ -226,7 +226,7 @@ void BassMusicInterface::PauseMusic(int theSongId)
     std::lock_guard<std::recursive_mutex> aLock(mLock);
     auto anIt = mSongs.find(theSongId);
     if (anIt != mSongs.end())
-        mBass->mChannelPause(_Channel(anIt->second));
+        mBass->mChannelPause(ChannelOf(anIt->second));
 }
 
 void BassMusicInterface::ResumeMusic(int theSongId)
@@ -234,7 +234,7 @@ void BassMusicInterface::ResumeMusic(int theSongId)
     std::lock_guard<std::recursive_mutex> aLock(mLock);
     auto anIt = mSongs.find(theSongId);
     if (anIt != mSongs.end())
-        mBass->mChannelResume(_Channel(anIt->second));
+        mBass->mChannelResume(ChannelOf(anIt->second));
 }
 
 void BassMusicInterface::FadeIn(int theSongId, int theOffset, double theSpeed, bool theNoLoop)
@@ -246,8 +246,8 @@ void BassMusicInterface::FadeIn(int theSongId, int theOffset, double theSpeed, b
     BassSongRecord& aRecord = anIt->second;
     aRecord.mVolumeAdd = theSpeed;
     aRecord.mStopOnFade = theNoLoop;
-    _ApplyChannelVolume(aRecord);
-    _StartSong(aRecord, theOffset, theNoLoop, true);
+    ApplyChannelVolume(aRecord);
+    StartSong(aRecord, theOffset, theNoLoop, true);
 }
 
 void BassMusicInterface::FadeOut(int theSongId, bool theStopSong, double theSpeed)
@@ -277,7 +277,7 @@ void BassMusicInterface::SetSongVolume(int theSongId, double theVolume)
     if (anIt == mSongs.end())
         return;
     anIt->second.mVolume = theVolume;
-    _ApplyChannelVolume(anIt->second);
+    ApplyChannelVolume(anIt->second);
 }
 
 void BassMusicInterface::SetSongMaxVolume(int theSongId, double theMaxVolume)
@@ -289,7 +289,7 @@ void BassMusicInterface::SetSongMaxVolume(int theSongId, double theMaxVolume)
     BassSongRecord& aRecord = anIt->second;
     aRecord.mMaxVolume = theMaxVolume;
     aRecord.mVolume = std::min(theMaxVolume, aRecord.mVolume);
-    _ApplyChannelVolume(aRecord);
+    ApplyChannelVolume(aRecord);
 }
 
 bool BassMusicInterface::IsPlaying(int theSongId)
@@ -298,7 +298,7 @@ bool BassMusicInterface::IsPlaying(int theSongId)
     auto anIt = mSongs.find(theSongId);
     if (anIt == mSongs.end())
         return false;
-    return mBass->mChannelIsActive(_Channel(anIt->second)) == 1;
+    return mBass->mChannelIsActive(ChannelOf(anIt->second)) == 1;
 }
 
 void BassMusicInterface::SetVolume(double theVolume)
@@ -319,7 +319,7 @@ void BassMusicInterface::SetMusicAmplify(int theSongId, double theAmp)
     std::lock_guard<std::recursive_mutex> aLock(mLock);
     auto anIt = mSongs.find(theSongId);
     if (anIt != mSongs.end())
-        mBass->mMusicSetAmplify(_Channel(anIt->second), static_cast<int>(theAmp * 100));
+        mBass->mMusicSetAmplify(ChannelOf(anIt->second), static_cast<int>(theAmp * 100));
 }
 
 void BassMusicInterface::Update()
@@ -337,11 +337,11 @@ void BassMusicInterface::Update()
             aRecord.mVolume = 0.0;
             aRecord.mVolumeAdd = 0.0;
             if (aRecord.mStopOnFade)
-                mBass->mChannelStop(_Channel(aRecord));
+                mBass->mChannelStop(ChannelOf(aRecord));
         } else {
             aRecord.mVolume = aVolume;
         }
-        _ApplyChannelVolume(aRecord);
+        ApplyChannelVolume(aRecord);
     }
 }
 

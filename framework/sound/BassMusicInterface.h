@@ -106,9 +106,9 @@ public:
     int32_t mMaxMusicVolume = 40;
 
 private:
-    static uint32_t _Channel(const BassSongRecord& theRecord);
-    void _ApplyChannelVolume(const BassSongRecord& theRecord);
-    void _StartSong(const BassSongRecord& theRecord, int theOffset, bool theNoLoop, bool theFadeIn);
+    static uint32_t ChannelOf(const BassSongRecord& theRecord);
+    void ApplyChannelVolume(const BassSongRecord& theRecord);
+    void StartSong(const BassSongRecord& theRecord, int theOffset, bool theNoLoop, bool theFadeIn);
 
     BASS_INSTANCE* mBass = nullptr;
     std::recursive_mutex mLock;

@@ -15,19 +15,19 @@ namespace Quib {
 
 namespace {
 
-void _Put16(std::vector<uint8_t>& theOut, uint32_t theValue)
+void PutLittle16(std::vector<uint8_t>& theOut, uint32_t theValue)
 {
     theOut.push_back(static_cast<uint8_t>(theValue));
     theOut.push_back(static_cast<uint8_t>(theValue >> 8));
 }
 
-void _Put32(std::vector<uint8_t>& theOut, uint32_t theValue)
+void PutLittle32(std::vector<uint8_t>& theOut, uint32_t theValue)
 {
     for (int i = 0; i < 4; ++i)
         theOut.push_back(static_cast<uint8_t>(theValue >> (8 * i)));
 }
 
-void _PutText(std::vector<uint8_t>& theOut, const char* theText)
+void PutTag(std::vector<uint8_t>& theOut, const char* theText)
 {
     theOut.insert(theOut.end(), theText, theText + std::strlen(theText));
 }
@@ -209,7 +209,7 @@ uint32_t DSoundManager::PitchedFrequency(uint32_t theBase, double theSteps)
     return static_cast<uint32_t>(aFrequency);
 }
 
-bool DSoundManager::_Install(unsigned int theSfxId, Platform::PcmData&& theSound, const std::string& theName)
+bool DSoundManager::InstallSound(unsigned int theSfxId, Platform::PcmData&& theSound, const std::string& theName)
 {
     if (theSfxId >= kMaxSounds || mDevice == nullptr)
         return false;
@@ -245,7 +245,7 @@ bool DSoundManager::LoadWavFile(unsigned int theSfxId, const std::string& theFil
         if (Platform::GetFileWriteTime(aDep.mName) != aDep.mWriteTime)
             return false;   // the source changed or is gone: decode it again
     }
-    return _Install(theSfxId, std::move(aSound), theFileName);
+    return InstallSound(theSfxId, std::move(aSound), theFileName);
 }
 
 bool DSoundManager::LoadOggFile(unsigned int theSfxId, const std::string& theFileName)
@@ -253,7 +253,7 @@ bool DSoundManager::LoadOggFile(unsigned int theSfxId, const std::string& theFil
     Platform::PcmData aSound;
     if (!Platform::ReadOggSound(theFileName, &aSound))
         return false;
-    return _Install(theSfxId, std::move(aSound), theFileName);
+    return InstallSound(theSfxId, std::move(aSound), theFileName);
 }
 
 bool DSoundManager::LoadAuFile(unsigned int theSfxId, const std::string& theFileName)
@@ -264,7 +264,7 @@ bool DSoundManager::LoadAuFile(unsigned int theSfxId, const std::string& theFile
     Platform::PcmData aSound;
     if (!Platform::ParseAuSound(aBytes.data(), aBytes.size(), &aSound))
         return false;
-    return _Install(theSfxId, std::move(aSound), theFileName);
+    return InstallSound(theSfxId, std::move(aSound), theFileName);
 }
 
 bool DSoundManager::LoadWithFMod(unsigned int, const std::string&)
@@ -294,26 +294,26 @@ bool DSoundManager::WriteCachedWav(unsigned int theSfxId, const std::string& the
 
     std::vector<uint8_t> aFile;
     aFile.reserve(62 + aNameLength + aDataSize);
-    _PutText(aFile, "RIFF");
-    _Put32(aFile, aDataSize + 54 + aNameLength);
-    _PutText(aFile, "WAVE");
-    _PutText(aFile, "fmt ");
-    _Put32(aFile, 16);
-    _Put16(aFile, 1);
-    _Put16(aFile, aFormat.mChannels);
-    _Put32(aFile, aFormat.mRate);
+    PutTag(aFile, "RIFF");
+    PutLittle32(aFile, aDataSize + 54 + aNameLength);
+    PutTag(aFile, "WAVE");
+    PutTag(aFile, "fmt ");
+    PutLittle32(aFile, 16);
+    PutLittle16(aFile, 1);
+    PutLittle16(aFile, aFormat.mChannels);
+    PutLittle32(aFile, aFormat.mRate);
     uint32_t aBlockAlign = aFormat.BlockAlign();
-    _Put32(aFile, aBlockAlign * aFormat.mRate);
-    _Put16(aFile, aBlockAlign);
-    _Put16(aFile, aFormat.mBits);
-    _PutText(aFile, "dep ");
-    _Put32(aFile, aNameLength + 10u);
-    _Put16(aFile, aNameLength);
+    PutLittle32(aFile, aBlockAlign * aFormat.mRate);
+    PutLittle16(aFile, aBlockAlign);
+    PutLittle16(aFile, aFormat.mBits);
+    PutTag(aFile, "dep ");
+    PutLittle32(aFile, aNameLength + 10u);
+    PutLittle16(aFile, aNameLength);
     aFile.insert(aFile.end(), theSourceName.begin(), theSourceName.begin() + aNameLength);
-    _Put32(aFile, static_cast<uint32_t>(aTime));
-    _Put32(aFile, static_cast<uint32_t>(aTime >> 32));
-    _PutText(aFile, "data");
-    _Put32(aFile, aDataSize);
+    PutLittle32(aFile, static_cast<uint32_t>(aTime));
+    PutLittle32(aFile, static_cast<uint32_t>(aTime >> 32));
+    PutTag(aFile, "data");
+    PutLittle32(aFile, aDataSize);
     aFile.insert(aFile.end(), aData->mBytes.begin(), aData->mBytes.begin() + aDataSize);
     // A folder we may not write to only means decoding again next time.
     return Platform::WriteFileAtomic(theCacheName, aFile.data(), aFile.size());

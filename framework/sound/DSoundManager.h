@@ -115,7 +115,7 @@ public:
     bool mUseFMod;
 
 private:
-    bool _Install(unsigned int theSfxId, Platform::PcmData&& theSound, const std::string& theName);
+    bool InstallSound(unsigned int theSfxId, Platform::PcmData&& theSound, const std::string& theName);
 
     std::mutex mLock;
 };

@@ -18,41 +18,41 @@ std::atomic<int32_t> gFModRefCount{0};
 
 namespace {
 
-std::mutex& _TableLock()
+std::mutex& TableLock()
 {
     static std::mutex sLock;
     return sLock;
 }
 
-void _ErrorBox(const std::string& theText)
+void ErrorBox(const std::string& theText)
 {
     Platform::ShowMessageBox("Error", theText, Platform::MessageBoxIcon::Error);
 }
 
 template <class F>
-bool _Look(void* theModule, const char* theName, F* theField)
+bool LookUp(void* theModule, const char* theName, F* theField)
 {
     *theField = reinterpret_cast<F>(Platform::FindMusicEntry(theModule, theName));
     if (*theField == nullptr) {
-        _ErrorBox(FormatString("\"%s\" function not found in fmod.dll", theName));
+        ErrorBox(FormatString("\"%s\" function not found in fmod.dll", theName));
         return false;
     }
     return true;
 }
 
-void _Put16(std::vector<uint8_t>& theOut, uint32_t theValue)
+void PutLittle16(std::vector<uint8_t>& theOut, uint32_t theValue)
 {
     theOut.push_back(static_cast<uint8_t>(theValue));
     theOut.push_back(static_cast<uint8_t>(theValue >> 8));
 }
 
-void _Put32(std::vector<uint8_t>& theOut, uint32_t theValue)
+void PutLittle32(std::vector<uint8_t>& theOut, uint32_t theValue)
 {
     for (int i = 0; i < 4; ++i)
         theOut.push_back(static_cast<uint8_t>(theValue >> (8 * i)));
 }
 
-void _PutText(std::vector<uint8_t>& theOut, const char* theText)
+void PutTag(std::vector<uint8_t>& theOut, const char* theText)
 {
     theOut.insert(theOut.end(), theText, theText + 4);
 }
@@ -65,29 +65,29 @@ FMOD_INSTANCE::FMOD_INSTANCE()
     if (mModule == nullptr)
         return;
     void* m = mModule;
-    mUsable = _Look(m, "_FSOUND_SetBufferSize@4", &FSOUND_SetBufferSize) && _Look(m, "_FSOUND_SetHWND@4", &FSOUND_SetHWND) &&
-              _Look(m, "_FSOUND_Init@12", &FSOUND_Init) && _Look(m, "_FSOUND_Close@0", &FSOUND_Close) &&
-              _Look(m, "_FSOUND_Sample_Load@16", &FSOUND_Sample_Load) &&
-              _Look(m, "_FSOUND_Sample_Alloc@28", &FSOUND_Sample_Alloc) &&
-              _Look(m, "_FSOUND_Sample_Free@4", &FSOUND_Sample_Free) &&
-              _Look(m, "_FSOUND_Sample_Lock@28", &FSOUND_Sample_Lock) &&
-              _Look(m, "_FSOUND_Sample_Unlock@20", &FSOUND_Sample_Unlock) &&
-              _Look(m, "_FSOUND_Sample_SetLoopPoints@12", &FSOUND_Sample_SetLoopPoints) &&
-              _Look(m, "_FSOUND_Sample_GetLength@4", &FSOUND_Sample_GetLength) &&
-              _Look(m, "_FSOUND_Sample_GetDefaults@20", &FSOUND_Sample_GetDefaults) &&
-              _Look(m, "_FSOUND_Sample_GetMode@4", &FSOUND_Sample_GetMode) &&
-              _Look(m, "_FSOUND_PlaySound@8", &FSOUND_PlaySound) && _Look(m, "_FSOUND_StopSound@4", &FSOUND_StopSound) &&
-              _Look(m, "_FSOUND_SetVolume@8", &FSOUND_SetVolume) && _Look(m, "_FSOUND_SetPaused@8", &FSOUND_SetPaused) &&
-              _Look(m, "_FSOUND_SetLoopMode@8", &FSOUND_SetLoopMode) &&
-              _Look(m, "_FSOUND_IsPlaying@4", &FSOUND_IsPlaying) &&
-              _Look(m, "_FSOUND_Stream_OpenFile@12", &FSOUND_Stream_OpenFile) &&
-              _Look(m, "_FSOUND_Stream_Close@4", &FSOUND_Stream_Close) &&
-              _Look(m, "_FSOUND_Stream_Play@8", &FSOUND_Stream_Play) && _Look(m, "_FMUSIC_LoadSong@4", &FMUSIC_LoadSong) &&
-              _Look(m, "_FMUSIC_PlaySong@4", &FMUSIC_PlaySong) && _Look(m, "_FMUSIC_StopSong@4", &FMUSIC_StopSong) &&
-              _Look(m, "_FMUSIC_SetLooping@8", &FMUSIC_SetLooping) && _Look(m, "_FMUSIC_SetOrder@8", &FMUSIC_SetOrder) &&
-              _Look(m, "_FMUSIC_SetPaused@8", &FMUSIC_SetPaused) &&
-              _Look(m, "_FMUSIC_SetMasterVolume@8", &FMUSIC_SetMasterVolume) &&
-              _Look(m, "_FMUSIC_IsPlaying@4", &FMUSIC_IsPlaying);
+    mUsable = LookUp(m, "_FSOUND_SetBufferSize@4", &FSOUND_SetBufferSize) && LookUp(m, "_FSOUND_SetHWND@4", &FSOUND_SetHWND) &&
+              LookUp(m, "_FSOUND_Init@12", &FSOUND_Init) && LookUp(m, "_FSOUND_Close@0", &FSOUND_Close) &&
+              LookUp(m, "_FSOUND_Sample_Load@16", &FSOUND_Sample_Load) &&
+              LookUp(m, "_FSOUND_Sample_Alloc@28", &FSOUND_Sample_Alloc) &&
+              LookUp(m, "_FSOUND_Sample_Free@4", &FSOUND_Sample_Free) &&
+              LookUp(m, "_FSOUND_Sample_Lock@28", &FSOUND_Sample_Lock) &&
+              LookUp(m, "_FSOUND_Sample_Unlock@20", &FSOUND_Sample_Unlock) &&
+              LookUp(m, "_FSOUND_Sample_SetLoopPoints@12", &FSOUND_Sample_SetLoopPoints) &&
+              LookUp(m, "_FSOUND_Sample_GetLength@4", &FSOUND_Sample_GetLength) &&
+              LookUp(m, "_FSOUND_Sample_GetDefaults@20", &FSOUND_Sample_GetDefaults) &&
+              LookUp(m, "_FSOUND_Sample_GetMode@4", &FSOUND_Sample_GetMode) &&
+              LookUp(m, "_FSOUND_PlaySound@8", &FSOUND_PlaySound) && LookUp(m, "_FSOUND_StopSound@4", &FSOUND_StopSound) &&
+              LookUp(m, "_FSOUND_SetVolume@8", &FSOUND_SetVolume) && LookUp(m, "_FSOUND_SetPaused@8", &FSOUND_SetPaused) &&
+              LookUp(m, "_FSOUND_SetLoopMode@8", &FSOUND_SetLoopMode) &&
+              LookUp(m, "_FSOUND_IsPlaying@4", &FSOUND_IsPlaying) &&
+              LookUp(m, "_FSOUND_Stream_OpenFile@12", &FSOUND_Stream_OpenFile) &&
+              LookUp(m, "_FSOUND_Stream_Close@4", &FSOUND_Stream_Close) &&
+              LookUp(m, "_FSOUND_Stream_Play@8", &FSOUND_Stream_Play) && LookUp(m, "_FMUSIC_LoadSong@4", &FMUSIC_LoadSong) &&
+              LookUp(m, "_FMUSIC_PlaySong@4", &FMUSIC_PlaySong) && LookUp(m, "_FMUSIC_StopSong@4", &FMUSIC_StopSong) &&
+              LookUp(m, "_FMUSIC_SetLooping@8", &FMUSIC_SetLooping) && LookUp(m, "_FMUSIC_SetOrder@8", &FMUSIC_SetOrder) &&
+              LookUp(m, "_FMUSIC_SetPaused@8", &FMUSIC_SetPaused) &&
+              LookUp(m, "_FMUSIC_SetMasterVolume@8", &FMUSIC_SetMasterVolume) &&
+              LookUp(m, "_FMUSIC_IsPlaying@4", &FMUSIC_IsPlaying);
 }
 
 FMOD_INSTANCE::FMOD_INSTANCE(bool theFilledByCaller) : mUsable(theFilledByCaller) {}
@@ -100,13 +100,13 @@ FMOD_INSTANCE::~FMOD_INSTANCE()
 
 FMOD_INSTANCE* AcquireFModLibrary()
 {
-    std::lock_guard<std::mutex> aLock(_TableLock());
-    return AcquireSharedLibrary(gFModInstance, gFModRefCount, [] { _ErrorBox("Can't find fmod.dll."); });
+    std::lock_guard<std::mutex> aLock(TableLock());
+    return AcquireSharedLibrary(gFModInstance, gFModRefCount, [] { ErrorBox("Can't find fmod.dll."); });
 }
 
 void ReleaseFModLibrary()
 {
-    std::lock_guard<std::mutex> aLock(_TableLock());
+    std::lock_guard<std::mutex> aLock(TableLock());
     ReleaseSharedLibrary(gFModInstance, gFModRefCount);
 }
 
@@ -128,7 +128,7 @@ FModMusicInterface::~FModMusicInterface()
     mSongs.clear();
 }
 
-void FModMusicInterface::_ApplyVolume(int theSongId, const FModSongRecord& theRecord)
+void FModMusicInterface::ApplySongVolume(int theSongId, const FModSongRecord& theRecord)
 {
     if (theRecord.mModule != nullptr)
         mFMod->FMUSIC_SetMasterVolume(theRecord.mModule,
@@ -137,7 +137,7 @@ void FModMusicInterface::_ApplyVolume(int theSongId, const FModSongRecord& theRe
         mFMod->FSOUND_SetVolume(theSongId, static_cast<int>(mMaxSampleVolume * mMasterVolume * theRecord.mVolume));
 }
 
-void FModMusicInterface::_Stop(int theSongId, const FModSongRecord& theRecord)
+void FModMusicInterface::StopSongRecord(int theSongId, const FModSongRecord& theRecord)
 {
     if (theRecord.mModule != nullptr)
         mFMod->FMUSIC_StopSong(theRecord.mModule);
@@ -187,19 +187,19 @@ FSoundSample FModMusicInterface::LoadCachedSample(const std::string& theFileName
     if (mFMod->FSOUND_Sample_Lock(aSample, 0, static_cast<int>(aDataSize), &aPtr1, &aPtr2, &aLen1, &aLen2) == 0)
         return aSample;
     std::vector<uint8_t> aFile;
-    _PutText(aFile, "RIFF");
-    _Put32(aFile, static_cast<uint32_t>(aDataSize) + 36);
-    _PutText(aFile, "WAVE");
-    _PutText(aFile, "fmt ");
-    _Put32(aFile, 16);
-    _Put16(aFile, 1);
-    _Put16(aFile, aChannels);
-    _Put32(aFile, static_cast<uint32_t>(aRate));
-    _Put32(aFile, aBlockAlign * static_cast<uint32_t>(aRate));
-    _Put16(aFile, aBlockAlign);
-    _Put16(aFile, aBits);
-    _PutText(aFile, "data");
-    _Put32(aFile, static_cast<uint32_t>(aDataSize));
+    PutTag(aFile, "RIFF");
+    PutLittle32(aFile, static_cast<uint32_t>(aDataSize) + 36);
+    PutTag(aFile, "WAVE");
+    PutTag(aFile, "fmt ");
+    PutLittle32(aFile, 16);
+    PutLittle16(aFile, 1);
+    PutLittle16(aFile, aChannels);
+    PutLittle32(aFile, static_cast<uint32_t>(aRate));
+    PutLittle32(aFile, aBlockAlign * static_cast<uint32_t>(aRate));
+    PutLittle16(aFile, aBlockAlign);
+    PutLittle16(aFile, aBits);
+    PutTag(aFile, "data");
+    PutLittle32(aFile, static_cast<uint32_t>(aDataSize));
     // The locked area may come in two parts; together they are the data size.
     size_t aFirst = std::min<size_t>(aLen1, static_cast<size_t>(aDataSize));
     size_t aSecond = std::min<size_t>(aLen2, static_cast<size_t>(aDataSize) - aFirst);
@@ -311,14 +311,14 @@ void FModMusicInterface::PlayMusic(int theSongId, int theOffset, bool theNoLoop)
     aRecord.mVolume = aRecord.mMaxVolume;
     aRecord.mVolumeAdd = 0.0;
     if (aRecord.mModule != nullptr) {
-        _ApplyVolume(theSongId, aRecord);
+        ApplySongVolume(theSongId, aRecord);
         mFMod->FMUSIC_SetLooping(aRecord.mModule, theNoLoop ? 1 : 2);
         mFMod->FMUSIC_PlaySong(aRecord.mModule);
         mFMod->FMUSIC_SetOrder(aRecord.mModule, theOffset);
     } else {
         mFMod->FSOUND_PlaySound(theSongId, aRecord.mSample);
         mFMod->FSOUND_SetLoopMode(theSongId, aRecord.mLoop ? 2 : 1);
-        _ApplyVolume(theSongId, aRecord);
+        ApplySongVolume(theSongId, aRecord);
     }
 }
 
@@ -329,7 +329,7 @@ void FModMusicInterface::StopMusic(int theSongId)
     if (anIt == mSongs.end())
         return;
     anIt->second.mVolume = 0.0;
-    _Stop(theSongId, anIt->second);
+    StopSongRecord(theSongId, anIt->second);
 }
 
 void FModMusicInterface::StopAllMusic()
@@ -337,7 +337,7 @@ void FModMusicInterface::StopAllMusic()
     std::lock_guard<std::recursive_mutex> aLock(mLock);
     for (auto& anEntry : mSongs) {
         anEntry.second.mVolume = 0.0;
-        _Stop(anEntry.first, anEntry.second);
+        StopSongRecord(anEntry.first, anEntry.second);
     }
 }
 
@@ -374,7 +374,7 @@ void FModMusicInterface::FadeIn(int theSongId, int theOffset, double theSpeed, b
     FModSongRecord& aRecord = anIt->second;
     aRecord.mVolumeAdd = theSpeed;
     if (aRecord.mModule != nullptr) {
-        _ApplyVolume(theSongId, aRecord);
+        ApplySongVolume(theSongId, aRecord);
         mFMod->FMUSIC_SetLooping(aRecord.mModule, theNoLoop ? 1 : 2);
         if (!mFMod->FMUSIC_IsPlaying(aRecord.mModule))
             mFMod->FMUSIC_PlaySong(aRecord.mModule);
@@ -385,7 +385,7 @@ void FModMusicInterface::FadeIn(int theSongId, int theOffset, double theSpeed, b
             mFMod->FSOUND_PlaySound(theSongId, aRecord.mSample);
             mFMod->FSOUND_SetLoopMode(theSongId, aRecord.mLoop ? 2 : 1);
         }
-        _ApplyVolume(theSongId, aRecord);
+        ApplySongVolume(theSongId, aRecord);
     }
 }
 
@@ -415,7 +415,7 @@ void FModMusicInterface::SetSongVolume(int theSongId, double theVolume)
     if (anIt == mSongs.end())
         return;
     anIt->second.mVolume = theVolume;
-    _ApplyVolume(theSongId, anIt->second);
+    ApplySongVolume(theSongId, anIt->second);
 }
 
 void FModMusicInterface::SetSongMaxVolume(int, double) {}
@@ -439,7 +439,7 @@ void FModMusicInterface::SetVolume(double theVolume)
     std::lock_guard<std::recursive_mutex> aLock(mLock);
     mMasterVolume = theVolume;
     for (auto& anEntry : mSongs)
-        _ApplyVolume(anEntry.first, anEntry.second);
+        ApplySongVolume(anEntry.first, anEntry.second);
 }
 
 void FModMusicInterface::Update()
@@ -457,11 +457,11 @@ void FModMusicInterface::Update()
             aRecord.mVolume = 0.0;
             aRecord.mVolumeAdd = 0.0;
             if (aRecord.mStopOnFade)
-                _Stop(anEntry.first, aRecord);
+                StopSongRecord(anEntry.first, aRecord);
         } else {
             aRecord.mVolume = aVolume;
         }
-        _ApplyVolume(anEntry.first, aRecord);
+        ApplySongVolume(anEntry.first, aRecord);
     }
 }
 

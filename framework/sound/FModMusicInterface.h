@@ -131,8 +131,8 @@ public:
     int32_t mMaxSampleVolume = 100;
 
 private:
-    void _ApplyVolume(int theSongId, const FModSongRecord& theRecord);
-    void _Stop(int theSongId, const FModSongRecord& theRecord);
+    void ApplySongVolume(int theSongId, const FModSongRecord& theRecord);
+    void StopSongRecord(int theSongId, const FModSongRecord& theRecord);
 
     FMOD_INSTANCE* mFMod = nullptr;
     std::recursive_mutex mLock;

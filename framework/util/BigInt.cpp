@@ -38,25 +38,25 @@ BigInt::BigInt(const std::string& theHexString) {
         const size_t aBitPos = 4 * (aCount - 1 - i);
         mDigits[aBitPos / 16] |= static_cast<uint16_t>(HexDigitValue(theHexString[i]) << (aBitPos % 16));
     }
-    _Trim();
+    TrimEnds();
 }
 
-void BigInt::_Trim() {
+void BigInt::TrimEnds() {
     while (!mDigits.empty() && mDigits.back() == 0)
         mDigits.pop_back();
     if (mDigits.empty())
         mNegative = false;
 }
 
-BigInt BigInt::_FromMagnitude(Digits theDigits, bool theNegative) {
+BigInt BigInt::FromMagnitude(Digits theDigits, bool theNegative) {
     BigInt aResult;
     aResult.mDigits = std::move(theDigits);
     aResult.mNegative = theNegative;
-    aResult._Trim();
+    aResult.TrimEnds();
     return aResult;
 }
 
-int BigInt::_CompareMagnitudes(const Digits& theLeft, const Digits& theRight) {
+int BigInt::CompareMagnitudes(const Digits& theLeft, const Digits& theRight) {
     if (theLeft.size() != theRight.size())
         return theLeft.size() < theRight.size() ? -1 : 1;
     for (size_t i = theLeft.size(); i-- > 0;) {
@@ -66,7 +66,7 @@ int BigInt::_CompareMagnitudes(const Digits& theLeft, const Digits& theRight) {
     return 0;
 }
 
-BigInt::Digits BigInt::_AddMagnitudes(const Digits& theLeft, const Digits& theRight) {
+BigInt::Digits BigInt::AddMagnitudes(const Digits& theLeft, const Digits& theRight) {
     const Digits& aLong = theLeft.size() >= theRight.size() ? theLeft : theRight;
     const Digits& aShort = theLeft.size() >= theRight.size() ? theRight : theLeft;
     Digits aSum;
@@ -82,7 +82,7 @@ BigInt::Digits BigInt::_AddMagnitudes(const Digits& theLeft, const Digits& theRi
     return aSum;
 }
 
-BigInt::Digits BigInt::_SubtractMagnitudes(const Digits& theLeft, const Digits& theRight) {
+BigInt::Digits BigInt::SubtractMagnitudes(const Digits& theLeft, const Digits& theRight) {
     Digits aDifference;
     aDifference.reserve(theLeft.size());
     int32_t aBorrow = 0;
@@ -99,17 +99,17 @@ BigInt::Digits BigInt::_SubtractMagnitudes(const Digits& theLeft, const Digits& 
 bool BigInt::operator<(const BigInt& theOther) const {
     if (mNegative != theOther.mNegative)
         return mNegative;
-    const int aCompare = _CompareMagnitudes(mDigits, theOther.mDigits);
+    const int aCompare = CompareMagnitudes(mDigits, theOther.mDigits);
     return mNegative ? aCompare > 0 : aCompare < 0;
 }
 
 BigInt BigInt::operator+(const BigInt& theOther) const {
     if (mNegative == theOther.mNegative)
-        return _FromMagnitude(_AddMagnitudes(mDigits, theOther.mDigits), mNegative);
+        return FromMagnitude(AddMagnitudes(mDigits, theOther.mDigits), mNegative);
     // Opposite signs: the larger magnitude minus the smaller, with the larger one's sign.
-    if (_CompareMagnitudes(mDigits, theOther.mDigits) >= 0)
-        return _FromMagnitude(_SubtractMagnitudes(mDigits, theOther.mDigits), mNegative);
-    return _FromMagnitude(_SubtractMagnitudes(theOther.mDigits, mDigits), theOther.mNegative);
+    if (CompareMagnitudes(mDigits, theOther.mDigits) >= 0)
+        return FromMagnitude(SubtractMagnitudes(mDigits, theOther.mDigits), mNegative);
+    return FromMagnitude(SubtractMagnitudes(theOther.mDigits, mDigits), theOther.mNegative);
 }
 
 BigInt BigInt::operator-(const BigInt& theOther) const {
@@ -136,19 +136,19 @@ BigInt BigInt::operator*(const BigInt& theOther) const {
         }
         aProduct[j + mDigits.size()] = static_cast<uint16_t>(aCarry);
     }
-    return _FromMagnitude(std::move(aProduct), mNegative != theOther.mNegative);
+    return FromMagnitude(std::move(aProduct), mNegative != theOther.mNegative);
 }
 
 void BigInt::DivMod(const BigInt& theDivisor, BigInt* theQuotient, BigInt* theRemainder) const {
     BigInt aQuotient;
     BigInt aRemainder;
-    if (theDivisor.IsZero() || _CompareMagnitudes(theDivisor.mDigits, mDigits) > 0) {
+    if (theDivisor.IsZero() || CompareMagnitudes(theDivisor.mDigits, mDigits) > 0) {
         aRemainder = *this;
     } else {
         // Long division one bit at a time, from bit b = BitLength(this) - BitLength(d) down to 0;
         // the remainder starts as the bits above b. Worked on the digit vectors in place.
         const int b = BitLength() - theDivisor.BitLength();
-        BigInt aStart = _FromMagnitude(mDigits, false);
+        BigInt aStart = FromMagnitude(mDigits, false);
         aStart.ShiftRight(b + 1);
         Digits aRest = std::move(aStart.mDigits);
         const Digits& aDivisor = theDivisor.mDigits;
@@ -164,7 +164,7 @@ void BigInt::DivMod(const BigInt& theDivisor, BigInt* theQuotient, BigInt* theRe
             }
             if (aCarry)
                 aRest.push_back(aCarry);
-            if (_CompareMagnitudes(aRest, aDivisor) >= 0) {
+            if (CompareMagnitudes(aRest, aDivisor) >= 0) {
                 aQuotient.mDigits[static_cast<size_t>(i / 16)] |= static_cast<uint16_t>(1u << (i % 16));
                 int32_t aBorrow = 0;
                 for (size_t k = 0; k < aRest.size(); ++k) {
@@ -176,9 +176,9 @@ void BigInt::DivMod(const BigInt& theDivisor, BigInt* theQuotient, BigInt* theRe
                     aRest.pop_back();
             }
         }
-        aQuotient._Trim();
+        aQuotient.TrimEnds();
         aQuotient.mNegative = !aQuotient.IsZero() && (mNegative != theDivisor.mNegative);
-        aRemainder = _FromMagnitude(std::move(aRest), mNegative);
+        aRemainder = FromMagnitude(std::move(aRest), mNegative);
     }
     if (theQuotient)
         *theQuotient = aQuotient;
@@ -197,7 +197,7 @@ BigInt BigInt::operator|(const BigInt& theOther) const {
     for (size_t i = 0; i < aResult.size(); ++i)
         aResult[i] = static_cast<uint16_t>((i < mDigits.size() ? mDigits[i] : 0) |
                                            (i < theOther.mDigits.size() ? theOther.mDigits[i] : 0));
-    return _FromMagnitude(std::move(aResult), false);
+    return FromMagnitude(std::move(aResult), false);
 }
 
 BigInt BigInt::ShiftLeft(int theBits) const {
@@ -215,7 +215,7 @@ BigInt BigInt::ShiftLeft(int theBits) const {
     }
     if (aCarry)
         aResult.push_back(static_cast<uint16_t>(aCarry));
-    return _FromMagnitude(std::move(aResult), mNegative);
+    return FromMagnitude(std::move(aResult), mNegative);
 }
 
 void BigInt::ShiftRight(int theBits) {
@@ -224,7 +224,7 @@ void BigInt::ShiftRight(int theBits) {
     const size_t aWhole = static_cast<size_t>(theBits / 16);
     if (aWhole >= mDigits.size()) {
         mDigits.clear();
-        _Trim();
+        TrimEnds();
         return;
     }
     mDigits.erase(mDigits.begin(), mDigits.begin() + static_cast<std::ptrdiff_t>(aWhole));
@@ -235,7 +235,7 @@ void BigInt::ShiftRight(int theBits) {
             mDigits[i] = static_cast<uint16_t>(((mDigits[i] >> aPart) | (aHigh << (16 - aPart))) & 0xFFFF);
         }
     }
-    _Trim();
+    TrimEnds();
 }
 
 int BigInt::BitLength() const {

@@ -71,12 +71,12 @@ public:
 private:
     using Digits = std::vector<uint16_t>;
 
-    static int _CompareMagnitudes(const Digits& theLeft, const Digits& theRight);
-    static Digits _AddMagnitudes(const Digits& theLeft, const Digits& theRight);
+    static int CompareMagnitudes(const Digits& theLeft, const Digits& theRight);
+    static Digits AddMagnitudes(const Digits& theLeft, const Digits& theRight);
     // theLeft - theRight, where |theLeft| >= |theRight|.
-    static Digits _SubtractMagnitudes(const Digits& theLeft, const Digits& theRight);
-    static BigInt _FromMagnitude(Digits theDigits, bool theNegative);
-    void _Trim();
+    static Digits SubtractMagnitudes(const Digits& theLeft, const Digits& theRight);
+    static BigInt FromMagnitude(Digits theDigits, bool theNegative);
+    void TrimEnds();
 
     bool mNegative = false;
     Digits mDigits;  // base 65536, least significant first, no leading zero digits

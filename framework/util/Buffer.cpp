@@ -15,7 +15,7 @@ void Buffer::WriteBits(int theValue, int theBitCount) {
             mData[mWriteBitPos / 8] |= static_cast<uint8_t>(1u << (mWriteBitPos % 8));
         ++mWriteBitPos;
     }
-    _RaiseBitSize();
+    RaiseBitSize();
 }
 
 void Buffer::WriteByte(uint8_t theByte) {
@@ -27,7 +27,7 @@ void Buffer::WriteByte(uint8_t theByte) {
         mData.push_back(static_cast<uint8_t>(theByte >> (8 - k)));
     }
     mWriteBitPos += 8;
-    _RaiseBitSize();
+    RaiseBitSize();
 }
 
 void Buffer::WriteBoolean(bool theBool) {

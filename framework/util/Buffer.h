@@ -77,7 +77,7 @@ public:
     int32_t GetWriteBitPos() const { return mWriteBitPos; }
 
 private:
-    void _RaiseBitSize() {
+    void RaiseBitSize() {
         if (mWriteBitPos > mDataBitSize)
             mDataBitSize = mWriteBitPos;
     }

@@ -21,10 +21,10 @@ float Matrix3::Get(int theRow, int theColumn) const {
 }
 
 void Matrix3::Set(int theRow, int theColumn, float theValue) {
-    *_Element(theRow, theColumn) = theValue;
+    *ElementAt(theRow, theColumn) = theValue;
 }
 
-float* Matrix3::_Element(int theRow, int theColumn) {
+float* Matrix3::ElementAt(int theRow, int theColumn) {
     return &(this->*kElements[theRow][theColumn]);
 }
 

@@ -40,7 +40,7 @@ public:
     void Scale(float theX, float theY);     // this = S x this
 
 private:
-    float* _Element(int theRow, int theColumn);
+    float* ElementAt(int theRow, int theColumn);
 };
 
 } // namespace Quib

@@ -11,7 +11,7 @@ namespace Quib {
 
 namespace {
 
-std::string _IdOf(const XMLElement& theElement)
+std::string IdOf(const XMLElement& theElement)
 {
     auto anIt = theElement.mAttributes.find("id");
     return anIt == theElement.mAttributes.end() ? std::string() : anIt->second;
@@ -87,7 +87,7 @@ bool PropertiesParser::ParseProperties()
             continue;
 
         const std::string& aKind = anElement.mValue;
-        std::string anId = _IdOf(anElement);
+        std::string anId = IdOf(anElement);
         if (aKind == "StringArray") {
             std::vector<std::string> anArray;
             if (!ParseStringArray(&anArray))

@@ -6,7 +6,7 @@ namespace Quib {
 namespace {
 
 template <typename Map, typename Value>
-Value _Find(const Map& theMap, const std::string& theKey, const Value& theDefault)
+Value FindEntry(const Map& theMap, const std::string& theKey, const Value& theDefault)
 {
     auto anIt = theMap.find(theKey);
     return anIt == theMap.end() ? theDefault : anIt->second;
@@ -41,22 +41,22 @@ bool PropertyStore::AddStringArray(const std::string& theKey, const std::vector<
 
 std::string PropertyStore::GetString(const std::string& theKey) const
 {
-    return _Find(mStringProperties, theKey, std::string());
+    return FindEntry(mStringProperties, theKey, std::string());
 }
 
 std::string PropertyStore::GetStringDefault(const std::string& theKey, const std::string& theDefault) const
 {
-    return _Find(mStringProperties, theKey, theDefault);
+    return FindEntry(mStringProperties, theKey, theDefault);
 }
 
 bool PropertyStore::GetBoolean(const std::string& theKey, bool theDefault) const
 {
-    return _Find(mBoolProperties, theKey, theDefault);
+    return FindEntry(mBoolProperties, theKey, theDefault);
 }
 
 int PropertyStore::GetInteger(const std::string& theKey, int theDefault) const
 {
-    return _Find(mIntProperties, theKey, static_cast<int32_t>(theDefault));
+    return FindEntry(mIntProperties, theKey, static_cast<int32_t>(theDefault));
 }
 
 int PropertyStore::GetInteger(const std::string& theKey) const
@@ -66,12 +66,12 @@ int PropertyStore::GetInteger(const std::string& theKey) const
 
 double PropertyStore::GetDouble(const std::string& theKey, double theDefault) const
 {
-    return _Find(mDoubleProperties, theKey, theDefault);
+    return FindEntry(mDoubleProperties, theKey, theDefault);
 }
 
 std::vector<std::string> PropertyStore::GetStringArray(const std::string& theKey) const
 {
-    return _Find(mStringVectorProperties, theKey, std::vector<std::string>());
+    return FindEntry(mStringVectorProperties, theKey, std::vector<std::string>());
 }
 
 void PropertyStore::Apply(const PropertyStore& theOther)

@@ -28,7 +28,7 @@ void MersenneTwister::Seed(uint32_t theSeed) {
     mIndex = kStateSize;
 }
 
-void MersenneTwister::_Regenerate() {
+void MersenneTwister::Regenerate() {
     for (int i = 0; i < kStateSize; ++i) {
         const uint32_t y = (mState[i] & kUpperMask) | (mState[(i + 1) % kStateSize] & kLowerMask);
         mState[i] = mState[(i + kShift) % kStateSize] ^ (y >> 1) ^ ((y & 1) ? kTwist : 0u);
@@ -38,7 +38,7 @@ void MersenneTwister::_Regenerate() {
 
 uint32_t MersenneTwister::NextNumber() {
     if (mIndex >= kStateSize)
-        _Regenerate();
+        Regenerate();
     uint32_t y = mState[mIndex++];
     y ^= y >> 11;
     y ^= (y << 7) & 0x9d2c5680u;

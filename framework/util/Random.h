@@ -21,7 +21,7 @@ public:
     uint32_t NextNumber();
 
 private:
-    void _Regenerate();
+    void Regenerate();
 
     uint32_t mState[kStateSize];
     int32_t mIndex = kStateSize;  // next word to hand out; kStateSize: regenerate first

@@ -13,7 +13,7 @@ namespace Quib {
 
 namespace {
 
-int _HexDigitValue(char theChar)
+int HexDigitToValue(char theChar)
 {
     if (theChar >= '0' && theChar <= '9')
         return theChar - '0';
@@ -24,7 +24,7 @@ int _HexDigitValue(char theChar)
     return -1;
 }
 
-bool _IsSeparator(char theChar)
+bool IsSeparator(char theChar)
 {
     return theChar == '\\' || theChar == '/';
 }
@@ -53,7 +53,7 @@ bool ParseInt(std::string theString, int* theIntVal)
         if (aRadix == 10 && aChar >= '0' && aChar <= '9')
             aDigit = aChar - '0';
         else if (aRadix == 16)
-            aDigit = _HexDigitValue(aChar);
+            aDigit = HexDigitToValue(aChar);
 
         if (aDigit >= 0) {
             aValue = aValue * aRadix + static_cast<uint32_t>(aDigit);
@@ -115,7 +115,7 @@ bool ParseHexInt(const std::string& theString, int* theValue)
 
     uint32_t aValue = 0;
     for (size_t i = 0; i < aCount; ++i) {
-        int aDigit = _HexDigitValue(theString[i]);
+        int aDigit = HexDigitToValue(theString[i]);
         if (aDigit < 0) {
             *theValue = static_cast<int>(aValue);
             return false;
@@ -278,7 +278,7 @@ std::string ResolvePath(const std::string& thePath, const std::string& theBaseDi
         aDrive = aNewPath.substr(0, 2);
         aNewPath.erase(0, 2);
     }
-    if (!aNewPath.empty() && !_IsSeparator(aNewPath.back()))
+    if (!aNewPath.empty() && !IsSeparator(aNewPath.back()))
         aNewPath += aSep;
 
     std::string aRest = thePath;
@@ -317,7 +317,7 @@ std::string ResolvePath(const std::string& thePath, const std::string& theBaseDi
 
     std::string aResult = aDrive + aNewPath + aRest;
     for (char& aChar : aResult)
-        if (_IsSeparator(aChar))
+        if (IsSeparator(aChar))
             aChar = aSep;
     return aResult;
 }
@@ -337,7 +337,7 @@ std::string DirectoryOf(const std::string& thePath)
 
 std::string RemoveTrailingSlash(const std::string& thePath)
 {
-    if (!thePath.empty() && _IsSeparator(thePath.back()))
+    if (!thePath.empty() && IsSeparator(thePath.back()))
         return thePath.substr(0, thePath.size() - 1);
     return thePath;
 }
@@ -346,7 +346,7 @@ void MakeDirectories(const std::string& thePath)
 {
     // Both separators split: our own paths are written with '/' as often as with '\\'.
     for (size_t i = 0; i < thePath.size(); ++i) {
-        if (_IsSeparator(thePath[i]) && i > 0)
+        if (IsSeparator(thePath[i]) && i > 0)
             Platform::MakeDirectory(thePath.substr(0, i));
     }
     Platform::MakeDirectory(thePath);

@@ -5,12 +5,12 @@ namespace Quib {
 
 namespace {
 
-bool _IsWhiteSpace(int theChar)
+bool IsXmlSpace(int theChar)
 {
     return (theChar >= 9 && theChar <= 13) || theChar == 32;
 }
 
-bool _EndsWith(const std::string& theText, const char* theTail, size_t theTailLength)
+bool HasTail(const std::string& theText, const char* theTail, size_t theTailLength)
 {
     return theText.size() >= theTailLength &&
            theText.compare(theText.size() - theTailLength, theTailLength, theTail) == 0;
@@ -37,7 +37,7 @@ void XMLParser::SetStringSource(const std::string& theText)
     mHasFailed = false;
 }
 
-int XMLParser::_NextChar()
+int XMLParser::NextChar()
 {
     if (mBuffer.empty())
         return -1;
@@ -48,12 +48,12 @@ int XMLParser::_NextChar()
     return aChar;
 }
 
-void XMLParser::_PushBack(const std::string& theText)
+void XMLParser::PushBack(const std::string& theText)
 {
     mBuffer.insert(mBuffer.end(), theText.rbegin(), theText.rend());
 }
 
-bool XMLParser::_Fail(const std::string& theErrorText)
+bool XMLParser::FailWith(const std::string& theErrorText)
 {
     if (!mHasFailed) {
         mHasFailed = true;
@@ -107,7 +107,7 @@ bool XMLParser::NextElement(XMLElement* theElement)
     while (!mHasFailed) {
         theElement->Clear();
         theElement->mSection = mSection;
-        if (_ReadElement(theElement))
+        if (ReadElement(theElement))
             return true;
         // A comment nobody asked for is dropped: read on, the section is unchanged.
         if (mHasFailed || theElement->mType != XMLElement::TYPE_COMMENT)
@@ -118,7 +118,7 @@ bool XMLParser::NextElement(XMLElement* theElement)
 
 // Reads one element. True for an element to hand out; false at the end of the input, on an error,
 // or for a comment that is to be dropped (its type tells).
-bool XMLParser::_ReadElement(XMLElement* theElement)
+bool XMLParser::ReadElement(XMLElement* theElement)
 {
     int32_t& aType = theElement->mType;
     std::string& aName = theElement->mValue;
@@ -139,17 +139,17 @@ bool XMLParser::_ReadElement(XMLElement* theElement)
     };
 
     for (;;) {
-        int aChar = _NextChar();
+        int aChar = NextChar();
         if (aChar < 0) {
             if (aType == XMLElement::TYPE_NONE)
                 return false;
-            return _Fail("Unexpected End of File");
+            return FailWith("Unexpected End of File");
         }
         char aByte = static_cast<char>(aChar);
 
         if (aType == XMLElement::TYPE_COMMENT) {
             theElement->mInstruction += aByte;
-            if (aByte == '>' && _EndsWith(theElement->mInstruction, "-->", 3)) {
+            if (aByte == '>' && HasTail(theElement->mInstruction, "-->", 3)) {
                 theElement->mInstruction.resize(theElement->mInstruction.size() - 3);
                 break;
             }
@@ -158,9 +158,9 @@ bool XMLParser::_ReadElement(XMLElement* theElement)
         if (aType == XMLElement::TYPE_INSTRUCTION) {
             // The target runs up to the first white space, which starts (and stays in) the body.
             std::string& aTarget =
-                (theElement->mInstruction.empty() && !_IsWhiteSpace(aChar)) ? aName : theElement->mInstruction;
+                (theElement->mInstruction.empty() && !IsXmlSpace(aChar)) ? aName : theElement->mInstruction;
             aTarget += aByte;
-            if (aByte == '>' && _EndsWith(aTarget, "?>", 2)) {
+            if (aByte == '>' && HasTail(aTarget, "?>", 2)) {
                 aTarget.resize(aTarget.size() - 2);
                 break;
             }
@@ -177,17 +177,17 @@ bool XMLParser::_ReadElement(XMLElement* theElement)
             // Everything inside quotes is content: '<', '>' and white space included.
         } else if (aByte == '<') {
             if (aType == XMLElement::TYPE_TEXT) {
-                _PushBack("<");
+                PushBack("<");
                 break;
             }
             if (aType == XMLElement::TYPE_NONE) {
                 aType = XMLElement::TYPE_START;
                 continue;
             }
-            return _Fail("Unexpected '<'");
+            return FailWith("Unexpected '<'");
         } else if (aByte == '>') {
             if (aType == XMLElement::TYPE_NONE || aType == XMLElement::TYPE_TEXT)
-                return _Fail("Unexpected '>'");
+                return FailWith("Unexpected '>'");
             if (aType == XMLElement::TYPE_START) {
                 bool aSelfClosing = false;
                 if (aKey == "/") {
@@ -213,15 +213,15 @@ bool XMLParser::_ReadElement(XMLElement* theElement)
                     }
                 }
                 if (aSelfClosing)
-                    _PushBack("</" + aName + ">");
+                    PushBack("</" + aName + ">");
                 mSection = mSection.empty() ? aName : mSection + "/" + aName;
             } else {
                 if (mSection.empty())
-                    return _Fail("Unexpected End");
+                    return FailWith("Unexpected End");
                 size_t aSlash = mSection.rfind('/');
                 std::string aLast = aSlash == std::string::npos ? mSection : mSection.substr(aSlash + 1);
                 if (aName != aLast)
-                    return _Fail("End '" + aName + "' Doesn't Match Start '" + aLast + "'");
+                    return FailWith("End '" + aName + "' Doesn't Match Start '" + aLast + "'");
                 mSection.erase(aSlash == std::string::npos ? 0 : aSlash);
             }
             break;
@@ -231,7 +231,7 @@ bool XMLParser::_ReadElement(XMLElement* theElement)
         } else if (aByte == '?' && aType == XMLElement::TYPE_START && aName.empty()) {
             aType = XMLElement::TYPE_INSTRUCTION;
             continue;
-        } else if (_IsWhiteSpace(aChar)) {
+        } else if (IsXmlSpace(aChar)) {
             if (!aName.empty())
                 aPendingSpace = true;
             // A comment needs white space after its "<!--"; without it, it is a tag named "!--...".
@@ -239,7 +239,7 @@ bool XMLParser::_ReadElement(XMLElement* theElement)
                 aType = XMLElement::TYPE_COMMENT;
             continue;
         } else if (aChar <= 32) {
-            return _Fail("Illegal Character");
+            return FailWith("Illegal Character");
         }
 
         // A content byte.

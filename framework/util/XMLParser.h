@@ -74,10 +74,10 @@ public:
 
 private:
     // The next input byte, or -1 at the end.
-    int _NextChar();
-    void _PushBack(const std::string& theText);
-    bool _Fail(const std::string& theErrorText);
-    bool _ReadElement(XMLElement* theElement);
+    int NextChar();
+    void PushBack(const std::string& theText);
+    bool FailWith(const std::string& theErrorText);
+    bool ReadElement(XMLElement* theElement);
 
     std::string mFileName;
     std::string mErrorText;

@@ -67,7 +67,7 @@ void ButtonWidget::EnsureFont(int thePointSize, int theCharSet)
     mFont = new SysFont(AppOf(this), "SansSerif", thePointSize, theCharSet, false, false, false);
 }
 
-bool ButtonWidget::_LookCanChange()
+bool ButtonWidget::LookCanChange()
 {
     return mIsDown || HasLook(LOOK_OVER) || GetColor(1) != GetColor(0);
 }
@@ -197,7 +197,7 @@ void ButtonWidget::MouseEnter()
     Widget::MouseEnter();
     if (mFadeInSpeed == 0 && mOverAlpha > 0)
         mOverAlpha = 0;
-    if (_LookCanChange())
+    if (LookCanChange())
         MarkDirtyWithUnderlay();
     if (!mDisabled && mButtonListener != nullptr)
         mButtonListener->OnButtonEnter(mId);
@@ -210,7 +210,7 @@ void ButtonWidget::MouseLeave()
         mOverAlpha = 0;
     else if (mFadeOutSpeed > 0 && mOverAlpha == 0)
         mOverAlpha = 1; // fade out from full strength
-    if (_LookCanChange())
+    if (LookCanChange())
         MarkDirtyWithUnderlay();
     if (!mDisabled && mButtonListener != nullptr)
         mButtonListener->OnButtonLeave(mId);

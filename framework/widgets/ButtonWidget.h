@@ -74,7 +74,7 @@ public:
 
 protected:
     // The hovered or pressed look may differ from the normal one, so entering or leaving redraws.
-    bool _LookCanChange();
+    bool LookCanChange();
 };
 
 } // namespace Quib

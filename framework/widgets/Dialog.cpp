@@ -79,7 +79,7 @@ void Dialog::SetLinesFont(Font* theFont)
     mLinesFont = theFont != nullptr ? theFont->Duplicate() : nullptr;
 }
 
-void Dialog::_EnsureFonts()
+void Dialog::EnsureFonts()
 {
     if (mHeaderFont == nullptr)
         mHeaderFont = new SysFont(AppOf(this), "SansSerif", 14, 1, false, false, false);
@@ -90,7 +90,7 @@ void Dialog::_EnsureFonts()
 int Dialog::GetPreferredHeight(int theWidth)
 {
     // Measuring needs the fonts the first draw would make; a dialog not yet drawn makes them here.
-    _EnsureFonts();
+    EnsureFonts();
     const int* b = mBackgroundInsets;
     const int* c = mContentInsets;
     int h = c[kTop] + c[kBottom] + b[kTop] + b[kBottom];
@@ -191,10 +191,10 @@ void Dialog::SetColor(int theIndex, const Color& theColor)
 void Dialog::Resize(int theX, int theY, int theWidth, int theHeight)
 {
     Widget::Resize(theX, theY, theWidth, theHeight);
-    _LayoutButtons();
+    LayoutButtons();
 }
 
-void Dialog::_LayoutButtons()
+void Dialog::LayoutButtons()
 {
     if (mYesButton == nullptr)
         return;
@@ -215,7 +215,7 @@ void Dialog::_LayoutButtons()
 
 void Dialog::Draw(Graphics* g)
 {
-    _EnsureFonts();
+    EnsureFonts();
     const int* b = mBackgroundInsets;
     const int* c = mContentInsets;
     if (mComponentImage != nullptr)
@@ -283,7 +283,7 @@ void Dialog::MouseDrag(int x, int y)
     Move(aNewX, aNewY);
 }
 
-bool Dialog::_IsOwnButtonId(int theId) const
+bool Dialog::IsOwnButtonId(int theId) const
 {
     return theId == mId + kYesOffset || theId == mId + kNoOffset;
 }
@@ -291,13 +291,13 @@ bool Dialog::_IsOwnButtonId(int theId) const
 void Dialog::OnButtonPress(int theId)
 {
     WidgetHost* anApp = mWidgetManager != nullptr ? mWidgetManager->mApp : nullptr;
-    if (_IsOwnButtonId(theId) && anApp != nullptr)
+    if (IsOwnButtonId(theId) && anApp != nullptr)
         anApp->OnButtonPress(theId);
 }
 
 void Dialog::OnButtonRelease(int theId)
 {
-    if (!_IsOwnButtonId(theId))
+    if (!IsOwnButtonId(theId))
         return;
     mResult = theId == mId + kYesOffset ? 1 : 0;
     for (ResultWatch* aWatch = mResultWatch; aWatch != nullptr; aWatch = aWatch->mOuter)
@@ -311,7 +311,7 @@ void Dialog::OnButtonRelease(int theId)
 void Dialog::OnButtonHeld(int theId)
 {
     WidgetHost* anApp = mWidgetManager != nullptr ? mWidgetManager->mApp : nullptr;
-    if (_IsOwnButtonId(theId) && anApp != nullptr)
+    if (IsOwnButtonId(theId) && anApp != nullptr)
         anApp->OnButtonHeld(theId);
 }
 

@@ -101,7 +101,7 @@ public:
 
 protected:
     // Makes the default fonts (SansSerif 14 pt header, 12 pt lines) that are still missing.
-    void _EnsureFonts();
+    void EnsureFonts();
 
 private:
     // What WaitForResult watches: the dialog writes its answer here and its destructor marks it
@@ -113,8 +113,8 @@ private:
     };
     ResultWatch* mResultWatch = nullptr;
 
-    void _LayoutButtons();
-    bool _IsOwnButtonId(int theId) const;
+    void LayoutButtons();
+    bool IsOwnButtonId(int theId) const;
 };
 
 } // namespace Quib

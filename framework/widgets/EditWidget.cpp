@@ -52,7 +52,7 @@ const std::string& EditWidget::GetDisplayText()
     return mMaskedText;
 }
 
-Font* EditWidget::_GetFont()
+Font* EditWidget::CurrentFont()
 {
     // The default font is normally made by the first Draw; a field that is given keys or
     // clicks before it was ever drawn makes it here, so measuring never lacks a font.
@@ -61,29 +61,29 @@ Font* EditWidget::_GetFont()
     return mFont;
 }
 
-int EditWidget::_Width(const std::string& theText)
+int EditWidget::TextWidth(const std::string& theText)
 {
-    return _GetFont()->StringWidth(theText);
+    return CurrentFont()->StringWidth(theText);
 }
 
-int EditWidget::_PrefixWidth(int theLength)
+int EditWidget::PrefixWidth(int theLength)
 {
     const std::string& aText = GetDisplayText();
     const int aLength = std::clamp(theLength, 0, static_cast<int>(aText.size()));
-    return _Width(aText.substr(0, static_cast<size_t>(aLength)));
+    return TextWidth(aText.substr(0, static_cast<size_t>(aLength)));
 }
 
-EditListener* EditWidget::_Listener()
+EditListener* EditWidget::Listener()
 {
     return mEditListener != nullptr ? mEditListener : &gNoEditListener;
 }
 
-bool EditWidget::_KeyFlag(int theKey) const
+bool EditWidget::KeyFlag(int theKey) const
 {
     return mWidgetManager != nullptr && mWidgetManager->mKeyDown[theKey];
 }
 
-void EditWidget::_DeleteRange(int theLow, int theHigh)
+void EditWidget::DeleteRange(int theLow, int theHigh)
 {
     mText = mText.substr(0, static_cast<size_t>(theLow)) + mText.substr(static_cast<size_t>(theHigh));
     mCursorPos = theLow;
@@ -116,8 +116,8 @@ void EditWidget::ProcessKey(int theKey, char theChar)
 {
     if (theKey == kKeyShift || theKey == kKeyControl)
         return;
-    const bool aShift = _KeyFlag(kKeyShift);
-    const bool aControl = _KeyFlag(kKeyControl);
+    const bool aShift = KeyFlag(kKeyShift);
+    const bool aControl = KeyFlag(kKeyControl);
     if (aShift && mAnchorPos == -1)
         mAnchorPos = mCursorPos;
 
@@ -150,7 +150,7 @@ void EditWidget::ProcessKey(int theKey, char theChar)
         if (aSelection) {
             if (WidgetHost* anApp = AppOf(this))
                 anApp->CopyToClipboard(aSelected);
-            _DeleteRange(aLow, aHigh);
+            DeleteRange(aLow, aHigh);
             aNewUndoStep = true;
         }
     } else if (theChar == kCharPaste) {
@@ -161,7 +161,7 @@ void EditWidget::ProcessKey(int theKey, char theChar)
             aClip.resize(aBreak);
         std::string anInsert;
         for (char c : aClip) {
-            if (_Width(std::string(1, c)) > 0 && _Listener()->AllowEditChar(mId, c))
+            if (TextWidth(std::string(1, c)) > 0 && Listener()->AllowEditChar(mId, c))
                 anInsert += c;
         }
         mText = mText.substr(0, static_cast<size_t>(aLow)) + anInsert + mText.substr(static_cast<size_t>(aHigh));
@@ -201,7 +201,7 @@ void EditWidget::ProcessKey(int theKey, char theChar)
     } else if (theKey == kKeyBackspace) {
         if (aLength > 0) {
             if (aSelection) {
-                _DeleteRange(aLow, aHigh);
+                DeleteRange(aLow, aHigh);
                 aNewUndoStep = true;
                 mLastEditPos = mCursorPos - 1;
             } else if (mCursorPos > 0) {
@@ -215,7 +215,7 @@ void EditWidget::ProcessKey(int theKey, char theChar)
     } else if (theKey == kKeyDelete) {
         if (aLength > 0) {
             if (aSelection) {
-                _DeleteRange(aLow, aHigh);
+                DeleteRange(aLow, aHigh);
                 aNewUndoStep = true;
                 mLastEditPos = mCursorPos;
             } else if (mCursorPos < aLength) {
@@ -230,9 +230,9 @@ void EditWidget::ProcessKey(int theKey, char theChar)
     } else if (theKey == kKeyEnd) {
         mCursorPos = aLength;
     } else if (theKey == kKeyEnter) {
-        _Listener()->OnEditEnter(mId, mText);
-    } else if (theChar >= 32 && theChar <= 126 && _Width(std::string(1, theChar)) > 0 &&
-               _Listener()->AllowEditChar(mId, theChar)) {
+        Listener()->OnEditEnter(mId, mText);
+    } else if (theChar >= 32 && theChar <= 126 && TextWidth(std::string(1, theChar)) > 0 &&
+               Listener()->AllowEditChar(mId, theChar)) {
         if (aSelection) {
             mText = mText.substr(0, static_cast<size_t>(aLow)) + theChar + mText.substr(static_cast<size_t>(aHigh));
             mCursorPos = aLow;
@@ -254,7 +254,7 @@ void EditWidget::ProcessKey(int theKey, char theChar)
     if (mMaxChars >= 0 && static_cast<int>(mText.size()) > mMaxChars)
         mText.resize(static_cast<size_t>(mMaxChars));
     if (mMaxPixels >= 0) {
-        Font* aMeasure = mWidthFont != nullptr ? mWidthFont : _GetFont();
+        Font* aMeasure = mWidthFont != nullptr ? mWidthFont : CurrentFont();
         while (!mText.empty() && aMeasure->StringWidth(mText) > mMaxPixels)
             mText.pop_back();
     }
@@ -271,7 +271,7 @@ void EditWidget::ProcessKey(int theKey, char theChar)
     if (!aShift && !aKeepSelection)
         mAnchorPos = -1;
 
-    if (!_Listener()->AllowEditText(mId, mText)) {
+    if (!Listener()->AllowEditText(mId, mText)) {
         mText = aBeforeText;
         mCursorPos = aBeforeCursor;
         mAnchorPos = aBeforeAnchor;
@@ -297,7 +297,7 @@ int EditWidget::GetCharAt(int x, int y)
     int aBefore = 0;
     const int aLeft = std::max(mLeftIndex, 0);
     for (int i = aLeft; i < aLength; ++i) {
-        const int anAfter = _Width(aText.substr(static_cast<size_t>(aLeft), static_cast<size_t>(i + 1 - aLeft)));
+        const int anAfter = TextWidth(aText.substr(static_cast<size_t>(aLeft), static_cast<size_t>(i + 1 - aLeft)));
         if (x >= (aBefore + anAfter) / 2 + 5)
             aResult = i + 1;
         aBefore = anAfter;
@@ -315,7 +315,7 @@ void EditWidget::ScrollToCursor(bool theBigJump)
     if (mFont == nullptr || mWidth - 8 <= 0)
         return;
     // The left index never needs to pass the cursor: beyond it the shown prefix is empty.
-    while (mLeftIndex < mCursorPos && _PrefixWidth(mCursorPos) - _PrefixWidth(mLeftIndex) >= mWidth - 8) {
+    while (mLeftIndex < mCursorPos && PrefixWidth(mCursorPos) - PrefixWidth(mLeftIndex) >= mWidth - 8) {
         mLeftIndex += aStep;
         MarkDirty();
     }
@@ -334,7 +334,7 @@ bool EditWidget::AcceptsFocus()
 
 void EditWidget::Draw(Graphics* g)
 {
-    Font* aFont = _GetFont();
+    Font* aFont = CurrentFont();
     const std::string& aText = GetDisplayText();
     const int aLength = static_cast<int>(aText.size());
     const int aLeft = std::clamp(mLeftIndex, 0, aLength);
@@ -352,10 +352,10 @@ void EditWidget::Draw(Graphics* g)
     aTextG.SetColor(GetColor(2));
     aTextG.DrawString(aShown, 4, aBaseline);
 
-    const int aLeftWidth = _PrefixWidth(aLeft);
-    int aCursorX = _PrefixWidth(mCursorPos) - aLeftWidth;
+    const int aLeftWidth = PrefixWidth(aLeft);
+    int aCursorX = PrefixWidth(mCursorPos) - aLeftWidth;
     const bool aSelection = mAnchorPos != -1 && mAnchorPos != mCursorPos;
-    int anOtherX = aSelection ? _PrefixWidth(mAnchorPos) - aLeftWidth : aCursorX + 2;
+    int anOtherX = aSelection ? PrefixWidth(mAnchorPos) - aLeftWidth : aCursorX + 2;
     if (!mCursorShown)
         aCursorX += 2;
     aCursorX = std::clamp(aCursorX, 0, std::max(mWidth - 8, 0));
@@ -414,7 +414,7 @@ void EditWidget::CharInput(char theChar)
 void EditWidget::KeyDown(int theKey)
 {
     // Letters arrive as characters; their key-downs would type them twice.
-    if ((theKey < 'A' || theKey > 'Y') && _Listener()->AllowEditKey(mId, theKey))
+    if ((theKey < 'A' || theKey > 'Y') && Listener()->AllowEditKey(mId, theKey))
         ProcessKey(theKey, 0);
     Widget::KeyDown(theKey);
 }

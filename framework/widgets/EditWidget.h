@@ -80,13 +80,13 @@ public:
     const std::string& GetDisplayText();
 
 private:
-    Font* _GetFont();
-    int _Width(const std::string& theText);
-    int _PrefixWidth(int theLength);
-    bool _KeyFlag(int theKey) const;
+    Font* CurrentFont();
+    int TextWidth(const std::string& theText);
+    int PrefixWidth(int theLength);
+    bool KeyFlag(int theKey) const;
     // The listener, or one that allows everything when none was given.
-    EditListener* _Listener();
-    void _DeleteRange(int theLow, int theHigh);
+    EditListener* Listener();
+    void DeleteRange(int theLow, int theHigh);
 };
 
 } // namespace Quib

@@ -40,7 +40,7 @@ ListWidget::ListWidget(int theId, Font* theFont, ListListener* theListener)
 
 ListWidget::~ListWidget() = default;
 
-int ListWidget::_LineHeight()
+int ListWidget::LineHeight()
 {
     int aHeight = mItemHeight;
     if (aHeight == -1)
@@ -49,7 +49,7 @@ int ListWidget::_LineHeight()
     return std::max(aHeight, 1);
 }
 
-ListWidget* ListWidget::_Head()
+ListWidget* ListWidget::HeadOf()
 {
     ListWidget* aList = this;
     while (aList->mPrevList != nullptr)
@@ -57,9 +57,9 @@ ListWidget* ListWidget::_Head()
     return aList;
 }
 
-void ListWidget::_DropStaleIndices()
+void ListWidget::DropStaleIndices()
 {
-    for (ListWidget* aList = _Head(); aList != nullptr; aList = aList->mNextList) {
+    for (ListWidget* aList = HeadOf(); aList != nullptr; aList = aList->mNextList) {
         const int aCount = static_cast<int>(aList->mLines.size());
         if (aList->mHiliteIdx >= aCount)
             aList->mHiliteIdx = -1;
@@ -99,7 +99,7 @@ void ListWidget::Sort(bool theAscending)
             }
         }
     }
-    for (ListWidget* aList = _Head(); aList != nullptr; aList = aList->mNextList) {
+    for (ListWidget* aList = HeadOf(); aList != nullptr; aList = aList->mNextList) {
         std::vector<std::string> aLines;
         std::vector<Color> aColors;
         for (int anIndex : anOrder) {
@@ -133,7 +133,7 @@ int ListWidget::AddLine(const std::string& theLine, bool theSorted)
         }
     }
     const Color aColor = GetColor(2);
-    for (ListWidget* aList = _Head(); aList != nullptr; aList = aList->mNextList) {
+    for (ListWidget* aList = HeadOf(); aList != nullptr; aList = aList->mNextList) {
         const auto aWhere = static_cast<std::ptrdiff_t>(std::min(static_cast<size_t>(anIndex), aList->mLines.size()));
         aList->mLines.insert(aList->mLines.begin() + aWhere, aList == this ? theLine : " ");
         aList->mLineColors.insert(aList->mLineColors.begin() + aWhere, aColor);
@@ -171,7 +171,7 @@ void ListWidget::SetLineColor(const std::string& theLine, const Color& theColor)
     const int anIndex = GetLineIndex(theLine);
     if (anIndex < 0)
         return;
-    for (ListWidget* aList = _Head(); aList != nullptr; aList = aList->mNextList) {
+    for (ListWidget* aList = HeadOf(); aList != nullptr; aList = aList->mNextList) {
         if (anIndex < static_cast<int>(aList->mLineColors.size()))
             aList->mLineColors[anIndex] = theColor;
         aList->MarkDirty();
@@ -182,21 +182,21 @@ void ListWidget::RemoveLine(int theIndex)
 {
     if (theIndex < 0 || theIndex >= static_cast<int>(mLines.size()))
         return;
-    for (ListWidget* aList = _Head(); aList != nullptr; aList = aList->mNextList) {
+    for (ListWidget* aList = HeadOf(); aList != nullptr; aList = aList->mNextList) {
         if (theIndex < static_cast<int>(aList->mLines.size())) {
             aList->mLines.erase(aList->mLines.begin() + theIndex);
             aList->mLineColors.erase(aList->mLineColors.begin() + theIndex);
         }
         aList->MarkDirty();
     }
-    _DropStaleIndices();
+    DropStaleIndices();
     if (mScrollbar != nullptr)
         mScrollbar->SetMaxValue(static_cast<double>(mLines.size()));
 }
 
 void ListWidget::RemoveAll()
 {
-    for (ListWidget* aList = _Head(); aList != nullptr; aList = aList->mNextList) {
+    for (ListWidget* aList = HeadOf(); aList != nullptr; aList = aList->mNextList) {
         aList->mLines.clear();
         aList->mLineColors.clear();
         aList->mHiliteIdx = -1;
@@ -217,12 +217,12 @@ int ListWidget::GetOptimalWidth()
 
 int ListWidget::GetOptimalHeight()
 {
-    return static_cast<int>(mLines.size()) * _LineHeight() + 8;
+    return static_cast<int>(mLines.size()) * LineHeight() + 8;
 }
 
 void ListWidget::SetSelect(int theIndex)
 {
-    for (ListWidget* aList = _Head(); aList != nullptr; aList = aList->mNextList) {
+    for (ListWidget* aList = HeadOf(); aList != nullptr; aList = aList->mNextList) {
         aList->mSelectIdx = theIndex;
         aList->MarkDirty();
     }
@@ -241,7 +241,7 @@ void ListWidget::OrderChanged()
 void ListWidget::Resize(int theX, int theY, int theWidth, int theHeight)
 {
     Widget::Resize(theX, theY, theWidth, theHeight);
-    const int aLineHeight = _LineHeight();
+    const int aLineHeight = LineHeight();
     mPageSize = theHeight > aLineHeight + 8 ? static_cast<double>(theHeight - 8) / aLineHeight : 1.0;
     if (mScrollbar != nullptr)
         mScrollbar->SetPageSize(mPageSize);
@@ -252,7 +252,7 @@ void ListWidget::Draw(Graphics* g)
     g->SetColor(GetColor(0));
     g->FillRect(0, 0, mWidth, mHeight);
 
-    const int aLineHeight = _LineHeight();
+    const int aLineHeight = LineHeight();
     const int aCount = static_cast<int>(mLines.size());
     const int aFirst = std::max(static_cast<int>(mPosition), 0);
     const int aLast = std::min(aCount - 1, aFirst + static_cast<int>(mPageSize) + 1);
@@ -295,7 +295,7 @@ void ListWidget::Draw(Graphics* g)
 void ListWidget::MouseLeave()
 {
     Widget::MouseLeave();
-    for (ListWidget* aList = _Head(); aList != nullptr; aList = aList->mNextList) {
+    for (ListWidget* aList = HeadOf(); aList != nullptr; aList = aList->mNextList) {
         aList->mHiliteIdx = -1;
         aList->MarkDirty();
     }
@@ -305,14 +305,14 @@ void ListWidget::MouseLeave()
 void ListWidget::MouseMove(int x, int y)
 {
     (void)x;
-    const double aLine = static_cast<double>(y - 4) / _LineHeight() + mPosition;
+    const double aLine = static_cast<double>(y - 4) / LineHeight() + mPosition;
     const int aCount = static_cast<int>(mLines.size());
     // Truncated toward zero, so (-1, 0) still counts as line 0; checked as a double first so that
     // no out-of-range value is converted.
     const int anIndex = (aLine > -1.0 && aLine < aCount) ? static_cast<int>(aLine) : -1;
     if (anIndex == mHiliteIdx)
         return;
-    for (ListWidget* aList = _Head(); aList != nullptr; aList = aList->mNextList) {
+    for (ListWidget* aList = HeadOf(); aList != nullptr; aList = aList->mNextList) {
         aList->mHiliteIdx = anIndex;
         aList->MarkDirty();
     }

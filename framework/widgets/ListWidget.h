@@ -84,10 +84,10 @@ public:
 
 private:
     // mItemHeight, or the font's height; at least 1.
-    int _LineHeight();
-    ListWidget* _Head();
+    int LineHeight();
+    ListWidget* HeadOf();
     // Indices that no longer name a line are dropped (-1) in every list of the chain.
-    void _DropStaleIndices();
+    void DropStaleIndices();
 };
 
 } // namespace Quib

@@ -19,20 +19,20 @@ void Slider::SetValue(double theValue)
     MarkDirtyWithUnderlay();
 }
 
-int Slider::_ThumbWidth() const
+int Slider::ThumbWidth() const
 {
     return mThumbImage != nullptr ? mThumbImage->mWidth : 0;
 }
 
-int Slider::_ThumbLeft() const
+int Slider::ThumbLeft() const
 {
-    return static_cast<int>((mWidth - _ThumbWidth()) * mValue);
+    return static_cast<int>((mWidth - ThumbWidth()) * mValue);
 }
 
-bool Slider::_OverThumb(int x) const
+bool Slider::OverThumb(int x) const
 {
-    const int aLeft = _ThumbLeft();
-    return x >= aLeft && x < aLeft + _ThumbWidth();
+    const int aLeft = ThumbLeft();
+    return x >= aLeft && x < aLeft + ThumbWidth();
 }
 
 void Slider::Draw(Graphics* g)
@@ -53,7 +53,7 @@ void Slider::Draw(Graphics* g)
         }
     }
     if (mThumbImage != nullptr)
-        g->DrawImage(mThumbImage, _ThumbLeft(), (mHeight - mThumbImage->mHeight) / 2);
+        g->DrawImage(mThumbImage, ThumbLeft(), (mHeight - mThumbImage->mHeight) / 2);
 }
 
 void Slider::MouseLeave()
@@ -65,18 +65,18 @@ void Slider::MouseLeave()
 void Slider::MouseMove(int x, int y)
 {
     (void)y;
-    SetAppCursor(this, _OverThumb(x) ? CURSOR_DRAGGING : CURSOR_POINTER);
+    SetAppCursor(this, OverThumb(x) ? CURSOR_DRAGGING : CURSOR_POINTER);
 }
 
 void Slider::MouseDown(int x, int y, int theClickCount)
 {
     (void)y;
     (void)theClickCount;
-    if (!_OverThumb(x))
+    if (!OverThumb(x))
         return;
     mDragging = true;
     SetAppCursor(this, CURSOR_DRAGGING);
-    mDragOffset = x - _ThumbLeft();
+    mDragOffset = x - ThumbLeft();
 }
 
 void Slider::MouseRelease(int x, int y)
@@ -95,7 +95,7 @@ void Slider::MouseDrag(int x, int y)
     if (!mDragging)
         return;
     // A slider no wider than its thumb has nowhere to move it to (and would divide by 0).
-    const int aRoom = mWidth - _ThumbWidth();
+    const int aRoom = mWidth - ThumbWidth();
     if (aRoom <= 0)
         return;
     double aValue = static_cast<double>(x - mDragOffset) / aRoom;

@@ -38,9 +38,9 @@ public:
     void MouseDrag(int x, int y) override;
 
 private:
-    int _ThumbWidth() const;
-    int _ThumbLeft() const;
-    bool _OverThumb(int x) const;
+    int ThumbWidth() const;
+    int ThumbLeft() const;
+    bool OverThumb(int x) const;
 };
 
 } // namespace Quib

@@ -41,7 +41,7 @@ void WidgetManager::SetScreenSize(int theWidth, int theHeight)
     mOverlayCache = nullptr;
 }
 
-std::list<Widget*>::iterator WidgetManager::_Find(Widget* theWidget)
+std::list<Widget*>::iterator WidgetManager::FindEntry(Widget* theWidget)
 {
     return std::find(mWidgets.begin(), mWidgets.end(), theWidget);
 }
@@ -51,7 +51,7 @@ bool WidgetManager::HasWidget(Widget* theWidget) const
     return theWidget != nullptr && std::find(mWidgets.begin(), mWidgets.end(), theWidget) != mWidgets.end();
 }
 
-void WidgetManager::_AdvanceWalksFrom(std::list<Widget*>::iterator theIter)
+void WidgetManager::AdvanceWalksFrom(std::list<Widget*>::iterator theIter)
 {
     for (UpdateWalk* aWalk : mUpdateWalks) {
         if (aWalk->mIter == theIter) {
@@ -80,11 +80,11 @@ void WidgetManager::AddWidget(Widget* theWidget)
 
 void WidgetManager::RemoveWidget(Widget* theWidget)
 {
-    auto anIter = _Find(theWidget);
+    auto anIter = FindEntry(theWidget);
     if (anIter == mWidgets.end())
         return;
     MarkDirtyWithUnderlay(theWidget);
-    _AdvanceWalksFrom(anIter);
+    AdvanceWalksFrom(anIter);
     mWidgets.erase(anIter);
     DropReferences(theWidget);
     theWidget->DetachFromManager(this);
@@ -92,10 +92,10 @@ void WidgetManager::RemoveWidget(Widget* theWidget)
 
 void WidgetManager::BringToFront(Widget* theWidget)
 {
-    auto anIter = _Find(theWidget);
+    auto anIter = FindEntry(theWidget);
     if (anIter == mWidgets.end())
         return;
-    _AdvanceWalksFrom(anIter);
+    AdvanceWalksFrom(anIter);
     mWidgets.splice(mWidgets.end(), mWidgets, anIter);
     Widget* aCursor = mCursorWidget;
     if (mShowCursorWidget && aCursor != nullptr && theWidget != aCursor)
@@ -105,40 +105,40 @@ void WidgetManager::BringToFront(Widget* theWidget)
 
 void WidgetManager::SendToBack(Widget* theWidget)
 {
-    auto anIter = _Find(theWidget);
+    auto anIter = FindEntry(theWidget);
     if (anIter == mWidgets.end())
         return;
-    _AdvanceWalksFrom(anIter);
+    AdvanceWalksFrom(anIter);
     mWidgets.splice(mWidgets.begin(), mWidgets, anIter);
     theWidget->OrderChanged();
 }
 
 void WidgetManager::PutBehind(Widget* theWidget, Widget* theReference)
 {
-    auto anIter = _Find(theWidget);
+    auto anIter = FindEntry(theWidget);
     if (anIter == mWidgets.end())
         return;
-    _AdvanceWalksFrom(anIter);
+    AdvanceWalksFrom(anIter);
     if (theReference == theWidget) {
         // Behind itself: it stays where it is.
         theWidget->OrderChanged();
         return;
     }
-    mWidgets.splice(_Find(theReference), mWidgets, anIter);
+    mWidgets.splice(FindEntry(theReference), mWidgets, anIter);
     theWidget->OrderChanged();
 }
 
 void WidgetManager::PutInFront(Widget* theWidget, Widget* theReference)
 {
-    auto anIter = _Find(theWidget);
+    auto anIter = FindEntry(theWidget);
     if (anIter == mWidgets.end())
         return;
-    _AdvanceWalksFrom(anIter);
+    AdvanceWalksFrom(anIter);
     if (theReference == theWidget) {
         theWidget->OrderChanged();
         return;
     }
-    auto aRef = _Find(theReference);
+    auto aRef = FindEntry(theReference);
     if (aRef != mWidgets.end())
         ++aRef;
     mWidgets.splice(aRef, mWidgets, anIter);
@@ -271,7 +271,7 @@ void WidgetManager::MarkDirty(Widget* theWidget)
         MarkDirtyWithUnderlay(theWidget);
         return;
     }
-    auto anIter = _Find(theWidget);
+    auto anIter = FindEntry(theWidget);
     if (anIter == mWidgets.end())
         return;
     for (++anIter; anIter != mWidgets.end(); ++anIter) {
@@ -287,7 +287,7 @@ void WidgetManager::MarkDirtyWithUnderlay(Widget* theWidget)
     theWidget->mDirty = true;
     if (theWidget->mAlwaysRedrawn)
         return;
-    auto aSelf = _Find(theWidget);
+    auto aSelf = FindEntry(theWidget);
     if (aSelf == mWidgets.end())
         return;
 
@@ -346,7 +346,7 @@ bool WidgetManager::UpdateFrame()
     return mDirtyThisFrame;
 }
 
-void WidgetManager::_DrawWidget(Graphics* theTarget, Widget* theWidget)
+void WidgetManager::DrawOneWidget(Graphics* theTarget, Widget* theWidget)
 {
     Graphics aContext(*theTarget);
     if (theWidget->mClipToBounds)
@@ -413,7 +413,7 @@ bool WidgetManager::DrawScreen()
             if (!HasWidget(aWidget) || !aWidget->mVisible)
                 continue;
             if (aWidget->mDirty || anOverlayChanged) {
-                _DrawWidget(aTarget, aWidget);
+                DrawOneWidget(aTarget, aWidget);
                 anyDrawn = true;
             }
         }
@@ -425,7 +425,7 @@ bool WidgetManager::DrawScreen()
             Widget* aWidget = aSnapshot[i];
             if (!HasWidget(aWidget) || !aWidget->mVisible)
                 continue;
-            _DrawWidget(&aScreen, aWidget);
+            DrawOneWidget(&aScreen, aWidget);
             anyDrawn = true;
         }
     }
@@ -491,7 +491,7 @@ void WidgetManager::SetMousePosition(int x, int y)
         aWidget->MouseMove(x - aWidget->mX, y - aWidget->mY);
     }
     if (mShowCursorWidget && aMoved)
-        _MoveCursorWidget();
+        MoveCursorWidget();
 }
 
 void WidgetManager::RecheckMouseOver()
@@ -581,7 +581,7 @@ bool WidgetManager::MouseDrag(int x, int y)
         }
     }
     if (mShowCursorWidget)
-        _MoveCursorWidget();
+        MoveCursorWidget();
     return true;
 }
 
@@ -645,7 +645,7 @@ void WidgetManager::ReleaseButtons(Widget* theWidget, int theButtonMask)
             theWidget->MouseUp(mMouseX - theWidget->mX, mMouseY - theWidget->mY, kCounts[i]);
 }
 
-void WidgetManager::_MoveCursorWidget()
+void WidgetManager::MoveCursorWidget()
 {
     if (mCursorWidget == nullptr)
         return;

@@ -121,11 +121,11 @@ private:
         bool mIterAdvanced = false;
     };
 
-    std::list<Widget*>::iterator _Find(Widget* theWidget);
+    std::list<Widget*>::iterator FindEntry(Widget* theWidget);
     // Moves every walk standing on theIter on to the element that follows it.
-    void _AdvanceWalksFrom(std::list<Widget*>::iterator theIter);
-    void _DrawWidget(Graphics* theTarget, Widget* theWidget);
-    void _MoveCursorWidget();
+    void AdvanceWalksFrom(std::list<Widget*>::iterator theIter);
+    void DrawOneWidget(Graphics* theTarget, Widget* theWidget);
+    void MoveCursorWidget();
 
     std::vector<UpdateWalk*> mUpdateWalks;
 };

@@ -42,7 +42,7 @@ bool SdlAudioDevice::Open(std::string* theError)
     aWanted.format = AUDIO_S16SYS;
     aWanted.channels = 2;
     aWanted.samples = 512;   // about 12 ms a block
-    aWanted.callback = &SdlAudioDevice::_Fill;
+    aWanted.callback = &SdlAudioDevice::FillStream;
     aWanted.userdata = this;
     SDL_AudioSpec aHave{};
     mDevice = SDL_OpenAudioDevice(nullptr, 0, &aWanted, &aHave, 0);
@@ -55,7 +55,7 @@ bool SdlAudioDevice::Open(std::string* theError)
     return true;
 }
 
-void SDLCALL SdlAudioDevice::_Fill(void* theContext, Uint8* theStream, int theLength)
+void SDLCALL SdlAudioDevice::FillStream(void* theContext, Uint8* theStream, int theLength)
 {
     auto* aSelf = static_cast<SdlAudioDevice*>(theContext);
     aSelf->mMixer.Render(reinterpret_cast<int16_t*>(theStream), static_cast<size_t>(theLength) / 4);

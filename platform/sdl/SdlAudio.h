@@ -32,7 +32,7 @@ public:
     bool IsAudible() const override { return mDevice != 0; }
 
 private:
-    static void SDLCALL _Fill(void* theContext, Uint8* theStream, int theLength);
+    static void SDLCALL FillStream(void* theContext, Uint8* theStream, int theLength);
 
     AudioMixer mMixer;
     SDL_AudioDeviceID mDevice = 0;

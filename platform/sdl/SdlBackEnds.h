@@ -42,8 +42,8 @@ public:
     Device3D* GetDevice3D(std::string* theReason) override;
 
 protected:
-    bool _ShowFrame(const Surface& theFrame) override;
-    bool _FinishFrame() override;
+    bool ShowFrame(const Surface& theFrame) override;
+    bool FinishFrame() override;
 
 private:
     SdlWindowSystem& mOwner;
@@ -87,16 +87,16 @@ public:
 
 private:
     friend class SdlDisplay;
-    bool _ShowFrame(const Surface& theFrame);
-    bool _FinishFrame();
-    bool _MakeRenderer();
-    void _DropRenderer(bool theLost = false);
-    void _UpdateMapping();
-    void _Borders(int32_t* theLeft, int32_t* theTop, int32_t* theRight, int32_t* theBottom);
-    void _CoverTheScreen();
-    void _HandleEvent(const SDL_Event& theEvent);
-    void _PublishPointerFromSystem();
-    void _ClearWindow();
+    bool ShowFrame(const Surface& theFrame);
+    bool FinishFrame();
+    bool MakeRenderer();
+    void DropRenderer(bool theLost = false);
+    void UpdateMapping();
+    void Borders(int32_t* theLeft, int32_t* theTop, int32_t* theRight, int32_t* theBottom);
+    void CoverTheScreen();
+    void HandleEvent(const SDL_Event& theEvent);
+    void PublishPointerFromSystem();
+    void ClearWindow();
 
     SdlDisplay mDisplay;
     SdlDevice3D mDevice3D;   // on mRenderer while there is one

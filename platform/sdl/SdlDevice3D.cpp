@@ -103,19 +103,19 @@ void SdlDevice3D::Detach(bool theLost)
     if (mRenderer != nullptr && mInScene)
         SDL_SetRenderTarget(mRenderer, nullptr);
     mInScene = false;
-    _DropAll();
+    DropAll();
     mRenderer = nullptr;
     mWindow = nullptr;
     mLost = mLost || theLost;
 }
 
-SurfaceResult SdlDevice3D::_Fail(SurfaceResult theResult)
+SurfaceResult SdlDevice3D::FailWith(SurfaceResult theResult)
 {
     mLastError = SDL_GetError();
     return theResult;
 }
 
-SurfaceResult SdlDevice3D::_Ready() const
+SurfaceResult SdlDevice3D::Ready() const
 {
     if (mLost)
         return SurfaceResult::SurfaceLost;
@@ -124,7 +124,7 @@ SurfaceResult SdlDevice3D::_Ready() const
     return SurfaceResult::Ok;
 }
 
-void SdlDevice3D::_ReleasePending()
+void SdlDevice3D::ReleasePending()
 {
     std::vector<TextureHandle> aPending;
     {
@@ -135,7 +135,7 @@ void SdlDevice3D::_ReleasePending()
         ReleaseTexture(aHandle);
 }
 
-void SdlDevice3D::_DropAll()
+void SdlDevice3D::DropAll()
 {
     {
         std::lock_guard<std::mutex> aLock(mPendingMutex);
@@ -203,11 +203,11 @@ SurfaceResult SdlDevice3D::OpenTarget(int32_t theWidth, int32_t theHeight)
     if (mInScene)
         SDL_SetRenderTarget(mRenderer, nullptr);
     mInScene = false;
-    _DropAll();
+    DropAll();
     mLost = false;
     mTarget = SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, theWidth, theHeight);
     if (mTarget == nullptr)
-        return _Fail(SurfaceResult::OutOfMemory);
+        return FailWith(SurfaceResult::OutOfMemory);
     SDL_SetTextureBlendMode(mTarget, SDL_BLENDMODE_NONE);
     mTargetWidth = theWidth;
     mTargetHeight = theHeight;
@@ -219,19 +219,19 @@ void SdlDevice3D::CloseTarget()
     if (mRenderer != nullptr && mInScene)
         SDL_SetRenderTarget(mRenderer, nullptr);
     mInScene = false;
-    _DropAll();
+    DropAll();
 }
 
 SurfaceResult SdlDevice3D::BeginScene()
 {
-    const SurfaceResult aReady = _Ready();
+    const SurfaceResult aReady = Ready();
     if (aReady != SurfaceResult::Ok)
         return aReady;
-    _ReleasePending();
+    ReleasePending();
     if (mInScene)
         return SurfaceResult::Ok;
     if (SDL_SetRenderTarget(mRenderer, mTarget) != 0)
-        return _Fail(SurfaceResult::Failed);
+        return FailWith(SurfaceResult::Failed);
     mInScene = true;
     return SurfaceResult::Ok;
 }
@@ -245,25 +245,25 @@ SurfaceResult SdlDevice3D::EndScene()
     mInScene = false;
     // Back to the window, which shows the 2D frames through the same renderer.
     const int aResult = SDL_SetRenderTarget(mRenderer, nullptr);
-    _ReleasePending();
-    return aResult == 0 ? SurfaceResult::Ok : _Fail(SurfaceResult::Failed);
+    ReleasePending();
+    return aResult == 0 ? SurfaceResult::Ok : FailWith(SurfaceResult::Failed);
 }
 
 SurfaceResult SdlDevice3D::Clear(uint32_t theArgb)
 {
-    const SurfaceResult aReady = _Ready();
+    const SurfaceResult aReady = Ready();
     if (aReady != SurfaceResult::Ok)
         return aReady;
     SDL_Texture* aBefore = SDL_GetRenderTarget(mRenderer);
     if (aBefore != mTarget && SDL_SetRenderTarget(mRenderer, mTarget) != 0)
-        return _Fail(SurfaceResult::Failed);
+        return FailWith(SurfaceResult::Failed);
     const SDL_Color aColor = ColorOf(theArgb);
     SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(mRenderer, aColor.r, aColor.g, aColor.b, aColor.a);
     const int aResult = SDL_RenderClear(mRenderer);
     if (aBefore != mTarget)
         SDL_SetRenderTarget(mRenderer, aBefore);
-    return aResult == 0 ? SurfaceResult::Ok : _Fail(SurfaceResult::Failed);
+    return aResult == 0 ? SurfaceResult::Ok : FailWith(SurfaceResult::Failed);
 }
 
 SurfaceResult SdlDevice3D::CreateTexture(int32_t theWidth, int32_t theHeight, const TextureLayout& theLayout,
@@ -282,7 +282,7 @@ SurfaceResult SdlDevice3D::CreateTexture(int32_t theWidth, int32_t theHeight, co
     Texture aTexture;
     aTexture.mTexture = SDL_CreateTexture(mRenderer, aFormat, SDL_TEXTUREACCESS_STREAMING, theWidth, theHeight);
     if (aTexture.mTexture == nullptr)
-        return _Fail(SurfaceResult::OutOfMemory);
+        return FailWith(SurfaceResult::OutOfMemory);
     aTexture.mWidth = theWidth;
     aTexture.mHeight = theHeight;
     const TextureHandle aHandle = mNextTexture++;
@@ -306,7 +306,7 @@ SurfaceResult SdlDevice3D::LockTexture(TextureHandle theTexture, SurfaceLock* th
     void* aPixels = nullptr;
     int aPitch = 0;
     if (SDL_LockTexture(aTexture.mTexture, nullptr, &aPixels, &aPitch) != 0)
-        return _Fail(SurfaceResult::Failed);
+        return FailWith(SurfaceResult::Failed);
     aTexture.mLocked = true;
     uint32_t aFormat = 0;
     SDL_QueryTexture(aTexture.mTexture, &aFormat, nullptr, nullptr, nullptr);
@@ -377,7 +377,7 @@ SurfaceResult SdlDevice3D::SetTexture(TextureHandle theTexture)
     return SurfaceResult::Ok;
 }
 
-SDL_BlendMode SdlDevice3D::_BlendMode() const
+SDL_BlendMode SdlDevice3D::BlendMode() const
 {
     switch (mBlend) {
     case Blend3D::Off: return SDL_BLENDMODE_NONE;
@@ -400,9 +400,9 @@ SurfaceResult SdlDevice3D::SetBlend(Blend3D theBlend)
     const Blend3D aBefore = mBlend;
     mBlend = theBlend;
     // The renderer refuses a blend it cannot do (SDL's software renderer has no custom blends).
-    if (SDL_SetRenderDrawBlendMode(mRenderer, _BlendMode()) != 0) {
+    if (SDL_SetRenderDrawBlendMode(mRenderer, BlendMode()) != 0) {
         mBlend = aBefore;
-        return _Fail(SurfaceResult::Unsupported);
+        return FailWith(SurfaceResult::Unsupported);
     }
     return SurfaceResult::Ok;
 }
@@ -418,7 +418,7 @@ SurfaceResult SdlDevice3D::SetFilter(bool theLinear)
 // An upright rectangle of whole texels drawn as a strip (top-left, bottom-left, top-right,
 // bottom-right) goes through the renderer's copy, which maps texels to pixels exactly on every
 // renderer (SDL's software triangles step through textures a little short).
-bool SdlDevice3D::_DrawQuadShortcut(Texture* theTexture, const Vertex3D* v)
+bool SdlDevice3D::DrawQuadShortcut(Texture* theTexture, const Vertex3D* v)
 {
     auto aSame = [](float a, float b) { return std::fabs(a - b) < 1e-4f; };
     if (!aSame(v[0].mX, v[1].mX) || !aSame(v[2].mX, v[3].mX) || !aSame(v[0].mY, v[2].mY) ||
@@ -435,7 +435,7 @@ bool SdlDevice3D::_DrawQuadShortcut(Texture* theTexture, const Vertex3D* v)
                           std::fabs(aHeight)};
     const SDL_Color aColor = ColorOf(v[0].mColor);
     if (theTexture == nullptr) {
-        SDL_SetRenderDrawBlendMode(mRenderer, _BlendMode());
+        SDL_SetRenderDrawBlendMode(mRenderer, BlendMode());
         SDL_SetRenderDrawColor(mRenderer, aColor.r, aColor.g, aColor.b, aColor.a);
         return SDL_RenderFillRectF(mRenderer, &aDest) == 0;
     }
@@ -466,23 +466,23 @@ bool SdlDevice3D::_DrawQuadShortcut(Texture* theTexture, const Vertex3D* v)
     return aResult == 0;
 }
 
-SurfaceResult SdlDevice3D::_DrawLines(const Vertex3D* theVertices, int32_t theCount)
+SurfaceResult SdlDevice3D::DrawLines(const Vertex3D* theVertices, int32_t theCount)
 {
     // Lines are untextured; SDL's line calls take pixel indices and find the centres themselves.
-    SDL_SetRenderDrawBlendMode(mRenderer, _BlendMode());
+    SDL_SetRenderDrawBlendMode(mRenderer, BlendMode());
     for (int32_t i = 0; i + 1 < theCount; i += 2) {
         const SDL_Color aColor = ColorOf(theVertices[i].mColor);
         SDL_SetRenderDrawColor(mRenderer, aColor.r, aColor.g, aColor.b, aColor.a);
         if (SDL_RenderDrawLineF(mRenderer, theVertices[i].mX, theVertices[i].mY, theVertices[i + 1].mX,
                                 theVertices[i + 1].mY) != 0)
-            return _Fail(SurfaceResult::Failed);
+            return FailWith(SurfaceResult::Failed);
     }
     return SurfaceResult::Ok;
 }
 
 SurfaceResult SdlDevice3D::DrawPrimitive(Primitive3D thePrimitive, const Vertex3D* theVertices, int32_t theCount)
 {
-    const SurfaceResult aReady = _Ready();
+    const SurfaceResult aReady = Ready();
     if (aReady != SurfaceResult::Ok)
         return aReady;
     if (!mInScene || theVertices == nullptr)
@@ -490,7 +490,7 @@ SurfaceResult SdlDevice3D::DrawPrimitive(Primitive3D thePrimitive, const Vertex3
     if (thePrimitive == Primitive3D::LineList) {
         if (theCount < 2 || theCount % 2 != 0)
             return SurfaceResult::InvalidParams;
-        return _DrawLines(theVertices, theCount);
+        return DrawLines(theVertices, theCount);
     }
     if (theCount < 3)
         return SurfaceResult::InvalidParams;
@@ -502,10 +502,10 @@ SurfaceResult SdlDevice3D::DrawPrimitive(Primitive3D thePrimitive, const Vertex3
         aTexture = &anIt->second;
         if (aTexture->mLocked)
             return SurfaceResult::SurfaceBusy;
-        SDL_SetTextureBlendMode(aTexture->mTexture, _BlendMode());
+        SDL_SetTextureBlendMode(aTexture->mTexture, BlendMode());
         SDL_SetTextureScaleMode(aTexture->mTexture, mLinear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     }
-    if (thePrimitive == Primitive3D::TriangleStrip && theCount == 4 && _DrawQuadShortcut(aTexture, theVertices))
+    if (thePrimitive == Primitive3D::TriangleStrip && theCount == 4 && DrawQuadShortcut(aTexture, theVertices))
         return SurfaceResult::Ok;
     mVertices.resize(size_t(theCount));
     for (int32_t i = 0; i < theCount; ++i) {
@@ -526,16 +526,16 @@ SurfaceResult SdlDevice3D::DrawPrimitive(Primitive3D thePrimitive, const Vertex3
         mIndices.push_back(i);
     }
     if (aTexture == nullptr)
-        SDL_SetRenderDrawBlendMode(mRenderer, _BlendMode());
+        SDL_SetRenderDrawBlendMode(mRenderer, BlendMode());
     if (SDL_RenderGeometry(mRenderer, aTexture != nullptr ? aTexture->mTexture : nullptr, mVertices.data(), theCount,
                            mIndices.data(), int(mIndices.size())) != 0)
-        return _Fail(SurfaceResult::Failed);
+        return FailWith(SurfaceResult::Failed);
     return SurfaceResult::Ok;
 }
 
 SurfaceResult SdlDevice3D::ReadTarget(const PixelRect& theRect, uint32_t* theArgb, int32_t thePitch)
 {
-    const SurfaceResult aReady = _Ready();
+    const SurfaceResult aReady = Ready();
     if (aReady != SurfaceResult::Ok)
         return aReady;
     if (theArgb == nullptr || theRect.mLeft < 0 || theRect.mTop < 0 || theRect.mRight > mTargetWidth ||
@@ -544,12 +544,12 @@ SurfaceResult SdlDevice3D::ReadTarget(const PixelRect& theRect, uint32_t* theArg
         return SurfaceResult::InvalidRect;
     SDL_Texture* aBefore = SDL_GetRenderTarget(mRenderer);
     if (aBefore != mTarget && SDL_SetRenderTarget(mRenderer, mTarget) != 0)
-        return _Fail(SurfaceResult::Failed);
+        return FailWith(SurfaceResult::Failed);
     const SDL_Rect aRect{theRect.mLeft, theRect.mTop, theRect.Width(), theRect.Height()};
     const int aResult = SDL_RenderReadPixels(mRenderer, &aRect, SDL_PIXELFORMAT_ARGB8888, theArgb, thePitch);
     if (aBefore != mTarget)
         SDL_SetRenderTarget(mRenderer, aBefore);
-    return aResult == 0 ? SurfaceResult::Ok : _Fail(SurfaceResult::Failed);
+    return aResult == 0 ? SurfaceResult::Ok : FailWith(SurfaceResult::Failed);
 }
 
 } // namespace Platform

@@ -60,13 +60,13 @@ private:
         bool mLocked = false;
     };
 
-    SurfaceResult _Fail(SurfaceResult theResult);
-    SurfaceResult _Ready() const;
-    void _ReleasePending();
-    void _DropAll();
-    SDL_BlendMode _BlendMode() const;
-    bool _DrawQuadShortcut(Texture* theTexture, const Vertex3D* theVertices);
-    SurfaceResult _DrawLines(const Vertex3D* theVertices, int32_t theCount);
+    SurfaceResult FailWith(SurfaceResult theResult);
+    SurfaceResult Ready() const;
+    void ReleasePending();
+    void DropAll();
+    SDL_BlendMode BlendMode() const;
+    bool DrawQuadShortcut(Texture* theTexture, const Vertex3D* theVertices);
+    SurfaceResult DrawLines(const Vertex3D* theVertices, int32_t theCount);
 
     SDL_Window* mWindow = nullptr;
     SDL_Renderer* mRenderer = nullptr;

@@ -76,7 +76,7 @@ constexpr ScancodeEntry kScancodes[] = {
     {SDL_SCANCODE_NONUSHASH, VirtualKey::kBackslash},
 };
 
-bool _IsExtended(SDL_Keycode theKey)
+bool IsExtended(SDL_Keycode theKey)
 {
     switch (theKey) {
     case SDLK_KP_ENTER: case SDLK_RCTRL: case SDLK_RALT: case SDLK_INSERT: case SDLK_DELETE:
@@ -88,7 +88,7 @@ bool _IsExtended(SDL_Keycode theKey)
     }
 }
 
-int32_t _FloorDiv(int32_t theValue, int32_t theDivisor)
+int32_t FloorDivide(int32_t theValue, int32_t theDivisor)
 {
     int32_t aQuotient = theValue / theDivisor;
     if ((theValue % theDivisor != 0) && ((theValue < 0) != (theDivisor < 0)))
@@ -96,7 +96,7 @@ int32_t _FloorDiv(int32_t theValue, int32_t theDivisor)
     return aQuotient;
 }
 
-WindowMessage _Message(uint32_t theId, uint64_t theWParam, int64_t theLParam)
+WindowMessage MakeWindowMessage(uint32_t theId, uint64_t theWParam, int64_t theLParam)
 {
     WindowMessage aMessage;
     aMessage.mMessage = theId;
@@ -110,12 +110,12 @@ WindowMessage _Message(uint32_t theId, uint64_t theWParam, int64_t theLParam)
 
 int32_t FrameMapping::FrameX(int32_t theWindowX) const
 {
-    return _FloorDiv(theWindowX - mOffsetX, mScale > 0 ? mScale : 1);
+    return FloorDivide(theWindowX - mOffsetX, mScale > 0 ? mScale : 1);
 }
 
 int32_t FrameMapping::FrameY(int32_t theWindowY) const
 {
-    return _FloorDiv(theWindowY - mOffsetY, mScale > 0 ? mScale : 1);
+    return FloorDivide(theWindowY - mOffsetY, mScale > 0 ? mScale : 1);
 }
 
 uint8_t SdlEventTranslator::VirtualKeyOf(SDL_Keycode theKey, SDL_Scancode theScancode)
@@ -156,7 +156,7 @@ void SdlEventTranslator::CursorMasks(const MonochromeCursor& theCursor, uint8_t*
     }
 }
 
-uint32_t SdlEventTranslator::_ButtonFlags() const
+uint32_t SdlEventTranslator::ButtonFlags() const
 {
     uint32_t aFlags = mButtons;
     if ((mMods & KMOD_SHIFT) != 0)
@@ -171,43 +171,43 @@ void SdlEventTranslator::Translate(const SDL_Event& theEvent, std::vector<Window
     switch (theEvent.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
-        _Key(theEvent.key, theOut);
+        TranslateKey(theEvent.key, theOut);
         break;
     case SDL_TEXTINPUT:
-        _Text(theEvent.text.text, theOut);
+        TranslateText(theEvent.text.text, theOut);
         break;
     case SDL_MOUSEMOTION:
         mPointerX = mMapping.FrameX(theEvent.motion.x);
         mPointerY = mMapping.FrameY(theEvent.motion.y);
-        theOut->push_back(_Message(MessageId::kMouseMove, _ButtonFlags(), PointParam(mPointerX, mPointerY)));
+        theOut->push_back(MakeWindowMessage(MessageId::kMouseMove, ButtonFlags(), PointParam(mPointerX, mPointerY)));
         break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
-        _Button(theEvent.button, theOut);
+        TranslateButton(theEvent.button, theOut);
         break;
     case SDL_MOUSEWHEEL: {
         int32_t aSteps = theEvent.wheel.y;
         if (theEvent.wheel.direction == SDL_MOUSEWHEEL_FLIPPED)
             aSteps = -aSteps;
         if (aSteps != 0)
-            theOut->push_back(_Message(MessageId::kMouseWheel, WheelParam(aSteps * kWheelStep, _ButtonFlags()),
+            theOut->push_back(MakeWindowMessage(MessageId::kMouseWheel, WheelParam(aSteps * kWheelStep, ButtonFlags()),
                                        PointParam(mPointerX, mPointerY)));
         break;
     }
     case SDL_WINDOWEVENT:
-        _Window(theEvent.window, theOut);
+        TranslateWindow(theEvent.window, theOut);
         break;
     case SDL_QUIT:
     case SDL_APP_TERMINATING:
         // A signal (SIGTERM, Ctrl+C) or the system ending the program: the session ends.
-        theOut->push_back(_Message(MessageId::kEndSession, 1, 0));
+        theOut->push_back(MakeWindowMessage(MessageId::kEndSession, 1, 0));
         break;
     default:
         break;
     }
 }
 
-void SdlEventTranslator::_Key(const SDL_KeyboardEvent& theKey, std::vector<WindowMessage>* theOut)
+void SdlEventTranslator::TranslateKey(const SDL_KeyboardEvent& theKey, std::vector<WindowMessage>* theOut)
 {
     mMods = theKey.keysym.mod;
     const bool aDown = theKey.type == SDL_KEYDOWN;
@@ -219,8 +219,8 @@ void SdlEventTranslator::_Key(const SDL_KeyboardEvent& theKey, std::vector<Windo
     const bool aSystem = (anAlt && !aCtrl) || aVirtualKey == VirtualKey::kF10 || (aVirtualKey == VirtualKey::kAlt && !aCtrl);
     uint32_t anId = aDown ? (aSystem ? MessageId::kSysKeyDown : MessageId::kKeyDown)
                           : (aSystem ? MessageId::kSysKeyUp : MessageId::kKeyUp);
-    theOut->push_back(_Message(anId, aVirtualKey,
-                               KeyParam(static_cast<uint32_t>(theKey.keysym.scancode), _IsExtended(theKey.keysym.sym),
+    theOut->push_back(MakeWindowMessage(anId, aVirtualKey,
+                               KeyParam(static_cast<uint32_t>(theKey.keysym.scancode), IsExtended(theKey.keysym.sym),
                                         !aDown || theKey.repeat != 0, !aDown)));
     if (!aDown || anAlt)
         return;
@@ -237,26 +237,26 @@ void SdlEventTranslator::_Key(const SDL_KeyboardEvent& theKey, std::vector<Windo
         break;
     }
     if (aChar >= 0)
-        theOut->push_back(_Message(MessageId::kChar, static_cast<uint64_t>(aChar), 1));
+        theOut->push_back(MakeWindowMessage(MessageId::kChar, static_cast<uint64_t>(aChar), 1));
 }
 
-void SdlEventTranslator::_Text(const char* theText, std::vector<WindowMessage>* theOut)
+void SdlEventTranslator::TranslateText(const char* theText, std::vector<WindowMessage>* theOut)
 {
     const bool anAlt = (mMods & KMOD_ALT) != 0;
     const bool aCtrl = (mMods & KMOD_CTRL) != 0;
     if (aCtrl && !anAlt)
-        return;   // Ctrl+key types nothing but the control characters made in _Key
+        return;   // Ctrl+key types nothing but the control characters made in TranslateKey
     const uint32_t anId = anAlt && !aCtrl ? MessageId::kSysChar : MessageId::kChar;
     size_t aLength = ::strnlen(theText, sizeof(SDL_TextInputEvent::text));
     for (char aChar : Utf8ToCp1252(std::string(theText, aLength))) {
         uint8_t aByte = static_cast<uint8_t>(aChar);
         if (aByte < 0x20 || aByte == 0x7F)
             continue;   // control characters come from key presses only
-        theOut->push_back(_Message(anId, aByte, 1));
+        theOut->push_back(MakeWindowMessage(anId, aByte, 1));
     }
 }
 
-void SdlEventTranslator::_Button(const SDL_MouseButtonEvent& theButton, std::vector<WindowMessage>* theOut)
+void SdlEventTranslator::TranslateButton(const SDL_MouseButtonEvent& theButton, std::vector<WindowMessage>* theOut)
 {
     const bool aDown = theButton.type == SDL_MOUSEBUTTONDOWN;
     const bool aDouble = aDown && theButton.clicks >= 2 && theButton.clicks % 2 == 0;
@@ -285,31 +285,31 @@ void SdlEventTranslator::_Button(const SDL_MouseButtonEvent& theButton, std::vec
     mPointerX = mMapping.FrameX(theButton.x);
     mPointerY = mMapping.FrameY(theButton.y);
     if (anId != 0)
-        theOut->push_back(_Message(anId, _ButtonFlags(), PointParam(mPointerX, mPointerY)));
+        theOut->push_back(MakeWindowMessage(anId, ButtonFlags(), PointParam(mPointerX, mPointerY)));
 }
 
-void SdlEventTranslator::_Window(const SDL_WindowEvent& theWindow, std::vector<WindowMessage>* theOut)
+void SdlEventTranslator::TranslateWindow(const SDL_WindowEvent& theWindow, std::vector<WindowMessage>* theOut)
 {
     switch (theWindow.event) {
     case SDL_WINDOWEVENT_EXPOSED:
-        theOut->push_back(_Message(MessageId::kPaint, 0, 0));
+        theOut->push_back(MakeWindowMessage(MessageId::kPaint, 0, 0));
         break;
     case SDL_WINDOWEVENT_MOVED:
-        theOut->push_back(_Message(MessageId::kMove, 0, PointParam(theWindow.data1, theWindow.data2)));
+        theOut->push_back(MakeWindowMessage(MessageId::kMove, 0, PointParam(theWindow.data1, theWindow.data2)));
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
-        theOut->push_back(_Message(MessageId::kSize, kSizeMinimized, 0));
+        theOut->push_back(MakeWindowMessage(MessageId::kSize, kSizeMinimized, 0));
         break;
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
-        theOut->push_back(_Message(MessageId::kSize, kSizeRestored, PointParam(mMapping.mFrameWidth, mMapping.mFrameHeight)));
+        theOut->push_back(MakeWindowMessage(MessageId::kSize, kSizeRestored, PointParam(mMapping.mFrameWidth, mMapping.mFrameHeight)));
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-        theOut->push_back(_Message(MessageId::kActivateApp, 1, 0));
+        theOut->push_back(MakeWindowMessage(MessageId::kActivateApp, 1, 0));
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
         mButtons = 0;   // releases happen elsewhere now; the program lets its buttons go itself
-        theOut->push_back(_Message(MessageId::kActivateApp, 0, 0));
+        theOut->push_back(MakeWindowMessage(MessageId::kActivateApp, 0, 0));
         break;
     case SDL_WINDOWEVENT_ENTER:
         mPointerInWindow = true;
@@ -318,7 +318,7 @@ void SdlEventTranslator::_Window(const SDL_WindowEvent& theWindow, std::vector<W
         mPointerInWindow = false;
         break;
     case SDL_WINDOWEVENT_CLOSE:
-        theOut->push_back(_Message(MessageId::kClose, 0, 0));
+        theOut->push_back(MakeWindowMessage(MessageId::kClose, 0, 0));
         break;
     default:
         break;

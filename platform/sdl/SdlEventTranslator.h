@@ -48,11 +48,11 @@ public:
     static void CursorMasks(const MonochromeCursor& theCursor, uint8_t* theData, uint8_t* theMask);
 
 private:
-    uint32_t _ButtonFlags() const;
-    void _Key(const SDL_KeyboardEvent& theKey, std::vector<WindowMessage>* theOut);
-    void _Text(const char* theText, std::vector<WindowMessage>* theOut);
-    void _Button(const SDL_MouseButtonEvent& theButton, std::vector<WindowMessage>* theOut);
-    void _Window(const SDL_WindowEvent& theWindow, std::vector<WindowMessage>* theOut);
+    uint32_t ButtonFlags() const;
+    void TranslateKey(const SDL_KeyboardEvent& theKey, std::vector<WindowMessage>* theOut);
+    void TranslateText(const char* theText, std::vector<WindowMessage>* theOut);
+    void TranslateButton(const SDL_MouseButtonEvent& theButton, std::vector<WindowMessage>* theOut);
+    void TranslateWindow(const SDL_WindowEvent& theWindow, std::vector<WindowMessage>* theOut);
 
     FrameMapping mMapping;
     uint16_t mMods = 0;          // SDL modifier state as the last key event left it

@@ -15,12 +15,12 @@ namespace Platform {
 namespace {
 
 // The main window that owned boxes sit on, if the SDL window system made one.
-SdlWindowSystem* _MainSystem()
+SdlWindowSystem* MainSystem()
 {
     return dynamic_cast<SdlWindowSystem*>(&GetWindowSystem());
 }
 
-std::string _BoxText(const std::string& theText)
+std::string BoxText(const std::string& theText)
 {
     std::string aText = Cp1252ToUtf8(theText);
     std::string anOut;
@@ -35,7 +35,7 @@ std::string _BoxText(const std::string& theText)
 
 // The characters a line of a box may hold: SDL sizes its box to the longest line, so a long line
 // would run off the screen. About 8 pixels a character in three quarters of the screen's width.
-size_t _Columns()
+size_t TerminalColumns()
 {
     SDL_DisplayMode aMode{};
     int aWidth = 1024;
@@ -65,8 +65,8 @@ public:
             aButton.text = AnswerName(anAnswers[i]);
             aButtons.push_back(aButton);
         }
-        std::string aCaption = _BoxText(theRequest.mCaption);
-        std::string aText = _BoxText(WrapMessageText(theRequest.mText, _Columns()));
+        std::string aCaption = BoxText(theRequest.mCaption);
+        std::string aText = BoxText(WrapMessageText(theRequest.mText, TerminalColumns()));
         SDL_MessageBoxData aData{};
         aData.flags = SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
         switch (theRequest.mIcon) {
@@ -76,7 +76,7 @@ public:
         case MessageBoxIcon::Question: aData.flags |= SDL_MESSAGEBOX_INFORMATION; break;
         case MessageBoxIcon::None: break;
         }
-        SdlWindowSystem* aSystem = theRequest.mOwnedByMainWindow ? _MainSystem() : nullptr;
+        SdlWindowSystem* aSystem = theRequest.mOwnedByMainWindow ? MainSystem() : nullptr;
         aData.window = aSystem != nullptr ? aSystem->NativeWindow() : nullptr;
         aData.title = aCaption.c_str();
         aData.message = aText.c_str();

@@ -17,7 +17,7 @@ namespace {
 constexpr int32_t kGuessCaption = 30;
 constexpr int32_t kGuessBorder = 2;
 
-uint32_t _TextureFormat(const PixelFormat& theFormat)
+uint32_t TextureFormat(const PixelFormat& theFormat)
 {
     if (theFormat == PixelFormat::Rgb565())
         return SDL_PIXELFORMAT_RGB565;
@@ -72,14 +72,14 @@ Device3D* SdlDisplay::GetDevice3D(std::string* theReason)
     return &mOwner.mDevice3D;
 }
 
-bool SdlDisplay::_ShowFrame(const Surface& theFrame)
+bool SdlDisplay::ShowFrame(const Surface& theFrame)
 {
-    return mOwner._ShowFrame(theFrame);
+    return mOwner.ShowFrame(theFrame);
 }
 
-bool SdlDisplay::_FinishFrame()
+bool SdlDisplay::FinishFrame()
 {
-    return mOwner._FinishFrame();
+    return mOwner.FinishFrame();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -174,7 +174,7 @@ DesktopRect SdlWindowSystem::WorkArea()
     return {aRect.x, aRect.y, aRect.x + aRect.w, aRect.y + aRect.h};
 }
 
-void SdlWindowSystem::_Borders(int32_t* theLeft, int32_t* theTop, int32_t* theRight, int32_t* theBottom)
+void SdlWindowSystem::Borders(int32_t* theLeft, int32_t* theTop, int32_t* theRight, int32_t* theBottom)
 {
     int aTop = kGuessCaption;
     int aLeft = kGuessBorder;
@@ -194,7 +194,7 @@ void SdlWindowSystem::_Borders(int32_t* theLeft, int32_t* theTop, int32_t* theRi
 int32_t SdlWindowSystem::WindowScale(int32_t theFrameWidth, int32_t theFrameHeight)
 {
     int32_t aLeft, aTop, aRight, aBottom;
-    _Borders(&aLeft, &aTop, &aRight, &aBottom);
+    Borders(&aLeft, &aTop, &aRight, &aBottom);
     DesktopRect aWork = WorkArea();
     return FitScale(theFrameWidth, theFrameHeight, aWork.Width() - aLeft - aRight, aWork.Height() - aTop - aBottom);
 }
@@ -202,7 +202,7 @@ int32_t SdlWindowSystem::WindowScale(int32_t theFrameWidth, int32_t theFrameHeig
 void SdlWindowSystem::OuterWindowSize(int32_t theFrameWidth, int32_t theFrameHeight, int32_t* theWidth, int32_t* theHeight)
 {
     int32_t aLeft, aTop, aRight, aBottom;
-    _Borders(&aLeft, &aTop, &aRight, &aBottom);
+    Borders(&aLeft, &aTop, &aRight, &aBottom);
     int32_t aScale = WindowScale(theFrameWidth, theFrameHeight);
     if (theWidth != nullptr)
         *theWidth = theFrameWidth * aScale + aLeft + aRight;
@@ -210,7 +210,7 @@ void SdlWindowSystem::OuterWindowSize(int32_t theFrameWidth, int32_t theFrameHei
         *theHeight = theFrameHeight * aScale + aTop + aBottom;
 }
 
-bool SdlWindowSystem::_MakeRenderer()
+bool SdlWindowSystem::MakeRenderer()
 {
     mRenderer = SDL_CreateRenderer(mWindow, -1, SDL_RENDERER_ACCELERATED);
     if (mRenderer == nullptr)
@@ -220,7 +220,7 @@ bool SdlWindowSystem::_MakeRenderer()
     return mRenderer != nullptr;
 }
 
-void SdlWindowSystem::_DropRenderer(bool theLost)
+void SdlWindowSystem::DropRenderer(bool theLost)
 {
     mDevice3D.Detach(theLost);
     if (mTexture != nullptr)
@@ -253,7 +253,7 @@ bool SdlWindowSystem::OpenWindow(const WindowRequest& theRequest, SurfaceResult*
     const int aHeight = theRequest.mFrameHeight * aScale;
     std::string aTitle = Cp1252ToUtf8(theRequest.mTitle);
     int32_t aLeft, aTop, aRight, aBottom;
-    _Borders(&aLeft, &aTop, &aRight, &aBottom);
+    Borders(&aLeft, &aTop, &aRight, &aBottom);
     // The request places the outer corner; SDL places the inside of the window.
     int aX = theRequest.mX == WindowRequest::kCentred ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : theRequest.mX + aLeft;
     int aY = theRequest.mY == WindowRequest::kCentred ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : theRequest.mY + aTop;
@@ -265,7 +265,7 @@ bool SdlWindowSystem::OpenWindow(const WindowRequest& theRequest, SurfaceResult*
         int aMadeWidth = aWidth;
         int aMadeHeight = aHeight;
         if (theRequest.mFullScreen) {
-            // Made to cover the screen already, see _CoverTheScreen.
+            // Made to cover the screen already, see CoverTheScreen.
             aFlags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
             SDL_Rect aBounds{0, 0, aWidth, aHeight};
             SDL_GetDisplayBounds(0, &aBounds);
@@ -281,7 +281,7 @@ bool SdlWindowSystem::OpenWindow(const WindowRequest& theRequest, SurfaceResult*
                 *theError = std::string("the window could not be made: ") + SDL_GetError();
             return false;
         }
-        if (!_MakeRenderer()) {
+        if (!MakeRenderer()) {
             if (theError != nullptr)
                 *theError = std::string("the window has no renderer: ") + SDL_GetError();
             SDL_DestroyWindow(mWindow);
@@ -296,7 +296,7 @@ bool SdlWindowSystem::OpenWindow(const WindowRequest& theRequest, SurfaceResult*
         // and the place change.
         bool aWasFull = (SDL_GetWindowFlags(mWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
         if (aWasFull != theRequest.mFullScreen && theRequest.mFullScreen)
-            _CoverTheScreen();
+            CoverTheScreen();
         if (aWasFull != theRequest.mFullScreen &&
             SDL_SetWindowFullscreen(mWindow, theRequest.mFullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
             aResult = theRequest.mFullScreen ? SurfaceResult::ExclusiveRefused : SurfaceResult::Unsupported;
@@ -314,7 +314,7 @@ bool SdlWindowSystem::OpenWindow(const WindowRequest& theRequest, SurfaceResult*
     }
     mRequest = theRequest;
     SDL_SetHint(SDL_HINT_MOUSE_DOUBLE_CLICK_RADIUS, std::to_string(2 * aScale).c_str());
-    _UpdateMapping();
+    UpdateMapping();
     if (theRequest.mVisible || theRequest.mFullScreen)
         Show(ShowMode::Normal);
     mNeedsShow = true;
@@ -325,7 +325,7 @@ bool SdlWindowSystem::OpenWindow(const WindowRequest& theRequest, SurfaceResult*
 // window keeps its size while SDL reports the screen's, and the frame placed for the screen shows
 // cropped. A window that covers the screen without a border before it asks looks the same
 // either way.
-void SdlWindowSystem::_CoverTheScreen()
+void SdlWindowSystem::CoverTheScreen()
 {
     SDL_Rect aBounds{};
     if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(mWindow), 0), &aBounds) != 0)
@@ -335,7 +335,7 @@ void SdlWindowSystem::_CoverTheScreen()
     SDL_SetWindowSize(mWindow, aBounds.w, aBounds.h);
 }
 
-void SdlWindowSystem::_UpdateMapping()
+void SdlWindowSystem::UpdateMapping()
 {
     FrameMapping aMapping;
     aMapping.mFrameWidth = mRequest.mFrameWidth;
@@ -353,11 +353,11 @@ void SdlWindowSystem::_UpdateMapping()
 
 void SdlWindowSystem::CloseWindow()
 {
-    _DropRenderer();
+    DropRenderer();
     if (mWindow != nullptr)
         SDL_DestroyWindow(mWindow);
     mWindow = nullptr;
-    _PublishPointer(Pointer().mX, Pointer().mY, false);
+    PublishPointer(Pointer().mX, Pointer().mY, false);
 }
 
 void SdlWindowSystem::Show(ShowMode theMode)
@@ -410,20 +410,20 @@ WindowPlacement SdlWindowSystem::Placement()
     int aY = 0;
     SDL_GetWindowPosition(mWindow, &aX, &aY);
     int32_t aLeft, aTop, aRight, aBottom;
-    _Borders(&aLeft, &aTop, &aRight, &aBottom);
+    Borders(&aLeft, &aTop, &aRight, &aBottom);
     aPlacement.mX = aX - aLeft;
     aPlacement.mY = aY - aTop;
     return aPlacement;
 }
 
-void SdlWindowSystem::_HandleEvent(const SDL_Event& theEvent)
+void SdlWindowSystem::HandleEvent(const SDL_Event& theEvent)
 {
     if (theEvent.type == SDL_RENDER_DEVICE_RESET) {
         // The renderer and its texture are gone with the device: make new ones and let the
         // program find its screen lost, as it would after a mode change by another program.
-        _DropRenderer(true);
+        DropRenderer(true);
         if (mWindow != nullptr)
-            _MakeRenderer();
+            MakeRenderer();
         mDisplay.LoseScreen();
         return;
     }
@@ -436,7 +436,7 @@ void SdlWindowSystem::_HandleEvent(const SDL_Event& theEvent)
     if (theEvent.type == SDL_WINDOWEVENT &&
         (theEvent.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || theEvent.window.event == SDL_WINDOWEVENT_EXPOSED ||
          theEvent.window.event == SDL_WINDOWEVENT_RESTORED || theEvent.window.event == SDL_WINDOWEVENT_SHOWN)) {
-        _UpdateMapping();
+        UpdateMapping();
         mNeedsShow = true;
     }
     mTranslated.clear();
@@ -445,7 +445,7 @@ void SdlWindowSystem::_HandleEvent(const SDL_Event& theEvent)
         mQueue.push_back(aMessage);
 }
 
-void SdlWindowSystem::_PublishPointerFromSystem()
+void SdlWindowSystem::PublishPointerFromSystem()
 {
     if (mWindow == nullptr)
         return;
@@ -463,7 +463,7 @@ void SdlWindowSystem::_PublishPointerFromSystem()
     uint32_t aFlags = SDL_GetWindowFlags(mWindow);
     bool anInside = SDL_GetMouseFocus() == mWindow && (aFlags & SDL_WINDOW_SHOWN) != 0 &&
                     (aFlags & SDL_WINDOW_MINIMIZED) == 0 && aMapping.Contains(aX, aY);
-    _PublishPointer(aX, aY, anInside);
+    PublishPointer(aX, aY, anInside);
 }
 
 void SdlWindowSystem::PumpEvents()
@@ -472,16 +472,16 @@ void SdlWindowSystem::PumpEvents()
         return;
     SDL_Event anEvent;
     while (SDL_PollEvent(&anEvent) != 0)
-        _HandleEvent(anEvent);
-    _PublishPointerFromSystem();
-    _PumpTimer();
+        HandleEvent(anEvent);
+    PublishPointerFromSystem();
+    PumpTimer();
     bool aForce = mNeedsShow;
     mNeedsShow = false;
     if (!mDisplay.Present(aForce) && aForce && !mDisplay.IsOpen())
-        _ClearWindow();
+        ClearWindow();
 }
 
-void SdlWindowSystem::_ClearWindow()
+void SdlWindowSystem::ClearWindow()
 {
     if (mRenderer == nullptr || SDL_GetRenderTarget(mRenderer) != nullptr)
         return;
@@ -490,11 +490,11 @@ void SdlWindowSystem::_ClearWindow()
     SDL_RenderPresent(mRenderer);
 }
 
-bool SdlWindowSystem::_ShowFrame(const Surface& theFrame)
+bool SdlWindowSystem::ShowFrame(const Surface& theFrame)
 {
     if (mWindow == nullptr || mRenderer == nullptr)
         return false;
-    uint32_t aFormat = _TextureFormat(theFrame.Format());
+    uint32_t aFormat = TextureFormat(theFrame.Format());
     if (aFormat == SDL_PIXELFORMAT_UNKNOWN)
         return false;
     if (mTexture == nullptr || mTextureFormat != aFormat || mTextureWidth != theFrame.Width() ||
@@ -517,7 +517,7 @@ bool SdlWindowSystem::_ShowFrame(const Surface& theFrame)
     return aRead == SurfaceResult::Ok;
 }
 
-bool SdlWindowSystem::_FinishFrame()
+bool SdlWindowSystem::FinishFrame()
 {
     if (mWindow == nullptr || mRenderer == nullptr || mTexture == nullptr)
         return false;

@@ -74,9 +74,9 @@ public:
 
     Platform::SurfaceResult OpenTarget(int32_t theWidth, int32_t theHeight) override
     {
-        if (Platform::SurfaceResult r = _Answer("OpenTarget"); r != Platform::SurfaceResult::Ok)
+        if (Platform::SurfaceResult r = ScriptedAnswer("OpenTarget"); r != Platform::SurfaceResult::Ok)
             return r;
-        _DropAll();
+        DropAll();
         mLost = false;
         mHasTarget = true;
         mTargetWidth = theWidth;
@@ -85,7 +85,7 @@ public:
     }
     void CloseTarget() override
     {
-        _DropAll();
+        DropAll();
         mHasTarget = false;
         mInScene = false;
     }
@@ -95,7 +95,7 @@ public:
     Platform::SurfaceResult BeginScene() override
     {
         mCalls.push_back("BeginScene");
-        if (Platform::SurfaceResult r = _Answer("BeginScene"); r != Platform::SurfaceResult::Ok)
+        if (Platform::SurfaceResult r = ScriptedAnswer("BeginScene"); r != Platform::SurfaceResult::Ok)
             return r;
         mInScene = true;
         return Platform::SurfaceResult::Ok;
@@ -110,14 +110,14 @@ public:
     Platform::SurfaceResult Clear(uint32_t) override
     {
         mCalls.push_back("Clear");
-        return _Answer("Clear");
+        return ScriptedAnswer("Clear");
     }
 
     Platform::SurfaceResult CreateTexture(int32_t theWidth, int32_t theHeight, const Platform::TextureLayout& theLayout,
                                           Platform::TextureHandle* theTexture) override
     {
         *theTexture = 0;
-        if (Platform::SurfaceResult r = _Answer("CreateTexture"); r != Platform::SurfaceResult::Ok)
+        if (Platform::SurfaceResult r = ScriptedAnswer("CreateTexture"); r != Platform::SurfaceResult::Ok)
             return r;
         Texture aTexture;
         aTexture.mWidth = theWidth;
@@ -132,7 +132,7 @@ public:
     }
     Platform::SurfaceResult LockTexture(Platform::TextureHandle theTexture, Platform::SurfaceLock* theLock) override
     {
-        if (Platform::SurfaceResult r = _Answer("LockTexture"); r != Platform::SurfaceResult::Ok)
+        if (Platform::SurfaceResult r = ScriptedAnswer("LockTexture"); r != Platform::SurfaceResult::Ok)
             return r;
         auto anIt = mTextures.find(theTexture);
         if (anIt == mTextures.end())
@@ -152,14 +152,14 @@ public:
             return Platform::SurfaceResult::InvalidParams;
         anIt->second.mLocked = false;
         ++anIt->second.mUploads;
-        return _Answer("UnlockTexture");
+        return ScriptedAnswer("UnlockTexture");
     }
     void ReleaseTexture(Platform::TextureHandle theTexture) override { mTextures.erase(theTexture); }
 
     Platform::SurfaceResult CreatePalette(const uint32_t* theEntries, Platform::PaletteHandle* thePalette) override
     {
         *thePalette = 0;
-        if (Platform::SurfaceResult r = _Answer("CreatePalette"); r != Platform::SurfaceResult::Ok)
+        if (Platform::SurfaceResult r = ScriptedAnswer("CreatePalette"); r != Platform::SurfaceResult::Ok)
             return r;
         *thePalette = mNextPalette++;
         mPalettes[*thePalette] = std::vector<uint32_t>(theEntries, theEntries + 256);
@@ -179,7 +179,7 @@ public:
     Platform::SurfaceResult SetTexture(Platform::TextureHandle theTexture) override
     {
         mCalls.push_back(theTexture == 0 ? "SetTexture 0" : "SetTexture");
-        if (Platform::SurfaceResult r = _Answer("SetTexture"); r != Platform::SurfaceResult::Ok)
+        if (Platform::SurfaceResult r = ScriptedAnswer("SetTexture"); r != Platform::SurfaceResult::Ok)
             return r;
         mTexture = theTexture;
         return Platform::SurfaceResult::Ok;
@@ -188,7 +188,7 @@ public:
     {
         static const char* const kNames[] = {"SetBlend Off", "SetBlend Normal", "SetBlend Additive", "SetBlend AddOne"};
         mCalls.push_back(kNames[int(theBlend)]);
-        if (Platform::SurfaceResult r = _Answer(kNames[int(theBlend)]); r != Platform::SurfaceResult::Ok)
+        if (Platform::SurfaceResult r = ScriptedAnswer(kNames[int(theBlend)]); r != Platform::SurfaceResult::Ok)
             return r;
         mBlend = theBlend;
         return Platform::SurfaceResult::Ok;
@@ -197,13 +197,13 @@ public:
     {
         mCalls.push_back(theLinear ? "SetFilter Linear" : "SetFilter Point");
         mLinear = theLinear;
-        return _Answer("SetFilter");
+        return ScriptedAnswer("SetFilter");
     }
     Platform::SurfaceResult DrawPrimitive(Platform::Primitive3D thePrimitive, const Platform::Vertex3D* theVertices,
                                           int32_t theCount) override
     {
         mCalls.push_back("DrawPrimitive");
-        if (Platform::SurfaceResult r = _Answer("DrawPrimitive"); r != Platform::SurfaceResult::Ok)
+        if (Platform::SurfaceResult r = ScriptedAnswer("DrawPrimitive"); r != Platform::SurfaceResult::Ok)
             return r;
         mPrimitives.push_back(
             Primitive{thePrimitive, std::vector<Platform::Vertex3D>(theVertices, theVertices + theCount), mTexture,
@@ -213,7 +213,7 @@ public:
     Platform::SurfaceResult ReadTarget(const Platform::PixelRect& theRect, uint32_t* theArgb, int32_t thePitch) override
     {
         ++mReads;
-        if (Platform::SurfaceResult r = _Answer("ReadTarget"); r != Platform::SurfaceResult::Ok)
+        if (Platform::SurfaceResult r = ScriptedAnswer("ReadTarget"); r != Platform::SurfaceResult::Ok)
             return r;
         std::vector<uint32_t> aPicture;
         if (!mReadBacks.empty()) {
@@ -230,12 +230,12 @@ public:
     }
 
 private:
-    Platform::SurfaceResult _Answer(const std::string& theCall) const
+    Platform::SurfaceResult ScriptedAnswer(const std::string& theCall) const
     {
         auto anIt = mFailures.find(theCall);
         return anIt != mFailures.end() ? anIt->second : Platform::SurfaceResult::Ok;
     }
-    void _DropAll()
+    void DropAll()
     {
         mTextures.clear();
         mPalettes.clear();

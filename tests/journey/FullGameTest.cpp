@@ -38,7 +38,7 @@ public:
     {
         mGame.TitleScreenDone();
         while (mGame.mUpdateCount < theUpdateLimit && mProblem.empty()) {
-            if (!_Act())
+            if (!Act())
                 return mProblem.empty();
             mBed.Step(2);
         }
@@ -56,13 +56,13 @@ public:
     std::string mProblem;
 
 private:
-    void _Click(Quib::Widget* theWidget)
+    void ClickWidget(Quib::Widget* theWidget)
     {
         mBed.Click(theWidget->mX + theWidget->mWidth / 2, theWidget->mY + theWidget->mHeight / 2);
     }
 
     // One step of the player; false when the game has ended.
-    bool _Act()
+    bool Act()
     {
         if (Quib::Dialog* aNewPlayer = mGame.GetDialog(DIALOG_NEW_USER)) {
             (void)aNewPlayer;
@@ -72,22 +72,22 @@ private:
             return true;
         }
         if (Quib::Dialog* aMessage = mGame.GetDialog(DIALOG_MESSAGE)) {
-            _Click(aMessage->mYesButton);
+            ClickWidget(aMessage->mYesButton);
             return true;
         }
         if (mGame.mHelpScreen != nullptr) {
-            _Click(mGame.mHelpScreen->mOkButton);
+            ClickWidget(mGame.mHelpScreen->mOkButton);
             return true;
         }
         if (mGame.mResultsScreen != nullptr) {
             // The puzzle screen under it goes with it (the next may come at the same address).
             mPlayed = nullptr;
-            _Click(mGame.mResultsScreen->mContinueButton);
+            ClickWidget(mGame.mResultsScreen->mContinueButton);
             return true;
         }
         if (mGame.mCompletionScreen != nullptr) {
             mCompletions.push_back(mGame.mCompletionScreen->mCompletionKind);
-            _Click(mGame.mCompletionScreen->mContinueButton);
+            ClickWidget(mGame.mCompletionScreen->mContinueButton);
             return true;
         }
         if (mGame.mStoryScreen != nullptr) {
@@ -96,26 +96,26 @@ private:
             mStories.push_back(aFile);
             mPanels[aFile] = aStory->mPanels->mPanels.size();
             mLeftForTheEnd = aStory->mExit == STORY_EXIT_MAIN_MENU;
-            _Click(aStory->mContinueButton);
+            ClickWidget(aStory->mContinueButton);
             return true;
         }
         if (mGame.mGameScreen != nullptr && mGame.mGameScreen->mVisible)
-            return _PlayPuzzle();
+            return PlayCurrentPuzzle();
         if (mGame.mTempleScreen != nullptr)
-            return _ChoosePuzzle();
+            return ChoosePuzzle();
         if (mGame.mIslandMapScreen != nullptr)
-            return _ChooseTemple();
+            return ChooseTemple();
         if (mGame.mMainMenu != nullptr) {
             if (mLeftForTheEnd)
                 return false;
-            _Click(mGame.mMainMenu->mModeButtons[0]);
+            ClickWidget(mGame.mMainMenu->mModeButtons[0]);
             return true;
         }
         mProblem = "no screen to act on";
         return false;
     }
 
-    bool _ChooseTemple()
+    bool ChooseTemple()
     {
         IslandMapScreen* aMap = mGame.mIslandMapScreen;
         for (int i = 0; i < kTempleCount; ++i)
@@ -129,21 +129,21 @@ private:
             if (aButton == nullptr || aSolved >= mGame.mLevelData->GetLevelPuzzleCount(gTempleNames[i]))
                 continue;
             mEntered.insert(i);
-            _Click(aButton);
+            ClickWidget(aButton);
             return true;
         }
         mProblem = "no temple left to enter on the map";
         return false;
     }
 
-    bool _ChoosePuzzle()
+    bool ChoosePuzzle()
     {
         TempleScreen* aTemple = mGame.mTempleScreen;
         // The map's picture fades out over the screen first.
         mBed.Step(90);
         int aTarget = aTemple->FindFirstUnsolved();
         if (aTarget == -1) {
-            _Click(aTemple->mBackButton);
+            ClickWidget(aTemple->mBackButton);
             return true;
         }
         // The rows are scrolled into view as a player would, with the arrow keys.
@@ -169,7 +169,7 @@ private:
         return true;
     }
 
-    bool _PlayPuzzle()
+    bool PlayCurrentPuzzle()
     {
         GameScreen* aScreen = mGame.mGameScreen;
         if (aScreen == mPlayed) {

@@ -22,7 +22,7 @@ namespace NetTest {
 
 namespace {
 
-std::string _LowerCase(std::string theText)
+std::string ToLowerCase(std::string theText)
 {
     for (char& c : theText)
         if (c >= 'A' && c <= 'Z')
@@ -31,9 +31,9 @@ std::string _LowerCase(std::string theText)
 }
 
 // The Content-Length of a request head (names in any case); 0 when it has none.
-size_t _ContentLength(const std::string& theHead)
+size_t ContentLength(const std::string& theHead)
 {
-    std::string aLower = _LowerCase(theHead);
+    std::string aLower = ToLowerCase(theHead);
     size_t aPos = aLower.find("\r\ncontent-length:");
     if (aPos == std::string::npos)
         return 0;
@@ -166,7 +166,7 @@ public:
         size_t aHeadEnd = std::string::npos;
         while (!mStop && std::chrono::steady_clock::now() < aDeadline) {
             aHeadEnd = aData.find("\r\n\r\n");
-            if (aHeadEnd != std::string::npos && aData.size() >= aHeadEnd + 4 + _ContentLength(aData.substr(0, aHeadEnd + 2)))
+            if (aHeadEnd != std::string::npos && aData.size() >= aHeadEnd + 4 + ContentLength(aData.substr(0, aHeadEnd + 2)))
                 break;
             char aBuffer[4096];
             long aCount = Receive(aBuffer, sizeof(aBuffer));
@@ -240,7 +240,7 @@ LoopbackServer::LoopbackServer(Script theScript, const TlsIdentity* theIdentity)
     socklen_t aLength = sizeof(anAddress);
     ::getsockname(mListenSocket, reinterpret_cast<sockaddr*>(&anAddress), &aLength);
     mPort = ntohs(anAddress.sin_port);
-    mAcceptThread = std::thread([this] { _AcceptLoop(); });
+    mAcceptThread = std::thread([this] { AcceptLoop(); });
 }
 
 LoopbackServer::~LoopbackServer()
@@ -285,7 +285,7 @@ bool LoopbackServer::WaitForFinishedScripts(int theCount, int theMilliseconds) c
     return mFinishedScripts >= theCount;
 }
 
-void LoopbackServer::_AcceptLoop()
+void LoopbackServer::AcceptLoop()
 {
     while (!mStop) {
         pollfd aPoll{mListenSocket, POLLIN, 0};
@@ -296,11 +296,11 @@ void LoopbackServer::_AcceptLoop()
             continue;
         ++mConnections;
         std::lock_guard<std::mutex> aLock(mLock);
-        mThreads.emplace_back([this, aSocket] { _Serve(aSocket); });
+        mThreads.emplace_back([this, aSocket] { Serve(aSocket); });
     }
 }
 
-void LoopbackServer::_Serve(int theSocket)
+void LoopbackServer::Serve(int theSocket)
 {
     SSL* aTls = nullptr;
     if (mTlsContext != nullptr) {

@@ -79,8 +79,8 @@ public:
 private:
     class Connection;
 
-    void _AcceptLoop();
-    void _Serve(int theSocket);
+    void AcceptLoop();
+    void Serve(int theSocket);
 
     Script mScript;
     const TlsIdentity* mIdentity;
