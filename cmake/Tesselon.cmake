@@ -30,6 +30,11 @@ function(tesselon_test name)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tesselon_testsupport GTest::gtest_main GTest::gmock)
+  # GoogleTest's header costs about as much to compile as a test file: a clean build (CI's) parses
+  # it once per test program. Builds through a compiler cache keep plain compiles it can reuse.
+  if(NOT CMAKE_CXX_COMPILER_LAUNCHER)
+    target_precompile_headers(${name} PRIVATE <gtest/gtest.h>)
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
