@@ -23,6 +23,7 @@
 #include "game/StoryScreen.h"
 #include "game/TempleScreen.h"
 #include "game/TitleScreen.h"
+#include "platform/headless/NullAudio.h"
 #include "puzzle/DataFiles.h"
 #include "puzzle/LevelData.h"
 #include "puzzle/UserManager.h"

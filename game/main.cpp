@@ -20,7 +20,7 @@
 #include "platform/BackEnds.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
-#include "platform/HeadlessVideo.h"
+#include "platform/headless/HeadlessVideo.h"
 #include "platform/MessageBox.h"
 #include "platform/Threads.h"
 #include "platform/Window.h"

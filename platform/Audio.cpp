@@ -2,6 +2,7 @@
 #include "platform/Audio.h"
 
 #include "platform/BackEnds.h"
+#include "platform/headless/NullAudio.h"
 
 #include <algorithm>
 #include <atomic>
@@ -474,34 +475,6 @@ void AudioMixer::Render(int16_t* theOut, size_t theFrames)
         float aValue = std::nearbyint(anAcc[i] * aMaster);
         theOut[i] = static_cast<int16_t>(std::clamp(aValue, -32768.0f, 32767.0f));
     }
-}
-
-// The null device ------------------------------------------------------------------------------
-
-NullAudioDevice::NullAudioDevice()
-{
-    mMixer.SetStartHook(&NullAudioDevice::OnStart, this);
-}
-
-void NullAudioDevice::OnStart(void* theContext, const SoundBuffer& theBuffer, bool theLooping)
-{
-    auto* aSelf = static_cast<NullAudioDevice*>(theContext);
-    Started anEntry{theBuffer.Data()->mName, theBuffer.GetVolume(), theBuffer.GetPan(), theBuffer.GetFrequency(),
-                    theLooping};
-    std::lock_guard<std::mutex> aLock(aSelf->mLogLock);
-    aSelf->mLog.push_back(std::move(anEntry));
-}
-
-std::vector<NullAudioDevice::Started> NullAudioDevice::StartedSounds() const
-{
-    std::lock_guard<std::mutex> aLock(mLogLock);
-    return mLog;
-}
-
-void NullAudioDevice::ClearLog()
-{
-    std::lock_guard<std::mutex> aLock(mLogLock);
-    mLog.clear();
 }
 
 // The slot and the back ends ------------------------------------------------------------------

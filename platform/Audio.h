@@ -151,34 +151,6 @@ public:
     virtual bool IsAudible() const { return false; }
 };
 
-// Plays nowhere and leaves evidence: every voice that starts is logged with its volume, pan,
-// frequency and loop flag. Render pulls the mix by hand, for tests of the arithmetic.
-class NullAudioDevice : public AudioDevice {
-public:
-    struct Started {
-        std::string mName;   // the sound's PcmData::mName
-        int32_t mVolume;
-        int32_t mPan;
-        uint32_t mFrequency;
-        bool mLooping;
-    };
-
-    NullAudioDevice();
-    const char* Name() const override { return "null"; }
-    AudioMixer& Mixer() override { return mMixer; }
-
-    std::vector<Started> StartedSounds() const;
-    void ClearLog();
-    void Render(int16_t* theOut, size_t theFrames) { mMixer.Render(theOut, theFrames); }
-
-private:
-    static void OnStart(void* theContext, const SoundBuffer& theBuffer, bool theLooping);
-
-    AudioMixer mMixer;
-    mutable std::mutex mLogLock;
-    std::vector<Started> mLog;
-};
-
 // The device the program uses now: a program-wide null device unless another is installed.
 AudioDevice& GetAudioDevice();
 // Installs theDevice (nullptr: the program-wide null device) and returns the one it replaces. The

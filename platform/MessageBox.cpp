@@ -4,6 +4,7 @@
 #include "platform/BackEnds.h"
 #include "platform/DebugOutput.h"
 #include "platform/EndSignals.h"
+#include "platform/headless/HeadlessMessageBoxes.h"
 
 #include <algorithm>
 
@@ -31,6 +32,8 @@ BackEndList<MessageBoxService>& RegisteredBackEnds()
     return sList;
 }
 
+} // namespace
+
 const char* IconName(MessageBoxIcon theIcon)
 {
     switch (theIcon) {
@@ -42,8 +45,6 @@ const char* IconName(MessageBoxIcon theIcon)
     }
     return "?";
 }
-
-} // namespace
 
 std::vector<MessageBoxAnswer> ButtonsOf(MessageBoxButtons theButtons)
 {
@@ -80,50 +81,6 @@ const char* AnswerName(MessageBoxAnswer theAnswer)
     case MessageBoxAnswer::No: return "No";
     }
     return "?";
-}
-
-MessageBoxAnswer HeadlessMessageBoxes::Show(const MessageBoxRequest& theRequest)
-{
-    std::vector<MessageBoxAnswer> aButtons = ButtonsOf(theRequest.mButtons);
-    MessageBoxAnswer anAnswer = aButtons.front();
-    {
-        std::lock_guard<std::mutex> aLock(mMutex);
-        if (!mScript.empty()) {
-            MessageBoxAnswer aScripted = mScript.front();
-            mScript.pop_front();
-            if (std::find(aButtons.begin(), aButtons.end(), aScripted) != aButtons.end())
-                anAnswer = aScripted;
-        }
-        mShown.push_back(Shown{theRequest, anAnswer});
-    }
-    DebugOutput(std::string("message box [") + IconName(theRequest.mIcon) + "] \"" + theRequest.mCaption +
-                "\": " + theRequest.mText + " -> " + AnswerName(anAnswer) + "\n");
-    return anAnswer;
-}
-
-void HeadlessMessageBoxes::QueueAnswer(MessageBoxAnswer theAnswer)
-{
-    std::lock_guard<std::mutex> aLock(mMutex);
-    mScript.push_back(theAnswer);
-}
-
-std::vector<HeadlessMessageBoxes::Shown> HeadlessMessageBoxes::ShownBoxes() const
-{
-    std::lock_guard<std::mutex> aLock(mMutex);
-    return mShown;
-}
-
-size_t HeadlessMessageBoxes::QueuedAnswers() const
-{
-    std::lock_guard<std::mutex> aLock(mMutex);
-    return mScript.size();
-}
-
-void HeadlessMessageBoxes::Clear()
-{
-    std::lock_guard<std::mutex> aLock(mMutex);
-    mScript.clear();
-    mShown.clear();
 }
 
 MessageBoxService& GetMessageBoxes()

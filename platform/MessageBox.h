@@ -28,6 +28,7 @@ struct MessageBoxRequest {
 // The buttons a set shows, left to right; the first is the one a plain Enter chooses.
 std::vector<MessageBoxAnswer> ButtonsOf(MessageBoxButtons theButtons);
 const char* AnswerName(MessageBoxAnswer theAnswer);   // "Ok", "Cancel", ...
+const char* IconName(MessageBoxIcon theIcon);         // "none", "error", ...
 // The answer of a box closed without a button (Escape, the window's close) or that could not be
 // shown at all: the one that lets things be (Cancel, else No, else Ignore, else Ok).
 MessageBoxAnswer UnansweredBoxAnswer(MessageBoxButtons theButtons);
@@ -38,30 +39,6 @@ public:
     virtual ~MessageBoxService() = default;
     virtual const char* Name() const = 0;
     virtual MessageBoxAnswer Show(const MessageBoxRequest& theRequest) = 0;
-};
-
-// Shows nothing: keeps every request with its answer, and answers from a script of queued
-// answers. With the script empty, or a queued answer that is not among the box's buttons, it
-// takes the box's first button (Enter on a real box). Each request also goes to the debug output.
-class HeadlessMessageBoxes : public MessageBoxService {
-public:
-    struct Shown {
-        MessageBoxRequest mRequest;
-        MessageBoxAnswer mAnswer;
-    };
-
-    const char* Name() const override { return "headless"; }
-    MessageBoxAnswer Show(const MessageBoxRequest& theRequest) override;
-
-    void QueueAnswer(MessageBoxAnswer theAnswer);
-    std::vector<Shown> ShownBoxes() const;
-    size_t QueuedAnswers() const;
-    void Clear();   // forgets the boxes shown and the answers still queued
-
-private:
-    mutable std::mutex mMutex;
-    std::deque<MessageBoxAnswer> mScript;
-    std::vector<Shown> mShown;
 };
 
 // The service in use: a program-wide headless one unless another is installed.

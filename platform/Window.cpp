@@ -4,7 +4,7 @@
 
 #include "platform/BackEnds.h"
 #include "platform/Clock.h"
-#include "platform/HeadlessVideo.h"
+#include "platform/headless/HeadlessVideo.h"
 
 #include <algorithm>
 

@@ -18,9 +18,11 @@
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Audio.h"
 #include "platform/Clock.h"
-#include "platform/HeadlessVideo.h"
+#include "platform/headless/HeadlessMessageBoxes.h"
+#include "platform/headless/HeadlessVideo.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
+#include "platform/headless/NullAudio.h"
 #include "platform/sdl/SdlBackEnds.h"
 
 namespace {

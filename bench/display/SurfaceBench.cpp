@@ -17,7 +17,7 @@
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "platform/HeadlessVideo.h"
+#include "platform/headless/HeadlessVideo.h"
 
 namespace {
 

@@ -33,8 +33,9 @@
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Audio.h"
 #include "platform/Files.h"
-#include "platform/HeadlessVideo.h"
+#include "platform/headless/HeadlessVideo.h"
 #include "platform/MusicLibrary.h"
+#include "platform/headless/NullAudio.h"
 
 namespace Demo {
 

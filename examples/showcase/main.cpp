@@ -27,9 +27,10 @@
 #include "platform/BackEnds.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
-#include "platform/HeadlessVideo.h"
+#include "platform/headless/HeadlessVideo.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
+#include "platform/headless/NullAudio.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlBackEnds.h"
 

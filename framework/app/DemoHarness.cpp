@@ -11,6 +11,8 @@
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
+#include "platform/headless/HeadlessMessageBoxes.h"
+#include "platform/headless/NullAudio.h"
 
 namespace Quib {
 

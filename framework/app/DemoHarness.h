@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "framework/app/QuibApp.h"
-#include "platform/HeadlessVideo.h"
+#include "platform/headless/HeadlessVideo.h"
 #include "platform/WindowMessages.h"
 
 namespace Quib {

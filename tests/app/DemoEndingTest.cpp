@@ -22,6 +22,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "platform/WindowMessages.h"
+#include "platform/headless/NullAudio.h"
 #include "tests/app/DemoTestApp.h"
 #include "tests/support/TestSupport.h"
 

@@ -11,6 +11,7 @@
 #include "framework/sound/MusicInterface.h"
 #include "platform/Audio.h"
 #include "platform/MusicLibrary.h"
+#include "platform/headless/NullAudio.h"
 #include "tests/app/AppTestSupport.h"
 
 using namespace AppTest;

@@ -15,6 +15,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "game/ResourceTables.h"
 #include "platform/MessageBox.h"
+#include "platform/headless/HeadlessMessageBoxes.h"
 #include "tests/support/TestSupport.h"
 
 using namespace Quib;

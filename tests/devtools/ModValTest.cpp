@@ -8,6 +8,7 @@
 #include "framework/app/ModVal.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
+#include "platform/headless/HeadlessMessageBoxes.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

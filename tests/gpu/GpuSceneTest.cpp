@@ -30,7 +30,7 @@
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/Graphics.h"
 #include "platform/Files.h"
-#include "platform/HeadlessVideo.h"
+#include "platform/headless/HeadlessVideo.h"
 #include "platform/sdl/SdlBackEnds.h"
 #include "tests/support/Golden.h"
 #include "tests/support/XScreenshot.h"   // last: X's macros

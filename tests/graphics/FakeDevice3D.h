@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/Device3D.h"
-#include "platform/HeadlessVideo.h"
+#include "platform/headless/HeadlessVideo.h"
 
 namespace DisplayTest {
 

@@ -9,6 +9,7 @@
 #include "framework/graphics/FontData.h"
 #include "framework/graphics/MemoryImage.h"
 #include "platform/MessageBox.h"
+#include "platform/headless/HeadlessMessageBoxes.h"
 #include "tests/support/Golden.h"
 #include "tests/support/TestSupport.h"
 

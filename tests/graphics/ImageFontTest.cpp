@@ -14,6 +14,7 @@
 #include "framework/graphics/ImageFont.h"
 #include "framework/graphics/MemoryImage.h"
 #include "platform/MessageBox.h"
+#include "platform/headless/HeadlessMessageBoxes.h"
 #include "tests/support/Golden.h"
 #include "tests/support/TestSupport.h"
 

@@ -12,6 +12,7 @@
 #include "game/StoryScreen.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
+#include "platform/headless/HeadlessMessageBoxes.h"
 #include "puzzle/LevelData.h"
 #include "tests/support/TestSupport.h"
 

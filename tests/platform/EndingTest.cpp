@@ -4,6 +4,7 @@
 #include "platform/EndSignals.h"
 #include "platform/MessageBox.h"
 #include "platform/Threads.h"
+#include "platform/headless/HeadlessMessageBoxes.h"
 
 #include <gtest/gtest.h>
 

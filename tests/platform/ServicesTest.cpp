@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
 #include "platform/MessageBox.h"
+#include "platform/headless/HeadlessMessageBoxes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Tests of memory surfaces and the display: formats, locking, blits, colour keys, flips, loss, presenting.
 #include "platform/Clock.h"
 #include "platform/Display.h"
-#include "platform/HeadlessVideo.h"
+#include "platform/headless/HeadlessVideo.h"
 
 #include "tests/support/TestSupport.h"
 

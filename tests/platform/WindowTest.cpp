@@ -1,7 +1,7 @@
 // Tests of the window system's shared parts and its headless back end: the scripted queue on the
 // virtual clock, the frame timer, the pointer, placement, cursors and the clipboard.
 #include "platform/Clock.h"
-#include "platform/HeadlessVideo.h"
+#include "platform/headless/HeadlessVideo.h"
 #include "platform/Window.h"
 #include "platform/WindowMessages.h"
 

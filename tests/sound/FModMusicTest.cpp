@@ -4,6 +4,7 @@
 
 #include "framework/sound/FModMusicInterface.h"
 #include "platform/MessageBox.h"
+#include "platform/headless/HeadlessMessageBoxes.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 #include "framework/sound/BassMusicInterface.h"
 #include "platform/MessageBox.h"
 #include "platform/MusicLibrary.h"
+#include "platform/headless/HeadlessMessageBoxes.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/Audio.h"
+#include "platform/headless/NullAudio.h"
 
 #include <cstdint>
 #include <cstdlib>

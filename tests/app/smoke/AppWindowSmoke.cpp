@@ -17,8 +17,10 @@
 
 #include "examples/showcase/FrameworkDemo.h"
 #include "platform/Audio.h"
-#include "platform/HeadlessVideo.h"
+#include "platform/headless/HeadlessMessageBoxes.h"
+#include "platform/headless/HeadlessVideo.h"
 #include "platform/MessageBox.h"
+#include "platform/headless/NullAudio.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlBackEnds.h"
 

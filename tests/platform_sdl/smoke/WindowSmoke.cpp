@@ -5,7 +5,7 @@
 //
 //   window_smoke            SDL2 on the X display of $DISPLAY (run it under xvfb-run)
 //   window_smoke --headless PNG   the headless back end; its kept frame is written to PNG and checked
-#include "platform/HeadlessVideo.h"
+#include "platform/headless/HeadlessVideo.h"
 #include "platform/Window.h"
 #include "platform/sdl/SdlBackEnds.h"
 

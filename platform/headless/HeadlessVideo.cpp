@@ -1,5 +1,5 @@
 // The headless display and window system.
-#include "platform/HeadlessVideo.h"
+#include "platform/headless/HeadlessVideo.h"
 
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
