@@ -80,7 +80,7 @@ void TempleScreen::AddListEntry(const char* theFile, bool theLocked)
     aSlot->mSolved = aRecord != nullptr;
     aSlot->mLocked = theLocked;
     aSlot->mSweep = kSweepIdle;
-    auto aThumbnail = [this](bool theDrawPicture) {
+    auto aThumbnail = [this](bool theDrawPicture, bool theLit) {
         auto anImage = std::make_unique<Quib::MemoryImage>(mApp);
         anImage->Create(TempleLayout::kSlotSize, TempleLayout::kSlotSize);
         // Opaque pictures: what the board leaves undrawn is black, and they blit without blending.
@@ -88,11 +88,16 @@ void TempleScreen::AddListEntry(const char* theFile, bool theLocked)
         g.SetColor(Quib::Color::Black);
         g.FillRect(0, 0, TempleLayout::kSlotSize, TempleLayout::kSlotSize);
         mThumbnailGrid->Draw(&g, true, theDrawPicture, true);
+        // Opaque from here on, as the screen the light is otherwise added on (the same rounding).
         anImage->ForceTransparencyFlags(false, false);
+        if (theLit)
+            DrawSlotLight(&g, -kLightRim, -kLightRim,
+                          Quib::Rect(kLightRim, kLightRim, TempleLayout::kSlotSize, TempleLayout::kSlotSize));
+        anImage->ForceTransparencyFlags(false, false);  // drawing marks the flags for a new look
         return anImage;
     };
-    aSlot->mBoardImage = aThumbnail(false);
-    aSlot->mPictureImage = aThumbnail(true);
+    aSlot->mBoardImage = aThumbnail(false, false);
+    aSlot->mPictureImage = aThumbnail(true, aSlot->mSolved);
     mSlots.push_back(std::move(aSlot));
 }
 
@@ -210,12 +215,15 @@ void TempleScreen::DrawSlots(Quib::Graphics* theGraphics, int32_t theFirstUnsolv
         int32_t y = aPos.mY;
         TempleSlot& aSlot = *mSlots[size_t(i)];
         if (aSlot.mSolved) {
+            // The light's part over the slot is in the lit picture already; only its rim is added here.
             g->DrawImage(aSlot.mPictureImage.get(), x, y);
-            g->SetDrawMode(Quib::DRAW_ADDITIVE);
+            constexpr int32_t kSide = TempleLayout::kSlotSize;
+            constexpr int32_t kOuter = kSide + 2 * kLightRim;
+            for (const Quib::Rect& aStrip :
+                 {Quib::Rect(0, 0, kOuter, kLightRim), Quib::Rect(0, kLightRim + kSide, kOuter, kLightRim),
+                  Quib::Rect(0, kLightRim, kLightRim, kSide), Quib::Rect(kLightRim + kSide, kLightRim, kLightRim, kSide)})
+                DrawSlotLight(g, x - kLightRim, y - kLightRim, aStrip);
             g->SetColorizeImages(true);
-            g->SetColor(Quib::Color(255, 255, 255, 128));
-            g->DrawImage(mApp->GetImage(IMAGE_PUZZLELIGHT), x - 4, y - 4);
-            g->SetDrawMode(Quib::DRAW_NORMAL);
             if (IsPointerNearSlot(i)) {
                 // Around the pointer the finished picture shows the puzzle it was made from.
                 for (int32_t aCellRow = 0; aCellRow < kCellCount; ++aCellRow) {
@@ -280,4 +288,16 @@ void TempleScreen::DrawFirstUnsolvedLabel(Quib::Graphics* g, int32_t theSlot, in
         g->DrawString(aLine, x + TempleLayout::kSlotSize / 2 - g->StringWidth(aLine) / 2, aLineY);
         aLineY += kLineStep;
     }
+}
+
+void TempleScreen::DrawSlotLight(Quib::Graphics* g, int32_t x, int32_t y, const Quib::Rect& thePart)
+{
+    Quib::Image* aLight = mApp->GetImage(IMAGE_PUZZLELIGHT);
+    if (aLight == nullptr)
+        return;
+    Quib::Graphics aLit(*g);
+    aLit.SetDrawMode(Quib::DRAW_ADDITIVE);
+    aLit.SetColorizeImages(true);
+    aLit.SetColor(Quib::Color(255, 255, 255, 128));
+    aLit.DrawImage(aLight, x + thePart.mX, y + thePart.mY, thePart);
 }

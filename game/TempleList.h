@@ -40,7 +40,7 @@ public:
     bool Update(int32_t theIndex);
 
     std::unique_ptr<Quib::MemoryImage> mBoardImage;    // 96 x 96, the puzzle unsolved
-    std::unique_ptr<Quib::MemoryImage> mPictureImage;  // 96 x 96, the finished mosaic
+    std::unique_ptr<Quib::MemoryImage> mPictureImage;  // 96 x 96, the finished mosaic (lit when solved)
     bool mSolved = false;
     int32_t mMedal = MEDAL_NONE;
     bool mLocked = false;

@@ -117,6 +117,11 @@ public:
     void CheckMysteryUnlock();
     void ScrollToEnd();
     void DrawSlots(Quib::Graphics* g, int32_t theFirstUnsolved, bool isTemple);
+    // The light of a solved slot reaches this far beyond it. A solved slot's picture holds the
+    // light's part over the slot (it never changes), so a frame adds only the rim around it.
+    static constexpr int32_t kLightRim = 4;
+    // thePart of the slot light, added at half strength where the whole light's corner is (x, y).
+    void DrawSlotLight(Quib::Graphics* g, int32_t x, int32_t y, const Quib::Rect& thePart);
     // The cave's invitation on the first unsolved lesson: its lines, each narrow enough for a slot
     // in the label's font, and the label drawn on its dark band in the slot at (x, y).
     static std::vector<std::string> GetFirstUnsolvedLabel(int32_t theSlot);

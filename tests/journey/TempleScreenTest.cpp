@@ -507,3 +507,32 @@ TEST_F(TempleScreenTest, ALevelNumberOutsideTheTenIsTheCave)
 // Slots own their two thumbnails: they move, and are never copied (a copy would free them twice).
 static_assert(!std::is_copy_constructible_v<TempleSlot> && !std::is_copy_assignable_v<TempleSlot>);
 static_assert(std::is_nothrow_move_constructible_v<TempleSlot>);
+
+// A solved slot's picture carries the light over it: the unlit picture of the same puzzle with the
+// light's middle added at half strength, pixel for pixel, so a frame need only add the rim.
+TEST_F(TempleScreenTest, SolvedPicturesCarryTheirLight)
+{
+    if (!mBed.LoadArt())
+        GTEST_SKIP() << "the game's art has not been made";
+    TempleScreen* anUnsolved = Open(kFlora);
+    Quib::MemoryImage anExpected(&mGame);
+    anExpected.Create(TempleLayout::kSlotSize, TempleLayout::kSlotSize);
+    anExpected.ForceTransparencyFlags(false, false);  // as the display's screen
+    {
+        Quib::Graphics g(&anExpected);
+        g.DrawImage(anUnsolved->mSlots[0]->mPictureImage.get(), 0, 0);
+        g.SetDrawMode(Quib::DRAW_ADDITIVE);
+        g.SetColorizeImages(true);
+        g.SetColor(Quib::Color(255, 255, 255, 128));
+        g.DrawImage(mGame.GetImage(IMAGE_PUZZLELIGHT), -TempleScreen::kLightRim, -TempleScreen::kLightRim);
+    }
+    Close();
+    mBed.Solve(kFlora, 0, 1);
+    TempleScreen* aSolved = Open(kFlora);
+    const uint32_t* aLit = aSolved->mSlots[0]->mPictureImage->GetBits();
+    const uint32_t* aWanted = anExpected.GetBits();
+    int aDiffering = 0;
+    for (int i = 0; i < TempleLayout::kSlotSize * TempleLayout::kSlotSize; ++i)
+        aDiffering += (aLit[i] & 0xFFFFFF) != (aWanted[i] & 0xFFFFFF);
+    EXPECT_EQ(aDiffering, 0) << std::hex << aLit[500] << " " << aWanted[500];
+}
