@@ -126,6 +126,11 @@ TEST_F(CompletionTest, HeadingsTextsAndStings)
          "Your accomplishment/is nothing less/than amazing!//You solved each and/", SOUND_GAME_COMPLETED},
         {"the ending lines", 2, 4, 9, 172, "YOU COMPLETED THE GAME!",
          "You truly are the/GREATEST MOSAIC MAKER/OF ALL TIME!/", SOUND_GAME_COMPLETED},
+        // The level comes from the player's profile: outside the ten it names the cave.
+        {"a level past the ten", 1, 0, 42, 34, "YOU COMPLETED THE TEMPLE!", "The temple of/TUTORIAL/holds no more/",
+         SOUND_TEMPLE_COMPLETED},
+        {"a level below zero", 1, 0, -3, 34, "YOU COMPLETED THE TEMPLE!", "The temple of/TUTORIAL/holds no more/",
+         SOUND_TEMPLE_COMPLETED},
     };
     for (const Case& aCase : kCases) {
         SCOPED_TRACE(aCase.mWhat);

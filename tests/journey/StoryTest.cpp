@@ -96,6 +96,11 @@ TEST(StoryScreenTest, KindGivesFileAndExit)
          STORY_EXIT_ISLAND_MAP, ""},
         {"ending", STORY_ENDING, true, 9, 160, "data/story/JupiterTutorial.txt", STORY_EXIT_MAIN_MENU,
          "WE WILL MEET AGAIN, TAVIAN!"},
+        // The level comes from the player's profile: outside the ten it is the cave.
+        {"a level past the ten", STORY_TEMPLE_MASTERED, false, 42, 0, "data/story/TutorialTutorial.txt",
+         STORY_EXIT_TEMPLE, ""},
+        {"a level below zero", STORY_TEMPLE_OPENED, false, -7, 0, "data/story/TutorialFlora.txt",
+         STORY_EXIT_ISLAND_MAP, "A NEW TEMPLE IS OPEN!"},
     };
     JourneyBed aBed;
     JourneyTest::JourneyGame& aGame = aBed.Start();
