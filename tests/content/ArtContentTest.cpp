@@ -440,3 +440,29 @@ TEST(ArtContent, EveryPictureNamesTheProgramThatMadeIt) {
         EXPECT_NE(aBytes.find("made by tesselon-artmaker"), std::string::npos) << aPath;
     }
 }
+
+// The board's floor in a backdrop must lie under the cells the screen draws there: a line at the
+// left edge of every cell, the lighter floor in its middle.
+TEST(ArtContent, BoardFloorsLieUnderTheGridsTheScreensDraw) {
+    REQUIRE_DATA();
+    struct Floor {
+        const char* mName;
+        int mX, mY;  // the first cell's corner where the screen draws its grid
+    };
+    for (const Floor& aFloor : {Floor{"images/playfield", 246, 78}, Floor{"images/hintscreen", 170, 75}}) {
+        SCOPED_TRACE(aFloor.mName);
+        ImagePtr anImage = Load(aFloor.mName);
+        ASSERT_TRUE(anImage);
+        auto Light = [&](int x, int y) {
+            uint32_t p = anImage->mBits[y * anImage->mWidth + x];
+            return int((p >> 16) & 0xFF) + int((p >> 8) & 0xFF) + int(p & 0xFF);
+        };
+        int aMisplaced = 0;
+        for (int r = 0; r < 16; ++r)
+            for (int c = 0; c < 16; ++c) {
+                int x = aFloor.mX + 20 * c, y = aFloor.mY + 20 * r;
+                aMisplaced += Light(x, y + 10) + 30 > Light(x + 10, y + 10) ? 1 : 0;
+            }
+        EXPECT_EQ(aMisplaced, 0) << "cells whose left edge is not a line darker than their middle";
+    }
+}
