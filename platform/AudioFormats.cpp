@@ -433,4 +433,42 @@ std::unique_ptr<AudioStream> OpenMusicStream(const std::string& thePath, std::st
     return nullptr;
 }
 
+void PutLittle16(std::vector<uint8_t>& theOut, uint32_t theValue)
+{
+    theOut.push_back(static_cast<uint8_t>(theValue));
+    theOut.push_back(static_cast<uint8_t>(theValue >> 8));
+}
+
+void PutLittle32(std::vector<uint8_t>& theOut, uint32_t theValue)
+{
+    for (int i = 0; i < 4; ++i)
+        theOut.push_back(static_cast<uint8_t>(theValue >> (8 * i)));
+}
+
+void PutTag(std::vector<uint8_t>& theOut, const char* theTag)
+{
+    theOut.insert(theOut.end(), theTag, theTag + 4);
+}
+
+std::vector<uint8_t> PcmWavHeader(uint32_t theChannels, uint32_t theRate, uint32_t theBits, uint32_t theDataSize)
+{
+    const uint32_t aBlockAlign = theChannels * theBits / 8;
+    std::vector<uint8_t> aHeader;
+    aHeader.reserve(44);
+    PutTag(aHeader, "RIFF");
+    PutLittle32(aHeader, theDataSize + 36);
+    PutTag(aHeader, "WAVE");
+    PutTag(aHeader, "fmt ");
+    PutLittle32(aHeader, 16);
+    PutLittle16(aHeader, 1);
+    PutLittle16(aHeader, theChannels);
+    PutLittle32(aHeader, theRate);
+    PutLittle32(aHeader, aBlockAlign * theRate);
+    PutLittle16(aHeader, aBlockAlign);
+    PutLittle16(aHeader, theBits);
+    PutTag(aHeader, "data");
+    PutLittle32(aHeader, theDataSize);
+    return aHeader;
+}
+
 } // namespace Platform

@@ -50,4 +50,12 @@ bool ReadOggSound(const std::string& thePath, PcmData* theSound, std::string* th
 // no decoder for it) or a file that does not open.
 std::unique_ptr<AudioStream> OpenMusicStream(const std::string& thePath, std::string* theError = nullptr);
 
+// Writers of the sound files the program makes: little-endian numbers and four-letter chunk tags
+// appended to a byte buffer, and the 44-byte header of a plain PCM WAV ("RIFF", "WAVE", a 16-byte
+// "fmt " chunk of format 1, then the head of the "data" chunk of theDataSize bytes).
+void PutLittle16(std::vector<uint8_t>& theOut, uint32_t theValue);
+void PutLittle32(std::vector<uint8_t>& theOut, uint32_t theValue);
+void PutTag(std::vector<uint8_t>& theOut, const char* theTag);   // the tag's four characters
+std::vector<uint8_t> PcmWavHeader(uint32_t theChannels, uint32_t theRate, uint32_t theBits, uint32_t theDataSize);
+
 } // namespace Platform

@@ -2,6 +2,7 @@
 #include "studio/MusicCache.h"
 
 #include "framework/util/StringUtils.h"
+#include "platform/AudioFormats.h"
 #include "platform/Files.h"
 
 #include <tremor/ivorbisfile.h>
@@ -30,33 +31,11 @@ bool IsSpace(char theChar)
     return std::isspace(static_cast<unsigned char>(theChar)) != 0;
 }
 
-bool PutLittle16(FILE* theFile, uint32_t theValue)
-{
-    uint8_t aBytes[2] = {static_cast<uint8_t>(theValue), static_cast<uint8_t>(theValue >> 8)};
-    return std::fwrite(aBytes, 1, 2, theFile) == 2;
-}
-
-bool PutLittle32(FILE* theFile, uint32_t theValue)
-{
-    uint8_t aBytes[4];
-    for (int i = 0; i < 4; ++i)
-        aBytes[i] = static_cast<uint8_t>(theValue >> (8 * i));
-    return std::fwrite(aBytes, 1, 4, theFile) == 4;
-}
-
-bool PutTag(FILE* theFile, const char* theText)
-{
-    return std::fwrite(theText, 1, 4, theFile) == 4;
-}
-
 bool WriteHeader(FILE* theFile, int32_t theChannels, int32_t theRate, uint32_t theDataSize)
 {
-    uint32_t aBlockAlign = static_cast<uint32_t>(theChannels) * 16 / 8;
-    return PutTag(theFile, "RIFF") && PutLittle32(theFile, theDataSize + 36) && PutTag(theFile, "WAVE") &&
-           PutTag(theFile, "fmt ") && PutLittle32(theFile, 16) && PutLittle16(theFile, 1) &&
-           PutLittle16(theFile, static_cast<uint32_t>(theChannels)) && PutLittle32(theFile, static_cast<uint32_t>(theRate)) &&
-           PutLittle32(theFile, aBlockAlign * static_cast<uint32_t>(theRate)) && PutLittle16(theFile, aBlockAlign) &&
-           PutLittle16(theFile, 16) && PutTag(theFile, "data") && PutLittle32(theFile, theDataSize);
+    const std::vector<uint8_t> aHeader =
+        Platform::PcmWavHeader(static_cast<uint32_t>(theChannels), static_cast<uint32_t>(theRate), 16, theDataSize);
+    return std::fwrite(aHeader.data(), 1, aHeader.size(), theFile) == aHeader.size();
 }
 
 // An Ogg Vorbis track opened with Tremor, which owns the FILE* once it accepted it.

@@ -13,26 +13,9 @@
 
 namespace Quib {
 
-namespace {
-
-void PutLittle16(std::vector<uint8_t>& theOut, uint32_t theValue)
-{
-    theOut.push_back(static_cast<uint8_t>(theValue));
-    theOut.push_back(static_cast<uint8_t>(theValue >> 8));
-}
-
-void PutLittle32(std::vector<uint8_t>& theOut, uint32_t theValue)
-{
-    for (int i = 0; i < 4; ++i)
-        theOut.push_back(static_cast<uint8_t>(theValue >> (8 * i)));
-}
-
-void PutTag(std::vector<uint8_t>& theOut, const char* theText)
-{
-    theOut.insert(theOut.end(), theText, theText + std::strlen(theText));
-}
-
-} // namespace
+using Platform::PutLittle16;
+using Platform::PutLittle32;
+using Platform::PutTag;
 
 bool PlaySampleOn(SoundManager* theManager, unsigned int theSfxId)
 {

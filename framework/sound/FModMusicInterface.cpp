@@ -4,6 +4,7 @@
 
 #include "framework/sound/SoundManager.h"
 #include "framework/util/StringUtils.h"
+#include "platform/AudioFormats.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/MusicLibrary.h"
@@ -38,23 +39,6 @@ bool LookUp(void* theModule, const char* theName, F* theField)
         return false;
     }
     return true;
-}
-
-void PutLittle16(std::vector<uint8_t>& theOut, uint32_t theValue)
-{
-    theOut.push_back(static_cast<uint8_t>(theValue));
-    theOut.push_back(static_cast<uint8_t>(theValue >> 8));
-}
-
-void PutLittle32(std::vector<uint8_t>& theOut, uint32_t theValue)
-{
-    for (int i = 0; i < 4; ++i)
-        theOut.push_back(static_cast<uint8_t>(theValue >> (8 * i)));
-}
-
-void PutTag(std::vector<uint8_t>& theOut, const char* theText)
-{
-    theOut.insert(theOut.end(), theText, theText + 4);
 }
 
 } // namespace
@@ -186,20 +170,8 @@ FSoundSample FModMusicInterface::LoadCachedSample(const std::string& theFileName
     unsigned int aLen1 = 0, aLen2 = 0;
     if (mFMod->FSOUND_Sample_Lock(aSample, 0, static_cast<int>(aDataSize), &aPtr1, &aPtr2, &aLen1, &aLen2) == 0)
         return aSample;
-    std::vector<uint8_t> aFile;
-    PutTag(aFile, "RIFF");
-    PutLittle32(aFile, static_cast<uint32_t>(aDataSize) + 36);
-    PutTag(aFile, "WAVE");
-    PutTag(aFile, "fmt ");
-    PutLittle32(aFile, 16);
-    PutLittle16(aFile, 1);
-    PutLittle16(aFile, aChannels);
-    PutLittle32(aFile, static_cast<uint32_t>(aRate));
-    PutLittle32(aFile, aBlockAlign * static_cast<uint32_t>(aRate));
-    PutLittle16(aFile, aBlockAlign);
-    PutLittle16(aFile, aBits);
-    PutTag(aFile, "data");
-    PutLittle32(aFile, static_cast<uint32_t>(aDataSize));
+    std::vector<uint8_t> aFile = Platform::PcmWavHeader(aChannels, static_cast<uint32_t>(aRate), aBits,
+                                                        static_cast<uint32_t>(aDataSize));
     // The locked area may come in two parts; together they are the data size.
     size_t aFirst = std::min<size_t>(aLen1, static_cast<size_t>(aDataSize));
     size_t aSecond = std::min<size_t>(aLen2, static_cast<size_t>(aDataSize) - aFirst);

@@ -83,6 +83,32 @@ TEST(WavReaderTest, FormatsAndRefusals)
     }
 }
 
+TEST(WavWriterTest, PcmHeaderIsReadBackAsTheFormatItNames)
+{
+    const struct {
+        uint32_t mChannels, mRate, mBits;
+    } kCases[] = {{1, 22050, 16}, {2, 44100, 16}, {1, 8000, 8}, {2, 11025, 8}};
+    for (const auto& aCase : kCases) {
+        SCOPED_TRACE(testing::Message() << aCase.mChannels << "ch " << aCase.mRate << "Hz " << aCase.mBits << "bit");
+        const uint32_t aDataSize = 3 * aCase.mChannels * aCase.mBits / 8;
+        std::vector<uint8_t> aFile = Platform::PcmWavHeader(aCase.mChannels, aCase.mRate, aCase.mBits, aDataSize);
+        ASSERT_EQ(aFile.size(), 44u);
+        for (uint32_t i = 0; i < aDataSize; ++i)
+            aFile.push_back(static_cast<uint8_t>(i * 37));
+        Platform::PcmData aSound;
+        std::vector<Platform::WavDependency> aDependencies;
+        std::string anError;
+        ASSERT_TRUE(Platform::ParseWavSound(aFile.data(), aFile.size(), &aSound, &aDependencies, &anError)) << anError;
+        EXPECT_EQ(aSound.mFormat.mChannels, aCase.mChannels);
+        EXPECT_EQ(aSound.mFormat.mRate, aCase.mRate);
+        EXPECT_EQ(aSound.mFormat.mBits, aCase.mBits);
+        EXPECT_EQ(aSound.Frames(), 3u);
+        EXPECT_EQ(std::vector<uint8_t>(aFile.begin() + 44, aFile.end()), aSound.mBytes);
+        // The RIFF size counts everything after its own eight bytes.
+        EXPECT_EQ(aFile[4] | aFile[5] << 8 | aFile[6] << 16 | aFile[7] << 24, static_cast<int>(aFile.size() - 8));
+    }
+}
+
 TEST(WavReaderTest, DependencyChunksAreReportedWithTheirNameCutTo255)
 {
     std::vector<uint8_t> aDep;
