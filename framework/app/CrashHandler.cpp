@@ -372,7 +372,7 @@ void BuildReport(Text& theText, int theSignal, siginfo_t* theInfo, ucontext_t* t
     uint32_t aCode = ExceptionCodeOfSignal(theSignal, theInfo->si_code, isOverflow);
     const char* aName = ExceptionNameOf(aCode);
 
-    // 1.-3. What, where, in which module.
+    // What, where, in which module.
     if (aName != nullptr) {
         theText.Add("Exception: ");
         theText.Add(aName);
@@ -407,7 +407,7 @@ void BuildReport(Text& theText, int theSignal, siginfo_t* theInfo, ucontext_t* t
     AddLogicalAddress(theText, aModule, aPc);
     theText.Add("\r\n\r\n");
 
-    // 4. The stack, by its frame pointers; every read is checked first.
+    // The stack, by its frame pointers; every read is checked first.
     AddFrame(theText, aPc, aFrame);
     int aFrames = 1;
     for (uintptr_t aCurrent = aFrame; aFrames < kMaxFrames; ++aFrames) {
@@ -437,7 +437,7 @@ void BuildReport(Text& theText, int theSignal, siginfo_t* theInfo, ucontext_t* t
     }
     theText.Add("\r\n");
 
-    // 5. Registers.
+    // Registers.
 #if defined(__x86_64__)
     AddRegister(theText, "RAX", r[REG_RAX], " ");
     AddRegister(theText, "RBX", r[REG_RBX], " ");
@@ -472,7 +472,7 @@ void BuildReport(Text& theText, int theSignal, siginfo_t* theInfo, ucontext_t* t
     theText.Add("Registers: not known on this processor\r\n\r\n");
 #endif
 
-    // 6. The system.
+    // The system.
     struct utsname aSystem;
     if (::uname(&aSystem) == 0) {
         theText.Add("System: ");
@@ -486,7 +486,7 @@ void BuildReport(Text& theText, int theSignal, siginfo_t* theInfo, ucontext_t* t
         theText.Add("\r\n");
     }
 
-    // 7. The application's lines, as last noted.
+    // The application's lines, as last noted.
     int aSlot = gPublished.load();
     if (aSlot >= 0 && gInfoLength[aSlot] > 0) {
         theText.Add("\r\n");

@@ -72,14 +72,14 @@ const char* AppStatusName(AppStatus theStatus)
 
 QuibApp::QuibApp()
 {
-    // 1. Defaults are the members' initialisers.
+    // Defaults are the members' initialisers.
     gQuibApp = this;
     gGraphicsHost = this;
     gWidgetHost = this;
     gNetHost = this;
     mPrimaryThreadTid = static_cast<int32_t>(::gettid());
-    // 2. Nothing to load here: the platform layer is linked in.
-    // 3. Build information: 8 decimal digits of build number, then the build date text.
+    // Nothing to load here: the platform layer is linked in.
+    // Build information: 8 decimal digits of build number, then the build date text.
     const std::string aBuildInfo = BuildInfoText();
     int32_t aNumber = 0;
     bool aDigits = aBuildInfo.size() >= 8;
@@ -94,21 +94,21 @@ QuibApp::QuibApp()
         if (aNumber != 0)
             mBuildDate = aBuildInfo.substr(8);
     }
-    // 4. Product version of the program file.
+    // Product version of the program file.
     mProductVersion = GetProductVersion(GetProgramPath());
-    // 5. Tables, ticks, names.
+    // Tables, ticks, names.
     for (int i = 0; i < 512; ++i)
         mAdditiveClampTable[i] = static_cast<uint8_t>(i < 255 ? i : 255);
     Platform::Clock& aClock = Platform::GetClock();
     mStartTick = aClock.Milliseconds();
     mLastDrawTime = mStartTick;
     mNextDrawTime = mStartTick;
-    // 6. Transfer ids count from here, so that a recording and its replay number them alike.
+    // Transfer ids count from here, so that a recording and its replay number them alike.
     HTTPTransfer::ResetTransferIds();
     mHTTPTransfer = new HTTPTransfer();
     mInternetManager = new InternetManager();
     mResourceManager = new ResourceManager(this);
-    // 7. Dialog texts.
+    // Dialog texts.
     SetString("DIALOG_BUTTON_OK", "OK");
     SetString("DIALOG_BUTTON_CANCEL", "CANCEL");
     SetString("UPDATE_CHECK_TITLE", "Update Check");
@@ -119,15 +119,13 @@ QuibApp::QuibApp()
     SetString("NEW_VERSION_TITLE", "New Version");
     SetString("NEW_VERSION_BODY",
               "There is an update available for this product.  Would you like to visit the web site to download it?");
-    // 8. The resource manager comes with its Part.
     CrashHandler::SetApp(this);
 }
 
 QuibApp::~QuibApp()
 {
-    // 1.
     Shutdown();
-    // 2. The 3D choice of this session.
+    // The 3D choice of this session.
     if (mIs3DSettingChanged) {
         uint32_t aType = 0;
         uint8_t aData[4];
@@ -148,7 +146,7 @@ QuibApp::~QuibApp()
                 RegistryWriteBoolean("Is3D", true);
         }
     }
-    // 3. The loading thread must be done before anything it may use goes.
+    // The loading thread must be done before anything it may use goes.
     WaitForLoadingThread();
     if (mLoadingThread.joinable())
         mLoadingThread.join();
@@ -159,9 +157,9 @@ QuibApp::~QuibApp()
     mBatchedStore = nullptr;
     if (mCursorThread.joinable())
         mCursorThread.join();
-    // 4. Dialogs.
+    // Dialogs.
     DestroyDialogs();
-    // 5.-7. Windows, display and services.
+    // Windows, display and services.
     mInvisHWnd = 0;
     WidgetsSetScreenImage(nullptr);
     DestroyOwned();
@@ -170,7 +168,6 @@ QuibApp::~QuibApp()
         Platform::GetWindowSystem().CloseWindow();
         mHWnd = 0;
     }
-    // 8.
     mHandCursor = Platform::kNoCursor;
     mDraggingCursor = Platform::kNoCursor;
     if (gQuibApp == this) {
@@ -181,9 +178,7 @@ QuibApp::~QuibApp()
     }
     if (CrashHandler::GetApp() == this)
         CrashHandler::SetApp(nullptr);
-    // 9.
     WriteDemoFile();
-    // 10.
     mOwnMutex.reset();
     mMutex = nullptr;
     if (mEndSignalsInstalled) {

@@ -350,7 +350,7 @@ public:
     // ---- Start-up and shut-down --------------------------------------------------------------------
     void WaitForLoadingThread();
     // The raw command line this program was started with, rebuilt from argv (an element with a
-    // blank or a quote is put in quotes) so that Init can skip the program name as specified.
+    // blank or a quote is put in quotes) so that Init can skip the program name the way Windows splits it.
     void SetCommandLine(int argc, const char* const* argv);
     void SetCommandLine(const std::string& theCmdLine) { mCmdLine = theCmdLine; }
     const std::string& GetCommandLine() const { return mCmdLine; }

@@ -24,14 +24,12 @@ using namespace Platform::MessageId;
 
 void QuibApp::RunMessageLoop(int theModalDialogId)
 {
-    // 1. A nested loop looks its dialog up again each turn: the dialog may be killed (and
+    // A nested loop looks its dialog up again each turn: the dialog may be killed (and
     // deleted) while the loop waits for it.
     if (theModalDialogId != -1 && GetDialog(theModalDialogId) == nullptr)
         return;
-    // 2.
     if (mShutdown)
         return;
-    // 3.
     do {
         PumpMessages();
         ProcessDemoCommands();
@@ -162,15 +160,14 @@ void QuibApp::ProcessDeferredMessages()
         const uint32_t aType = aMsg.mMessage;
         const bool isMain = aMsg.mWindow == Platform::kMainWindow;
 
-        // 1. Recording.
+        // Recording.
         if (mRecordingDemo && !mShutdown)
             RecordMessage(aMsg);
 
-        // 2. During playback the recorded input stands in for the real one; a close still counts.
+        // During playback the recorded input stands in for the real one; a close still counts.
         if (mPlayingDemo && aType != kClose)
             continue;
 
-        // 3.
         switch (aType) {
         case kActivateApp:
             if (isMain && !mWindowHidden && !mShutdown) {
@@ -314,7 +311,7 @@ void QuibApp::UpdateFocusState()
 void QuibApp::UpdateAppStep()
 {
     Platform::Clock& aClock = Platform::GetClock();
-    // 1. (A replay ends where its recording ended instead: when loading fails there depends on
+    // (A replay ends where its recording ended instead: when loading fails there depends on
     // the loading thread's timing.)
     if (mLoadingFailed && !mPlayingDemo) {
         Shutdown();
@@ -325,7 +322,7 @@ void QuibApp::UpdateAppStep()
     if (mShutdown)
         return;
 
-    // 2. Playback fast-forward.
+    // Playback fast-forward.
     if (mPlayingDemo) {
         if (mUpdateCount < mDemoJumpUpdateCount || mDemoJumpToEnd) {
             if (!mDemoJumpMuted) {
@@ -362,21 +359,19 @@ void QuibApp::UpdateAppStep()
         }
     }
 
-    // 3. (Waiting one frame time: a paused program has nothing to do until the next key.)
+    // (Waiting one frame time: a paused program has nothing to do until the next key.)
     if (mPaused || mUpdateSpeed <= 0) {
         FlushDeletedWidgets();
         aClock.Sleep(uint32_t(std::max(mFrameTime, 1)));
         return;
     }
 
-    // 4.-5.
     const int32_t aPeriod = static_cast<int32_t>(mFrameTime / mUpdateSpeed);
     uint32_t aNow = aClock.Milliseconds();
     int32_t aBehind = static_cast<int32_t>(aNow - mNextUpdateTime);
     int32_t aSlept = 0;
     bool aDraw = true;
 
-    // 6.
     if (aBehind >= aPeriod) {
         ++mUpdatesInARow;
         if (mUpdatesInARow < 10 || !mLoaded) {
@@ -391,7 +386,6 @@ void QuibApp::UpdateAppStep()
         }
     }
 
-    // 7.
     if (aDraw) {
         mUpdatesInARow = 0;
         DrawApp();
@@ -403,7 +397,7 @@ void QuibApp::UpdateAppStep()
         }
     }
 
-    // 8. Give the loading thread the processor while it works.
+    // Give the loading thread the processor while it works.
     if (mYieldMainThread) {
         int32_t aBusy = static_cast<int32_t>(aClock.Milliseconds() - aNow) - aSlept;
         int32_t aSleep = std::min(2 * aBusy - aSlept, 250);
@@ -411,7 +405,6 @@ void QuibApp::UpdateAppStep()
             aClock.Sleep(static_cast<uint32_t>(aSleep));
     }
 
-    // 9.
     FlushDeletedWidgets();
     // The settings this step changed, written once.
     FlushSettings();
@@ -449,10 +442,8 @@ void QuibApp::NoticeLoadingEnd()
 
 void QuibApp::UpdateApp()
 {
-    // 1.
     if (mScreenSaverRunning)
         return;
-    // 2.
     if (mPlayingDemo) {
         if (mLoadingThreadCompleted && !mLoaded && mDemoLoadingComplete)
             NoticeLoadingEnd();
@@ -468,7 +459,6 @@ void QuibApp::UpdateApp()
             UpdateFrames();
         return;
     }
-    // 3.
     if (mLoadingThreadCompleted && !mLoaded) {
         NoticeLoadingEnd();
         if (mRecordingDemo)
@@ -495,7 +485,6 @@ void QuibApp::UpdateFrames()
 bool QuibApp::DrawApp()
 {
     Platform::Clock& aClock = Platform::GetClock();
-    // 1.
     if (mShowDebugOverlay) {
         DebugOverlays* anOverlays = GetDebugOverlays();
         if (mDebugOverlayKind == 0)
@@ -505,47 +494,39 @@ bool QuibApp::DrawApp()
         if (mPlayingDemo)
             anOverlays->PrepareDemo();
     }
-    // 2.
     uint32_t aNow = aClock.Milliseconds();
     if (aNow - mLastScreenSaverCheck > 1000) {
         mLastScreenSaverCheck = aNow;
         CheckScreenSaver(aNow);
     }
-    // 3.
     if (mScreenSaverRunning)
         return false;
-    // 4.
     bool aChanged = WidgetsDrawScreen();
-    // 5. An unchanged screen is still presented once a second.
+    // An unchanged screen is still presented once a second.
     if (!aChanged && aNow - mLastDrawTime < 1000)
         return false;
-    // 6.
     if (static_cast<int32_t>(aNow - mNextDrawTime) < 0)
         return false;
-    // 7.
     ++mDrawCount;
     uint32_t aT2 = aClock.Milliseconds();
     mDrawTime += static_cast<int32_t>(aT2 - aNow);
-    // 8.
     if (mShowDebugOverlay) {
         if (Image* aScreen = DisplayScreenImage()) {
             Graphics g(aScreen);
             GetDebugOverlays()->Draw(&g);
         }
     }
-    // 9.
     if (mWaitForVSync && mIsWindowed) {
         int32_t aFrameMs = DisplayMillisPerFrame();
         int32_t aSince = static_cast<int32_t>(aClock.Milliseconds() - mLastDrawTime);
         if (aSince < aFrameMs)
             aClock.Sleep(static_cast<uint32_t>(aFrameMs - aSince));
     }
-    // 10.
     Redraw(nullptr);
     uint32_t aT3 = aClock.Milliseconds();
     mScreenBltTime += static_cast<int32_t>(aT3 - aT2);
     mLastDrawTime = aT3;
-    // 11. While loading, draws keep at least 50 ms apart (or the draw's time plus 35 ms).
+    // While loading, draws keep at least 50 ms apart (or the draw's time plus 35 ms).
     if (mLoadingThreadStarted && !mLoadingThreadCompleted) {
         mNextDrawTime += static_cast<uint32_t>(std::max<int32_t>(static_cast<int32_t>(aT3 - aNow), 15) + 35);
         if (static_cast<int32_t>(mNextDrawTime - aT3) < 0)
@@ -582,21 +563,16 @@ void QuibApp::CheckScreenSaver(uint32_t theNow)
 
 void QuibApp::Redraw(Rect* theClip)
 {
-    // 1.
     if (mShutdown || mScreenSaverRunning)
         return;
-    // 2.
     if (DisplayRedraw(theClip))
         return;
-    // 3.
     Platform::WindowPlacement aPlace = Platform::GetWindowSystem().Placement();
     if (!mActive || aPlace.mMinimized)
         return;
-    // 4.
     WidgetsSetScreenImage(nullptr);
     DisplayReset();
     int aResult = DisplayInit();
-    // 5.
     if (aResult != RESULT_OK) {
         if (mIsWindowed && aResult == RESULT_INVALID_COLORDEPTH) {
             SetWindowed(false);
@@ -606,7 +582,6 @@ void QuibApp::Redraw(Rect* theClip)
         }
         return;
     }
-    // 6.
     FreeAllNativeCaches();
     WidgetsSetScreenImage(DisplayScreenImage());
     WidgetsMarkAllDirty();

@@ -96,10 +96,9 @@ bool QuibApp::RegistryWrite(const std::string& theValueName, uint32_t theType, c
                             uint32_t theLength)
 {
     std::string aKeyPath = RegistryKeyPath();
-    // 1.
     if (aKeyPath.empty())
         return false;
-    // 2. Playback: the recorded answer; the registry is not written.
+    // Playback: the recorded answer; the registry is not written.
     if (mPlayingDemo && DemoOnMainThread()) {
         bool aSuccess = true;
         if (!mManualShutdown && mDemoError.empty() && DemoTakeAnswer(DEMOCMD_REG_WRITE)) {
@@ -111,7 +110,7 @@ bool QuibApp::RegistryWrite(const std::string& theValueName, uint32_t theType, c
             mObserver->RegistryWritten(theValueName, theType, theValue, theLength, aSuccess);
         return aSuccess;
     }
-    // 3.-4. The write's own result is the answer.
+    // The write's own result is the answer.
     std::string aKey;
     std::string aName;
     SplitValueName(aKeyPath, theValueName, &aKey, &aName);
@@ -140,10 +139,9 @@ bool QuibApp::RegistryWrite(const std::string& theValueName, uint32_t theType, c
 bool QuibApp::RegistryRead(const std::string& theValueName, uint32_t* theType, uint8_t* theValue, uint32_t* theLength)
 {
     std::string aKeyPath = RegistryKeyPath();
-    // 1.
     if (aKeyPath.empty())
         return false;
-    // 2. Playback: the recorded answer, never more bytes than the buffer holds.
+    // Playback: the recorded answer, never more bytes than the buffer holds.
     if (mPlayingDemo && DemoOnMainThread()) {
         if (mManualShutdown || !mDemoError.empty() || !DemoTakeAnswer(DEMOCMD_REG_READ))
             return false;
@@ -164,7 +162,6 @@ bool QuibApp::RegistryRead(const std::string& theValueName, uint32_t* theType, u
         return true;
     }
     const bool aRecord = mRecordingDemo && DemoOnMainThread();
-    // 3.
     std::string aKey;
     std::string aName;
     SplitValueName(aKeyPath, theValueName, &aKey, &aName);
@@ -333,7 +330,6 @@ void QuibApp::WriteToRegistry()
 
 void QuibApp::ReadFromRegistry()
 {
-    // 1.
     mReadFromRegistry = true;
     std::string aKey = GetString("RegistryKey", mRegKey);
     if (aKey != mRegKey) {
@@ -346,13 +342,11 @@ void QuibApp::ReadFromRegistry()
     }
     if (RegistryKeyPath().empty())
         return;
-    // 2.
     std::string aString;
     if (RegistryReadString("ReferId", &aString))
         mReferId = aString;
     if (mProperties.GetStringProperties().count("ReferId") != 0)
         mReferId = GetString("ReferId");
-    // 3.
     int32_t aValue = 0;
     // Volumes are kept within 0..100, and "Muted" as a flag, so a stray value cannot leave the
     // sound muted for good.
@@ -388,11 +382,9 @@ void QuibApp::ReadFromRegistry()
         mLastVerCheckQueryTime = aValue;
     else
         mLastVerCheckQueryTime = static_cast<int32_t>(GetSecondsNow());
-    // 4.
     if (RegistryReadInteger("InProgress", &aValue))
         mLastShutdownWasGraceful = aValue == 0;
     RegistryWriteInteger("InProgress", 1);
-    // 5.
     if (mPlayingDemo)
         mIsWindowed = true;
 }

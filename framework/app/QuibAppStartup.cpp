@@ -88,7 +88,6 @@ void QuibApp::SetCommandLine(int argc, const char* const* argv)
 
 AppStatus QuibApp::Init()
 {
-    // 1.
     mPrimaryThreadId = std::this_thread::get_id();
     if (mShutdown)
         return AppStatus::AlreadyShutDown;
@@ -99,12 +98,11 @@ AppStatus QuibApp::Init()
         Platform::SetBlockedEndHandler(mPrimaryThreadId, [this](int theSignal) { EndWhileInBox(theSignal); });
         mEndSignalsInstalled = true;
     }
-    // 2. Nothing to check: the display and sound are part of this program.
-    // 3.
+    // Nothing to check: the display and sound are part of this program.
     Platform::DebugOutput(FormatString("Product: %s\r\n", mProdName.c_str()));
     Platform::DebugOutput(FormatString("BuildNum: %d\r\n", mBuildNum));
     Platform::DebugOutput(FormatString("BuildDate: %s\r\n", mBuildDate.c_str()));
-    // 4. One running copy.
+    // One running copy.
     if (mOnlyAllowOneCopyToRun) {
         mNotifyGameMessage = Platform::RegisterMessageId("Notify" + mProdName);
         mOwnMutex = std::make_unique<Platform::SingleInstance>();
@@ -130,8 +128,8 @@ AppStatus QuibApp::Init()
         }
         mMutex = mOwnMutex.get();
     }
-    // 5. Nothing: no instance handle here.
-    // 6. Working folder.
+    // Nothing: no instance handle here.
+    // Working folder.
     if (mLaunchFolder.empty())
         mLaunchFolder = Platform::CurrentDirectory();
     std::string aProgram = GetProgramPath();
@@ -139,7 +137,7 @@ AppStatus QuibApp::Init()
     std::string aFolder = aSlash == std::string::npos ? std::string() : aProgram.substr(0, aSlash);
     if (!ChangeDirHook(aFolder.c_str()) && !aFolder.empty())
         Platform::ChangeDirectory(aFolder);
-    // 7. Command line: skip the program name.
+    // Command line: skip the program name.
     {
         const std::string& aLine = mCmdLine;
         size_t aPos = 0;
@@ -153,10 +151,8 @@ AppStatus QuibApp::Init()
         if (mExitStatus != AppStatus::Ok)
             return mExitStatus;   // "-version" showed its box
     }
-    // 8.
     mRandSeed = Platform::GetClock().Milliseconds();
     SeedRandomSources(mRandSeed);
-    // 9.
     if (mPlayingDemo) {
         std::string anError;
         if (!ReadDemoFile(&anError)) {
@@ -165,9 +161,8 @@ AppStatus QuibApp::Init()
             return AppStatus::BadDemoFile;
         }
     }
-    // 10.
     LoadProperties("properties\\partner.xml", false, true);
-    // 11. Values from the file are checked before they name anything.
+    // Values from the file are checked before they name anything.
     std::string aProdName = GetString("ProdName", mProdName);
     if (IsUsableProductName(aProdName))
         mProdName = aProdName;
@@ -181,13 +176,11 @@ AppStatus QuibApp::Init()
         else
             Platform::DebugOutput("Ignoring unusable Title property\r\n");
     }
-    // 12.
     if (mInternetManager != nullptr)
         mInternetManager->LoadAdList();
-    // 13. Every generator follows this run's seed (the recorded one during playback), so that a
+    // Every generator follows this run's seed (the recorded one during playback), so that a
     // demo replays it.
     SeedRandomSources(mRandSeed);
-    // 14.
     ReadFromRegistry();
     mTimesExecuted++;
     if (mExitStatus != AppStatus::Ok)
@@ -197,9 +190,8 @@ AppStatus QuibApp::Init()
         mDemoMusicVolume = mMusicVolume;
         mDemoSfxVolume = mSfxVolume;
     }
-    // 15.
     mDontUpdate = GetBoolean("DontUpdate", mDontUpdate);
-    // 16. The window system; the invisible window is only a name for close requests here.
+    // The window system; the invisible window is only a name for close requests here.
     {
         std::string anError;
         if (!Platform::GetWindowSystem().Initialize(&anError)) {
@@ -210,16 +202,13 @@ AppStatus QuibApp::Init()
         }
     }
     mInvisHWnd = Platform::kInvisibleWindow;
-    // 17. (A test may have given one already.)
+    // (A test may have given one already.)
     if (mWidgetManager == nullptr)
         mWidgetManager = new WidgetManager(this);
-    // 18.
     CreateCursors();
-    // 19.
     PreDisplayHook();
-    // 20.
     WidgetsSetScreenSize(mWidth, mHeight);
-    // 21. A game area that does not fit a window's client area on this desktop goes full screen.
+    // A game area that does not fit a window's client area on this desktop goes full screen.
     {
         Platform::WindowSystem& aSystem = Platform::GetWindowSystem();
         Platform::DesktopRect aWork = aSystem.WorkArea();
@@ -233,17 +222,14 @@ AppStatus QuibApp::Init()
         if (mIsWindowed && (mWidth >= aFullClientW || mHeight >= aFullClientH))
             mIsWindowed = false;
     }
-    // 22.
     MakeWindow();
     if (mExitStatus != AppStatus::Ok)
         return mExitStatus;
-    // 23.-26.
     if (mSoundManager == nullptr)
         mSoundManager = CreateSoundManager();
     SetSfxVolume(mSfxVolume);
     mMusicInterface = CreateMusicInterface(mInvisHWnd);
     SetMusicVolume(mMusicVolume);
-    // 27.
     mInitialized = true;
     // What start-up changed ("InProgress" above all) goes to the file now, as one batch.
     FlushSettings();
@@ -253,33 +239,28 @@ AppStatus QuibApp::Init()
 
 void QuibApp::Start()
 {
-    // 1.
     if (mShutdown)
         return;
-    // 2.-3. Priorities stay as they are: the loop's own yield gives the loader its time.
+    // Priorities stay as they are: the loop's own yield gives the loader its time.
     if (!StartThreads())
         return;
-    // 4.
     Platform::GetWindowSystem().Show(Platform::ShowMode::Normal);
-    // 5. Sleeps are millisecond-accurate here already.
-    // 6.
+    // Sleeps are millisecond-accurate here already.
     uint32_t aStart = Platform::GetClock().Milliseconds();
     mRunning = true;
     mNextUpdateTime = aStart;
     mLastUserInputTime = aStart;
     mLastTimerTime = aStart;
-    // 7. Memory that runs out in the middle of a step leaves nothing the program could go on with.
+    // Memory that runs out in the middle of a step leaves nothing the program could go on with.
     try {
         RunMessageLoop(-1);
     } catch (const std::bad_alloc&) {
         Platform::DieOfOutOfMemory();
     }
-    // 8.
     FlushDeletedWidgets();
     mRunning = false;
-    // 9.
     WaitForLoadingThread();
-    // 10. Statistics (frames per second in 64 bits: long runs overflow 32).
+    // Statistics (frames per second in 64 bits: long runs overflow 32).
     uint32_t anEnd = Platform::GetClock().Milliseconds();
     Platform::DebugOutput(FormatString("Seconds       = %g\r\n", static_cast<double>(anEnd - aStart) / 1000.0));
     Platform::DebugOutput(FormatString("Sleep Count   = %d\r\n", mSleepCount));
@@ -290,9 +271,9 @@ void QuibApp::Start()
     int64_t aDrawAndBlt = static_cast<int64_t>(mDrawTime) + mScreenBltTime;
     if (aDrawAndBlt > 0)
         Platform::DebugOutput(FormatString("Avg FPS       = %" PRId64 "\r\n", static_cast<int64_t>(mDrawCount) * 1000 / aDrawAndBlt));
-    // 11. Nothing to end.
-    // 12. No exit pop-up page: this program shows no downloaded pages.
-    // 13. (The same values as at shut-down: nothing new reaches the file.)
+    // Nothing to end.
+    // No exit pop-up page: this program shows no downloaded pages.
+    // (The same values as at shut-down: nothing new reaches the file.)
     WriteToRegistry();
     FlushSettings();
 }
@@ -338,7 +319,7 @@ void QuibApp::WaitForLoadingThread()
 
 void QuibApp::Shutdown()
 {
-    // 1. Once.
+    // Once.
     if (mShutdown.exchange(true))
         return;
     // However the run ends, a recording ends here too, so that its replay ends at the same
@@ -353,29 +334,24 @@ void QuibApp::Shutdown()
         if (!HasDemoCommandsLeft())
             mManualShutdown = true;
     }
-    // 2.
     if (mPlayingDemo) {
         SetMusicVolume(mDemoMusicVolume);
         SetSfxVolume(mDemoSfxVolume);
     }
-    // 3. The cursor thread ends on seeing mShutdown.
+    // The cursor thread ends on seeing mShutdown.
     if (mCursorThread.joinable() && std::this_thread::get_id() != mCursorThread.get_id())
         mCursorThread.join();
     mCursorThreadRunning = false;
-    // 4.
     if (mMusicInterface != nullptr)
         mMusicInterface->StopAllMusic();
-    // 5.
     if (mHTTPTransfer != nullptr) {
         mHTTPTransfer->Abort();
         if (mHTTPTransfer->GetResultCode() == TRANSFER_DONE)
             mInternetTransferSucceeded = true;
     }
-    // 6. Full screen never changed the desktop's mode: nothing to restore.
-    // 7.
+    // Full screen never changed the desktop's mode: nothing to restore.
     if (mHWnd != 0)
         Platform::GetWindowSystem().Show(Platform::ShowMode::Hidden);
-    // 8.
     if (mReadFromRegistry)
         WriteToRegistry();
     FlushSettings();

@@ -183,7 +183,7 @@ Platform::CursorId QuibApp::SystemCursorOf(int theKind) const
 
 void QuibApp::EnforceCursor()
 {
-    // 1. Until Init has come this far there is nothing to show a cursor on.
+    // Until Init has come this far there is nothing to show a cursor on.
     if (mWidgetManager == nullptr || !mCursorsMade)
         return;
     Platform::WindowSystem& aSystem = Platform::GetWindowSystem();

@@ -36,14 +36,13 @@ void QuibApp::PlaceWindow(int32_t thePreferredX, int32_t thePreferredY, int32_t 
 void QuibApp::MakeWindow()
 {
     Platform::WindowSystem& aSystem = Platform::GetWindowSystem();
-    // 1.
     if (mHWnd != 0) {
         aSystem.StopFrameTimer();
         WidgetsSetScreenImage(nullptr);
     } else {
         LoadWindowIcon();   // before the window is first made
     }
-    // 2.-3. The window system remakes the window for the new request.
+    // The window system remakes the window for the new request.
     Platform::WindowRequest aRequest;
     aRequest.mTitle = mTitle;
     aRequest.mFrameWidth = mWidth;
@@ -59,9 +58,8 @@ void QuibApp::MakeWindow()
     Platform::SurfaceResult aWindowResult = Platform::SurfaceResult::Ok;
     std::string aWindowError;
     bool aWindowMade = aSystem.OpenWindow(aRequest, &aWindowResult, &aWindowError);
-    // 4.
     mHWnd = aWindowMade ? Platform::kMainWindow : 0;
-    // 5. The display, and the stored 3D choice, read when the display is first made.
+    // The display, and the stored 3D choice, read when the display is first made.
     if (!mDisplayMade) {
         mDisplayMade = true;
         MakeDisplay();
@@ -79,17 +77,15 @@ void QuibApp::MakeWindow()
             DisplaySet3D(is3D);
         }
     }
-    // 6.-7.
     DisplayReset();
     int aResult;
     if (!aWindowMade)
         aResult = aWindowResult == Platform::SurfaceResult::ExclusiveRefused ? RESULT_EXCLUSIVE_FAIL : RESULT_FAIL;
     else
         aResult = DisplayInit();
-    // 8. New results of the capability test outweigh a stored 3D choice.
+    // New results of the capability test outweigh a stored 3D choice.
     if (Is3DTestResultNew())
         RegistryEraseValue("Is3D");
-    // 9.
     if (mIsWindowed && aResult == RESULT_INVALID_COLORDEPTH) {
         if (mForceWindowed) {
             ShowFatalError("Please set your desktop color depth to 16 bit.");
@@ -100,7 +96,6 @@ void QuibApp::MakeWindow()
         SetWindowed(false);
         return;
     }
-    // 10.
     if (!mIsWindowed && (aResult == RESULT_EXCLUSIVE_FAIL || aResult == RESULT_DISPCHANGE_FAIL)) {
         mForceWindowed = true;
         SetWindowed(true);
@@ -109,7 +104,6 @@ void QuibApp::MakeWindow()
         if (aResult != RESULT_OK)
             return;
     }
-    // 11.
     if (aResult != RESULT_OK) {
         if (aResult == RESULT_3D_FAIL || DisplayIs3D()) {
             Set3DAcceleration(false, true);
@@ -122,7 +116,6 @@ void QuibApp::MakeWindow()
         FailWith(AppStatus::DisplayFailed);
         return;
     }
-    // 12.
     if (mMinimized) {
         Unmute(true);
         mMinimized = false;
@@ -154,23 +147,18 @@ void QuibApp::StartFrameTimerThread()
 
 void QuibApp::SetScreenMode(bool theWindowed, bool theIs3D)
 {
-    // 1.
     bool aWindowed = mForceFullscreen ? false : theWindowed;
-    // 2.
     if (aWindowed == mIsWindowed) {
         Set3DAcceleration(theIs3D, true);
         return;
     }
-    // 3.
     Set3DAcceleration(theIs3D, false);
-    // 4.
     if (mPlayingDemo)
         aWindowed = true;
     mIsWindowed = aWindowed;
     MakeWindow();
     if (mExitStatus != AppStatus::Ok)
         return;
-    // 5.
     Platform::WindowSystem& aSystem = Platform::GetWindowSystem();
     if (!mUrlOpenPending) {
         aSystem.Show(Platform::ShowMode::Normal);
@@ -178,10 +166,8 @@ void QuibApp::SetScreenMode(bool theWindowed, bool theIs3D)
     } else {
         aSystem.Show(Platform::ShowMode::NoActivate);
     }
-    // 6.
     if (mSoundManager != nullptr)
         mSoundManager->SetCooperativeWindow(nullptr, mIsWindowed);
-    // 7.
     FreeAllNativeCaches();
     mNextUpdateTime = Platform::GetClock().Milliseconds();
 }
@@ -193,13 +179,10 @@ void QuibApp::SetWindowed(bool theWindowed)
 
 void QuibApp::Set3DAcceleration(bool theIs3D, bool theReinit)
 {
-    // 1.
     if (DisplayIs3D() == theIs3D)
         return;
-    // 2.
     mIs3DSettingChanged = true;
     DisplaySet3D(theIs3D);
-    // 3.
     if (!theReinit)
         return;
     DisplayReset();
@@ -296,17 +279,15 @@ int64_t QuibApp::WindowProc(const Platform::WindowMessage& theMessage)
     default:
         return 0;   // not ours (the middle double click among them)
     }
-    // 1.
     if (aType == kActivateApp && !mPlayingDemo && isMain)
         mActive = theMessage.mWParam != 0;
-    // 2. Playback keys; a key down is offered to the debug keys (the answer is not used).
+    // Playback keys; a key down is offered to the debug keys (the answer is not used).
     if (mPlayingDemo && aType == kChar)
         DemoPlaybackKey(static_cast<int>(theMessage.mWParam & 0xFF));
     if (mPlayingDemo && aType == kKeyDown)
         DebugKeyDown(static_cast<int>(theMessage.mWParam & 0xFF));
-    // 3.
     mDeferredMessages.push_back(theMessage);
-    // 4. Alt+Enter toggles the mode once loaded, unless a mode was forced.
+    // Alt+Enter toggles the mode once loaded, unless a mode was forced.
     if (aType == kSysKeyDown) {
         if ((theMessage.mWParam & 0xFF) == Platform::VirtualKey::kReturn && !mForceFullscreen && !mForceWindowed &&
             mLoaded)

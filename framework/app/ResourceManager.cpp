@@ -54,20 +54,16 @@ bool ResourceManager::LoadImageResource(ImageRes* theRes)
     if (theRes->mRows < 1 || theRes->mCols < 1)
         return Fail(FormatString("Bad cell grid %d x %d for image: %s", static_cast<int>(theRes->mRows),
                                  static_cast<int>(theRes->mCols), theRes->mPath.c_str()));
-    // 1.
     const bool aFindAlpha = theRes->mAlphaImage.empty() && theRes->mAlphaGridImage.empty() && theRes->mFindAlpha;
     std::unique_ptr<ImageLib::Image> aRead(ImageLib::GetImage(theRes->mPath, aFindAlpha));
     if (aRead == nullptr)
         return Fail(FormatString("Failed to load image: %s", theRes->mPath.c_str()));
-    // 2.
     if (!theRes->mAlphaImage.empty() && !LoadAlphaImage(theRes, aRead.get()))
         return false;
     if (!theRes->mAlphaGridImage.empty() && !LoadAlphaGridImage(theRes, aRead.get()))
         return false;
-    // 3.
     auto anImage = std::make_unique<DDImage>(mApp != nullptr ? mApp->mDDInterface : nullptr);
     anImage->SetBits(aRead->mBits, aRead->mWidth, aRead->mHeight);
-    // 4.
     if (theRes->mSurfaceOnly) {
         anImage->UpdateTransparencyFlags();
         if (!anImage->mHasTranslucentPixels) {
@@ -77,21 +73,18 @@ bool ResourceManager::LoadImageResource(ImageRes* theRes)
                 anImage->mSurfaceOnly = true;
         }
     }
-    // 5.
     if (theRes->mPalette) {
         if (anImage->mSurface == nullptr)
             anImage->ConvertToPalette();
         else
             anImage->mWantPalette = true;
     }
-    // 6.
     if (theRes->mPrefer4444)
         anImage->mD3DFlags |= TEXFLAG_PREFER_4444;
     if (theRes->mKeep8888)
         anImage->mD3DFlags |= TEXFLAG_KEEP_8888;
     if (theRes->mFewestPieces)
         anImage->mD3DFlags |= TEXFLAG_FEWEST_PIECES;
-    // 7.
     anImage->mNumRows = theRes->mRows;
     anImage->mNumCols = theRes->mCols;
     delete theRes->mImage;
@@ -144,7 +137,6 @@ bool ResourceManager::LoadFontResource(FontRes* theRes)
 {
     std::unique_ptr<Font> aFont;
     std::unique_ptr<Image> anImage;
-    // 1.
     if (theRes->mImageName.empty()) {
         static const std::string kRef = "!ref:";
         if (theRes->mPath.compare(0, kRef.size(), kRef) == 0) {
@@ -157,17 +149,14 @@ bool ResourceManager::LoadFontResource(FontRes* theRes)
             aFont = std::make_unique<ImageFont>(mApp, theRes->mPath);
         }
     } else {
-        // 2.
         anImage.reset(mApp != nullptr ? mApp->LoadImageFile(theRes->mImageName) : nullptr);
         if (anImage == nullptr)
             return Fail(FormatString("Failed to load image: %s", theRes->mImageName.c_str()));
         aFont = std::make_unique<ImageFont>(anImage.get(), theRes->mPath);
     }
-    // 3.
     ImageFont* anImageFont = dynamic_cast<ImageFont*>(aFont.get());
     if (anImageFont == nullptr || anImageFont->mFontData == nullptr || !anImageFont->mFontData->mInitialized)
         return Fail(FormatString("Failed to load font: %s", theRes->mPath.c_str()));
-    // 4.
     const std::string& aTags = theRes->mTags;
     size_t aStart = 0;
     while (aStart < aTags.size()) {
@@ -178,7 +167,6 @@ bool ResourceManager::LoadFontResource(FontRes* theRes)
             anImageFont->AddTag(aTags.substr(aStart, anEnd - aStart));
         aStart = anEnd + 1;
     }
-    // 5.
     delete theRes->mFont;
     delete theRes->mImage;
     theRes->mFont = aFont.release();
