@@ -99,6 +99,11 @@ std::string SharedMusicCache(const std::string& theGameData, std::string* theErr
     Platform::SetWritableFolder("");
     Platform::ChangeDirectory(anOldFolder);
     if (!Platform::FileExists(aFile)) {
+        // The game, played on this data folder, may have made its own cache there; then the
+        // cache reads as made and nothing is built. The demos record no music, so that one serves.
+        const std::string aGameCache = theGameData + "/music/" + CacheLeafName();
+        if (Platform::FileExists(aGameCache))
+            return aGameCache;
         *theError = "the music cache could not be made from " + theGameData + "/music";
         return "";
     }
