@@ -44,6 +44,8 @@
 #include <string>
 #include <vector>
 
+#include "ToolSupport.h"
+
 namespace {
 
 constexpr int kRate = 44100;
@@ -51,25 +53,12 @@ constexpr double kTargetLufs = -16.0;
 constexpr double kPeakDbfs = -3.0;
 constexpr double kTailSeconds = 7.0;
 
-[[noreturn]] void Fail(const std::string& theText)
-{
-    std::fprintf(stderr, "tesselon-musicmaker: %s\n", theText.c_str());
-    std::exit(1);
-}
+[[noreturn]] void Fail(const std::string& theText) { Tools::Fail("tesselon-musicmaker", theText); }
 
-class Random {
+// Humanisation's generator; the salt keeps the music's bytes as they have always been.
+class Random : public Tools::Random {
 public:
-    explicit Random(uint64_t theSeed) : mState(theSeed * 0x9E3779B97F4A7C15ull + 0x5DEECE66Dull) {}
-    double Signed()
-    {
-        mState ^= mState >> 12;
-        mState ^= mState << 25;
-        mState ^= mState >> 27;
-        return static_cast<double>((mState * 0x2545F4914F6CDD1Dull) >> 11) / 4503599627370496.0 - 1.0;
-    }
-
-private:
-    uint64_t mState;
+    explicit Random(uint64_t theSeed) : Tools::Random(theSeed, 0x5DEECE66Dull) {}
 };
 
 struct Voice {

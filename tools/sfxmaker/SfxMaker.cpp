@@ -27,33 +27,19 @@
 #include <string>
 #include <vector>
 
+#include "ToolSupport.h"
+
 namespace {
 
 constexpr int kRate = 44100;
 constexpr double kPi = 3.14159265358979323846;
 
-[[noreturn]] void Fail(const std::string& theText)
-{
-    std::fprintf(stderr, "tesselon-sfxmaker: %s\n", theText.c_str());
-    std::exit(1);
-}
+[[noreturn]] void Fail(const std::string& theText) { Tools::Fail("tesselon-sfxmaker", theText); }
 
-// A small deterministic generator (xorshift64*), the same on every machine.
-class Random {
+// Seeded per sound; the salt keeps the sounds' bytes as they have always been.
+class Random : public Tools::Random {
 public:
-    explicit Random(uint64_t theSeed) : mState(theSeed * 0x9E3779B97F4A7C15ull + 0x1234567ull) {}
-    uint64_t Next()
-    {
-        mState ^= mState >> 12;
-        mState ^= mState << 25;
-        mState ^= mState >> 27;
-        return mState * 0x2545F4914F6CDD1Dull;
-    }
-    double Unit() { return static_cast<double>(Next() >> 11) / 9007199254740992.0; } // [0, 1)
-    double Signed() { return Unit() * 2.0 - 1.0; }
-
-private:
-    uint64_t mState;
+    explicit Random(uint64_t theSeed) : Tools::Random(theSeed, 0x1234567ull) {}
 };
 
 // A note name (C4 = 261.63 Hz, sharps '#', flats 'b') or a plain number, as a frequency.
