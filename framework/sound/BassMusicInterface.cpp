@@ -4,7 +4,6 @@
 
 #include "framework/util/StringUtils.h"
 #include "platform/Audio.h"
-#include "platform/MessageBox.h"
 
 #include <cstdio>
 
@@ -15,26 +14,10 @@ std::atomic<int32_t> gBassRefCount{0};
 
 namespace {
 
-std::mutex& TableLock()
-{
-    static std::mutex sLock;
-    return sLock;
-}
-
-void ErrorBox(const std::string& theText)
-{
-    Platform::ShowMessageBox("Error", theText, Platform::MessageBoxIcon::Error);
-}
-
 template <class F>
 bool LookUp(void* theModule, const char* theName, F* theField, bool theRequired)
 {
-    *theField = reinterpret_cast<F>(Platform::FindMusicEntry(theModule, theName));
-    if (*theField == nullptr && theRequired) {
-        ErrorBox(FormatString("%s function not found in bass.dll", theName));
-        return false;
-    }
-    return true;
+    return LookUpLibraryEntry(theModule, theName, theField, theRequired, theName, "bass.dll");
 }
 
 } // namespace
@@ -49,7 +32,7 @@ BASS_INSTANCE::BASS_INSTANCE()
     // ended there.
     void* anInit = Platform::FindMusicEntry(aModule, "BASS_Init");
     if (anInit == nullptr) {
-        ErrorBox("BASS_Init function not found in bass.dll");
+        LibraryErrorBox("BASS_Init function not found in bass.dll");
         return;
     }
     if (!LookUp(aModule, "BASS_Free", &mFree, true) || !LookUp(aModule, "BASS_Stop", &mStop, true) ||
@@ -66,7 +49,7 @@ BASS_INSTANCE::BASS_INSTANCE()
         return;
     void* aMusicLoad = Platform::FindMusicEntry(aModule, "BASS_MusicLoad");
     if (aMusicLoad == nullptr) {
-        ErrorBox("BASS_MusicLoad function not found in bass.dll");
+        LibraryErrorBox("BASS_MusicLoad function not found in bass.dll");
         return;
     }
     if (!LookUp(aModule, "BASS_MusicPlay", &mMusicPlay, true) ||
@@ -76,7 +59,7 @@ BASS_INSTANCE::BASS_INSTANCE()
         !LookUp(aModule, "BASS_StreamPlay", &mStreamPlay, true))
         return;
     if (mSetGlobalVolumes == nullptr && mSetVolume == nullptr) {
-        ErrorBox("Neither BASS_SetGlobalVolumes or BASS_SetVolume found in bass.dll");
+        LibraryErrorBox("Neither BASS_SetGlobalVolumes or BASS_SetVolume found in bass.dll");
         return;
     }
     mNewerForm = mSetConfig != nullptr;
@@ -98,13 +81,11 @@ BASS_INSTANCE::~BASS_INSTANCE()
 
 BASS_INSTANCE* AcquireBassLibrary()
 {
-    std::lock_guard<std::mutex> aLock(TableLock());
-    return AcquireSharedLibrary(gBassInstance, gBassRefCount, [] { ErrorBox("Can't find bass.dll."); });
+    return AcquireSharedLibrary(gBassInstance, gBassRefCount, [] { LibraryErrorBox("Can't find bass.dll."); });
 }
 
 void ReleaseBassLibrary()
 {
-    std::lock_guard<std::mutex> aLock(TableLock());
     ReleaseSharedLibrary(gBassInstance, gBassRefCount);
 }
 
@@ -329,18 +310,8 @@ void BassMusicInterface::Update()
         BassSongRecord& aRecord = anEntry.second;
         if (aRecord.mVolumeAdd == 0.0)
             continue;
-        double aVolume = aRecord.mVolume + aRecord.mVolumeAdd;
-        if (aVolume > aRecord.mMaxVolume) {
-            aRecord.mVolume = aRecord.mMaxVolume;
-            aRecord.mVolumeAdd = 0.0;
-        } else if (aVolume < 0.0) {
-            aRecord.mVolume = 0.0;
-            aRecord.mVolumeAdd = 0.0;
-            if (aRecord.mStopOnFade)
-                mBass->mChannelStop(ChannelOf(aRecord));
-        } else {
-            aRecord.mVolume = aVolume;
-        }
+        if (StepSongFade(aRecord))
+            mBass->mChannelStop(ChannelOf(aRecord));
         ApplyChannelVolume(aRecord);
     }
 }

@@ -6,7 +6,6 @@
 #include "framework/util/StringUtils.h"
 #include "platform/AudioFormats.h"
 #include "platform/Files.h"
-#include "platform/MessageBox.h"
 #include "platform/MusicLibrary.h"
 
 #include <cstring>
@@ -19,26 +18,10 @@ std::atomic<int32_t> gFModRefCount{0};
 
 namespace {
 
-std::mutex& TableLock()
-{
-    static std::mutex sLock;
-    return sLock;
-}
-
-void ErrorBox(const std::string& theText)
-{
-    Platform::ShowMessageBox("Error", theText, Platform::MessageBoxIcon::Error);
-}
-
 template <class F>
 bool LookUp(void* theModule, const char* theName, F* theField)
 {
-    *theField = reinterpret_cast<F>(Platform::FindMusicEntry(theModule, theName));
-    if (*theField == nullptr) {
-        ErrorBox(FormatString("\"%s\" function not found in fmod.dll", theName));
-        return false;
-    }
-    return true;
+    return LookUpLibraryEntry(theModule, theName, theField, true, std::string("\"") + theName + "\"", "fmod.dll");
 }
 
 } // namespace
@@ -84,13 +67,11 @@ FMOD_INSTANCE::~FMOD_INSTANCE()
 
 FMOD_INSTANCE* AcquireFModLibrary()
 {
-    std::lock_guard<std::mutex> aLock(TableLock());
-    return AcquireSharedLibrary(gFModInstance, gFModRefCount, [] { ErrorBox("Can't find fmod.dll."); });
+    return AcquireSharedLibrary(gFModInstance, gFModRefCount, [] { LibraryErrorBox("Can't find fmod.dll."); });
 }
 
 void ReleaseFModLibrary()
 {
-    std::lock_guard<std::mutex> aLock(TableLock());
     ReleaseSharedLibrary(gFModInstance, gFModRefCount);
 }
 
@@ -421,18 +402,8 @@ void FModMusicInterface::Update()
         FModSongRecord& aRecord = anEntry.second;
         if (aRecord.mVolumeAdd == 0.0)
             continue;
-        double aVolume = aRecord.mVolume + aRecord.mVolumeAdd;
-        if (aVolume > aRecord.mMaxVolume) {
-            aRecord.mVolume = aRecord.mMaxVolume;
-            aRecord.mVolumeAdd = 0.0;
-        } else if (aVolume < 0.0) {
-            aRecord.mVolume = 0.0;
-            aRecord.mVolumeAdd = 0.0;
-            if (aRecord.mStopOnFade)
-                StopSongRecord(anEntry.first, aRecord);
-        } else {
-            aRecord.mVolume = aVolume;
-        }
+        if (StepSongFade(aRecord))
+            StopSongRecord(anEntry.first, aRecord);
         ApplySongVolume(anEntry.first, aRecord);
     }
 }

@@ -30,4 +30,24 @@ public:
     virtual void Update();
 };
 
+// One update's fade step on a song record (mVolume, mVolumeAdd, mMaxVolume, mStopOnFade): the
+// volume moves by mVolumeAdd and the fade ends at mMaxVolume or 0. True when a fade-out has just
+// reached 0 on a song that should then stop.
+template <class Record>
+bool StepSongFade(Record& theRecord)
+{
+    double aVolume = theRecord.mVolume + theRecord.mVolumeAdd;
+    if (aVolume > theRecord.mMaxVolume) {
+        theRecord.mVolume = theRecord.mMaxVolume;
+        theRecord.mVolumeAdd = 0.0;
+    } else if (aVolume < 0.0) {
+        theRecord.mVolume = 0.0;
+        theRecord.mVolumeAdd = 0.0;
+        return theRecord.mStopOnFade;
+    } else {
+        theRecord.mVolume = aVolume;
+    }
+    return false;
+}
+
 } // namespace Quib
