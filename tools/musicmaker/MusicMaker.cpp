@@ -31,7 +31,6 @@
 //   @NAME  @NAME+5  @NAME*2         a phrase, transposed, repeated
 //   |                               a bar line, checked against the meter
 #include <fluidsynth.h>
-#include <vorbis/vorbisenc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -44,6 +43,7 @@
 #include <string>
 #include <vector>
 
+#include "OggVorbisWriter.h"
 #include "ToolSupport.h"
 
 namespace {
@@ -682,74 +682,27 @@ void Render(const Piece& thePiece, const std::string& theSoundFont, std::vector<
 
 // ---- Output ------------------------------------------------------------------------------------
 
-bool WritePage(FILE* theFile, const ogg_page& thePage)
-{
-    return std::fwrite(thePage.header, 1, static_cast<size_t>(thePage.header_len), theFile) ==
-               static_cast<size_t>(thePage.header_len) &&
-           std::fwrite(thePage.body, 1, static_cast<size_t>(thePage.body_len), theFile) == static_cast<size_t>(thePage.body_len);
-}
-
 void WriteOgg(const std::string& thePath, const std::vector<float>& theLeft, const std::vector<float>& theRight,
               const std::string& theNote)
 {
     FILE* aFile = std::fopen(thePath.c_str(), "wb");
     if (aFile == nullptr)
         Fail("cannot write " + thePath);
-    vorbis_info anInfo;
-    vorbis_info_init(&anInfo);
-    if (vorbis_encode_init_vbr(&anInfo, 2, kRate, 0.35f) != 0)
+    Tools::OggVorbisSettings aSettings;
+    aSettings.mChannels = 2;
+    aSettings.mRate = kRate;
+    aSettings.mQuality = 0.35f;
+    aSettings.mSerial = 0x7E55E10;
+    aSettings.mComment = theNote.c_str();
+    aSettings.mChunk = 4096;
+    const Tools::OggVorbisResult aResult = Tools::WriteOggVorbis(
+        aFile, aSettings, static_cast<long>(theLeft.size()), [&](float** theBuffers, long theStart, long theCount) {
+            std::copy_n(theLeft.data() + theStart, theCount, theBuffers[0]);
+            std::copy_n(theRight.data() + theStart, theCount, theBuffers[1]);
+        });
+    if (aResult == Tools::OggVorbisResult::EncoderFailed)
         Fail("the Vorbis encoder does not start");
-    vorbis_comment aComment;
-    vorbis_comment_init(&aComment);
-    vorbis_comment_add_tag(&aComment, "COMMENT", theNote.c_str());
-    vorbis_dsp_state aDsp;
-    vorbis_analysis_init(&aDsp, &anInfo);
-    vorbis_block aBlock;
-    vorbis_block_init(&aDsp, &aBlock);
-    ogg_stream_state aStream;
-    ogg_stream_init(&aStream, 0x7E55E10);
-    ogg_packet aHeader, aCommentPacket, aCodePacket;
-    vorbis_analysis_headerout(&aDsp, &aComment, &aHeader, &aCommentPacket, &aCodePacket);
-    ogg_stream_packetin(&aStream, &aHeader);
-    ogg_stream_packetin(&aStream, &aCommentPacket);
-    ogg_stream_packetin(&aStream, &aCodePacket);
-    ogg_page aPage;
-    bool anOk = true;
-    while (ogg_stream_flush(&aStream, &aPage) != 0)
-        anOk = anOk && WritePage(aFile, aPage);
-    size_t aDone = 0;
-    bool anEnd = false;
-    while (!anEnd) {
-        const size_t aCount = std::min<size_t>(4096, theLeft.size() - aDone);
-        if (aCount == 0) {
-            vorbis_analysis_wrote(&aDsp, 0);
-        } else {
-            float** aBuffer = vorbis_analysis_buffer(&aDsp, static_cast<int>(aCount));
-            std::copy_n(theLeft.data() + aDone, aCount, aBuffer[0]);
-            std::copy_n(theRight.data() + aDone, aCount, aBuffer[1]);
-            vorbis_analysis_wrote(&aDsp, static_cast<int>(aCount));
-            aDone += aCount;
-        }
-        while (vorbis_analysis_blockout(&aDsp, &aBlock) == 1) {
-            vorbis_analysis(&aBlock, nullptr);
-            vorbis_bitrate_addblock(&aBlock);
-            ogg_packet aPacket;
-            while (vorbis_bitrate_flushpacket(&aDsp, &aPacket) != 0) {
-                ogg_stream_packetin(&aStream, &aPacket);
-                while (ogg_stream_pageout(&aStream, &aPage) != 0) {
-                    anOk = anOk && WritePage(aFile, aPage);
-                    if (ogg_page_eos(&aPage))
-                        anEnd = true;
-                }
-            }
-        }
-    }
-    ogg_stream_clear(&aStream);
-    vorbis_block_clear(&aBlock);
-    vorbis_dsp_clear(&aDsp);
-    vorbis_comment_clear(&aComment);
-    vorbis_info_clear(&anInfo);
-    if (std::fclose(aFile) != 0 || !anOk)
+    if (std::fclose(aFile) != 0 || aResult != Tools::OggVorbisResult::Ok)
         Fail("cannot write " + thePath);
 }
 
