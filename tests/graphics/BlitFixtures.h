@@ -1,0 +1,68 @@
+// Memory images the blit tests draw from and onto: plain fills, a sprite and a background whose
+// pixels exercise every compositing branch.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "framework/graphics/MemoryImage.h"
+
+namespace BlitFixtures {
+
+inline std::unique_ptr<Quib::MemoryImage> FromPixels(const std::vector<uint32_t>& thePixels, int32_t theWidth,
+                                                     int32_t theHeight)
+{
+    auto anImage = std::make_unique<Quib::MemoryImage>(nullptr);
+    anImage->SetBits(thePixels.data(), theWidth, theHeight);
+    return anImage;
+}
+
+inline std::unique_ptr<Quib::MemoryImage> MakeImage(int32_t theWidth, int32_t theHeight, uint32_t theFill)
+{
+    return FromPixels(std::vector<uint32_t>(size_t(theWidth) * size_t(theHeight), theFill), theWidth, theHeight);
+}
+
+// A sprite with colour gradients, an opaque core, a translucent band and transparent corners.
+inline std::unique_ptr<Quib::MemoryImage> MakeSprite(int32_t theWidth, int32_t theHeight)
+{
+    std::vector<uint32_t> aPixels(size_t(theWidth) * size_t(theHeight));
+    for (int32_t y = 0; y < theHeight; ++y) {
+        for (int32_t x = 0; x < theWidth; ++x) {
+            uint32_t a = 255;
+            if (y >= theHeight * 3 / 4)
+                a = 96 + uint32_t(x * 150 / theWidth);
+            if ((x < 2 || x >= theWidth - 2) && (y < 2 || y >= theHeight - 2))
+                a = 0;
+            const uint32_t r = uint32_t(40 + x * 215 / std::max(1, theWidth - 1));
+            const uint32_t g = uint32_t(y * 255 / std::max(1, theHeight - 1));
+            const uint32_t b = uint32_t((x ^ y) & 1 ? 220 : 30);
+            aPixels[size_t(y) * size_t(theWidth) + size_t(x)] = (a << 24) | (r << 16) | (g << 8) | b;
+        }
+    }
+    return FromPixels(aPixels, theWidth, theHeight);
+}
+
+// A background of opaque, translucent and transparent tiles, so every compositing branch shows.
+inline std::unique_ptr<Quib::MemoryImage> MakeBackground(int32_t theWidth, int32_t theHeight)
+{
+    std::vector<uint32_t> aPixels(size_t(theWidth) * size_t(theHeight));
+    for (int32_t y = 0; y < theHeight; ++y) {
+        for (int32_t x = 0; x < theWidth; ++x) {
+            const int32_t aTile = (x / 8 + y / 8) % 3;
+            const uint32_t a = aTile == 0 ? 255 : aTile == 1 ? 128 : 0;
+            const uint32_t c = uint32_t(x * 4) & 0xFF;
+            aPixels[size_t(y) * size_t(theWidth) + size_t(x)] = a == 0 ? 0 : (a << 24) | (c << 16) | (0x50 << 8) | (255 - c);
+        }
+    }
+    return FromPixels(aPixels, theWidth, theHeight);
+}
+
+inline std::vector<uint32_t> PixelsOf(Quib::MemoryImage& theImage)
+{
+    const uint32_t* aBits = theImage.GetBits();
+    return std::vector<uint32_t>(aBits, aBits + size_t(theImage.mWidth) * size_t(theImage.mHeight));
+}
+
+} // namespace BlitFixtures
