@@ -15,6 +15,7 @@
 #include "framework/app/CrashHandler.h"
 #include "framework/app/CrashReporter.h"
 #include "framework/app/LaunchOptions.h"
+#include "framework/app/LaunchServices.h"
 #include "game/GameApp.h"
 #include "platform/Audio.h"
 #include "platform/BackEnds.h"
@@ -89,22 +90,11 @@ int main(int argc, char** argv)
     }
     Platform::RegisterSdlBackEnds();
     Platform::RegisterSdlAudioBackEnd();
-    std::unique_ptr<Platform::WindowSystem> aWindows = Platform::CreateWindowSystem(aLaunch.BackEnd(), &anError);
-    if (aWindows == nullptr) {
+    Quib::LaunchServices aServices;
+    if (!aServices.Start(aLaunch, &anError)) {
         std::fprintf(stderr, "tesselon: %s\n", anError.c_str());
         return 1;
     }
-    const bool isHeadless = std::string(aWindows->Name()) == "headless";
-    Platform::InstallWindowSystem(aWindows.get());
-    std::unique_ptr<Platform::MessageBoxService> aBoxes = Platform::CreateMessageBoxes(aWindows->Name(), &anError);
-    if (aBoxes != nullptr)
-        Platform::InstallMessageBoxes(aBoxes.get());
-    std::unique_ptr<Platform::AudioDevice> anAudio = Platform::CreateAudioDevice(isHeadless ? "null" : "", &anError);
-    if (anAudio != nullptr)
-        Platform::InstallAudioDevice(anAudio.get());
-    Platform::VirtualClock aVirtualClock;
-    if (aLaunch.UsesVirtualClock(isHeadless))
-        Platform::InstallClock(&aVirtualClock);
 
     // Started by the crash handler of a copy that failed: show its report. Otherwise a failure
     // of this copy leaves a report in the player's folder and starts that reporter.
@@ -114,12 +104,8 @@ int main(int argc, char** argv)
     } else {
         if (!Quib::CrashHandler::Install())
             std::fprintf(stderr, "tesselon: no folder for crash reports; a crash will not be reported\n");
-        anExitCode = RunGame(aLaunch, argc, argv, *aWindows);
+        anExitCode = RunGame(aLaunch, argc, argv, aServices.Windows());
     }
 
-    Platform::InstallClock(nullptr);
-    Platform::InstallAudioDevice(nullptr);
-    Platform::InstallMessageBoxes(nullptr);
-    Platform::InstallWindowSystem(nullptr);
     return anExitCode;
 }

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "framework/app/LaunchOptions.h"
+#include "framework/app/LaunchServices.h"
 #include "framework/app/QuibApp.h"
 #include "examples/showcase/FrameworkDemo.h"
 #include "platform/Audio.h"
@@ -96,25 +97,14 @@ int main(int argc, char** argv)
 
     Platform::RegisterSdlBackEnds();
     Platform::RegisterSdlAudioBackEnd();
-    std::unique_ptr<Platform::WindowSystem> aWindows = Platform::CreateWindowSystem(aLaunch.BackEnd(), &anError);
-    if (aWindows == nullptr) {
+    Quib::LaunchServices aServices;
+    if (!aServices.Start(aLaunch, &anError)) {
         std::fprintf(stderr, "tesselon-showcase: %s\n", anError.c_str());
         return 1;
     }
-    const bool isHeadless = std::string(aWindows->Name()) == "headless";
-    Platform::InstallWindowSystem(aWindows.get());
-    std::unique_ptr<Platform::MessageBoxService> aBoxes = Platform::CreateMessageBoxes(aWindows->Name(), &anError);
-    if (aBoxes != nullptr)
-        Platform::InstallMessageBoxes(aBoxes.get());
-    std::unique_ptr<Platform::AudioDevice> anAudio = Platform::CreateAudioDevice(isHeadless ? "null" : "", &anError);
-    if (anAudio != nullptr)
-        Platform::InstallAudioDevice(anAudio.get());
-    Platform::VirtualClock aVirtualClock;
-    if (aLaunch.UsesVirtualClock(isHeadless))
-        Platform::InstallClock(&aVirtualClock);
 
-    if (isHeadless && (!anOptions.mClicks.empty() || !anOptions.mType.empty())) {
-        auto* aHeadless = static_cast<Platform::HeadlessWindowSystem*>(aWindows.get());
+    if (aServices.IsHeadless() && (!anOptions.mClicks.empty() || !anOptions.mType.empty())) {
+        auto* aHeadless = static_cast<Platform::HeadlessWindowSystem*>(&aServices.Windows());
         namespace Msg = Platform::MessageId;
         uint32_t aTime = 500;
         for (const auto& aClick : anOptions.mClicks) {
@@ -155,7 +145,7 @@ int main(int argc, char** argv)
             anExitCode = Quib::ExitCodeOf(anApp.mExitStatus);
             if (anExitCode == 0 && (anOptions.mCheck || !aLaunch.mFrame.empty())) {
                 anApp.DrawFinalFrame();
-                std::shared_ptr<Platform::Surface> aPrimary = aWindows->GetDisplay().Primary();
+                std::shared_ptr<Platform::Surface> aPrimary = aServices.Windows().GetDisplay().Primary();
                 if (aPrimary == nullptr) {
                     std::fprintf(stderr, "tesselon-showcase: no frame to check\n");
                     anExitCode = 3;
@@ -181,7 +171,7 @@ int main(int argc, char** argv)
                             anEvents += (anEvents.empty() ? "" : "|") + anEvent;
                         // Every click that played a sound reached the device (headless: its log).
                         int aStarted = -1;
-                        if (auto* aNull = dynamic_cast<Platform::NullAudioDevice*>(anAudio.get()))
+                        if (auto* aNull = dynamic_cast<Platform::NullAudioDevice*>(aServices.Audio()))
                             aStarted = static_cast<int>(aNull->StartedSounds().size());
                         std::printf("tesselon-showcase: %d updates, %d draws, %d tiles on, %d sounds played (%d started), "
                                     "music %s%s, frame %s\n",
@@ -205,9 +195,5 @@ int main(int argc, char** argv)
         }
     }
 
-    Platform::InstallClock(nullptr);
-    Platform::InstallAudioDevice(nullptr);
-    Platform::InstallMessageBoxes(nullptr);
-    Platform::InstallWindowSystem(nullptr);
     return anExitCode;
 }
