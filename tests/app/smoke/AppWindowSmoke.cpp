@@ -5,14 +5,12 @@
 // the program's state says it drew, scaled by a whole number.
 //
 //   app_window_smoke        under xvfb-run (run-app-smoke.sh); APP_SMOKE_DUMP=folder keeps the PNG
-#include <chrono>
 #include <cstdio>
 #include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "examples/showcase/FrameworkDemo.h"
@@ -23,6 +21,8 @@
 #include "platform/headless/NullAudio.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlBackEnds.h"
+
+#include "tests/support/SdlSmoke.h"
 
 #include <SDL.h>
 // X's headers last: their macros (None, Status, ...) would clash with names above.
@@ -53,11 +53,11 @@ public:
         else if (anIndex >= 0 && anIndex < 5 && aStep % 20 == 5)
             Push(SDL_MOUSEBUTTONUP, kClicks[anIndex][0], kClicks[anIndex][1]);
         else if (aStep == 130)
-            Type("Go");
+            TestSupport::PushText(*mSystem, "Go");
         else if (aStep == 140)
-            PushKey(SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN);
+            TestSupport::PushKey(*mSystem, SDL_KEYDOWN, SDLK_RETURN, SDL_SCANCODE_RETURN);
         else if (aStep == 142)
-            PushKey(SDL_KEYUP, SDLK_RETURN, SDL_SCANCODE_RETURN);
+            TestSupport::PushKey(*mSystem, SDL_KEYUP, SDLK_RETURN, SDL_SCANCODE_RETURN);
         else if (aStep >= 200)
             Shutdown();
     }
@@ -65,45 +65,8 @@ public:
 private:
     void Push(uint32_t theType, int x, int y)
     {
-        const Platform::FrameMapping& aMap = mSystem->Mapping();
-        int aWindowX = aMap.mOffsetX + x * aMap.mScale + aMap.mScale / 2;
-        int aWindowY = aMap.mOffsetY + y * aMap.mScale + aMap.mScale / 2;
-        Uint32 anId = SDL_GetWindowID(mSystem->NativeWindow());
-        SDL_Event aMove{};
-        aMove.type = SDL_MOUSEMOTION;
-        aMove.motion.windowID = anId;
-        aMove.motion.x = aWindowX;
-        aMove.motion.y = aWindowY;
-        SDL_PushEvent(&aMove);
-        SDL_Event anEvent{};
-        anEvent.type = theType;
-        anEvent.button.windowID = anId;
-        anEvent.button.button = SDL_BUTTON_LEFT;
-        anEvent.button.state = theType == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        anEvent.button.clicks = 1;
-        anEvent.button.x = aWindowX;
-        anEvent.button.y = aWindowY;
-        SDL_PushEvent(&anEvent);
-    }
-
-    void Type(const char* theText)
-    {
-        SDL_Event anEvent{};
-        anEvent.type = SDL_TEXTINPUT;
-        anEvent.text.windowID = SDL_GetWindowID(mSystem->NativeWindow());
-        std::snprintf(anEvent.text.text, sizeof(anEvent.text.text), "%s", theText);
-        SDL_PushEvent(&anEvent);
-    }
-
-    void PushKey(uint32_t theType, SDL_Keycode theKey, SDL_Scancode theScanCode)
-    {
-        SDL_Event anEvent{};
-        anEvent.type = theType;
-        anEvent.key.windowID = SDL_GetWindowID(mSystem->NativeWindow());
-        anEvent.key.state = theType == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        anEvent.key.keysym.sym = theKey;
-        anEvent.key.keysym.scancode = theScanCode;
-        SDL_PushEvent(&anEvent);
+        TestSupport::PushMouseMotion(*mSystem, x, y);
+        TestSupport::PushMouseButton(*mSystem, theType, x, y);
     }
 
     Platform::SdlWindowSystem* mSystem;
@@ -226,16 +189,7 @@ int main()
                 anExit = 1;
             }
             std::printf("app_window_smoke: events %s, %d voices started, music looped\n", anEvents.c_str(), aStarted);
-            // Shut-down hid the window: show it again with the last state drawn, then look.
-            aSystem->Show(Platform::ShowMode::Normal);
-            anApp.DrawFinalFrame();
-            for (int i = 0; i < 10; ++i) {
-                aSystem->PumpEvents();
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-            aSystem->GetDisplay().Present(true);
-            aSystem->PumpEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            TestSupport::ShowFinalFrame(*aSystem, anApp);
             std::vector<uint32_t> aPixels;
             int aWidth = 0;
             int aHeight = 0;

@@ -7,13 +7,11 @@
 //   game_window_smoke DATAFOLDER      under xvfb-run (run-game-smoke.sh); GAME_SMOKE_DUMP=folder
 //                                     keeps the screenshot. Exit 77 (skipped) without the data.
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "framework/graphics/MemoryImage.h"
@@ -30,6 +28,8 @@
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlBackEnds.h"
 #include "puzzle/UserManager.h"
+
+#include "tests/support/SdlSmoke.h"
 
 #include <SDL.h>
 // X's headers last: their macros (None, Status, ...) would clash with names above.
@@ -56,7 +56,7 @@ public:
             Click(320, 453);
         } else if (mMainMenu != nullptr && mTypedAt < 0 && GetDialog(DIALOG_NEW_USER) != nullptr) {
             mTypedAt = mSteps;
-            Type("Smoke");
+            TestSupport::PushText(*mSystem, "Smoke");
         } else if (mTypedAt > 0 && mSteps == mTypedAt + 20) {
             Key(SDL_KEYDOWN);
             Key(SDL_KEYUP);
@@ -73,48 +73,12 @@ public:
 private:
     void Click(int x, int y)
     {
-        const Platform::FrameMapping& aMap = mSystem->Mapping();
-        int aWindowX = aMap.mOffsetX + x * aMap.mScale + aMap.mScale / 2;
-        int aWindowY = aMap.mOffsetY + y * aMap.mScale + aMap.mScale / 2;
-        Uint32 anId = SDL_GetWindowID(mSystem->NativeWindow());
-        SDL_Event aMove{};
-        aMove.type = SDL_MOUSEMOTION;
-        aMove.motion.windowID = anId;
-        aMove.motion.x = aWindowX;
-        aMove.motion.y = aWindowY;
-        SDL_PushEvent(&aMove);
-        for (Uint32 aType : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-            SDL_Event anEvent{};
-            anEvent.type = aType;
-            anEvent.button.windowID = anId;
-            anEvent.button.button = SDL_BUTTON_LEFT;
-            anEvent.button.state = aType == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-            anEvent.button.clicks = 1;
-            anEvent.button.x = aWindowX;
-            anEvent.button.y = aWindowY;
-            SDL_PushEvent(&anEvent);
-        }
+        TestSupport::PushMouseMotion(*mSystem, x, y);
+        TestSupport::PushMouseButton(*mSystem, SDL_MOUSEBUTTONDOWN, x, y);
+        TestSupport::PushMouseButton(*mSystem, SDL_MOUSEBUTTONUP, x, y);
     }
 
-    void Type(const char* theText)
-    {
-        SDL_Event anEvent{};
-        anEvent.type = SDL_TEXTINPUT;
-        anEvent.text.windowID = SDL_GetWindowID(mSystem->NativeWindow());
-        std::snprintf(anEvent.text.text, sizeof(anEvent.text.text), "%s", theText);
-        SDL_PushEvent(&anEvent);
-    }
-
-    void Key(Uint32 theType)
-    {
-        SDL_Event anEvent{};
-        anEvent.type = theType;
-        anEvent.key.windowID = SDL_GetWindowID(mSystem->NativeWindow());
-        anEvent.key.state = theType == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        anEvent.key.keysym.sym = SDLK_RETURN;
-        anEvent.key.keysym.scancode = SDL_SCANCODE_RETURN;
-        SDL_PushEvent(&anEvent);
-    }
+    void Key(Uint32 theType) { TestSupport::PushKey(*mSystem, theType, SDLK_RETURN, SDL_SCANCODE_RETURN); }
 
     Platform::SdlWindowSystem* mSystem;
     int mSteps = 0;
@@ -203,16 +167,7 @@ int main(int argc, char** argv)
                              !aGame.mProblem.empty() ? aGame.mProblem.c_str() : "no main menu with the new player");
                 anExit = 1;
             } else {
-                // Shut-down hid the window: show it again with the menu drawn, then look.
-                aSystem->Show(Platform::ShowMode::Normal);
-                aGame.DrawFinalFrame();
-                for (int i = 0; i < 10; ++i) {
-                    aSystem->PumpEvents();
-                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                }
-                aSystem->GetDisplay().Present(true);
-                aSystem->PumpEvents();
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                TestSupport::ShowFinalFrame(*aSystem, aGame);
                 Platform::PresentedFrame aFrame = Platform::FrameOfSurface(*aSystem->GetDisplay().Primary());
                 std::vector<uint32_t> aPixels;
                 int aWidth = 0;
