@@ -1,18 +1,78 @@
-// What the window smoke tests do to a real SDL2 window: input pushed through SDL's own event
-// queue at frame coordinates, and the last frame shown again for a screenshot. Header-only: only
+// What the window smoke tests run on and do to a real SDL2 window: the devices they install, input
+// pushed through SDL's own event queue at frame coordinates, and the last frame shown again for a
+// screenshot. Header-only: only
 // the programs that link SDL include it.
 #pragma once
 
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
+#include <string>
 #include <thread>
 
+#include "platform/Audio.h"
+#include "platform/MessageBox.h"
+#include "platform/headless/HeadlessMessageBoxes.h"
+#include "platform/headless/NullAudio.h"
+#include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlBackEnds.h"
 
 #include <SDL.h>
 
 namespace TestSupport {
+
+// What a window smoke test runs on: the SDL window system, message boxes that are only recorded,
+// and SDL's audio (its dummy driver under the scripts, playing in real time) or, on a machine
+// without it, the null device. Installed by Open, taken down by Close or at the end.
+class SmokeStage {
+public:
+    SmokeStage() = default;
+    SmokeStage(const SmokeStage&) = delete;
+    SmokeStage& operator=(const SmokeStage&) = delete;
+    ~SmokeStage() { Close(); }
+
+    // False, after saying why on stderr under theProgram's name, when no window system starts.
+    bool Open(const char* theProgram)
+    {
+        Platform::RegisterSdlBackEnds();
+        std::string anError;
+        mSystem = std::make_unique<Platform::SdlWindowSystem>();
+        if (!mSystem->Initialize(&anError)) {
+            std::fprintf(stderr, "%s: %s\n", theProgram, anError.c_str());
+            return false;
+        }
+        Platform::InstallWindowSystem(mSystem.get());
+        Platform::InstallMessageBoxes(&mBoxes);
+        Platform::RegisterSdlAudioBackEnd();
+        mAudio = Platform::CreateAudioDevice("", &anError);
+        if (mAudio == nullptr)
+            mAudio = std::make_unique<Platform::NullAudioDevice>();
+        Platform::InstallAudioDevice(mAudio.get());
+        mOpen = true;
+        return true;
+    }
+
+    void Close()
+    {
+        if (!mOpen)
+            return;
+        Platform::InstallAudioDevice(nullptr);
+        Platform::InstallMessageBoxes(nullptr);
+        Platform::InstallWindowSystem(nullptr);
+        mOpen = false;
+    }
+
+    Platform::SdlWindowSystem* System() { return mSystem.get(); }
+    Platform::HeadlessMessageBoxes& Boxes() { return mBoxes; }
+    Platform::AudioDevice& Audio() { return *mAudio; }
+
+private:
+    std::unique_ptr<Platform::SdlWindowSystem> mSystem;
+    Platform::HeadlessMessageBoxes mBoxes;
+    std::unique_ptr<Platform::AudioDevice> mAudio;
+    bool mOpen = false;
+};
 
 // The window pixel under the middle of frame pixel (theX, theY) at the window's scale.
 inline void WindowPointOf(const Platform::SdlWindowSystem& theSystem, int theX, int theY, int* theWindowX,

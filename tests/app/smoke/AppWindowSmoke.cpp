@@ -128,32 +128,21 @@ bool CheckScreen(const FrameworkDemo& theApp, const std::vector<uint32_t>& thePi
 
 int main()
 {
-    Platform::RegisterSdlBackEnds();
-    std::string anError;
-    auto aSystem = std::make_unique<Platform::SdlWindowSystem>();
-    if (!aSystem->Initialize(&anError)) {
-        std::fprintf(stderr, "app_window_smoke: %s\n", anError.c_str());
+    // The null device, where SDL's audio is missing, keeps its own log of started voices.
+    TestSupport::SmokeStage aStage;
+    if (!aStage.Open("app_window_smoke"))
         return 1;
-    }
-    Platform::InstallWindowSystem(aSystem.get());
-    Platform::HeadlessMessageBoxes aBoxes;
-    Platform::InstallMessageBoxes(&aBoxes);
-    // SDL's audio (its dummy driver under the script) plays the mix in real time; a machine
-    // without it falls back to the null device, whose log then counts.
-    Platform::RegisterSdlAudioBackEnd();
-    std::unique_ptr<Platform::AudioDevice> anAudio = Platform::CreateAudioDevice("", &anError);
-    if (anAudio == nullptr)
-        anAudio = std::make_unique<Platform::NullAudioDevice>();
+    Platform::SdlWindowSystem* aSystem = aStage.System();
+    Platform::AudioDevice* anAudio = &aStage.Audio();
     std::atomic<int> aStartCount{0};
-    auto* aNullAudio = dynamic_cast<Platform::NullAudioDevice*>(anAudio.get());
+    auto* aNullAudio = dynamic_cast<Platform::NullAudioDevice*>(anAudio);
     if (aNullAudio == nullptr)
         anAudio->Mixer().SetStartHook(&CountStart, &aStartCount);
-    Platform::InstallAudioDevice(anAudio.get());
     std::printf("app_window_smoke: audio device %s\n", anAudio->Name());
 
     int anExit = 0;
     {
-        ClickingDemo anApp(aSystem.get());
+        ClickingDemo anApp(aSystem);
         anApp.SetCommandLine("app_window_smoke");
         Quib::AppStatus aStatus = anApp.Init();
         if (aStatus != Quib::AppStatus::Ok) {
@@ -204,8 +193,6 @@ int main()
             }
         }
     }
-    Platform::InstallAudioDevice(nullptr);
-    Platform::InstallMessageBoxes(nullptr);
-    Platform::InstallWindowSystem(nullptr);
+    aStage.Close();
     return anExit;
 }

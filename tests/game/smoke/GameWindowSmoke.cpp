@@ -130,25 +130,15 @@ int main(int argc, char** argv)
         return 1;
     GameApp::UseUserFolder(aScratch);
 
-    Platform::RegisterSdlBackEnds();
-    std::string anError;
-    auto aSystem = std::make_unique<Platform::SdlWindowSystem>();
-    if (!aSystem->Initialize(&anError)) {
-        std::fprintf(stderr, "game_window_smoke: %s\n", anError.c_str());
+    TestSupport::SmokeStage aStage;
+    if (!aStage.Open("game_window_smoke"))
         return 1;
-    }
-    Platform::InstallWindowSystem(aSystem.get());
-    Platform::HeadlessMessageBoxes aBoxes;
-    Platform::InstallMessageBoxes(&aBoxes);
-    Platform::RegisterSdlAudioBackEnd();
-    std::unique_ptr<Platform::AudioDevice> anAudio = Platform::CreateAudioDevice("", &anError);
-    if (anAudio == nullptr)
-        anAudio = std::make_unique<Platform::NullAudioDevice>();
-    Platform::InstallAudioDevice(anAudio.get());
+    Platform::SdlWindowSystem* aSystem = aStage.System();
+    Platform::HeadlessMessageBoxes& aBoxes = aStage.Boxes();
 
     int anExit = 0;
     {
-        PlayingGame aGame(aSystem.get());
+        PlayingGame aGame(aSystem);
         aGame.mStayHere = true;
         aGame.SetCommandLine("game_window_smoke");
         Quib::AppStatus aStatus = aGame.Init();
@@ -215,9 +205,7 @@ int main(int argc, char** argv)
             }
         }
     }
-    Platform::InstallAudioDevice(nullptr);
-    Platform::InstallMessageBoxes(nullptr);
-    Platform::InstallWindowSystem(nullptr);
+    aStage.Close();
     Platform::SetWritableFolder("");
     std::error_code anIgnored;
     std::filesystem::remove_all(aScratch, anIgnored);
