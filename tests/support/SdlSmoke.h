@@ -1,7 +1,6 @@
 // What the window smoke tests run on and do to a real SDL2 window: the devices they install, input
 // pushed through SDL's own event queue at frame coordinates, and the last frame shown again for a
-// screenshot. Header-only: only
-// the programs that link SDL include it.
+// screenshot. Header-only: only the programs that link SDL include it.
 #pragma once
 
 #include <chrono>
