@@ -12,6 +12,18 @@
 
 namespace DisplayTest {
 
+// The surface layouts the pixel loops are checked in, named for the test names.
+struct FormatCase {
+    const char* mName;
+    Platform::PixelFormat mFormat;
+};
+
+inline const FormatCase kFormats[] = {
+    {"565", Platform::PixelFormat::Rgb565()},
+    {"555", Platform::PixelFormat::Rgb555()},
+    {"8888", Platform::PixelFormat::Xrgb8888()},
+};
+
 // A display device whose surfaces are made in theFormat, without opening a screen (so formats the
 // platform's screens never have, like 5-5-5, can be drawn on).
 struct FormatDisplay {

@@ -16,20 +16,11 @@
 #include "tests/graphics/DisplayTestSupport.h"
 
 using namespace Quib;
+using DisplayTest::FormatCase;
 using DisplayTest::FormatDisplay;
+using DisplayTest::kFormats;
 
 namespace {
-
-struct FormatCase {
-    const char* mName;
-    Platform::PixelFormat mFormat;
-};
-
-const FormatCase kFormats[] = {
-    {"565", Platform::PixelFormat::Rgb565()},
-    {"555", Platform::PixelFormat::Rgb555()},
-    {"8888", Platform::PixelFormat::Xrgb8888()},
-};
 
 constexpr int32_t kW = 67;
 constexpr int32_t kH = 23;

@@ -12,22 +12,13 @@
 #include "tests/support/Golden.h"
 
 using namespace Quib;
+using DisplayTest::FormatCase;
 using DisplayTest::FormatDisplay;
+using DisplayTest::kFormats;
 using DisplayTest::SurfaceImage;
 using DisplayTest::SurfaceValue;
 
 namespace {
-
-struct FormatCase {
-    const char* mName;
-    Platform::PixelFormat mFormat;
-};
-
-const FormatCase kFormats[] = {
-    {"565", Platform::PixelFormat::Rgb565()},
-    {"555", Platform::PixelFormat::Rgb555()},
-    {"8888", Platform::PixelFormat::Xrgb8888()},
-};
 
 class SurfaceLoopFormat : public ::testing::TestWithParam<FormatCase> {};
 
