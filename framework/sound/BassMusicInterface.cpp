@@ -5,6 +5,7 @@
 #include "framework/util/StringUtils.h"
 #include "platform/Audio.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace Quib {
@@ -116,7 +117,6 @@ BassMusicInterface::~BassMusicInterface()
         ReleaseBassLibrary();
         mBass = nullptr;
     }
-    mSongs.clear();
 }
 
 uint32_t BassMusicInterface::ChannelOf(const BassSongRecord& theRecord)
@@ -124,9 +124,27 @@ uint32_t BassMusicInterface::ChannelOf(const BassSongRecord& theRecord)
     return theRecord.mHMusic != 0 ? theRecord.mHMusic : theRecord.mHStream;
 }
 
-void BassMusicInterface::ApplyChannelVolume(const BassSongRecord& theRecord)
+void BassMusicInterface::ApplySongVolume(int, const BassSongRecord& theRecord)
 {
     mBass->mChannelSetAttributes(ChannelOf(theRecord), -1, static_cast<int>(theRecord.mVolume * 100), -101);
+}
+
+void BassMusicInterface::StopSongRecord(int, const BassSongRecord& theRecord)
+{
+    mBass->mChannelStop(ChannelOf(theRecord));
+}
+
+void BassMusicInterface::PauseSongRecord(int, const BassSongRecord& theRecord, bool thePaused)
+{
+    if (thePaused)
+        mBass->mChannelPause(ChannelOf(theRecord));
+    else
+        mBass->mChannelResume(ChannelOf(theRecord));
+}
+
+bool BassMusicInterface::IsSongRecordPlaying(int, const BassSongRecord& theRecord)
+{
+    return mBass->mChannelIsActive(ChannelOf(theRecord)) == 1;
 }
 
 bool BassMusicInterface::LoadMusic(int theSongId, const std::string& theFileName)
@@ -146,8 +164,7 @@ bool BassMusicInterface::LoadMusic(int theSongId, const std::string& theFileName
         if (aRecord.mHMusic == 0)
             return false;
     }
-    std::lock_guard<std::recursive_mutex> aLock(mLock);
-    if (!mSongs.emplace(theSongId, aRecord).second && aRecord.mHStream != 0)
+    if (!AddSong(theSongId, aRecord) && aRecord.mHStream != 0)
         mBass->mStreamFree(aRecord.mHStream);   // the id keeps its first song; drop the new stream
     return true;
 }
@@ -171,115 +188,41 @@ void BassMusicInterface::StartSong(const BassSongRecord& theRecord, int theOffse
 
 void BassMusicInterface::PlayMusic(int theSongId, int theOffset, bool theNoLoop)
 {
-    std::lock_guard<std::recursive_mutex> aLock(mLock);
-    auto anIt = mSongs.find(theSongId);
-    if (anIt == mSongs.end())
-        return;
-    BassSongRecord& aRecord = anIt->second;
-    aRecord.mVolume = aRecord.mMaxVolume;
-    aRecord.mVolumeAdd = 0.0;
-    aRecord.mStopOnFade = theNoLoop;
-    ApplyChannelVolume(aRecord);
-    StartSong(aRecord, theOffset, theNoLoop, false);
-}
-
-void BassMusicInterface::StopMusic(int theSongId)
-{
-    std::lock_guard<std::recursive_mutex> aLock(mLock);
-    auto anIt = mSongs.find(theSongId);
-    if (anIt == mSongs.end())
-        return;
-    anIt->second.mVolume = 0.0;
-    mBass->mChannelStop(ChannelOf(anIt->second));
-}
-
-void BassMusicInterface::StopAllMusic()
-{
-    std::lock_guard<std::recursive_mutex> aLock(mLock);
-    for (auto& anEntry : mSongs) {
-        anEntry.second.mVolume = 0.0;
-        mBass->mChannelStop(ChannelOf(anEntry.second));
-    }
-}
-
-void BassMusicInterface::PauseMusic(int theSongId)
-{
-    std::lock_guard<std::recursive_mutex> aLock(mLock);
-    auto anIt = mSongs.find(theSongId);
-    if (anIt != mSongs.end())
-        mBass->mChannelPause(ChannelOf(anIt->second));
-}
-
-void BassMusicInterface::ResumeMusic(int theSongId)
-{
-    std::lock_guard<std::recursive_mutex> aLock(mLock);
-    auto anIt = mSongs.find(theSongId);
-    if (anIt != mSongs.end())
-        mBass->mChannelResume(ChannelOf(anIt->second));
+    WithSong(theSongId, [&](BassSongRecord& theRecord) {
+        theRecord.mVolume = theRecord.mMaxVolume;
+        theRecord.mVolumeAdd = 0.0;
+        theRecord.mStopOnFade = theNoLoop;
+        ApplySongVolume(theSongId, theRecord);
+        StartSong(theRecord, theOffset, theNoLoop, false);
+    });
 }
 
 void BassMusicInterface::FadeIn(int theSongId, int theOffset, double theSpeed, bool theNoLoop)
 {
-    std::lock_guard<std::recursive_mutex> aLock(mLock);
-    auto anIt = mSongs.find(theSongId);
-    if (anIt == mSongs.end())
-        return;
-    BassSongRecord& aRecord = anIt->second;
-    aRecord.mVolumeAdd = theSpeed;
-    aRecord.mStopOnFade = theNoLoop;
-    ApplyChannelVolume(aRecord);
-    StartSong(aRecord, theOffset, theNoLoop, true);
+    WithSong(theSongId, [&](BassSongRecord& theRecord) {
+        theRecord.mVolumeAdd = theSpeed;
+        theRecord.mStopOnFade = theNoLoop;
+        ApplySongVolume(theSongId, theRecord);
+        StartSong(theRecord, theOffset, theNoLoop, true);
+    });
 }
 
 void BassMusicInterface::FadeOut(int theSongId, bool theStopSong, double theSpeed)
 {
-    std::lock_guard<std::recursive_mutex> aLock(mLock);
-    auto anIt = mSongs.find(theSongId);
-    if (anIt == mSongs.end())
-        return;
-    if (anIt->second.mVolume != 0.0)
-        anIt->second.mVolumeAdd = -theSpeed;
-    anIt->second.mStopOnFade = theStopSong;
-}
-
-void BassMusicInterface::FadeOutAll(bool theStopSong, double theSpeed)
-{
-    std::lock_guard<std::recursive_mutex> aLock(mLock);
-    for (auto& anEntry : mSongs) {
-        anEntry.second.mVolumeAdd = -theSpeed;
-        anEntry.second.mStopOnFade = theStopSong;
-    }
-}
-
-void BassMusicInterface::SetSongVolume(int theSongId, double theVolume)
-{
-    std::lock_guard<std::recursive_mutex> aLock(mLock);
-    auto anIt = mSongs.find(theSongId);
-    if (anIt == mSongs.end())
-        return;
-    anIt->second.mVolume = theVolume;
-    ApplyChannelVolume(anIt->second);
+    WithSong(theSongId, [&](BassSongRecord& theRecord) {
+        if (theRecord.mVolume != 0.0)
+            theRecord.mVolumeAdd = -theSpeed;
+        theRecord.mStopOnFade = theStopSong;
+    });
 }
 
 void BassMusicInterface::SetSongMaxVolume(int theSongId, double theMaxVolume)
 {
-    std::lock_guard<std::recursive_mutex> aLock(mLock);
-    auto anIt = mSongs.find(theSongId);
-    if (anIt == mSongs.end())
-        return;
-    BassSongRecord& aRecord = anIt->second;
-    aRecord.mMaxVolume = theMaxVolume;
-    aRecord.mVolume = std::min(theMaxVolume, aRecord.mVolume);
-    ApplyChannelVolume(aRecord);
-}
-
-bool BassMusicInterface::IsPlaying(int theSongId)
-{
-    std::lock_guard<std::recursive_mutex> aLock(mLock);
-    auto anIt = mSongs.find(theSongId);
-    if (anIt == mSongs.end())
-        return false;
-    return mBass->mChannelIsActive(ChannelOf(anIt->second)) == 1;
+    WithSong(theSongId, [&](BassSongRecord& theRecord) {
+        theRecord.mMaxVolume = theMaxVolume;
+        theRecord.mVolume = std::min(theMaxVolume, theRecord.mVolume);
+        ApplySongVolume(theSongId, theRecord);
+    });
 }
 
 void BassMusicInterface::SetVolume(double theVolume)
@@ -297,33 +240,9 @@ void BassMusicInterface::SetVolume(double theVolume)
 
 void BassMusicInterface::SetMusicAmplify(int theSongId, double theAmp)
 {
-    std::lock_guard<std::recursive_mutex> aLock(mLock);
-    auto anIt = mSongs.find(theSongId);
-    if (anIt != mSongs.end())
-        mBass->mMusicSetAmplify(ChannelOf(anIt->second), static_cast<int>(theAmp * 100));
-}
-
-void BassMusicInterface::Update()
-{
-    std::lock_guard<std::recursive_mutex> aLock(mLock);
-    for (auto& anEntry : mSongs) {
-        BassSongRecord& aRecord = anEntry.second;
-        if (aRecord.mVolumeAdd == 0.0)
-            continue;
-        if (StepSongFade(aRecord))
-            mBass->mChannelStop(ChannelOf(aRecord));
-        ApplyChannelVolume(aRecord);
-    }
-}
-
-bool BassMusicInterface::GetSongRecord(int theSongId, BassSongRecord* theRecord)
-{
-    std::lock_guard<std::recursive_mutex> aLock(mLock);
-    auto anIt = mSongs.find(theSongId);
-    if (anIt == mSongs.end())
-        return false;
-    *theRecord = anIt->second;
-    return true;
+    WithSong(theSongId, [&](BassSongRecord& theRecord) {
+        mBass->mMusicSetAmplify(ChannelOf(theRecord), static_cast<int>(theAmp * 100));
+    });
 }
 
 } // namespace Quib

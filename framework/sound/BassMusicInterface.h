@@ -1,14 +1,12 @@
 // Music on the run-time music library "bass.dll": its entry-point table and the interface on it.
 #pragma once
 
-#include "framework/sound/MusicInterface.h"
+#include "framework/sound/LibraryMusicInterface.h"
 
 #include "platform/MusicLibrary.h"
 
 #include <atomic>
 #include <cstdint>
-#include <map>
-#include <mutex>
 
 namespace Platform {
 class AudioDevice;
@@ -74,9 +72,8 @@ struct BassSongRecord {
     bool mStopOnFade = false;  // stop the channel when a fade-out reaches 0
 };
 
-// Songs of ".wav", ".ogg" and ".mp3" files are streams, anything else a module. Every operation
-// may be called from the loading thread and the main thread: the song map is guarded.
-class BassMusicInterface : public MusicInterface {
+// Songs of ".wav", ".ogg" and ".mp3" files are streams, anything else a module.
+class BassMusicInterface : public LibraryMusicInterface<BassSongRecord> {
 public:
     // theDevice: where the library plays (null: the audio device in use).
     explicit BassMusicInterface(Platform::AudioDevice* theDevice = nullptr);
@@ -84,34 +81,29 @@ public:
 
     bool LoadMusic(int theSongId, const std::string& theFileName) override;
     void PlayMusic(int theSongId, int theOffset, bool theNoLoop) override;
-    void StopMusic(int theSongId) override;
-    void PauseMusic(int theSongId) override;
-    void ResumeMusic(int theSongId) override;
-    void StopAllMusic() override;
     void FadeIn(int theSongId, int theOffset, double theSpeed, bool theNoLoop) override;
+    // A song at volume 0 keeps the step it has (a fade-in that has not begun goes on); only
+    // the stop flag is taken.
     void FadeOut(int theSongId, bool theStopSong, double theSpeed) override;
-    void FadeOutAll(bool theStopSong, double theSpeed) override;
-    void SetSongVolume(int theSongId, double theVolume) override;
     void SetSongMaxVolume(int theSongId, double theMaxVolume) override;
-    bool IsPlaying(int theSongId) override;
     void SetVolume(double theVolume) override;
     void SetMusicAmplify(int theSongId, double theAmp) override;
-    void Update() override;
 
-    // A copy of a song's record; false when the id was never loaded (for tests).
-    bool GetSongRecord(int theSongId, BassSongRecord* theRecord);
     bool HasLibrary() const { return mBass != nullptr; }
 
-    std::map<int, BassSongRecord> mSongs;
     int32_t mMaxMusicVolume = 40;
+
+protected:
+    void ApplySongVolume(int theSongId, const BassSongRecord& theRecord) override;
+    void StopSongRecord(int theSongId, const BassSongRecord& theRecord) override;
+    void PauseSongRecord(int theSongId, const BassSongRecord& theRecord, bool thePaused) override;
+    bool IsSongRecordPlaying(int theSongId, const BassSongRecord& theRecord) override;
 
 private:
     static uint32_t ChannelOf(const BassSongRecord& theRecord);
-    void ApplyChannelVolume(const BassSongRecord& theRecord);
     void StartSong(const BassSongRecord& theRecord, int theOffset, bool theNoLoop, bool theFadeIn);
 
     BASS_INSTANCE* mBass = nullptr;
-    std::recursive_mutex mLock;
 };
 
 } // namespace Quib

@@ -90,7 +90,6 @@ FModMusicInterface::~FModMusicInterface()
     if (mFMod != nullptr)
         ReleaseFModLibrary();
     mFMod = nullptr;
-    mSongs.clear();
 }
 
 void FModMusicInterface::ApplySongVolume(int theSongId, const FModSongRecord& theRecord)
@@ -110,6 +109,22 @@ void FModMusicInterface::StopSongRecord(int theSongId, const FModSongRecord& the
         mFMod->FSOUND_StopSound(theSongId);
 }
 
+void FModMusicInterface::PauseSongRecord(int theSongId, const FModSongRecord& theRecord, bool thePaused)
+{
+    if (theRecord.mModule != nullptr)
+        mFMod->FMUSIC_SetPaused(theRecord.mModule, thePaused ? 1 : 0);
+    else
+        mFMod->FSOUND_SetPaused(theSongId, thePaused ? 1 : 0);
+}
+
+bool FModMusicInterface::IsSongRecordPlaying(int theSongId, const FModSongRecord& theRecord)
+{
+    // A sample song plays on its own channel; asking the module side about it would always say no.
+    if (theRecord.mModule == nullptr)
+        return mFMod->FSOUND_IsPlaying(theSongId) != 0;
+    return mFMod->FMUSIC_IsPlaying(theRecord.mModule) != 0;
+}
+
 bool FModMusicInterface::LoadMusic(int theSongId, const std::string& theFileName)
 {
     if (mFMod == nullptr)
@@ -119,8 +134,7 @@ bool FModMusicInterface::LoadMusic(int theSongId, const std::string& theFileName
         return false;
     FModSongRecord aRecord;
     aRecord.mModule = aModule;
-    std::lock_guard<std::recursive_mutex> aLock(mLock);
-    mSongs.emplace(theSongId, aRecord);
+    AddSong(theSongId, aRecord);
     return true;
 }
 
@@ -175,8 +189,7 @@ bool FModMusicInterface::LoadSampleMusic(int theSongId, const std::string& theFi
     FModSongRecord aRecord;
     aRecord.mSample = aSample;
     aRecord.mLoop = theLoop;
-    std::lock_guard<std::recursive_mutex> aLock(mLock);
-    mSongs.emplace(theSongId, aRecord);
+    AddSong(theSongId, aRecord);
     return true;
 }
 
@@ -249,142 +262,47 @@ bool FModMusicInterface::LoadJoinedSample(int theSongId, const std::string& theF
     FModSongRecord aRecord;
     aRecord.mSample = aJoined;
     aRecord.mLoop = theLoop;
-    std::lock_guard<std::recursive_mutex> aLock(mLock);
-    mSongs.emplace(theSongId, aRecord);
+    AddSong(theSongId, aRecord);
     return true;
 }
 
 void FModMusicInterface::PlayMusic(int theSongId, int theOffset, bool theNoLoop)
 {
-    std::lock_guard<std::recursive_mutex> aLock(mLock);
-    auto anIt = mSongs.find(theSongId);
-    if (anIt == mSongs.end())
-        return;
-    FModSongRecord& aRecord = anIt->second;
-    aRecord.mVolume = aRecord.mMaxVolume;
-    aRecord.mVolumeAdd = 0.0;
-    if (aRecord.mModule != nullptr) {
-        ApplySongVolume(theSongId, aRecord);
-        mFMod->FMUSIC_SetLooping(aRecord.mModule, theNoLoop ? 1 : 2);
-        mFMod->FMUSIC_PlaySong(aRecord.mModule);
-        mFMod->FMUSIC_SetOrder(aRecord.mModule, theOffset);
-    } else {
-        mFMod->FSOUND_PlaySound(theSongId, aRecord.mSample);
-        mFMod->FSOUND_SetLoopMode(theSongId, aRecord.mLoop ? 2 : 1);
-        ApplySongVolume(theSongId, aRecord);
-    }
-}
-
-void FModMusicInterface::StopMusic(int theSongId)
-{
-    std::lock_guard<std::recursive_mutex> aLock(mLock);
-    auto anIt = mSongs.find(theSongId);
-    if (anIt == mSongs.end())
-        return;
-    anIt->second.mVolume = 0.0;
-    StopSongRecord(theSongId, anIt->second);
-}
-
-void FModMusicInterface::StopAllMusic()
-{
-    std::lock_guard<std::recursive_mutex> aLock(mLock);
-    for (auto& anEntry : mSongs) {
-        anEntry.second.mVolume = 0.0;
-        StopSongRecord(anEntry.first, anEntry.second);
-    }
-}
-
-void FModMusicInterface::PauseMusic(int theSongId)
-{
-    std::lock_guard<std::recursive_mutex> aLock(mLock);
-    auto anIt = mSongs.find(theSongId);
-    if (anIt == mSongs.end())
-        return;
-    if (anIt->second.mModule != nullptr)
-        mFMod->FMUSIC_SetPaused(anIt->second.mModule, 1);
-    else
-        mFMod->FSOUND_SetPaused(theSongId, 1);
-}
-
-void FModMusicInterface::ResumeMusic(int theSongId)
-{
-    std::lock_guard<std::recursive_mutex> aLock(mLock);
-    auto anIt = mSongs.find(theSongId);
-    if (anIt == mSongs.end())
-        return;
-    if (anIt->second.mModule != nullptr)
-        mFMod->FMUSIC_SetPaused(anIt->second.mModule, 0);
-    else
-        mFMod->FSOUND_SetPaused(theSongId, 0);
+    WithSong(theSongId, [&](FModSongRecord& theRecord) {
+        theRecord.mVolume = theRecord.mMaxVolume;
+        theRecord.mVolumeAdd = 0.0;
+        if (theRecord.mModule != nullptr) {
+            ApplySongVolume(theSongId, theRecord);
+            mFMod->FMUSIC_SetLooping(theRecord.mModule, theNoLoop ? 1 : 2);
+            mFMod->FMUSIC_PlaySong(theRecord.mModule);
+            mFMod->FMUSIC_SetOrder(theRecord.mModule, theOffset);
+        } else {
+            mFMod->FSOUND_PlaySound(theSongId, theRecord.mSample);
+            mFMod->FSOUND_SetLoopMode(theSongId, theRecord.mLoop ? 2 : 1);
+            ApplySongVolume(theSongId, theRecord);
+        }
+    });
 }
 
 void FModMusicInterface::FadeIn(int theSongId, int theOffset, double theSpeed, bool theNoLoop)
 {
-    std::lock_guard<std::recursive_mutex> aLock(mLock);
-    auto anIt = mSongs.find(theSongId);
-    if (anIt == mSongs.end())
-        return;
-    FModSongRecord& aRecord = anIt->second;
-    aRecord.mVolumeAdd = theSpeed;
-    if (aRecord.mModule != nullptr) {
-        ApplySongVolume(theSongId, aRecord);
-        mFMod->FMUSIC_SetLooping(aRecord.mModule, theNoLoop ? 1 : 2);
-        if (!mFMod->FMUSIC_IsPlaying(aRecord.mModule))
-            mFMod->FMUSIC_PlaySong(aRecord.mModule);
-        if (theOffset != -1)
-            mFMod->FMUSIC_SetOrder(aRecord.mModule, theOffset);
-    } else {
-        if (!mFMod->FSOUND_IsPlaying(theSongId)) {
-            mFMod->FSOUND_PlaySound(theSongId, aRecord.mSample);
-            mFMod->FSOUND_SetLoopMode(theSongId, aRecord.mLoop ? 2 : 1);
+    WithSong(theSongId, [&](FModSongRecord& theRecord) {
+        theRecord.mVolumeAdd = theSpeed;
+        if (theRecord.mModule != nullptr) {
+            ApplySongVolume(theSongId, theRecord);
+            mFMod->FMUSIC_SetLooping(theRecord.mModule, theNoLoop ? 1 : 2);
+            if (!mFMod->FMUSIC_IsPlaying(theRecord.mModule))
+                mFMod->FMUSIC_PlaySong(theRecord.mModule);
+            if (theOffset != -1)
+                mFMod->FMUSIC_SetOrder(theRecord.mModule, theOffset);
+        } else {
+            if (!mFMod->FSOUND_IsPlaying(theSongId)) {
+                mFMod->FSOUND_PlaySound(theSongId, theRecord.mSample);
+                mFMod->FSOUND_SetLoopMode(theSongId, theRecord.mLoop ? 2 : 1);
+            }
+            ApplySongVolume(theSongId, theRecord);
         }
-        ApplySongVolume(theSongId, aRecord);
-    }
-}
-
-void FModMusicInterface::FadeOut(int theSongId, bool theStopSong, double theSpeed)
-{
-    std::lock_guard<std::recursive_mutex> aLock(mLock);
-    auto anIt = mSongs.find(theSongId);
-    if (anIt == mSongs.end())
-        return;
-    anIt->second.mStopOnFade = theStopSong;
-    anIt->second.mVolumeAdd = -theSpeed;
-}
-
-void FModMusicInterface::FadeOutAll(bool theStopSong, double theSpeed)
-{
-    std::lock_guard<std::recursive_mutex> aLock(mLock);
-    for (auto& anEntry : mSongs) {
-        anEntry.second.mStopOnFade = theStopSong;
-        anEntry.second.mVolumeAdd = -theSpeed;
-    }
-}
-
-void FModMusicInterface::SetSongVolume(int theSongId, double theVolume)
-{
-    std::lock_guard<std::recursive_mutex> aLock(mLock);
-    auto anIt = mSongs.find(theSongId);
-    if (anIt == mSongs.end())
-        return;
-    anIt->second.mVolume = theVolume;
-    ApplySongVolume(theSongId, anIt->second);
-}
-
-void FModMusicInterface::SetSongMaxVolume(int, double) {}
-
-void FModMusicInterface::SetMusicAmplify(int, double) {}
-
-bool FModMusicInterface::IsPlaying(int theSongId)
-{
-    std::lock_guard<std::recursive_mutex> aLock(mLock);
-    auto anIt = mSongs.find(theSongId);
-    if (anIt == mSongs.end())
-        return false;
-    // A sample song plays on its own channel; asking the module side about it would always say no.
-    if (anIt->second.mModule == nullptr)
-        return mFMod->FSOUND_IsPlaying(theSongId) != 0;
-    return mFMod->FMUSIC_IsPlaying(anIt->second.mModule) != 0;
+    });
 }
 
 void FModMusicInterface::SetVolume(double theVolume)
@@ -393,29 +311,6 @@ void FModMusicInterface::SetVolume(double theVolume)
     mMasterVolume = theVolume;
     for (auto& anEntry : mSongs)
         ApplySongVolume(anEntry.first, anEntry.second);
-}
-
-void FModMusicInterface::Update()
-{
-    std::lock_guard<std::recursive_mutex> aLock(mLock);
-    for (auto& anEntry : mSongs) {
-        FModSongRecord& aRecord = anEntry.second;
-        if (aRecord.mVolumeAdd == 0.0)
-            continue;
-        if (StepSongFade(aRecord))
-            StopSongRecord(anEntry.first, aRecord);
-        ApplySongVolume(anEntry.first, aRecord);
-    }
-}
-
-bool FModMusicInterface::GetSongRecord(int theSongId, FModSongRecord* theRecord)
-{
-    std::lock_guard<std::recursive_mutex> aLock(mLock);
-    auto anIt = mSongs.find(theSongId);
-    if (anIt == mSongs.end())
-        return false;
-    *theRecord = anIt->second;
-    return true;
 }
 
 } // namespace Quib

@@ -5,12 +5,10 @@
 // test may install its own table in gFModInstance before the first acquire.
 #pragma once
 
-#include "framework/sound/MusicInterface.h"
+#include "framework/sound/LibraryMusicInterface.h"
 
 #include <atomic>
 #include <cstdint>
-#include <map>
-#include <mutex>
 #include <string>
 
 namespace Quib {
@@ -90,27 +88,18 @@ struct FModSongRecord {
     bool mLoop = false;   // a sample song loops
 };
 
-// Module songs play through FMUSIC, sample songs on the fmod channel numbered like the song.
-class FModMusicInterface : public MusicInterface {
+// Module songs play through FMUSIC, sample songs on the fmod channel numbered like the song. A
+// song's maximum volume and amplification are not used on this library.
+class FModMusicInterface : public LibraryMusicInterface<FModSongRecord> {
 public:
     explicit FModMusicInterface(void* theWindow = nullptr);
     ~FModMusicInterface() override;
 
     bool LoadMusic(int theSongId, const std::string& theFileName) override;
     void PlayMusic(int theSongId, int theOffset, bool theNoLoop) override;
-    void StopMusic(int theSongId) override;
-    void PauseMusic(int theSongId) override;
-    void ResumeMusic(int theSongId) override;
-    void StopAllMusic() override;
     void FadeIn(int theSongId, int theOffset, double theSpeed, bool theNoLoop) override;
-    void FadeOut(int theSongId, bool theStopSong, double theSpeed) override;
-    void FadeOutAll(bool theStopSong, double theSpeed) override;
-    void SetSongVolume(int theSongId, double theVolume) override;
-    void SetSongMaxVolume(int theSongId, double theMaxVolume) override;
-    bool IsPlaying(int theSongId) override;
+    // Scales every song's volume.
     void SetVolume(double theVolume) override;
-    void SetMusicAmplify(int theSongId, double theAmp) override;
-    void Update() override;
 
     // Two pieces joined into one sample that loops over the second piece. False when either does
     // not load, their rates or modes differ, or the joined sample cannot be made.
@@ -122,20 +111,20 @@ public:
     // whose samples are then written to the cache (whole, through a temporary file).
     FSoundSample LoadCachedSample(const std::string& theFileName);
 
-    bool GetSongRecord(int theSongId, FModSongRecord* theRecord);
     bool HasLibrary() const { return mFMod != nullptr; }
 
-    std::map<int, FModSongRecord> mSongs;
     double mMasterVolume = 1.0;
     int32_t mMaxModuleVolume = 100;
     int32_t mMaxSampleVolume = 100;
 
-private:
-    void ApplySongVolume(int theSongId, const FModSongRecord& theRecord);
-    void StopSongRecord(int theSongId, const FModSongRecord& theRecord);
+protected:
+    void ApplySongVolume(int theSongId, const FModSongRecord& theRecord) override;
+    void StopSongRecord(int theSongId, const FModSongRecord& theRecord) override;
+    void PauseSongRecord(int theSongId, const FModSongRecord& theRecord, bool thePaused) override;
+    bool IsSongRecordPlaying(int theSongId, const FModSongRecord& theRecord) override;
 
+private:
     FMOD_INSTANCE* mFMod = nullptr;
-    std::recursive_mutex mLock;
 };
 
 } // namespace Quib

@@ -274,4 +274,50 @@ TEST_F(FModFixture, JoinedSamplesLoopOverTheSecondPiece)
     EXPECT_TRUE(aRecord.mLoop);
 }
 
+// The operations both song kinds share reach the module side or the song's channel.
+TEST_F(FModFixture, SongOperationsReachTheModuleOrTheChannel)
+{
+    mFake.mFiles["music/loop.ogg"] = FakeSample{std::vector<uint8_t>(400, 7), 0, 22050};
+    Quib::FModMusicInterface aMusic;
+    ASSERT_TRUE(aMusic.LoadMusic(1, "music/song.mod"));
+    ASSERT_TRUE(aMusic.LoadSampleMusic(5, "music/loop", true));
+    struct Case {
+        const char* mName;
+        void (*mAction)(Quib::FModMusicInterface& theMusic, int theId);
+        std::vector<std::string> mModuleCalls;
+        std::vector<std::string> mSampleCalls;
+    };
+    const Case kCases[] = {
+        {"pause", [](Quib::FModMusicInterface& m, int theId) { m.PauseMusic(theId); }, {"SetModulePaused 1"}, {"SetPaused 5 1"}},
+        {"resume", [](Quib::FModMusicInterface& m, int theId) { m.ResumeMusic(theId); }, {"SetModulePaused 0"}, {"SetPaused 5 0"}},
+        {"volume", [](Quib::FModMusicInterface& m, int theId) { m.SetSongVolume(theId, 0.25); }, {"SetMasterVolume 25"},
+         {"SetVolume 5 25"}},
+        {"stop", [](Quib::FModMusicInterface& m, int theId) { m.StopMusic(theId); }, {"StopSong"}, {"StopSound 5"}},
+        {"unknown id", [](Quib::FModMusicInterface& m, int) { m.StopMusic(9); }, {}, {}},
+    };
+    for (const Case& aCase : kCases) {
+        SCOPED_TRACE(aCase.mName);
+        mFake.mCalls.clear();
+        aCase.mAction(aMusic, 1);
+        EXPECT_EQ(mFake.mCalls, aCase.mModuleCalls);
+        mFake.mCalls.clear();
+        aCase.mAction(aMusic, 5);
+        EXPECT_EQ(mFake.mCalls, aCase.mSampleCalls);
+    }
+
+    aMusic.PlayMusic(1, 0, false);
+    aMusic.PlayMusic(5, 0, false);
+    aMusic.FadeOutAll(true, 0.6);
+    mFake.mCalls.clear();
+    aMusic.Update();
+    EXPECT_EQ(mFake.mCalls, (std::vector<std::string>{"SetMasterVolume 40", "SetVolume 5 40"}));
+    mFake.mCalls.clear();
+    aMusic.Update();   // both fades pass 0: each song stops, then goes silent
+    EXPECT_EQ(mFake.mCalls,
+              (std::vector<std::string>{"StopSong", "SetMasterVolume 0", "StopSound 5", "SetVolume 5 0"}));
+    mFake.mCalls.clear();
+    aMusic.StopAllMusic();
+    EXPECT_EQ(mFake.mCalls, (std::vector<std::string>{"StopSong", "StopSound 5"}));
+}
+
 } // namespace
