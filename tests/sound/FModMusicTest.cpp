@@ -1,6 +1,6 @@
 // The fmod.dll music interface on a fake entry-point table that records its calls: module and
 // sample songs, the sample cache, joined samples.
-#include "SoundFixtures.h"
+#include "tests/support/SoundFixtures.h"
 
 #include "framework/sound/FModMusicInterface.h"
 #include "platform/MessageBox.h"

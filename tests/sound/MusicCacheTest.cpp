@@ -1,5 +1,5 @@
 // The music cache: playlist reading, the WAV built from Ogg tracks, and builds that fail or die.
-#include "SoundFixtures.h"
+#include "tests/support/SoundFixtures.h"
 
 #include "platform/Files.h"
 #include "studio/MusicCache.h"

@@ -1,6 +1,6 @@
 // Music: the silent base, the library table's error paths, fades, volumes, and streams played
 // through the music library on the null device.
-#include "SoundFixtures.h"
+#include "tests/support/SoundFixtures.h"
 
 #include "framework/sound/BassMusicInterface.h"
 #include "platform/MessageBox.h"

@@ -1,6 +1,6 @@
 // The sound-effect manager: volume and pitch conversions, instance slots, the loading cascade and
 // the cached WAV files it writes.
-#include "SoundFixtures.h"
+#include "tests/support/SoundFixtures.h"
 
 #include "framework/sound/DSoundManager.h"
 #include "platform/AudioFormats.h"

@@ -1,6 +1,6 @@
 // Ogg Vorbis decoded by Tremor through our reader and by vorbis-tools' oggdec agree sample for
 // sample within rounding. Skipped where oggdec is not installed.
-#include "SoundFixtures.h"
+#include "tests/support/SoundFixtures.h"
 
 #include "platform/AudioFormats.h"
 #include "tests/support/TestSupport.h"

@@ -1,5 +1,5 @@
 // The WAV and AU readers on files the tests make: formats, refusals, odd and absurd chunk sizes.
-#include "SoundFixtures.h"
+#include "tests/support/SoundFixtures.h"
 
 #include "platform/AudioFormats.h"
 

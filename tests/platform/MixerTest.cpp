@@ -1,5 +1,5 @@
 // The software mixer on the null device: volume and pan laws, pitch, looping, streams, the log.
-#include "SoundFixtures.h"
+#include "tests/support/SoundFixtures.h"
 
 #include "platform/Audio.h"
 
