@@ -2,6 +2,7 @@
 // reading a source in either form, and safe float-to-int conversion. Internal to the graphics code.
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -28,6 +29,21 @@ inline uint32_t ClampChannel(int32_t theValue)
 inline uint32_t Div255(uint32_t x)
 {
     return (x + 1 + (x >> 8)) >> 8;
+}
+
+// x / n for 1 <= n <= 256 and x < 2^24 as a multiplication by m = floor(2^32 / n) + 1: m exceeds
+// 2^32 / n by at most 1, so x m / 2^32 exceeds x / n by at most x / 2^32 < 1 / 256 <= 1 / n, and the
+// fraction of x / n is at most (n - 1) / n: the floor stays floor(x / n). Entry 0 is unused.
+inline constexpr std::array<uint64_t, 257> kReciprocals = [] {
+    std::array<uint64_t, 257> aTable{};
+    for (uint64_t n = 1; n <= 256; ++n)
+        aTable[n] = (uint64_t(1) << 32) / n + 1;
+    return aTable;
+}();
+
+inline uint32_t DivideSmall(uint32_t theValue, uint32_t theDivisor)
+{
+    return static_cast<uint32_t>((uint64_t(theValue) * kReciprocals[theDivisor]) >> 32);
 }
 
 // A tint read once per blit: channels clamped, and whether it is White (no tint) as given.

@@ -196,24 +196,6 @@ inline Sample Filter(const uint32_t theQuad[4], uint32_t theU, uint32_t theV)
     return Rotated::Filter(theQuad, Rotated::OddFraction(theU), Rotated::OddFraction(theV), 0xFFFF);
 }
 
-// x / n for 1 <= n <= 256 and x < 2^24 as a multiplication: m = floor(2^32 / n) + 1 exceeds
-// 2^32 / n by at most 1 / n, so (x m) >> 32 stays below floor(x / n) + 1 for such x.
-struct Reciprocals {
-    uint64_t mTable[257];
-    Reciprocals()
-    {
-        mTable[0] = 0;
-        for (uint64_t n = 1; n <= 256; ++n)
-            mTable[n] = (uint64_t(1) << 32) / n + 1;
-    }
-};
-const Reciprocals kReciprocals;
-
-inline uint32_t DivideSmall(uint32_t theValue, uint32_t theDivisor)
-{
-    return static_cast<uint32_t>((uint64_t(theValue) * kReciprocals.mTable[theDivisor]) >> 32);
-}
-
 // Normal compositing of a coverage A (1..254) and premultiplied channels p_c (0..255) onto D:
 // above 250 the pixel becomes opaque with the premultiplied colour; else the colours are
 // un-premultiplied over the combined alpha n - 1 (n = 256 on an opaque destination).
@@ -230,9 +212,9 @@ inline uint32_t CompositeNormal(uint32_t theDest, uint32_t theA, uint32_t thePR,
         return 0xFF000000u | (r << 16) | (g << 8) | b;
     }
     const uint32_t n = 256 - (((256 - dA) * iA) >> 8);
-    const uint32_t r = DivideSmall(((((theDest >> 16) & 0xFF) * dA) >> 8) * iA + 256 * thePR, n);
-    const uint32_t g = DivideSmall(((((theDest >> 8) & 0xFF) * dA) >> 8) * iA + 256 * thePG, n);
-    const uint32_t b = DivideSmall((((theDest & 0xFF) * dA) >> 8) * iA + 256 * thePB, n);
+    const uint32_t r = Blend::DivideSmall(((((theDest >> 16) & 0xFF) * dA) >> 8) * iA + 256 * thePR, n);
+    const uint32_t g = Blend::DivideSmall(((((theDest >> 8) & 0xFF) * dA) >> 8) * iA + 256 * thePG, n);
+    const uint32_t b = Blend::DivideSmall((((theDest & 0xFF) * dA) >> 8) * iA + 256 * thePB, n);
     return ((n - 1) << 24) | (r << 16) | (g << 8) | b;
 }
 

@@ -68,23 +68,6 @@ struct AdditivePixel {
     }
 };
 
-// x / n for 1 <= n <= 256 and x < 2^20 as a multiplication by floor(2^32 / n) + 1 (exact there).
-struct Reciprocals {
-    uint64_t mTable[257];
-    Reciprocals()
-    {
-        mTable[0] = 0;
-        for (uint64_t n = 1; n <= 256; ++n)
-            mTable[n] = (uint64_t(1) << 32) / n + 1;
-    }
-};
-const Reciprocals kReciprocals;
-
-inline uint32_t DivideSmall(uint32_t theValue, uint32_t theDivisor)
-{
-    return static_cast<uint32_t>((uint64_t(theValue) * kReciprocals.mTable[theDivisor]) >> 32);
-}
-
 // Result alpha and source weight of the standard blend: rA = dA + (255 - dA) a / 255 and
 // w = a x 255 / rA; an opaque destination gives rA = 255 and w = a without dividing.
 inline void BlendWeights(uint32_t theDestAlpha, uint32_t theAlpha, uint32_t& theResultAlpha, uint32_t& theWeight)
@@ -94,7 +77,7 @@ inline void BlendWeights(uint32_t theDestAlpha, uint32_t theAlpha, uint32_t& the
         theWeight = theAlpha;
     } else {
         theResultAlpha = theDestAlpha + (255 - theDestAlpha) * theAlpha / 255;
-        theWeight = DivideSmall(theAlpha * 255, theResultAlpha);
+        theWeight = Blend::DivideSmall(theAlpha * 255, theResultAlpha);
     }
 }
 

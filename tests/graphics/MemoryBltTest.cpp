@@ -331,6 +331,21 @@ TEST(BlendHelpers, ShortcutsMatchTheFormulasForEveryAlphaPair)
         ASSERT_EQ(Blend::Div255(x), x / 255) << x;
 }
 
+// The reciprocal division goes wrong first just below a multiple of n, and for the largest x.
+TEST(BlendHelpers, DivideSmallIsExactBelowTwoToThe24)
+{
+    constexpr uint32_t kLimit = 1u << 24;
+    for (uint32_t n = 1; n <= 256; ++n) {
+        const uint32_t aStep = std::max(1u, kLimit / n / 4096);
+        for (uint32_t q = 0; q * n < kLimit; q += aStep)
+            for (const uint32_t x : {q * n, std::min(q * n + n - 1, kLimit - 1)})
+                ASSERT_EQ(Blend::DivideSmall(x, n), x / n) << x << " / " << n;
+        const uint32_t aTop = kLimit / n * n - 1; // the largest x that is one short of a multiple
+        ASSERT_EQ(Blend::DivideSmall(aTop, n), aTop / n) << aTop << " / " << n;
+        ASSERT_EQ(Blend::DivideSmall(kLimit - 1, n), (kLimit - 1) / n) << n;
+    }
+}
+
 namespace {
 
 // The additive formula as it reads, each term in its channel's place.
