@@ -23,6 +23,14 @@ size_t PixelCount(int32_t theWidth, int32_t theHeight)
     return size_t(theWidth) * size_t(theHeight);
 }
 
+// Frees an array the image owns and forgets it.
+template <typename T>
+void FreeArray(T*& theArray)
+{
+    delete[] theArray;
+    theArray = nullptr;
+}
+
 uint32_t* NewPixels(size_t theCount)
 {
     uint32_t* aBits = new uint32_t[theCount + 1];
@@ -139,23 +147,18 @@ MemoryImage::~MemoryImage()
         ReleaseTextureDataOf(this);
     FreeBits();
     FreePalette();
-    delete[] mNativeBits;
-    delete[] mAlphaRunLengths;
-    delete[] mAdditiveRunLengths;
+    MemoryImage::FreeSoftwareCaches();
 }
 
 void MemoryImage::FreeBits()
 {
-    delete[] mBits;
-    mBits = nullptr;
+    FreeArray(mBits);
 }
 
 void MemoryImage::FreePalette()
 {
-    delete[] mColorTable;
-    mColorTable = nullptr;
-    delete[] mColorIndices;
-    mColorIndices = nullptr;
+    FreeArray(mColorTable);
+    FreeArray(mColorIndices);
     mColorTableUsed = 0;
 }
 
@@ -169,8 +172,7 @@ uint32_t* MemoryImage::GetBits()
         for (size_t i = 0; i < aCount; ++i)
             mBits[i] = mColorTable[mColorIndices[i]];
         FreePalette();
-        delete[] mNativeBits;
-        mNativeBits = nullptr;
+        FreeArray(mNativeBits);
     } else if (mColorTable != nullptr || mColorIndices != nullptr) {
         FreePalette(); // half a palette reads as nothing
     }
@@ -216,12 +218,7 @@ void MemoryImage::NotifyBitsChanged()
 {
     ++mBitsChangedCount;
     mFlagsDirty = true;
-    delete[] mNativeBits;
-    mNativeBits = nullptr;
-    delete[] mAlphaRunLengths;
-    mAlphaRunLengths = nullptr;
-    delete[] mAdditiveRunLengths;
-    mAdditiveRunLengths = nullptr;
+    MemoryImage::FreeSoftwareCaches();
 }
 
 void MemoryImage::UpdateTransparencyFlags()
@@ -331,20 +328,14 @@ uint8_t* MemoryImage::GetAdditiveRunLengths(const NativeDisplay* theDisplay)
 
 void MemoryImage::FreeSoftwareCaches()
 {
-    delete[] mNativeBits;
-    mNativeBits = nullptr;
-    delete[] mAlphaRunLengths;
-    mAlphaRunLengths = nullptr;
-    delete[] mAdditiveRunLengths;
-    mAdditiveRunLengths = nullptr;
+    MemoryImage::FreeNativeCaches();
+    FreeArray(mAlphaRunLengths);
 }
 
 void MemoryImage::FreeNativeCaches()
 {
-    delete[] mNativeBits;
-    mNativeBits = nullptr;
-    delete[] mAdditiveRunLengths;
-    mAdditiveRunLengths = nullptr;
+    FreeArray(mNativeBits);
+    FreeArray(mAdditiveRunLengths);
 }
 
 void MemoryImage::FreeTextureData()
@@ -392,8 +383,7 @@ bool MemoryImage::ConvertToPalette()
         anIndices[i] = anIt->second;
     }
     FreeBits();
-    delete[] mNativeBits;
-    mNativeBits = nullptr;
+    FreeArray(mNativeBits);
     mColorTable = aTable;
     mColorIndices = anIndices;
     mColorTableUsed = static_cast<int32_t>(aSeen.size());
