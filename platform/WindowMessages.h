@@ -39,6 +39,62 @@ inline constexpr uint32_t kFirstRegistered = 0xC000;
 inline constexpr uint32_t kLastRegistered = 0xFFFF;
 } // namespace MessageId
 
+// The mouse messages the framework takes in: the move and the button messages. The middle double
+// click is not among them (the framework drops it); the wheel is handled on its own.
+constexpr bool IsMouseMessage(uint32_t theMessage)
+{
+    switch (theMessage) {
+    case MessageId::kMouseMove:
+    case MessageId::kLeftButtonDown:
+    case MessageId::kLeftButtonUp:
+    case MessageId::kLeftButtonDoubleClick:
+    case MessageId::kRightButtonDown:
+    case MessageId::kRightButtonUp:
+    case MessageId::kRightButtonDoubleClick:
+    case MessageId::kMiddleButtonDown:
+    case MessageId::kMiddleButtonUp:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A button goes down with a press or a double click, up with a release.
+constexpr bool IsButtonPress(uint32_t theMessage)
+{
+    return theMessage == MessageId::kLeftButtonDown || theMessage == MessageId::kLeftButtonDoubleClick ||
+           theMessage == MessageId::kRightButtonDown || theMessage == MessageId::kRightButtonDoubleClick ||
+           theMessage == MessageId::kMiddleButtonDown;
+}
+constexpr bool IsButtonRelease(uint32_t theMessage)
+{
+    return theMessage == MessageId::kLeftButtonUp || theMessage == MessageId::kRightButtonUp ||
+           theMessage == MessageId::kMiddleButtonUp;
+}
+
+// The click code of a button message, as widgets and demo files take it: left 1, left double 2,
+// right -1, right double -2, middle 3; 0 for anything else (a plain move).
+constexpr int ButtonCode(uint32_t theMessage)
+{
+    switch (theMessage) {
+    case MessageId::kLeftButtonDown:
+    case MessageId::kLeftButtonUp:
+        return 1;
+    case MessageId::kLeftButtonDoubleClick:
+        return 2;
+    case MessageId::kRightButtonDown:
+    case MessageId::kRightButtonUp:
+        return -1;
+    case MessageId::kRightButtonDoubleClick:
+        return -2;
+    case MessageId::kMiddleButtonDown:
+    case MessageId::kMiddleButtonUp:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
 // wParam of kSize.
 enum SizeKind : uint32_t { kSizeRestored = 0, kSizeMinimized = 1, kSizeMaximized = 2 };
 

@@ -571,8 +571,11 @@ private:
     void DisplaySetVideoOnly(bool theVideoOnly);
     bool DialogHasResult(int theDialogId);
     void FrameTimerTick();
+    // A queued mouse move or button message (Platform::IsMouseMessage) handed to the widgets.
+    void DispatchMouseMessage(uint32_t theType, int64_t theLParam);
     void NoticeLoadingEnd();
     void RecordMessage(const DeferredMessage& theMessage);
+    void RecordMouseMessage(uint32_t theType, int64_t theLParam);
     // A leave carries the pointer position the leave was handed to the widgets with.
     void RecordMouseEnter(bool theEntered, int32_t theX = 0, int32_t theY = 0);
     void RecordLoadFinished();

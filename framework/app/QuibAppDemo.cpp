@@ -226,58 +226,44 @@ void QuibApp::RecordMessage(const DeferredMessage& theMessage)
         mDemoBuffer.WriteBits(aSteps, 8);
         break;
     }
-    case kMouseMove:
-    case kLeftButtonDown:
-    case kLeftButtonUp:
-    case kLeftButtonDoubleClick:
-    case kRightButtonDown:
-    case kRightButtonUp:
-    case kRightButtonDoubleClick:
-    case kMiddleButtonDown:
-    case kMiddleButtonUp: {
-        // Signed 16-bit positions: negative or past the frame while the mouse is captured.
-        int32_t x = Platform::PointX(theMessage.mLParam);
-        int32_t y = Platform::PointY(theMessage.mLParam);
-        int aDown = -1;
-        int aCode = 0;
-        switch (aType) {
-        case kLeftButtonDown: aDown = 1; aCode = 1; break;
-        case kLeftButtonUp: aDown = 0; aCode = 1; break;
-        case kLeftButtonDoubleClick: aDown = 1; aCode = 2; break;
-        case kRightButtonDown: aDown = 1; aCode = -1; break;
-        case kRightButtonUp: aDown = 0; aCode = -1; break;
-        case kRightButtonDoubleClick: aDown = 1; aCode = -2; break;
-        case kMiddleButtonDown: aDown = 1; aCode = 3; break;
-        case kMiddleButtonUp: aDown = 0; aCode = 3; break;
-        default: break;
-        }
-        int32_t dx = x - mLastDemoMouseX;
-        int32_t dy = y - mLastDemoMouseY;
-        if (std::abs(dx) < 32 && std::abs(dy) < 32) {
-            // A button message is dispatched with a move to its position even when the mouse
-            // did not move; a move of 0 keeps that move in the replay.
-            if (dx != 0 || dy != 0 || aDown >= 0) {
-                WriteShortDemoCommand(DEMOCMD_SHORT_MOUSE_MOVE);
-                mDemoBuffer.WriteBits(dx, 6);
-                mDemoBuffer.WriteBits(dy, 6);
-            }
-        } else {
-            WriteDemoCommand(DEMOCMD_MOUSE_POS);
-            mDemoBuffer.WriteBits(x, DemoMousePosBits(kDemoFormatVersion));
-            mDemoBuffer.WriteBits(y, DemoMousePosBits(kDemoFormatVersion));
-        }
-        if (aDown >= 0) {
-            WriteShortDemoCommand(DEMOCMD_SHORT_BUTTON);
-            mDemoBuffer.WriteBits(aDown, 1);
-            mDemoBuffer.WriteBits(aCode, 3);
-        }
-        mLastDemoMouseX = x;
-        mLastDemoMouseY = y;
-        break;
-    }
     default:
+        if (Platform::IsMouseMessage(aType))
+            RecordMouseMessage(aType, theMessage.mLParam);
         break;
     }
+}
+
+// A move is written as a short step from the last position when it is near, else as a position;
+// a button message follows with whether the button went down (1) or up (0) and its click code.
+void QuibApp::RecordMouseMessage(uint32_t theType, int64_t theLParam)
+{
+    // Signed 16-bit positions: negative or past the frame while the mouse is captured.
+    int32_t x = Platform::PointX(theLParam);
+    int32_t y = Platform::PointY(theLParam);
+    int aDown = Platform::IsButtonPress(theType) ? 1 : Platform::IsButtonRelease(theType) ? 0 : -1;
+    int aCode = Platform::ButtonCode(theType);
+    int32_t dx = x - mLastDemoMouseX;
+    int32_t dy = y - mLastDemoMouseY;
+    if (std::abs(dx) < 32 && std::abs(dy) < 32) {
+        // A button message is dispatched with a move to its position even when the mouse
+        // did not move; a move of 0 keeps that move in the replay.
+        if (dx != 0 || dy != 0 || aDown >= 0) {
+            WriteShortDemoCommand(DEMOCMD_SHORT_MOUSE_MOVE);
+            mDemoBuffer.WriteBits(dx, 6);
+            mDemoBuffer.WriteBits(dy, 6);
+        }
+    } else {
+        WriteDemoCommand(DEMOCMD_MOUSE_POS);
+        mDemoBuffer.WriteBits(x, DemoMousePosBits(kDemoFormatVersion));
+        mDemoBuffer.WriteBits(y, DemoMousePosBits(kDemoFormatVersion));
+    }
+    if (aDown >= 0) {
+        WriteShortDemoCommand(DEMOCMD_SHORT_BUTTON);
+        mDemoBuffer.WriteBits(aDown, 1);
+        mDemoBuffer.WriteBits(aCode, 3);
+    }
+    mLastDemoMouseX = x;
+    mLastDemoMouseY = y;
 }
 
 void QuibApp::RecordMouseEnter(bool theEntered, int32_t theX, int32_t theY)

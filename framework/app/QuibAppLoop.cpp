@@ -59,44 +59,6 @@ void QuibApp::PumpMessages()
         WindowProc(aMessage);
 }
 
-namespace {
-
-// The button code a mouse message carries: left 1, left double 2, right -1, right double -2,
-// middle 3; 0 for a plain move.
-int ButtonCodeOf(uint32_t theMessage)
-{
-    switch (theMessage) {
-    case kLeftButtonDown:
-    case kLeftButtonUp:
-        return 1;
-    case kLeftButtonDoubleClick:
-        return 2;
-    case kRightButtonDown:
-    case kRightButtonUp:
-        return -1;
-    case kRightButtonDoubleClick:
-        return -2;
-    case kMiddleButtonDown:
-    case kMiddleButtonUp:
-        return 3;
-    default:
-        return 0;
-    }
-}
-
-bool IsButtonDown(uint32_t theMessage)
-{
-    return theMessage == kLeftButtonDown || theMessage == kLeftButtonDoubleClick || theMessage == kRightButtonDown ||
-           theMessage == kRightButtonDoubleClick || theMessage == kMiddleButtonDown;
-}
-
-bool IsButtonUp(uint32_t theMessage)
-{
-    return theMessage == kLeftButtonUp || theMessage == kRightButtonUp || theMessage == kMiddleButtonUp;
-}
-
-} // namespace
-
 // A key down of the player, or of a recording being replayed: both take the same way, so the
 // screens of a replay get exactly the keys the player's screens got. Ctrl+Alt+D switches the debug
 // keys; a debug key that takes its key keeps it from the screens. A replay redoes what the debug
@@ -224,45 +186,40 @@ void QuibApp::ProcessDeferredMessages()
         case kMouseWheel:
             WidgetsMouseWheel(Platform::WheelDelta(aMsg.mWParam) / Platform::kWheelStep);
             break;
-        case kMouseMove:
-        case kLeftButtonDown:
-        case kLeftButtonUp:
-        case kLeftButtonDoubleClick:
-        case kRightButtonDown:
-        case kRightButtonUp:
-        case kRightButtonDoubleClick:
-        case kMiddleButtonDown:
-        case kMiddleButtonUp: {
-            if (mWindowHidden)
-                break;
-            mLastUserInputTime = mLastTimerTime;
-            int x = Platform::PointX(aMsg.mLParam);
-            int y = Platform::PointY(aMsg.mLParam);
-            WidgetsMouseMove(x, y);
-            if (!mMouseIn) {
-                if (mRecordingDemo)
-                    RecordMouseEnter(true);
-                mMouseIn = true;
-                EnforceCursor();
-            }
-            int aCode = ButtonCodeOf(aType);
-            if (IsButtonDown(aType)) {
-                Platform::GetWindowSystem().CaptureMouse(true);
-                WidgetsMouseDown(x, y, aCode);
-            } else if (IsButtonUp(aType)) {
-                WidgetsMouseUp(x, y, aCode);
-                if (WidgetsButtonsHeld() == 0)
-                    Platform::GetWindowSystem().CaptureMouse(false);
-            }
-            break;
-        }
         case kClose:
             mManualShutdown = true;
             Shutdown();
             break;
         default:
+            if (Platform::IsMouseMessage(aType) && !mWindowHidden)
+                DispatchMouseMessage(aType, aMsg.mLParam);
             break;
         }
+    }
+}
+
+// A mouse move or button message of the player: the widgets see the move to its position first,
+// then the press or release. The mouse stays captured while any button is held.
+void QuibApp::DispatchMouseMessage(uint32_t theType, int64_t theLParam)
+{
+    mLastUserInputTime = mLastTimerTime;
+    int x = Platform::PointX(theLParam);
+    int y = Platform::PointY(theLParam);
+    WidgetsMouseMove(x, y);
+    if (!mMouseIn) {
+        if (mRecordingDemo)
+            RecordMouseEnter(true);
+        mMouseIn = true;
+        EnforceCursor();
+    }
+    int aCode = Platform::ButtonCode(theType);
+    if (Platform::IsButtonPress(theType)) {
+        Platform::GetWindowSystem().CaptureMouse(true);
+        WidgetsMouseDown(x, y, aCode);
+    } else if (Platform::IsButtonRelease(theType)) {
+        WidgetsMouseUp(x, y, aCode);
+        if (WidgetsButtonsHeld() == 0)
+            Platform::GetWindowSystem().CaptureMouse(false);
     }
 }
 

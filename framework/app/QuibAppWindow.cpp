@@ -253,7 +253,7 @@ int64_t QuibApp::WindowProc(const Platform::WindowMessage& theMessage)
         return 0;
     }
 
-    // Queued for the loop.
+    // Queued for the loop; the rest is not ours (the middle double click among them).
     switch (aType) {
     case kMove:
     case kSize:
@@ -265,19 +265,12 @@ int64_t QuibApp::WindowProc(const Platform::WindowMessage& theMessage)
     case kSysKeyDown:
     case kSysKeyUp:
     case kTimer:
-    case kMouseMove:
-    case kLeftButtonDown:
-    case kLeftButtonUp:
-    case kLeftButtonDoubleClick:
-    case kRightButtonDown:
-    case kRightButtonUp:
-    case kRightButtonDoubleClick:
-    case kMiddleButtonDown:
-    case kMiddleButtonUp:
     case kMouseWheel:
         break;
     default:
-        return 0;   // not ours (the middle double click among them)
+        if (!Platform::IsMouseMessage(aType))
+            return 0;
+        break;
     }
     if (aType == kActivateApp && !mPlayingDemo && isMain)
         mActive = theMessage.mWParam != 0;

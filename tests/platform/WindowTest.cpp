@@ -74,6 +74,41 @@ TEST(WindowMessages, IdsKeepTheirNumbers)
     EXPECT_EQ(MessageName(0x1234), "0x1234");
 }
 
+TEST(WindowMessages, MouseMessagesAndTheirButtons)
+{
+    struct Case {
+        uint32_t mMessage;
+        bool mMouse;
+        bool mPress;
+        bool mRelease;
+        int mCode;
+    };
+    const Case kCases[] = {
+        // message                               mouse  press  release code
+        {MessageId::kMouseMove, true, false, false, 0},
+        {MessageId::kLeftButtonDown, true, true, false, 1},
+        {MessageId::kLeftButtonUp, true, false, true, 1},
+        {MessageId::kLeftButtonDoubleClick, true, true, false, 2},
+        {MessageId::kRightButtonDown, true, true, false, -1},
+        {MessageId::kRightButtonUp, true, false, true, -1},
+        {MessageId::kRightButtonDoubleClick, true, true, false, -2},
+        {MessageId::kMiddleButtonDown, true, true, false, 3},
+        {MessageId::kMiddleButtonUp, true, false, true, 3},
+        // Dropped by the framework, or not a mouse message at all.
+        {MessageId::kMiddleButtonDoubleClick, false, false, false, 0},
+        {MessageId::kMouseWheel, false, false, false, 0},
+        {MessageId::kKeyDown, false, false, false, 0},
+        {MessageId::kTimer, false, false, false, 0},
+    };
+    for (const Case& aCase : kCases) {
+        SCOPED_TRACE(MessageName(aCase.mMessage));
+        EXPECT_EQ(IsMouseMessage(aCase.mMessage), aCase.mMouse);
+        EXPECT_EQ(IsButtonPress(aCase.mMessage), aCase.mPress);
+        EXPECT_EQ(IsButtonRelease(aCase.mMessage), aCase.mRelease);
+        EXPECT_EQ(ButtonCode(aCase.mMessage), aCase.mCode);
+    }
+}
+
 TEST(WindowMessages, RegisteredIdsAreStablePerName)
 {
     uint32_t aNotify = RegisterMessageId("NotifyTesselon");
