@@ -23,9 +23,8 @@ bool LookUp(void* theModule, const char* theName, F* theField, bool theRequired)
 
 } // namespace
 
-BASS_INSTANCE::BASS_INSTANCE()
+BASS_INSTANCE::BASS_INSTANCE() : MusicLibraryTable("bass.dll")
 {
-    mModule = Platform::OpenMusicLibrary("bass.dll");
     if (mModule == nullptr)
         return;
     void* aModule = mModule;
@@ -72,12 +71,6 @@ BASS_INSTANCE::BASS_INSTANCE()
         mMusicLoadOld = reinterpret_cast<Platform::MusicEntry::MusicLoadOld>(aMusicLoad);
     }
     mUsable = true;
-}
-
-BASS_INSTANCE::~BASS_INSTANCE()
-{
-    if (mModule != nullptr)
-        Platform::CloseMusicLibrary(mModule);
 }
 
 BASS_INSTANCE* AcquireBassLibrary()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "framework/sound/LibraryMusicInterface.h"
+#include "framework/sound/SharedLibraryHold.h"
 
 #include "platform/MusicLibrary.h"
 
@@ -18,16 +19,12 @@ namespace Quib {
 // missing, or lacks a required entry point, is reported in an error box captioned "Error"; the
 // table then stays unusable (IsUsable false) and its users run silent instead of ending the
 // program.
-class BASS_INSTANCE {
+class BASS_INSTANCE : public MusicLibraryTable {
 public:
     BASS_INSTANCE();
-    virtual ~BASS_INSTANCE();
-    BASS_INSTANCE(const BASS_INSTANCE&) = delete;
-    BASS_INSTANCE& operator=(const BASS_INSTANCE&) = delete;
 
     bool IsUsable() const { return mModule != nullptr && mUsable; }
 
-    void* mModule = nullptr;
     bool mNewerForm = false;   // BASS_SetConfig was found
     Platform::MusicEntry::InitOld mInitOld = nullptr;
     Platform::MusicEntry::InitNew mInitNew = nullptr;
@@ -51,9 +48,6 @@ public:
     Platform::MusicEntry::StreamCreateFile mStreamCreateFile = nullptr;
     Platform::MusicEntry::StreamFree mStreamFree = nullptr;
     Platform::MusicEntry::StreamPlay mStreamPlay = nullptr;
-
-private:
-    bool mUsable = false;
 };
 
 // The shared table and its hold count. Acquire answers the table, or null (after the error box)

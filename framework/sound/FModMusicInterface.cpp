@@ -26,9 +26,8 @@ bool LookUp(void* theModule, const char* theName, F* theField)
 
 } // namespace
 
-FMOD_INSTANCE::FMOD_INSTANCE()
+FMOD_INSTANCE::FMOD_INSTANCE() : MusicLibraryTable("fmod.dll")
 {
-    mModule = Platform::OpenMusicLibrary("fmod.dll");
     if (mModule == nullptr)
         return;
     void* m = mModule;
@@ -57,12 +56,9 @@ FMOD_INSTANCE::FMOD_INSTANCE()
               LookUp(m, "_FMUSIC_IsPlaying@4", &FMUSIC_IsPlaying);
 }
 
-FMOD_INSTANCE::FMOD_INSTANCE(bool theFilledByCaller) : mUsable(theFilledByCaller) {}
-
-FMOD_INSTANCE::~FMOD_INSTANCE()
+FMOD_INSTANCE::FMOD_INSTANCE(bool theFilledByCaller)
 {
-    if (mModule != nullptr)
-        Platform::CloseMusicLibrary(mModule);
+    mUsable = theFilledByCaller;
 }
 
 FMOD_INSTANCE* AcquireFModLibrary()

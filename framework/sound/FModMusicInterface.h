@@ -6,6 +6,7 @@
 #pragma once
 
 #include "framework/sound/LibraryMusicInterface.h"
+#include "framework/sound/SharedLibraryHold.h"
 
 #include <atomic>
 #include <cstdint>
@@ -18,20 +19,16 @@ using FMusicModule = void*;
 
 // The library's entry points in table order; the decorated names they are looked up by are in
 // FModEntryNames.
-class FMOD_INSTANCE {
+class FMOD_INSTANCE : public MusicLibraryTable {
 public:
     // Opens "fmod.dll" and looks every entry up; a missing one is reported in an error box
     // ("\"_FSOUND_Init@12\" function not found in fmod.dll") and leaves the table unusable.
     FMOD_INSTANCE();
     // A table the caller fills by hand (tests).
     explicit FMOD_INSTANCE(bool theFilledByCaller);
-    virtual ~FMOD_INSTANCE();
-    FMOD_INSTANCE(const FMOD_INSTANCE&) = delete;
-    FMOD_INSTANCE& operator=(const FMOD_INSTANCE&) = delete;
 
     bool IsUsable() const { return mUsable; }
 
-    void* mModule = nullptr;
     int (*FSOUND_SetBufferSize)(int theMilliseconds) = nullptr;
     int (*FSOUND_SetHWND)(void* theWindow) = nullptr;
     int (*FSOUND_Init)(int theMixRate, int theMaxChannels, unsigned int theFlags) = nullptr;
@@ -66,9 +63,6 @@ public:
     int (*FMUSIC_SetPaused)(FMusicModule theModule, int thePaused) = nullptr;
     int (*FMUSIC_SetMasterVolume)(FMusicModule theModule, int theVolume) = nullptr;
     int (*FMUSIC_IsPlaying)(FMusicModule theModule) = nullptr;
-
-protected:
-    bool mUsable = false;
 };
 
 extern FMOD_INSTANCE* gFModInstance;

@@ -1,4 +1,5 @@
-// One loaded music library shared by reference count: the first hold loads it, the last one frees it.
+// One loaded music library: its file held open for the entry-point table, shared by reference count
+// (the first hold loads it, the last one frees it).
 #pragma once
 
 #include "platform/MessageBox.h"
@@ -18,6 +19,27 @@ std::mutex& SharedLibraryLock()
     static std::mutex sLock;
     return sLock;
 }
+
+// A music library file held open for its entry-point table, and closed with it. The derived
+// table fills its entries and says whether they are enough (mUsable).
+class MusicLibraryTable {
+public:
+    virtual ~MusicLibraryTable()
+    {
+        if (mModule != nullptr)
+            Platform::CloseMusicLibrary(mModule);
+    }
+    MusicLibraryTable(const MusicLibraryTable&) = delete;
+    MusicLibraryTable& operator=(const MusicLibraryTable&) = delete;
+
+    void* mModule = nullptr;   // null when the file is not there
+
+protected:
+    MusicLibraryTable() = default;
+    explicit MusicLibraryTable(const char* theFile) : mModule(Platform::OpenMusicLibrary(theFile)) {}
+
+    bool mUsable = false;
+};
 
 // A music library's trouble, told in an error box captioned "Error".
 inline void LibraryErrorBox(const std::string& theText)
