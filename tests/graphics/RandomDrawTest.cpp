@@ -1,7 +1,6 @@
 // Many random draws through Graphics onto small memory images: nothing may be written outside an
 // image (the guard word after the pixels stays) and nothing may crash. Run under the sanitizers in
 // CI. The seeds are fixed so runs repeat; TESSELON_SEED=<n> runs another one (printed).
-#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -10,6 +9,7 @@
 #include "framework/app/QuibApp.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "tests/support/TestSupport.h"
 
 using namespace Quib;
 
@@ -97,10 +97,8 @@ static void RunDraws(uint32_t theSeed)
 
 TEST(RandomDraws, StayInsideTheImages)
 {
-    if (const char* aText = std::getenv("TESSELON_SEED")) {
-        const uint32_t aSeed = uint32_t(std::strtoul(aText, nullptr, 10));
-        std::printf("[random draws] seed %u\n", aSeed);
-        RunDraws(aSeed);
+    if (TestSupport::SeedGiven()) {
+        RunDraws(uint32_t(TestSupport::Seed("RandomDraws", std::nullopt)));
         return;
     }
     for (uint32_t aSeed = 1; aSeed <= 6; ++aSeed)

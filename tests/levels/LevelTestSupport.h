@@ -3,29 +3,23 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "tests/puzzle/GridTestSupport.h"
+#include "tests/support/TestSupport.h"
 #include "tools/puzzles/Board.h"
 
 namespace LevelTest {
 
-// The seed of a randomised test: TESSELON_SEED when set (a number, or "random" for a fresh one),
-// else one fixed per test, so that a run in CI fails or passes alike every time; printed either way.
+// The seed of a randomised level test: fixed per test by its name unless TESSELON_SEED gives one.
 inline uint64_t Seed(const char* theTest)
 {
-    const char* aGiven = std::getenv("TESSELON_SEED");
-    uint64_t aSeed = 14695981039346656037ull;   // FNV-1a of the test's name
+    uint64_t aFixed = 14695981039346656037ull;   // FNV-1a of the test's name
     for (const char* p = theTest; *p != '\0'; ++p)
-        aSeed = (aSeed ^ static_cast<unsigned char>(*p)) * 1099511628211ull;
-    if (aGiven != nullptr)
-        aSeed = std::string(aGiven) == "random" ? std::random_device{}() : std::strtoull(aGiven, nullptr, 10);
-    std::printf("%s: seed %llu (TESSELON_SEED=%llu runs it again)\n", theTest, static_cast<unsigned long long>(aSeed),
-                static_cast<unsigned long long>(aSeed));
-    return aSeed;
+        aFixed = (aFixed ^ static_cast<unsigned char>(*p)) * 1099511628211ull;
+    return TestSupport::Seed(theTest, aFixed);
 }
 
 // A random board of the size, each cell's character drawn by theMix ({character, percent}, the

@@ -68,13 +68,6 @@ bool SameBytes(const std::vector<uint8_t>& theData, const std::string& theText)
     return theData.size() == theText.size() && std::memcmp(theData.data(), theText.data(), theText.size()) == 0;
 }
 
-uint32_t SeedFromEnvironment()
-{
-    if (const char* aSeed = std::getenv("TESSELON_SEED"))
-        return static_cast<uint32_t>(std::strtoul(aSeed, nullptr, 10));
-    return std::random_device()();
-}
-
 // The child: rewrites both files, alternating versions, until it is killed. It writes a byte to
 // theProgressFd once it has loaded the store and after each finished write, so that the parent
 // can aim its kills at any write, however fast or slow the machine is today.
@@ -118,8 +111,8 @@ uint32_t SeedFromEnvironment()
 
 TEST(AtomicWriteKill, FileAndStoreAlwaysWhole)
 {
-    const uint32_t aSeed = SeedFromEnvironment();
-    std::cout << "AtomicWriteKill seed: " << aSeed << " (set TESSELON_SEED to repeat)" << std::endl;
+    // Each run aims its kills anew: no fixed seed.
+    const uint32_t aSeed = static_cast<uint32_t>(TestSupport::Seed("AtomicWriteKill", std::nullopt));
     RecordProperty("seed", std::to_string(aSeed));
     std::mt19937 aRandom(aSeed);
 

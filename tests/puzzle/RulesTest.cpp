@@ -1,10 +1,8 @@
 // Rules of play on small boards: aiming, shooting, pulling, sticky targets, solving, move text and undo.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <iostream>
-
 #include "tests/puzzle/GridTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 using GridTest::BoardRows;
 using GridTest::FakeHost;
@@ -485,9 +483,7 @@ TEST(RulesTest, RandomMovesUndoneGiveTheStartBack)
         "00X0+0",
         "0?00-0",
     };
-    const char* aSeedText = std::getenv("TESSELON_SEED");
-    uint32_t aBaseSeed = aSeedText ? static_cast<uint32_t>(std::strtoul(aSeedText, nullptr, 10)) : 20261217u;
-    std::cout << "RandomMovesUndoneGiveTheStartBack seed " << aBaseSeed << std::endl;
+    const auto aBaseSeed = static_cast<uint32_t>(TestSupport::Seed("RandomMovesUndoneGiveTheStartBack", 20261217u));
     int aKinds[4] = {};
     for (uint32_t aRun = 0; aRun < 40; aRun++) {
         uint32_t aSeed = aBaseSeed + aRun;

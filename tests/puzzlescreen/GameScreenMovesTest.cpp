@@ -10,6 +10,7 @@
 #include "puzzle/MaxedScores.h"
 #include "tests/puzzle/GridTestSupport.h"
 #include "tests/puzzlescreen/PuzzleScreenSupport.h"
+#include "tests/support/TestSupport.h"
 
 using PuzzleTest::PuzzleBed;
 
@@ -169,9 +170,7 @@ TEST(GameScreenMovesTest, ADamagedStoredPuzzleStartsAfresh)
 // player leaves, the stored moves replay on a fresh board to the board on screen.
 TEST(GameScreenMovesTest, StoredMovesAlwaysReplayToTheBoardOnScreen)
 {
-    const char* aSeedText = std::getenv("TESSELON_SEED");
-    uint32_t aSeed = aSeedText ? static_cast<uint32_t>(std::strtoul(aSeedText, nullptr, 10)) : 424242u;
-    std::cout << "StoredMovesAlwaysReplayToTheBoardOnScreen seed " << aSeed << std::endl;
+    const auto aSeed = static_cast<uint32_t>(TestSupport::Seed("StoredMovesAlwaysReplayToTheBoardOnScreen", 424242u));
     std::mt19937 aRandom(aSeed);
     PuzzleBed aBed;
     aBed.Start();

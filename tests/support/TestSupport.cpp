@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <unistd.h>
@@ -74,6 +76,26 @@ void WriteFileText(const std::string& thePath, const std::string& theText)
 {
     std::ofstream aStream(thePath, std::ios::binary | std::ios::trunc);
     aStream << theText;
+}
+
+uint64_t Seed(const char* theTest, std::optional<uint64_t> theFixed)
+{
+    uint64_t aSeed = 0;
+    const char* aGiven = std::getenv("TESSELON_SEED");
+    if (aGiven != nullptr && std::string(aGiven) != "random")
+        aSeed = std::strtoull(aGiven, nullptr, 10);
+    else if (aGiven == nullptr && theFixed.has_value())
+        aSeed = *theFixed;
+    else
+        aSeed = std::random_device{}();
+    // Flushed at once: a test that forks must not hand the line to its children as well.
+    std::cout << theTest << ": seed " << aSeed << " (TESSELON_SEED=" << aSeed << " runs it again)" << std::endl;
+    return aSeed;
+}
+
+bool SeedGiven()
+{
+    return std::getenv("TESSELON_SEED") != nullptr;
 }
 
 } // namespace TestSupport

@@ -1,6 +1,9 @@
-// Helpers every test binary shares: scratch folders and the way to the source tree's fixtures.
+// Helpers every test binary shares: scratch folders, the way to the source tree's fixtures and the
+// seeds of randomised tests.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace TestSupport {
@@ -46,5 +49,13 @@ private:
 // Whole-file helpers for fixtures (tests may use the C library directly; the program may not).
 std::string ReadFileText(const std::string& thePath);
 void WriteFileText(const std::string& thePath, const std::string& theText);
+
+// The seed of a randomised test: TESSELON_SEED when set (a number, or "random" for a fresh one),
+// else theFixed, so that a run in CI passes or fails alike every time (no fixed seed: a fresh one
+// each run). Printed with theTest's name, so that a failure can be replayed.
+uint64_t Seed(const char* theTest, std::optional<uint64_t> theFixed);
+
+// Whether TESSELON_SEED asks for a seed of its own, for tests that otherwise run a fixed set.
+bool SeedGiven();
 
 } // namespace TestSupport

@@ -1,9 +1,9 @@
 // Tests of BigInt: fixed cases, then random values checked against the compiler's 128-bit integers.
 #include "framework/util/BigInt.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -39,10 +39,8 @@ i128 FromBig(const BigInt& theValue) {
     return theValue.IsNegative() ? -static_cast<i128>(aMagnitude) : static_cast<i128>(aMagnitude);
 }
 
-// The seed of the random tests: TESSELON_SEED when set, so that a failure can be replayed.
-uint64_t TestSeed() {
-    const char* aText = std::getenv("TESSELON_SEED");
-    return aText ? std::strtoull(aText, nullptr, 10) : 1217;
+uint64_t TestSeed(const char* theTest) {
+    return TestSupport::Seed(theTest, 1217);
 }
 
 class RandomValues {
@@ -140,9 +138,8 @@ TEST(BigIntTest, OrUsesMagnitudes) {
 }
 
 TEST(BigIntTest, ArithmeticMatchesInt128) {
-    const uint64_t aSeed = TestSeed();
+    const uint64_t aSeed = TestSeed("ArithmeticMatchesInt128");
     SCOPED_TRACE("TESSELON_SEED=" + std::to_string(aSeed));
-    std::printf("BigIntTest seed %llu\n", static_cast<unsigned long long>(aSeed));
     RandomValues aRandom(aSeed);
     for (int aRound = 0; aRound < 2000; ++aRound) {
         const i128 a = aRandom.Signed(120), b = aRandom.Signed(120);
@@ -181,7 +178,7 @@ TEST(BigIntTest, ArithmeticMatchesInt128) {
 }
 
 TEST(BigIntTest, PowModMatchesInt128) {
-    const uint64_t aSeed = TestSeed();
+    const uint64_t aSeed = TestSeed("PowModMatchesInt128");
     SCOPED_TRACE("TESSELON_SEED=" + std::to_string(aSeed));
     RandomValues aRandom(aSeed + 1);
     for (int aRound = 0; aRound < 300; ++aRound) {

@@ -3,8 +3,6 @@
 // drawing.
 #include <array>
 #include <cctype>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <random>
 #include <set>
@@ -17,6 +15,7 @@
 #include "framework/widgets/WidgetManager.h"
 #include "tests/widgets/ControlProbes.h"
 #include "tests/widgets/WidgetProbes.h"
+#include "tests/support/TestSupport.h"
 
 using namespace Quib;
 using ControlTests::LogListener;
@@ -436,10 +435,7 @@ TEST_F(EditTest, GoldenField)
 // printed; TESSELON_SEED=<n> replays one.
 TEST_F(EditTest, RandomEditingKeepsPositionsInsideTheText)
 {
-    const char* aSeedText = std::getenv("TESSELON_SEED");
-    const unsigned aSeed =
-        aSeedText != nullptr ? static_cast<unsigned>(std::strtoul(aSeedText, nullptr, 10)) : 20261217u;
-    std::printf("edit field seed %u\n", aSeed);
+    const auto aSeed = static_cast<unsigned>(TestSupport::Seed("RandomEditingKeepsPositionsInsideTheText", 20261217u));
     std::mt19937 aRandom(aSeed);
     auto Pick = [&](int theCount) { return static_cast<int>(aRandom() % static_cast<unsigned>(theCount)); };
     auto aCanvas = ControlTests::MakeCanvas(200, 20);
