@@ -196,6 +196,15 @@ inline Sample Filter(const uint32_t theQuad[4], uint32_t theU, uint32_t theV)
     return Rotated::Filter(theQuad, Rotated::OddFraction(theU), Rotated::OddFraction(theV), 0xFFFF);
 }
 
+// The filtered sample of a quad at (u, v); false, with theSample unset, when it would draw nothing.
+inline bool FilterVisible(const uint32_t theQuad[4], uint32_t theU, uint32_t theV, Sample& theSample)
+{
+    if (AllTransparent(theQuad))
+        return false;
+    theSample = Filter(theQuad, theU, theV);
+    return theSample.mA != 0;
+}
+
 // Normal compositing of a coverage A (1..254) and premultiplied channels p_c (0..255) onto D:
 // above 250 the pixel becomes opaque with the premultiplied colour; else the colours are
 // un-premultiplied over the combined alpha n - 1 (n = 256 on an opaque destination).
@@ -221,12 +230,9 @@ inline uint32_t CompositeNormal(uint32_t theDest, uint32_t theA, uint32_t thePR,
 struct NormalOp {
     void operator()(uint32_t& theDest, const uint32_t theQuad[4], uint32_t theU, uint32_t theV) const
     {
-        if (AllTransparent(theQuad))
-            return;
-        const Sample s = Filter(theQuad, theU, theV);
-        if (s.mA == 0)
-            return;
-        theDest = CompositeNormal(theDest, s.mA, s.mR >> 8, s.mG >> 8, s.mB >> 8);
+        Sample s;
+        if (FilterVisible(theQuad, theU, theV, s))
+            theDest = CompositeNormal(theDest, s.mA, s.mR >> 8, s.mG >> 8, s.mB >> 8);
     }
 };
 
@@ -251,12 +257,9 @@ struct AdditiveOp {
     const uint8_t* mTable;
     void operator()(uint32_t& theDest, const uint32_t theQuad[4], uint32_t theU, uint32_t theV) const
     {
-        if (AllTransparent(theQuad))
-            return;
-        const Sample s = Filter(theQuad, theU, theV);
-        if (s.mA == 0)
-            return;
-        theDest = Blend::AddChannels(theDest, s.mR >> 8, s.mG >> 8, s.mB >> 8, mTable);
+        Sample s;
+        if (FilterVisible(theQuad, theU, theV, s))
+            theDest = Blend::AddChannels(theDest, s.mR >> 8, s.mG >> 8, s.mB >> 8, mTable);
     }
 };
 
@@ -265,12 +268,10 @@ struct TintedAdditiveOp {
     uint32_t mR, mG, mB; // tint channels scaled by the tint's alpha
     void operator()(uint32_t& theDest, const uint32_t theQuad[4], uint32_t theU, uint32_t theV) const
     {
-        if (AllTransparent(theQuad))
-            return;
-        const Sample s = Filter(theQuad, theU, theV);
-        if (s.mA == 0)
-            return;
-        theDest = Blend::AddChannels(theDest, ((s.mR >> 8) * mR) >> 8, (s.mG * mG) >> 16, (s.mB * mB) >> 16, mTable);
+        Sample s;
+        if (FilterVisible(theQuad, theU, theV, s))
+            theDest = Blend::AddChannels(theDest, ((s.mR >> 8) * mR) >> 8, (s.mG * mG) >> 16, (s.mB * mB) >> 16,
+                                         mTable);
     }
 };
 
