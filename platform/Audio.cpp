@@ -118,6 +118,18 @@ struct AudioMixer::Impl {
     StartHook mStartHook = nullptr;
     void* mStartContext = nullptr;
     std::vector<float> mAccumulator;
+
+    // A gain the mixing thread reads: changed and read under the lock, kept in 0..1.
+    void SetGain(double Impl::*theGain, double theValue)
+    {
+        std::lock_guard<std::mutex> aLock(mLock);
+        this->*theGain = std::clamp(theValue, 0.0, 1.0);
+    }
+    double GetGain(double Impl::*theGain) const
+    {
+        std::lock_guard<std::mutex> aLock(mLock);
+        return this->*theGain;
+    }
 };
 
 namespace {
@@ -418,26 +430,22 @@ std::shared_ptr<StreamChannel> AudioMixer::CreateChannel(std::unique_ptr<AudioSt
 
 void AudioMixer::SetMasterGain(double theGain)
 {
-    std::lock_guard<std::mutex> aLock(mImpl->mLock);
-    mImpl->mMasterGain = std::clamp(theGain, 0.0, 1.0);
+    mImpl->SetGain(&Impl::mMasterGain, theGain);
 }
 
 double AudioMixer::GetMasterGain() const
 {
-    std::lock_guard<std::mutex> aLock(mImpl->mLock);
-    return mImpl->mMasterGain;
+    return mImpl->GetGain(&Impl::mMasterGain);
 }
 
 void AudioMixer::SetMusicGain(double theGain)
 {
-    std::lock_guard<std::mutex> aLock(mImpl->mLock);
-    mImpl->mMusicGain = std::clamp(theGain, 0.0, 1.0);
+    mImpl->SetGain(&Impl::mMusicGain, theGain);
 }
 
 double AudioMixer::GetMusicGain() const
 {
-    std::lock_guard<std::mutex> aLock(mImpl->mLock);
-    return mImpl->mMusicGain;
+    return mImpl->GetGain(&Impl::mMusicGain);
 }
 
 void AudioMixer::SetPaused(bool thePaused)

@@ -172,6 +172,27 @@ TEST(AudioMixerTest, MasterGainScalesTheWholeMix)
     EXPECT_EQ(anAudio.mDevice.Mixer().GetMasterGain(), 1.0);
 }
 
+TEST(AudioMixerTest, EachGainIsKeptInRangeAndApartFromTheOther)
+{
+    Platform::AudioMixer aMixer;
+    struct Case {
+        double mGiven;
+        double mKept;
+    };
+    const Case kCases[] = {{0.4, 0.4}, {-0.5, 0.0}, {1.5, 1.0}, {0.0, 0.0}, {1.0, 1.0}};
+    for (const Case& aCase : kCases) {
+        SCOPED_TRACE(aCase.mGiven);
+        aMixer.SetMasterGain(aCase.mGiven);
+        aMixer.SetMusicGain(0.75);
+        EXPECT_EQ(aMixer.GetMasterGain(), aCase.mKept);
+        EXPECT_EQ(aMixer.GetMusicGain(), 0.75);
+        aMixer.SetMusicGain(aCase.mGiven);
+        aMixer.SetMasterGain(0.25);
+        EXPECT_EQ(aMixer.GetMusicGain(), aCase.mKept);
+        EXPECT_EQ(aMixer.GetMasterGain(), 0.25);
+    }
+}
+
 TEST(AudioMixerTest, TheNullDeviceLogsEveryStartWithItsSettings)
 {
     SoundFixtures::HeadlessAudio anAudio;
