@@ -179,8 +179,7 @@ QuibApp::~QuibApp()
     if (CrashHandler::GetApp() == this)
         CrashHandler::SetApp(nullptr);
     WriteDemoFile();
-    mOwnMutex.reset();
-    mMutex = nullptr;
+    mMutex.reset();
     if (mEndSignalsInstalled) {
         Platform::SetBlockedEndHandler(std::thread::id(), nullptr);
         Platform::UninstallEndSignals();

@@ -123,7 +123,9 @@ public:
     bool mWantFMod = false;
     int32_t mBuildNum = 0;
     std::string mBuildDate;
-    Platform::SingleInstance* mMutex = nullptr;   // owned; held while this copy runs
+    // The single-instance lock, held while this copy runs; null when the check is off or could not
+    // be made.
+    std::unique_ptr<Platform::SingleInstance> mMutex;
     bool mOnlyAllowOneCopyToRun = true;
     uint32_t mNotifyGameMessage = 0;
     InternetManager* mInternetManager = nullptr;   // owned (none until the internet services exist)
@@ -268,7 +270,7 @@ public:
     QuibApp(const QuibApp&) = delete;
     QuibApp& operator=(const QuibApp&) = delete;
 
-    // ---- Virtual operations, in slot order (after ButtonListener's seven) -----------------------
+    // ---- Virtual operations: what subclasses override -------------------------------------------
     virtual void UpdateAppStep();
     virtual void UpdateFrames();
     virtual void UpdateApp();
@@ -620,7 +622,6 @@ private:
     std::unique_ptr<Platform::RegistryStore> mOwnRegistryStore;
     Platform::RegistryStore* mBatchedStore = nullptr;      // the store put in batch mode by us
     std::string mSettingsProblem;                          // the last reason reported
-    std::unique_ptr<Platform::SingleInstance> mOwnMutex;
     // The lock of the image set until the display (and its lock) exists.
     CriticalSection mDisplayLock;
     // Screen-saver judgement kept across calls.

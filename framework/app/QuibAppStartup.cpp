@@ -3,10 +3,12 @@
 #include <chrono>
 #include <thread>
 #include <cinttypes>
+#include <memory>
 #include <new>
 #include <cstdlib>
 #include <cstring>
 #include <unistd.h>
+#include <utility>
 
 #include "framework/app/CrashHandler.h"
 #include "framework/app/DemoFile.h"
@@ -105,28 +107,26 @@ AppStatus QuibApp::Init()
     // One running copy.
     if (mOnlyAllowOneCopyToRun) {
         mNotifyGameMessage = Platform::RegisterMessageId("Notify" + mProdName);
-        mOwnMutex = std::make_unique<Platform::SingleInstance>();
+        auto aLock = std::make_unique<Platform::SingleInstance>();
         std::string anError;
-        Platform::SingleInstance::Outcome anOutcome = mOwnMutex->Acquire(mProdName + "Mutex", "", &anError);
+        Platform::SingleInstance::Outcome anOutcome = aLock->Acquire(mProdName + "Mutex", "", &anError);
         if (anOutcome == Platform::SingleInstance::Outcome::AlreadyRunning) {
-            bool aTold = mNotifyGameMessage != 0 && mOwnMutex->Notify("Notify" + mProdName);
+            bool aTold = mNotifyGameMessage != 0 && aLock->Notify("Notify" + mProdName);
             // The user started us and sees nothing happen here: say why.
             std::string aText = mProdName + " is already running";
             if (aTold) {
                 Platform::ErrorOutput(aText + "; its window was brought to the front (lock: " +
-                                      mOwnMutex->SocketPath() + ").");
+                                      aLock->SocketPath() + ").");
             } else {
                 Platform::ShowMessageBox(mProdName, aText + ", but it does not answer. Close it before you start "
                                          "the game again.", Platform::MessageBoxIcon::Warning);
             }
-            mOwnMutex.reset();
             return AppStatus::SecondInstance;
         }
-        if (anOutcome == Platform::SingleInstance::Outcome::Failed) {
+        if (anOutcome == Platform::SingleInstance::Outcome::Failed)
             Platform::DebugOutput("Single instance check unavailable: " + anError + "\r\n");
-            mOwnMutex.reset();
-        }
-        mMutex = mOwnMutex.get();
+        else
+            mMutex = std::move(aLock);
     }
     // Nothing: no instance handle here.
     // Working folder.

@@ -83,7 +83,7 @@ public:
     Widget(const Widget&) = delete;
     Widget& operator=(const Widget&) = delete;
 
-    // ---- Virtual operations, in slot order ----------------------------------------------------
+    // ---- Virtual operations: what subclasses override -----------------------------------------
     // A widget should be removed from its manager before it is deleted; one that is still
     // listed is taken off the list here, so that the manager keeps no pointer to freed memory.
     virtual ~Widget();
