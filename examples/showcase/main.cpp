@@ -1,4 +1,4 @@
-// The framework demonstration program: a board of tiles and a dialog of controls in a real window
+// The framework showcase: a board of tiles and a dialog of controls in a real window
 // (SDL2) or headless.
 //
 //   tesselon-showcase [--backend=sdl2|headless] [--updates=N] [--here] [--click=X,Y ...] [--type=TEXT]
@@ -23,7 +23,7 @@
 #include "framework/app/LaunchOptions.h"
 #include "framework/app/LaunchServices.h"
 #include "framework/app/QuibApp.h"
-#include "examples/showcase/FrameworkDemo.h"
+#include "examples/showcase/Showcase.h"
 #include "platform/Audio.h"
 #include "platform/BackEnds.h"
 #include "platform/Clock.h"
@@ -129,7 +129,7 @@ int main(int argc, char** argv)
     {
         // The application lives exactly this long: everything it shows or writes at its end
         // happens here, while the platform services above still stand.
-        Demo::FrameworkDemo anApp(aLaunch.mUpdates, aLaunch.mHere);
+        Examples::Showcase anApp(aLaunch.mUpdates, aLaunch.mHere);
         anApp.mLaunchFolder = aLaunch.mLaunchFolder;
         anApp.SetCommandLine(argc, argv);
         Quib::AppStatus aStatus = anApp.Init();
@@ -160,8 +160,8 @@ int main(int argc, char** argv)
                     if (anOptions.mCheck) {
                         std::string aProblem = anApp.CheckFrame(aFrame);
                         int anOn = 0;
-                        for (int r = 0; r < Demo::FrameworkDemo::kRows; ++r)
-                            for (int c = 0; c < Demo::FrameworkDemo::kColumns; ++c)
+                        for (int r = 0; r < Examples::Showcase::kRows; ++r)
+                            for (int c = 0; c < Examples::Showcase::kColumns; ++c)
                                 anOn += anApp.IsTileOn(c, r) ? 1 : 0;
                         int aTileClicks = 0;
                         for (const std::string& anEvent : anApp.Events())

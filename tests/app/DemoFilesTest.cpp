@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "framework/app/DemoHarness.h"
-#include "examples/showcase/FrameworkDemo.h"
+#include "examples/showcase/Showcase.h"
 #include "platform/Files.h"
 #include "platform/WindowMessages.h"
 #include "tests/support/DemoScript.h"
@@ -35,12 +35,12 @@ std::vector<std::string> DemoNames()
     return aNames;
 }
 
-// The framework demonstration program with a version of its own, so that the recorded demos do
+// The framework showcase with a version of its own, so that the recorded demos do
 // not depend on the build's version text.
-Quib::AppFactory FrameworkDemoFactory()
+Quib::AppFactory ShowcaseFactory()
 {
     return [] {
-        auto anApp = std::make_unique<Demo::FrameworkDemo>(0, true);
+        auto anApp = std::make_unique<Examples::Showcase>(0, true);
         anApp->mProductVersion = "framework-demo fixture";
         return std::unique_ptr<Quib::QuibApp>(std::move(anApp));
     };
@@ -65,7 +65,7 @@ TEST_P(Demos, ReplaysAsRecorded)
         anOptions.mStopAtUpdate = aScript.mStop;
         anOptions.mFrameUpdates = aScript.mFrames;
         anOptions.mWorkFolder = aDir.Path();
-        Quib::DemoObservations aRecorded = Quib::RunDemo(FrameworkDemoFactory(), anOptions);
+        Quib::DemoObservations aRecorded = Quib::RunDemo(ShowcaseFactory(), anOptions);
         ASSERT_EQ(aRecorded.mStatus, Quib::AppStatus::Ok) << aRecorded.Describe();
         TestSupport::WriteFileText(aBase + ".expected", aRecorded.Describe());
     }
@@ -83,7 +83,7 @@ TEST_P(Demos, ReplaysAsRecorded)
             anOptions.mFrameFolder = std::string(aFrames) + "/" + GetParam();
             Platform::MakeDirectories(anOptions.mFrameFolder);
         }
-        Quib::DemoObservations aReplayed = Quib::RunDemo(FrameworkDemoFactory(), anOptions);
+        Quib::DemoObservations aReplayed = Quib::RunDemo(ShowcaseFactory(), anOptions);
         EXPECT_FALSE(aReplayed.mCommandsLeft);
         EXPECT_EQ(aReplayed.Describe(), anExpected) << "speed " << static_cast<int>(aSpeed);
     }

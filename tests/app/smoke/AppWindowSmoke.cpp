@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "examples/showcase/FrameworkDemo.h"
+#include "examples/showcase/Showcase.h"
 #include "platform/Audio.h"
 #include "platform/headless/HeadlessMessageBoxes.h"
 #include "platform/headless/HeadlessVideo.h"
@@ -30,17 +30,17 @@
 
 namespace {
 
-using Demo::FrameworkDemo;
+using Examples::Showcase;
 
-// The demo, clicking two tiles and some controls through SDL at fixed updates after loading,
+// The showcase, clicking two tiles and some controls through SDL at fixed updates after loading,
 // typing into the edit field, then stopping once the music had time to go round.
-class ClickingDemo : public FrameworkDemo {
+class ClickingShowcase : public Showcase {
 public:
-    explicit ClickingDemo(Platform::SdlWindowSystem* theSystem) : FrameworkDemo(0, true), mSystem(theSystem) {}
+    explicit ClickingShowcase(Platform::SdlWindowSystem* theSystem) : Showcase(0, true), mSystem(theSystem) {}
 
     void UpdateFrames() override
     {
-        FrameworkDemo::UpdateFrames();
+        Showcase::UpdateFrames();
         if (!mLoaded)
             return;
         if (mStart < 0)
@@ -81,7 +81,7 @@ void CountStart(void* theCount, const Platform::SoundBuffer&, bool)
 
 // Finds the frame on the screen by its background colour and lets the program check every pixel
 // of it (one screen pixel per frame pixel at the scale).
-bool CheckScreen(const FrameworkDemo& theApp, const std::vector<uint32_t>& thePixels, int theWidth, int theHeight)
+bool CheckScreen(const Showcase& theApp, const std::vector<uint32_t>& thePixels, int theWidth, int theHeight)
 {
     int aLeft = theWidth;
     int aTop = theHeight;
@@ -89,7 +89,7 @@ bool CheckScreen(const FrameworkDemo& theApp, const std::vector<uint32_t>& thePi
     int aBottom = -1;
     for (int y = 0; y < theHeight; ++y) {
         for (int x = 0; x < theWidth; ++x) {
-            if (thePixels[static_cast<size_t>(y) * theWidth + x] != FrameworkDemo::kBackground)
+            if (thePixels[static_cast<size_t>(y) * theWidth + x] != Showcase::kBackground)
                 continue;
             aLeft = std::min(aLeft, x);
             aTop = std::min(aTop, y);
@@ -142,7 +142,7 @@ int main()
 
     int anExit = 0;
     {
-        ClickingDemo anApp(aSystem);
+        ClickingShowcase anApp(aSystem);
         anApp.SetCommandLine("app_window_smoke");
         Quib::AppStatus aStatus = anApp.Init();
         if (aStatus != Quib::AppStatus::Ok) {
@@ -151,8 +151,8 @@ int main()
         } else {
             anApp.Start();
             int anOn = 0;
-            for (int r = 0; r < FrameworkDemo::kRows; ++r)
-                for (int c = 0; c < FrameworkDemo::kColumns; ++c)
+            for (int r = 0; r < Showcase::kRows; ++r)
+                for (int c = 0; c < Showcase::kColumns; ++c)
                     anOn += anApp.IsTileOn(c, r) ? 1 : 0;
             if (anOn != 2) {
                 std::fprintf(stderr, "app_window_smoke: %d tiles on after two clicks\n", anOn);

@@ -1,5 +1,5 @@
-// The framework demonstration program's application, its board and its dialog of controls.
-#include "examples/showcase/FrameworkDemo.h"
+// The framework showcase's application, its board and its dialog of controls.
+#include "examples/showcase/Showcase.h"
 
 #include <cmath>
 #include <cstdio>
@@ -37,7 +37,7 @@
 #include "platform/MusicLibrary.h"
 #include "platform/headless/NullAudio.h"
 
-namespace Demo {
+namespace Examples {
 
 namespace {
 
@@ -92,25 +92,25 @@ std::vector<uint8_t> WavBytes(const std::vector<int16_t>& theSamples, uint32_t t
 // The whole screen behind the dialog: tiles and the moving bar. It draws on every update.
 class BoardWidget : public Quib::Widget {
 public:
-    explicit BoardWidget(FrameworkDemo* theApp) : mApp(theApp) {}
+    explicit BoardWidget(Showcase* theApp) : mApp(theApp) {}
 
     void Draw(Quib::Graphics* g) override
     {
-        g->SetColor(Quib::Color(static_cast<int32_t>(FrameworkDemo::kBackground)));
+        g->SetColor(Quib::Color(static_cast<int32_t>(Showcase::kBackground)));
         g->FillRect(0, 0, mWidth, mHeight);
-        for (int aRow = 0; aRow < FrameworkDemo::kRows; ++aRow) {
-            for (int aColumn = 0; aColumn < FrameworkDemo::kColumns; ++aColumn) {
-                uint32_t aColor = mApp->IsTileOn(aColumn, aRow) ? FrameworkDemo::kTileOn : FrameworkDemo::kTileOff;
+        for (int aRow = 0; aRow < Showcase::kRows; ++aRow) {
+            for (int aColumn = 0; aColumn < Showcase::kColumns; ++aColumn) {
+                uint32_t aColor = mApp->IsTileOn(aColumn, aRow) ? Showcase::kTileOn : Showcase::kTileOff;
                 g->SetColor(Quib::Color(static_cast<int32_t>(aColor)));
-                g->FillRect(FrameworkDemo::kBoardLeft + aColumn * (FrameworkDemo::kTileSize + FrameworkDemo::kTileGap),
-                            FrameworkDemo::kBoardTop + aRow * (FrameworkDemo::kTileSize + FrameworkDemo::kTileGap),
-                            FrameworkDemo::kTileSize, FrameworkDemo::kTileSize);
+                g->FillRect(Showcase::kBoardLeft + aColumn * (Showcase::kTileSize + Showcase::kTileGap),
+                            Showcase::kBoardTop + aRow * (Showcase::kTileSize + Showcase::kTileGap),
+                            Showcase::kTileSize, Showcase::kTileSize);
             }
         }
-        g->SetColor(Quib::Color(static_cast<int32_t>(FrameworkDemo::kBarColor)));
-        g->FillRect(0, FrameworkDemo::kBarTop, mWidth, FrameworkDemo::kBarHeight);
-        g->SetColor(Quib::Color(static_cast<int32_t>(FrameworkDemo::kMarkerColor)));
-        g->FillRect(mApp->MarkerX(), FrameworkDemo::kBarTop, FrameworkDemo::kMarkerWidth, FrameworkDemo::kBarHeight);
+        g->SetColor(Quib::Color(static_cast<int32_t>(Showcase::kBarColor)));
+        g->FillRect(0, Showcase::kBarTop, mWidth, Showcase::kBarHeight);
+        g->SetColor(Quib::Color(static_cast<int32_t>(Showcase::kMarkerColor)));
+        g->FillRect(mApp->MarkerX(), Showcase::kBarTop, Showcase::kMarkerWidth, Showcase::kBarHeight);
     }
 
     void Update() override { MarkDirty(); }
@@ -123,7 +123,7 @@ public:
     }
 
 private:
-    FrameworkDemo* mApp;
+    Showcase* mApp;
 };
 
 // Hears every control but the buttons (the application hears those) and notes what they say.
@@ -132,7 +132,7 @@ class ControlListener : public Quib::CheckboxListener,
                         public Quib::EditListener,
                         public Quib::ListListener {
 public:
-    explicit ControlListener(FrameworkDemo* theApp) : mApp(theApp) {}
+    explicit ControlListener(Showcase* theApp) : mApp(theApp) {}
 
     void OnCheckboxToggled(int theId, bool isChecked) override
     {
@@ -157,10 +157,10 @@ public:
     }
 
 private:
-    FrameworkDemo* mApp;
+    Showcase* mApp;
 };
 
-FrameworkDemo::FrameworkDemo(int theStopAfter, bool theStayHere)
+Showcase::Showcase(int theStopAfter, bool theStayHere)
     : mTiles(kColumns * kRows, false), mStopAfter(theStopAfter), mStayHere(theStayHere)
 {
     mProdName = "TesselonFramework";
@@ -169,7 +169,7 @@ FrameworkDemo::FrameworkDemo(int theStopAfter, bool theStayHere)
     mListener = std::make_unique<ControlListener>(this);
 }
 
-FrameworkDemo::~FrameworkDemo()
+Showcase::~Showcase()
 {
     RemoveControls();
     KillDialog(kDialogId);
@@ -181,7 +181,7 @@ FrameworkDemo::~FrameworkDemo()
     delete mSansSerif;
 }
 
-Quib::AppStatus FrameworkDemo::Init()
+Quib::AppStatus Showcase::Init()
 {
     Quib::AppStatus aStatus = QuibApp::Init();
     if (aStatus != Quib::AppStatus::Ok)
@@ -198,7 +198,7 @@ Quib::AppStatus FrameworkDemo::Init()
 }
 
 // A short bell for clicks and half a second of a two-note chord for the music, 22050 Hz mono.
-bool FrameworkDemo::WriteSounds()
+bool Showcase::WriteSounds()
 {
     const double kPi = 3.14159265358979323846;
     std::vector<int16_t> aClick(22050 / 12);
@@ -223,7 +223,7 @@ bool FrameworkDemo::WriteSounds()
 // Draws the font's characters with the bold SansSerif system font onto a surface image, turns the
 // coverage into the alpha of gold glyphs, and writes the sheet and its descriptor to the scratch
 // folder; the image font then loads them as any font file.
-bool FrameworkDemo::MakeImageFont()
+bool Showcase::MakeImageFont()
 {
     if (mDDInterface == nullptr)
         return false;
@@ -292,7 +292,7 @@ bool FrameworkDemo::MakeImageFont()
     return true;
 }
 
-Quib::Dialog* FrameworkDemo::NewDialog(int theDialogId, bool isModal, const std::string& theDialogHeader,
+Quib::Dialog* Showcase::NewDialog(int theDialogId, bool isModal, const std::string& theDialogHeader,
                                        const std::string& theDialogLines, const std::string& theDialogFooter,
                                        int theButtonMode)
 {
@@ -317,7 +317,7 @@ Quib::Dialog* FrameworkDemo::NewDialog(int theDialogId, bool isModal, const std:
     return aDialog;
 }
 
-void FrameworkDemo::MakeControls()
+void Showcase::MakeControls()
 {
     DoDialog(kDialogId, false, "Framework Controls", "Every kind of control", "", Quib::BUTTONS_OK_CANCEL);
     Quib::Font* aLabelFont = mImageFont != nullptr ? static_cast<Quib::Font*>(mImageFont) : mSansSerif;
@@ -373,7 +373,7 @@ void FrameworkDemo::MakeControls()
         mWidgetManager->AddWidget(aWidget);
 }
 
-void FrameworkDemo::RemoveControls()
+void Showcase::RemoveControls()
 {
     for (Quib::Widget* aWidget : std::initializer_list<Quib::Widget*>{mSoundButton, mLink, mEdit, mCheckbox, mSlider,
                                                                       mScrollbar, mList}) {
@@ -397,12 +397,12 @@ void FrameworkDemo::RemoveControls()
     mSoundButton = nullptr;
 }
 
-bool FrameworkDemo::ChangeDirHook(const char* theExeFolder)
+bool Showcase::ChangeDirHook(const char* theExeFolder)
 {
     return mStayHere || QuibApp::ChangeDirHook(theExeFolder);
 }
 
-void FrameworkDemo::LoadingThreadProc()
+void Showcase::LoadingThreadProc()
 {
     mNumLoadingThreadTasks = 2;
     if (mSoundsWritten && mSoundManager != nullptr)
@@ -413,13 +413,13 @@ void FrameworkDemo::LoadingThreadProc()
     ++mCompletedLoadingThreadTasks;
 }
 
-void FrameworkDemo::LoadingThreadCompleted()
+void Showcase::LoadingThreadCompleted()
 {
     if (mMusicInterface != nullptr)
         mMusicInterface->PlayMusic(kSong, 0, false);
 }
 
-void FrameworkDemo::UpdateFrames()
+void Showcase::UpdateFrames()
 {
     QuibApp::UpdateFrames();
     // Headless, nothing pulls the mix: pull one update's worth so that music moves on with the
@@ -443,13 +443,13 @@ void FrameworkDemo::UpdateFrames()
         Shutdown();
 }
 
-void FrameworkDemo::PlayClick()
+void Showcase::PlayClick()
 {
     PlaySample(kClickSound);
     ++mSoundsPlayed;
 }
 
-void FrameworkDemo::OnButtonRelease(int theId)
+void Showcase::OnButtonRelease(int theId)
 {
     switch (theId) {
     case kSoundButtonId:
@@ -469,7 +469,7 @@ void FrameworkDemo::OnButtonRelease(int theId)
     }
 }
 
-void FrameworkDemo::ToggleTileAt(int x, int y)
+void Showcase::ToggleTileAt(int x, int y)
 {
     int aStride = kTileSize + kTileGap;
     int aColumn = (x - kBoardLeft) / aStride;
@@ -483,24 +483,24 @@ void FrameworkDemo::ToggleTileAt(int x, int y)
     PlayClick();
 }
 
-int FrameworkDemo::MarkerX() const
+int Showcase::MarkerX() const
 {
     return (mUpdateCount * 2) % (mWidth - kMarkerWidth);
 }
 
-bool FrameworkDemo::IsInDialog(int x, int y)
+bool Showcase::IsInDialog(int x, int y)
 {
     return x >= kDialogX && x < kDialogX + kDialogWidth && y >= kDialogY && y < kDialogY + kDialogHeight;
 }
 
-void FrameworkDemo::DrawFinalFrame()
+void Showcase::DrawFinalFrame()
 {
     WidgetsMarkAllDirty();
     WidgetsDrawScreen();
     DisplayRedraw(nullptr);
 }
 
-uint32_t FrameworkDemo::ExpectedPixel(int x, int y) const
+uint32_t Showcase::ExpectedPixel(int x, int y) const
 {
     if (IsInDialog(x, y))
         return 0;
@@ -517,7 +517,7 @@ uint32_t FrameworkDemo::ExpectedPixel(int x, int y) const
     return kBackground;
 }
 
-std::string FrameworkDemo::CheckFrame(const Platform::PresentedFrame& theFrame) const
+std::string Showcase::CheckFrame(const Platform::PresentedFrame& theFrame) const
 {
     char aText[160];
     if (theFrame.mWidth != mWidth || theFrame.mHeight != mHeight) {
@@ -574,4 +574,4 @@ std::string FrameworkDemo::CheckFrame(const Platform::PresentedFrame& theFrame) 
     return std::string();
 }
 
-} // namespace Demo
+} // namespace Examples

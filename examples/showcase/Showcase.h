@@ -31,12 +31,12 @@ class ScrollbarWidget;
 class Slider;
 } // namespace Quib
 
-namespace Demo {
+namespace Examples {
 
 class BoardWidget;
 class ControlListener;
 
-class FrameworkDemo : public Quib::QuibApp {
+class Showcase : public Quib::QuibApp {
 public:
     static constexpr int kColumns = 4;
     static constexpr int kRows = 5;
@@ -77,8 +77,8 @@ public:
 
     // theStopAfter > 0: shut down once loaded and that many updates ran. theStayHere: keep the
     // working folder (do not change to the program's folder).
-    FrameworkDemo(int theStopAfter, bool theStayHere);
-    ~FrameworkDemo() override;
+    Showcase(int theStopAfter, bool theStayHere);
+    ~Showcase() override;
 
     Quib::AppStatus Init() override;
     void LoadingThreadProc() override;
@@ -160,4 +160,4 @@ private:
     Quib::ScrollbarWidget* mScrollbar = nullptr;
 };
 
-} // namespace Demo
+} // namespace Examples
