@@ -12,22 +12,11 @@
 #include "game/Sprites.h"
 #include "platform/DebugOutput.h"
 #include "tests/game/GameTestSupport.h"
+#include "tests/support/TestImages.h"
 
 using GameTest::GameBed;
 
 namespace {
-
-// A picture whose pixels are given by theFill(x, y).
-template <typename Fill>
-void Paint(Quib::MemoryImage& theImage, int theWidth, int theHeight, Fill theFill)
-{
-    theImage.Create(theWidth, theHeight);
-    uint32_t* aBits = theImage.GetBits();
-    for (int y = 0; y < theHeight; ++y)
-        for (int x = 0; x < theWidth; ++x)
-            aBits[y * theWidth + x] = theFill(x, y);
-    theImage.NotifyBitsChanged();
-}
 
 struct Commands : ScrollCommandListener {
     bool mTake = true;
@@ -52,7 +41,7 @@ TEST(GameWidgets, TransparentPixelsOfAPictureButtonLetClicksThrough)
     auto aGame = aBed.Start();
     Quib::MemoryImage aRound(aGame.get());
     // Three 20 x 20 cells; in each only a disc of radius 8 is opaque.
-    Paint(aRound, 60, 20, [](int x, int y) {
+    TestImages::Paint(&aRound, 60, 20, [](int x, int y) {
         int dx = x % 20 - 10;
         int dy = y - 10;
         return dx * dx + dy * dy <= 64 ? 0xFF808080u : 0x00FFFFFFu;
@@ -142,7 +131,7 @@ TEST(Animation, StripsAndGridsAreCutTrimmedAndAnchored)
     auto aGame = aBed.Start();
     Quib::MemoryImage aStrip(aGame.get());
     // 100 wide, three cells of 33: one opaque pixel at (5 + 33i, 7) and (9 + 33i, 7).
-    Paint(aStrip, 100, 20, [](int x, int y) {
+    TestImages::Paint(&aStrip, 100, 20, [](int x, int y) {
         int c = x % 33;
         return y == 7 && x < 99 && (c == 5 || c == 9) ? 0xFF000000u : 0u;
     });
@@ -168,7 +157,7 @@ TEST(Animation, TrimKeepsAColumnWhosePixelIsOnTheLastRow)
     Quib::MemoryImage anImage(aGame.get());
     // Content at (2, 1) and (6, 4): rows 1..4, columns 2..6. A transparent pixel with colour bits
     // counts as content too.
-    Paint(anImage, 10, 10, [](int x, int y) {
+    TestImages::Paint(&anImage, 10, 10, [](int x, int y) {
         if ((x == 2 && y == 1) || (x == 6 && y == 4))
             return 0xFF000000u;
         return x == 4 && y == 3 ? 0x00FF0000u : 0u;
@@ -189,7 +178,7 @@ TEST(Animation, PlayModes)
     GameBed aBed;
     auto aGame = aBed.Start();
     Quib::MemoryImage anImage(aGame.get());
-    Paint(anImage, 30, 10, [](int, int) { return 0xFFFFFFFFu; });
+    TestImages::Paint(&anImage, 30, 10, [](int, int) { return 0xFFFFFFFFu; });
     AnimationSet aSet("Test", 0);
     const int32_t kThree10[] = {3, 10, 10, 10};
     const int32_t kThree1[] = {3, 1, 1, 1};
@@ -250,7 +239,7 @@ TEST(Animation, TheGamesLibraryHasTheTileMasterAndTheGull)
     for (int anId : {IMAGE_TILEMASTER, IMAGE_TILEMASTERTHROW, IMAGE_CHARACTER_SCRATCHING, IMAGE_CHARACTER_JUGGLING,
                      IMAGE_JUGGLING2, IMAGE_CHARACTER_SHRUGGING, IMAGE_CHARACTER_CELEBRATING, IMAGE_BIRD}) {
         aPictures.push_back(std::make_unique<Quib::MemoryImage>(aGame.get()));
-        Paint(*aPictures.back(), 240, 240, [](int, int) { return 0xFF102030u; });
+        TestImages::Paint(aPictures.back().get(), 240, 240, [](int, int) { return 0xFF102030u; });
         aGame->mImages[anId] = aPictures.back().get();
     }
     GameAnimations anAnimations(aGame.get());

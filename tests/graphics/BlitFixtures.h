@@ -8,21 +8,13 @@
 #include <vector>
 
 #include "framework/graphics/MemoryImage.h"
+#include "tests/support/TestImages.h"
 
 namespace BlitFixtures {
 
-inline std::unique_ptr<Quib::MemoryImage> FromPixels(const std::vector<uint32_t>& thePixels, int32_t theWidth,
-                                                     int32_t theHeight)
-{
-    auto anImage = std::make_unique<Quib::MemoryImage>(nullptr);
-    anImage->SetBits(thePixels.data(), theWidth, theHeight);
-    return anImage;
-}
-
-inline std::unique_ptr<Quib::MemoryImage> MakeImage(int32_t theWidth, int32_t theHeight, uint32_t theFill)
-{
-    return FromPixels(std::vector<uint32_t>(size_t(theWidth) * size_t(theHeight), theFill), theWidth, theHeight);
-}
+using TestImages::FromPixels;
+// A plain fill: MakeImage(width, height, colour).
+inline constexpr auto& MakeImage = TestImages::Solid;
 
 // A sprite with colour gradients, an opaque core, a translucent band and transparent corners.
 inline std::unique_ptr<Quib::MemoryImage> MakeSprite(int32_t theWidth, int32_t theHeight)

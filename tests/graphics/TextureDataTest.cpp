@@ -9,6 +9,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/TextureData.h"
 #include "tests/graphics/FakeDevice3D.h"
+#include "tests/support/TestImages.h"
 
 using namespace Quib;
 using DisplayTest::FakeDevice3D;
@@ -32,14 +33,6 @@ protected:
         gD3DErrorText.clear();
     }
 };
-
-std::unique_ptr<MemoryImage> ImageOf(int32_t theWidth, int32_t theHeight, uint32_t theArgb)
-{
-    auto anImage = std::make_unique<MemoryImage>(nullptr);
-    std::vector<uint32_t> aPixels(size_t(theWidth) * theHeight, theArgb);
-    anImage->SetBits(aPixels.data(), theWidth, theHeight);
-    return anImage;
-}
 
 uint32_t Texel32(const FakeDevice3D::Texture& theTexture, int32_t x, int32_t y)
 {
@@ -131,7 +124,7 @@ TEST_F(TextureLimits, SplitIntoPiecesTable)
     };
     for (const Case& c : kCases) {
         SetLimits(c.mMax, c.mMin, c.mAspect);
-        auto anImage = ImageOf(c.mWidth, c.mHeight, 0xFF000000);
+        auto anImage = TestImages::Solid(c.mWidth, c.mHeight, 0xFF000000);
         anImage->mD3DFlags = c.mFlags;
         TextureData aData;
         aData.SplitIntoPieces(anImage.get());
@@ -174,7 +167,7 @@ TEST_F(TextureLimits, FormatChoiceTable)
         if (c.mPaletteFails)
             aDevice.mFailures["CreatePalette"] = Platform::SurfaceResult::Unsupported;
         const uint32_t aPixel = c.mKind == Translucent ? 0x80FF0000 : 0xFF00FF00;
-        auto anImage = ImageOf(8, 8, aPixel);
+        auto anImage = TestImages::Solid(8, 8, aPixel);
         if (c.mKind == Transparent)
             anImage->GetBits()[3] = 0;
         if (c.mKind == Palette) {
@@ -231,7 +224,7 @@ TEST_F(TextureLimits, UploadConvertsAndZeroesTexelsOutsideTheImage)
     SetLimits(1024, 1, 1024, TEXFMT_8888 | TEXFMT_4444 | TEXFMT_565);
     for (int32_t aFormat : {TEXFMT_8888, TEXFMT_4444, TEXFMT_565}) {
         FakeDevice3D aDevice;
-        auto anImage = ImageOf(100, 100, 0x80FF8040);
+        auto anImage = TestImages::Solid(100, 100, 0x80FF8040);
         anImage->GetBits()[99 * 100 + 99] = 0xFFFFFFFF;
         const Platform::TextureHandle aTexture = CreateTextureSurface(&aDevice, 128, 128, aFormat);
         ASSERT_NE(aTexture, 0u);
@@ -259,7 +252,7 @@ TEST_F(TextureLimits, UploadOfAPaletteImageWritesIndicesOrColours)
 {
     SetLimits(1024, 1, 1024, TEXFMT_8888 | TEXFMT_PAL8);
     FakeDevice3D aDevice;
-    auto anImage = ImageOf(4, 2, 0xFF102030);
+    auto anImage = TestImages::Solid(4, 2, 0xFF102030);
     anImage->GetBits()[1] = 0x80A0B0C0;
     ASSERT_TRUE(anImage->ConvertToPalette());
     const Platform::TextureHandle aPal = CreateTextureSurface(&aDevice, 4, 2, TEXFMT_PAL8);
@@ -277,7 +270,7 @@ TEST_F(TextureLimits, UploadOfAPaletteImageWritesIndicesOrColours)
 TEST_F(TextureLimits, PieceAtGivesThePartAndItsCoordinates)
 {
     SetLimits(1024, 1, 1024);
-    auto anImage = ImageOf(640, 480, 0xFF000000);
+    auto anImage = TestImages::Solid(640, 480, 0xFF000000);
     TextureData aData;
     aData.SplitIntoPieces(anImage.get());
     struct Case {
@@ -315,7 +308,7 @@ TEST_F(TextureLimits, PiecesAreUploadedAgainOnlyWhenTheImageChanged)
     D3DInterface aRenderer;   // resets the limits: set them after
     aRenderer.mDevice = &aDevice;
     SetLimits(1024, 1, 1024, TEXFMT_8888);
-    auto anImage = ImageOf(640, 480, 0xFF336699);
+    auto anImage = TestImages::Solid(640, 480, 0xFF336699);
     ASSERT_TRUE(aRenderer.PrepareTexture(anImage.get()));
     ASSERT_NE(anImage->mTextureData, nullptr);
     EXPECT_EQ(aDevice.mTexturesCreated, 2);
@@ -353,7 +346,7 @@ TEST_F(TextureLimits, ATextureThatCannotBeMadeLeavesTheImageUndrawnAndIsTriedAga
     D3DInterface aRenderer;   // resets the limits: set them after
     aRenderer.mDevice = &aDevice;
     SetLimits(1024, 1, 1024, TEXFMT_8888);
-    auto anImage = ImageOf(32, 32, 0xFF336699);
+    auto anImage = TestImages::Solid(32, 32, 0xFF336699);
     aDevice.mFailures["CreateTexture"] = Platform::SurfaceResult::OutOfMemory;
     EXPECT_FALSE(aRenderer.PrepareTexture(anImage.get()));
     EXPECT_EQ(anImage->mTextureData->mFormat, 0);
@@ -370,7 +363,7 @@ TEST_F(TextureLimits, ANewPaletteReplacesTheOldOneEverywhere)
     D3DInterface aRenderer;
     aRenderer.mDevice = &aDevice;
     SetLimits(64, 64, 1, TEXFMT_8888 | TEXFMT_PAL8);
-    auto anImage = ImageOf(100, 70, 0xFF0000FF);
+    auto anImage = TestImages::Solid(100, 70, 0xFF0000FF);
     ASSERT_TRUE(anImage->ConvertToPalette());
     ASSERT_TRUE(aRenderer.PrepareTexture(anImage.get()));
     ASSERT_EQ(anImage->mTextureData->mFormat, TEXFMT_PAL8);

@@ -10,16 +10,14 @@
 #include "framework/util/Random.h"
 #include "game/Animation.h"
 #include "game/Particles.h"
+#include "tests/support/TestImages.h"
 
 namespace {
 
 // An opaque white picture: a 3 x 3 square is one particle frame, anchored at its middle.
 std::unique_ptr<Quib::MemoryImage> Dot(int theWidth = 3, int theHeight = 3)
 {
-    auto anImage = std::make_unique<Quib::MemoryImage>(nullptr);
-    std::vector<uint32_t> aPixels(size_t(theWidth * theHeight), 0xFFFFFFFF);
-    anImage->SetBits(aPixels.data(), theWidth, theHeight);
-    return anImage;
+    return TestImages::Solid(theWidth, theHeight, 0xFFFFFFFF);
 }
 
 class GameParticlesTest : public ::testing::Test {

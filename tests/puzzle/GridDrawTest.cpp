@@ -8,6 +8,7 @@
 #include "framework/graphics/Graphics.h"
 #include "tests/puzzle/GridTestSupport.h"
 #include "tests/support/Golden.h"
+#include "tests/support/TestImages.h"
 
 using GridTest::FakeHost;
 using namespace Mozar;
@@ -15,17 +16,6 @@ using namespace Mozar;
 namespace {
 
 using PixelFn = std::function<uint32_t(int x, int y)>;
-
-std::unique_ptr<Quib::MemoryImage> MakeImage(int w, int h, const PixelFn& theFn)
-{
-    std::vector<uint32_t> aPixels(static_cast<size_t>(w * h));
-    for (int y = 0; y < h; y++)
-        for (int x = 0; x < w; x++)
-            aPixels[static_cast<size_t>(y * w + x)] = theFn(x, y);
-    auto anImage = std::make_unique<Quib::MemoryImage>(nullptr);
-    anImage->SetBits(aPixels.data(), w, h);
-    return anImage;
-}
 
 uint32_t Argb(int a, int r, int g, int b)
 {
@@ -59,7 +49,7 @@ public:
 
     void Add(FakeHost& theHost, int32_t theId, int w, int h, const PixelFn& theFn)
     {
-        mOwned.push_back(MakeImage(w, h, theFn));
+        mOwned.push_back(TestImages::Painted(w, h, theFn));
         theHost.mImages[theId] = mOwned.back().get();
     }
 
@@ -146,18 +136,11 @@ protected:
     }
 };
 
-const std::vector<std::string> kBoard = {
-    "0?00X0",
-    "0B0?00",
-    "000000",
-    "-0S00?",
-    "00X0+0",
-    "0?00-0",
-};
+using GridTest::kMixedBoard;
 
 TEST_F(GridDrawTest, AimArrowsBlinksAndHighlight)
 {
-    auto aGrid = Board(kBoard);
+    auto aGrid = Board(kMixedBoard);
     aGrid->BlinkCell(3, 5, 0);
     aGrid->SetHighlight(0, 1);
     aGrid->SetAim(4, DIR_LEFT); // row 4 from the right: the placed tile at (4, 4) can be pulled
@@ -177,7 +160,7 @@ TEST_F(GridDrawTest, AimArrowsBlinksAndHighlight)
 
 TEST_F(GridDrawTest, FlightTrailsAreCutByTheDistance)
 {
-    auto aGrid = Board(kBoard);
+    auto aGrid = Board(kMixedBoard);
     aGrid->SetAim(2, DIR_RIGHT); // row 2 is empty: a fly-through to the right
     ASSERT_TRUE(aGrid->Shoot(true));
     aGrid->SetAim(0, DIR_UP);   // column 0 from the bottom stops below the loose tile at (3, 0)
@@ -217,11 +200,11 @@ TEST_F(GridDrawTest, SolveFlashGlintAndReveal)
 
 TEST_F(GridDrawTest, ThumbnailAndSwayingBoards)
 {
-    auto aThumb = Board(kBoard, true);
+    auto aThumb = Board(kMixedBoard, true);
     aThumb->mAlpha = 200;
     EXPECT_TRUE(Frame(*aThumb, "grid_thumbnail", true, false, true));
 
-    auto aSway = Board(kBoard, false, true);
+    auto aSway = Board(kMixedBoard, false, true);
     for (int i = 0; i < 45; i++)
         aSway->Update();
     EXPECT_TRUE(Frame(*aSway, "grid_sway", false, false, false));

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "framework/graphics/MemoryImage.h"
 #include "puzzle/OldGrid.h"
 #include "puzzle/PuzzleHost.h"
 #include "puzzle/Tile.h"
@@ -72,6 +71,17 @@ public:
     bool HasFocus() override { return mFocus; }
 };
 
+// A 6 x 6 board with a cell of every kind: fixed tiles, a bouncer, a sticky target, empty
+// targets, a placed tile and loose ones.
+inline const std::vector<std::string> kMixedBoard = {
+    "0?00X0",
+    "0B0?00",
+    "000000",
+    "-0S00?",
+    "00X0+0",
+    "0?00-0",
+};
+
 // Level-file text of a board given as rows of cell characters.
 inline std::string LevelText(const std::vector<std::string>& theRows, const std::string& theExtraTags = "")
 {
@@ -124,15 +134,6 @@ inline std::vector<std::string> BoardRows(const Mozar::OldGrid& theGrid)
         aRows.push_back(aRow);
     }
     return aRows;
-}
-
-// A solid image of the size (for image tables of tests).
-inline std::unique_ptr<Quib::MemoryImage> SolidImage(int32_t theWidth, int32_t theHeight, uint32_t theArgb)
-{
-    auto anImage = std::make_unique<Quib::MemoryImage>(nullptr);
-    std::vector<uint32_t> aPixels(static_cast<size_t>(theWidth) * static_cast<size_t>(theHeight), theArgb);
-    anImage->SetBits(aPixels.data(), theWidth, theHeight);
-    return anImage;
 }
 
 } // namespace GridTest

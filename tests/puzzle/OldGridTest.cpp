@@ -5,6 +5,7 @@
 #include "puzzle/DataFiles.h"
 #include "puzzle/Exception.h"
 #include "tests/puzzle/GridTestSupport.h"
+#include "tests/support/TestImages.h"
 #include "tests/support/TestSupport.h"
 
 using GridTest::BoardRows;
@@ -273,8 +274,8 @@ TEST(OldGridTest, CellSizeComesFromTheImageTable)
     EXPECT_EQ(h, 20);
     aThumb.GetCellSize(w, h);
     EXPECT_EQ(w, 6);
-    auto aGray = GridTest::SolidImage(22, 24, 0xFF808080);
-    auto aSmall = GridTest::SolidImage(7, 7, 0xFF808080);
+    auto aGray = TestImages::Solid(22, 24, 0xFF808080);
+    auto aSmall = TestImages::Solid(7, 7, 0xFF808080);
     aHost.mImages[Mozar::IMAGE_GRAYTILE_20X20] = aGray.get();
     aHost.mImages[Mozar::IMAGE_GRAYTILE_6X6] = aSmall.get();
     aFull.GetCellSize(w, h);

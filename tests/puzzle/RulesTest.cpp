@@ -475,14 +475,7 @@ TEST(RulesTest, RestoreMovesTakesWholeGroupsOnly)
 // undo primitives and expects the starting board and supply back. TESSELON_SEED repeats a run.
 TEST(RulesTest, RandomMovesUndoneGiveTheStartBack)
 {
-    const std::vector<std::string> kStart = {
-        "0?00X0",
-        "0B0?00",
-        "000000",
-        "-0S00?",
-        "00X0+0",
-        "0?00-0",
-    };
+    const std::vector<std::string>& kStart = GridTest::kMixedBoard;
     const auto aBaseSeed = static_cast<uint32_t>(TestSupport::Seed("RandomMovesUndoneGiveTheStartBack", 20261217u));
     int aKinds[4] = {};
     for (uint32_t aRun = 0; aRun < 40; aRun++) {

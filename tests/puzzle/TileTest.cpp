@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/puzzle/GridTestSupport.h"
+#include "tests/support/TestImages.h"
 
 using GridTest::FakeHost;
 using GridTest::MakeBoard;
@@ -197,7 +198,7 @@ TEST(TileTest, FlightsEndWhenThePitchIsNoMultipleOfTen)
 {
     // A tile image of 25 x 25 gives a pitch of 23: the last step of a flight is shorter.
     FakeHost aHost;
-    auto aGray = GridTest::SolidImage(25, 25, 0xFF808080);
+    auto aGray = TestImages::Solid(25, 25, 0xFF808080);
     aHost.mImages[IMAGE_GRAYTILE_20X20] = aGray.get();
     auto aGrid = MakeBoard(&aHost, {"000X", "0-0?"});
     aGrid->mTilesLeft = 1;

@@ -17,6 +17,8 @@
 #include "framework/widgets/SliderListener.h"
 #include "framework/widgets/Widget.h"
 #include "tests/support/Golden.h"
+#include "tests/support/TestImages.h"
+#include "tests/widgets/WidgetProbes.h"
 
 namespace ControlTests {
 
@@ -92,24 +94,7 @@ inline ::testing::AssertionResult MatchesWidgetGolden(const char* theName, Quib:
                                       theCanvas->mWidth, theCanvas->mHeight);
 }
 
-// A picture of theWidth x theHeight whose pixel colour is given by theColorAt(x, y).
-template <class F>
-void Paint(Quib::MemoryImage* theImage, int theWidth, int theHeight, F theColorAt)
-{
-    std::vector<uint32_t> aBits(static_cast<size_t>(theWidth) * theHeight);
-    for (int y = 0; y < theHeight; ++y)
-        for (int x = 0; x < theWidth; ++x)
-            aBits[y * theWidth + x] = theColorAt(x, y);
-    theImage->SetBits(aBits.data(), theWidth, theHeight);
-}
-
-// An opaque canvas of one colour whose transparency flags are known (so opaque images are
-// copied onto it, not blended).
-inline std::unique_ptr<Quib::MemoryImage> MakeCanvas(int theWidth, int theHeight, uint32_t theFill = 0xFF204060)
-{
-    auto aCanvas = std::make_unique<Quib::MemoryImage>(nullptr);
-    Paint(aCanvas.get(), theWidth, theHeight, [theFill](int, int) { return theFill; });
-    return aCanvas;
-}
+using TestImages::Paint;
+using WidgetTests::MakeCanvas;
 
 } // namespace ControlTests

@@ -18,6 +18,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetManager.h"
+#include "tests/support/TestImages.h"
 
 namespace WidgetTests {
 
@@ -200,16 +201,11 @@ public:
     }
 };
 
-// A memory image to draw into, filled with one colour.
+// A memory image to draw into, of one colour whose transparency flags are known (so opaque
+// images are copied onto it, not blended).
 inline std::unique_ptr<Quib::MemoryImage> MakeCanvas(int theWidth, int theHeight, uint32_t theFill = 0xFF204060)
 {
-    auto anImage = std::make_unique<Quib::MemoryImage>(nullptr);
-    anImage->Create(theWidth, theHeight);
-    uint32_t* aBits = anImage->GetBits();
-    for (int i = 0; i < theWidth * theHeight; ++i)
-        aBits[i] = theFill;
-    anImage->NotifyBitsChanged();
-    return anImage;
+    return TestImages::Solid(theWidth, theHeight, theFill);
 }
 
 // Each channel within 1: the image blits may round a full channel (255) down by one.
