@@ -213,16 +213,12 @@ TEST(DemoEndingInABox, ASignalWhileABoxIsOpenEndsTheRunCleanly)
 {
     for (int aSignal : {SIGTERM, SIGINT, SIGHUP}) {
         TestSupport::TempDir aDir;
-        int aPipe[2];
-        ASSERT_EQ(::pipe(aPipe), 0);
-        pid_t aChild = ::fork();
-        ASSERT_GE(aChild, 0);
-        if (aChild == 0) {
-            ::close(aPipe[0]);
-            ::chdir(aDir.Path().c_str());
+        TestSupport::ChildProcess aChild([&aDir](int theReadyFd) -> int {
+            if (::chdir(aDir.Path().c_str()) != 0)
+                ::_exit(19);
             Platform::VirtualClock aClock(0);
             Platform::ScopedClock aScopedClock(&aClock);
-            BlockingBoxes aBoxes(aPipe[1]);
+            BlockingBoxes aBoxes(theReadyFd);
             Platform::ScopedMessageBoxes aScopedBoxes(&aBoxes);
             Platform::NullAudioDevice anAudio;
             Platform::ScopedAudioDevice aScopedAudio(&anAudio);
@@ -236,14 +232,13 @@ TEST(DemoEndingInABox, ASignalWhileABoxIsOpenEndsTheRunCleanly)
                 ::_exit(20);
             anApp.Start();
             ::_exit(21);   // the box never closes: only the signal ends this run
-        }
-        ::close(aPipe[1]);
-        pollfd aWait{aPipe[0], POLLIN, 0};
+        });
+        ASSERT_TRUE(aChild.Started());
+        pollfd aWait{aChild.ReadFd(), POLLIN, 0};
         ASSERT_EQ(::poll(&aWait, 1, 20000), 1) << "the box never opened";
-        ::kill(aChild, aSignal);
+        ::kill(aChild.Pid(), aSignal);
         int aStatus = 0;
-        ASSERT_EQ(::waitpid(aChild, &aStatus, 0), aChild);
-        ::close(aPipe[0]);
+        ASSERT_TRUE(aChild.Wait(&aStatus));
         ASSERT_TRUE(WIFEXITED(aStatus)) << "signal " << aSignal << " killed the program instead of ending it";
         EXPECT_EQ(WEXITSTATUS(aStatus), 0) << "signal " << aSignal;
 

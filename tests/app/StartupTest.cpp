@@ -12,6 +12,7 @@
 #include "platform/SingleInstance.h"
 #include "platform/Threads.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 using namespace AppTest;
 using Quib::AppStatus;
@@ -194,31 +195,20 @@ TEST(StartupTest, AThreadThatCannotStartEndsTheRunWithAMessage)
 // Memory that runs out on the loading thread once aborted the program without a word.
 TEST(StartupTest, RunningOutOfMemoryEndsTheProgramWithAMessage)
 {
-    int aPipe[2];
-    ASSERT_EQ(::pipe(aPipe), 0);
-    pid_t aChild = ::fork();
-    ASSERT_GE(aChild, 0);
-    if (aChild == 0) {
-        ::close(aPipe[0]);
-        ::dup2(aPipe[1], STDERR_FILENO);
-        AppBed aBed;
-        TestApp anApp;
-        aBed.Prepare(anApp);
-        anApp.mLoading = [] { throw std::bad_alloc(); };
-        if (anApp.Init() != AppStatus::Ok)
-            ::_exit(20);
-        anApp.Start();
-        ::_exit(21);
-    }
-    ::close(aPipe[1]);
     std::string anOutput;
-    char aBuffer[256];
-    ssize_t aRead;
-    while ((aRead = ::read(aPipe[0], aBuffer, sizeof(aBuffer))) > 0)
-        anOutput.append(aBuffer, static_cast<size_t>(aRead));
-    ::close(aPipe[0]);
-    int aStatus = 0;
-    ASSERT_EQ(::waitpid(aChild, &aStatus, 0), aChild);
+    const int aStatus = TestSupport::RunInChild(
+        [] {
+            AppBed aBed;
+            TestApp anApp;
+            aBed.Prepare(anApp);
+            anApp.mLoading = [] { throw std::bad_alloc(); };
+            if (anApp.Init() != AppStatus::Ok)
+                ::_exit(20);
+            anApp.Start();
+            ::_exit(21);
+        },
+        &anOutput);
+    ASSERT_NE(aStatus, -1) << "no child process";
     ASSERT_TRUE(WIFEXITED(aStatus)) << "killed by signal " << WTERMSIG(aStatus);
     EXPECT_EQ(WEXITSTATUS(aStatus), 1);
     EXPECT_NE(anOutput.find("out of memory"), std::string::npos) << anOutput;

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -35,11 +34,6 @@ namespace JourneyTest {
 inline bool ApplyDemoSetup(const std::string& theSetupPath, const std::string& theDataFolder,
                            const std::string& theScratchFolder, std::string* theError)
 {
-    std::ifstream aFile(theSetupPath);
-    if (!aFile) {
-        *theError = "no setup " + theSetupPath;
-        return false;
-    }
     // The model reads the data folder's files by their game paths.
     Mozar::DataFileHooks aHooks;
     aHooks.mRead = [&](const std::string& thePath, Quib::Buffer* theBuffer, bool) {
@@ -64,38 +58,30 @@ inline bool ApplyDemoSetup(const std::string& theSetupPath, const std::string& t
     RecordContext aContext{&aLevels, &aScores};
 
     std::unique_ptr<User> aUser;
-    std::string aLine;
-    int aNumber = 0;
-    while (std::getline(aFile, aLine)) {
-        ++aNumber;
-        aLine = aLine.substr(0, aLine.find('#'));
-        std::istringstream aWords(aLine);
-        std::string aWord;
-        if (!(aWords >> aWord))
-            continue;
-        auto aFail = [&](const std::string& theWhy) {
-            *theError = theSetupPath + " line " + std::to_string(aNumber) + ": " + theWhy;
+    auto aCommand = [&](const std::string& theWord, std::istringstream& theWords, std::string* theWhy) {
+        auto aFail = [theWhy](const std::string& theReason) {
+            *theWhy = theReason;
             return false;
         };
-        if (aWord == "player") {
+        if (theWord == "player") {
             std::string aName;
-            if (!(aWords >> aName))
+            if (!(theWords >> aName))
                 return aFail("a player needs a name");
             aUser = std::make_unique<User>(aName, 1, &aContext);
             aUser->mIsCurrent = true;
             aUser->mIntroSeen = true;
             aUser->SetShowHelp(false);
-            continue;
+            return true;
         }
         if (aUser == nullptr)
             return aFail("no player yet");
         std::string aLevel = "Tutorial";
         std::string aCount = "all";
-        if (aWord == "tutorial") {
+        if (theWord == "tutorial") {
             aUser->mTutorialDone = true;
-        } else if ((aWord == "solve" && (aWords >> aLevel >> aCount)) || (aWord == "visited" && (aWords >> aLevel))) {
+        } else if ((theWord == "solve" && (theWords >> aLevel >> aCount)) || (theWord == "visited" && (theWords >> aLevel))) {
         } else {
-            return aFail("cannot read '" + aLine + "'");
+            return false;   // "cannot read" the line
         }
         int32_t anIndex = -1;
         for (int32_t i = 0; i < kLevelCount; ++i)
@@ -105,8 +91,8 @@ inline bool ApplyDemoSetup(const std::string& theSetupPath, const std::string& t
             return aFail("no level " + aLevel);
         aUser->MarkVisited(anIndex);
         aUser->SetOpenShown(anIndex);
-        if (aWord == "visited")
-            continue;
+        if (theWord == "visited")
+            return true;
         aLevels.SetCurrentLevel(aLevel.c_str());
         const std::vector<LevelData::PuzzleEntry>& aPuzzles = aLevels.GetPuzzles();
         size_t aSolve = aCount == "all" ? aPuzzles.size() : size_t(std::max(0, std::atoi(aCount.c_str())));
@@ -116,7 +102,10 @@ inline bool ApplyDemoSetup(const std::string& theSetupPath, const std::string& t
             int32_t aMoves = std::max(1, aScores.GetMoves(aPuzzles[i].mUuid));
             aUser->AddRecordToLevel(anIndex, aPuzzles[i].mUuid, aMoves, 40000 + 1000 * int32_t(i));
         }
-    }
+        return true;
+    };
+    if (!TestSupport::ReadCommandFile(theSetupPath, "setup", aCommand, theError))
+        return false;
     if (aUser == nullptr) {
         *theError = theSetupPath + ": no player";
         return false;

@@ -5,6 +5,7 @@
 #include "platform/MessageBox.h"
 #include "platform/Threads.h"
 #include "platform/headless/HeadlessMessageBoxes.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -19,29 +20,7 @@
 
 namespace {
 
-// Runs theBody in a child process with its stderr caught; gives the exit status and that text.
-int RunInChild(const std::function<void()>& theBody, std::string* theStderr)
-{
-    int aPipe[2];
-    if (::pipe(aPipe) != 0)
-        return -1;
-    pid_t aChild = ::fork();
-    if (aChild == 0) {
-        ::close(aPipe[0]);
-        ::dup2(aPipe[1], STDERR_FILENO);
-        theBody();
-        ::_exit(50);
-    }
-    ::close(aPipe[1]);
-    char aBuffer[512];
-    ssize_t aRead;
-    while ((aRead = ::read(aPipe[0], aBuffer, sizeof(aBuffer))) > 0)
-        theStderr->append(aBuffer, static_cast<size_t>(aRead));
-    ::close(aPipe[0]);
-    int aStatus = 0;
-    ::waitpid(aChild, &aStatus, 0);
-    return aStatus;
-}
+using TestSupport::RunInChild;
 
 TEST(EndSignals, EachEndSignalBecomesARequest)
 {

@@ -141,20 +141,15 @@ TEST(AtomicWriteKill, FileAndStoreAlwaysWhole)
         // after it: the delay reaches a little past the average length of a write).
         int aWritesBefore = static_cast<int>(aRandom() % 4u);
         double aFraction = std::uniform_real_distribution<double>(0.0, 1.2)(aRandom);
-        int aPipe[2];
-        ASSERT_EQ(::pipe(aPipe), 0);
-        pid_t aChild = ::fork();
-        ASSERT_GE(aChild, 0);
-        if (aChild == 0) {
-            ::close(aPipe[0]);
-            RunWriter(aFile, aStorePath, aContents, aBlobs, aPipe[1]);
-        }
-        ::close(aPipe[1]);
+        TestSupport::ChildProcess aChild([&](int theProgressFd) -> int {
+            RunWriter(aFile, aStorePath, aContents, aBlobs, theProgressFd);
+        });
+        ASSERT_TRUE(aChild.Started());
         char aByte = 0;
-        ASSERT_EQ(::read(aPipe[0], &aByte, 1), 1) << "the writer died before it was ready";
+        ASSERT_EQ(::read(aChild.ReadFd(), &aByte, 1), 1) << "the writer died before it was ready";
         auto aStart = std::chrono::steady_clock::now();
         for (int i = 0; i < aWritesBefore; ++i)
-            ASSERT_EQ(::read(aPipe[0], &aByte, 1), 1) << "the writer died";
+            ASSERT_EQ(::read(aChild.ReadFd(), &aByte, 1), 1) << "the writer died";
         if (aWritesBefore > 0) {
             double aMicros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - aStart).count();
             aWriteMicros += aMicros;
@@ -162,10 +157,9 @@ TEST(AtomicWriteKill, FileAndStoreAlwaysWhole)
         }
         int aDelayMicros = static_cast<int>(aFraction * (aWritesTimed > 0 ? aWriteMicros / aWritesTimed : 5000.0));
         std::this_thread::sleep_for(std::chrono::microseconds(aDelayMicros));
-        ASSERT_EQ(::kill(aChild, SIGKILL), 0);
+        ASSERT_EQ(::kill(aChild.Pid(), SIGKILL), 0);
         int aStatus = 0;
-        ASSERT_EQ(::waitpid(aChild, &aStatus, 0), aChild);
-        ::close(aPipe[0]);
+        ASSERT_TRUE(aChild.Wait(&aStatus));
         ASSERT_TRUE(WIFSIGNALED(aStatus)) << "the writer stopped by itself with code " << WEXITSTATUS(aStatus)
                                           << " in round " << aRound << " (seed " << aSeed << ")";
 

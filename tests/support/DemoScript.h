@@ -2,13 +2,13 @@
 #pragma once
 
 #include <cstdint>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/WindowMessages.h"
+#include "tests/support/TestSupport.h"
 
 namespace TestSupport {
 
@@ -31,58 +31,42 @@ struct DemoScript {
 
 inline bool ReadDemoScript(const std::string& thePath, DemoScript* theScript, std::string* theError)
 {
-    std::ifstream aFile(thePath);
-    if (!aFile) {
-        *theError = "no script " + thePath;
-        return false;
-    }
-    std::string aLine;
-    int aNumber = 0;
-    while (std::getline(aFile, aLine)) {
-        ++aNumber;
-        aLine = aLine.substr(0, aLine.find('#'));
-        std::istringstream aWords(aLine);
-        std::string aWord;
-        if (!(aWords >> aWord))
-            continue;
+    auto aCommand = [theScript](const std::string& theWord, std::istringstream& theWords, std::string*) {
+        auto& anInput = theScript->mInput;
         uint32_t aTime = 0;
         int x = 0;
         int y = 0;
-        bool anOk = true;
-        if (aWord == "stop") {
-            anOk = static_cast<bool>(aWords >> theScript->mStop);
-        } else if (aWord == "frames") {
+        if (theWord == "stop")
+            return static_cast<bool>(theWords >> theScript->mStop);
+        if (theWord == "frames") {
             int32_t anUpdate = 0;
-            while (aWords >> anUpdate)
+            while (theWords >> anUpdate)
                 theScript->mFrames.push_back(anUpdate);
-        } else if (aWord == "click" && (aWords >> aTime >> x >> y)) {
-            theScript->mInput.push_back({aTime, Platform::MakeMouseMessage(Msg::kMouseMove, x, y)});
-            theScript->mInput.push_back(
+        } else if (theWord == "click" && (theWords >> aTime >> x >> y)) {
+            anInput.push_back({aTime, Platform::MakeMouseMessage(Msg::kMouseMove, x, y)});
+            anInput.push_back(
                 {aTime + 20, Platform::MakeMouseMessage(Msg::kLeftButtonDown, x, y, Platform::ButtonFlag::kLeft)});
-            theScript->mInput.push_back({aTime + 60, Platform::MakeMouseMessage(Msg::kLeftButtonUp, x, y)});
-        } else if (aWord == "move" && (aWords >> aTime >> x >> y)) {
-            theScript->mInput.push_back({aTime, Platform::MakeMouseMessage(Msg::kMouseMove, x, y)});
-        } else if (aWord == "key" && (aWords >> aTime >> x)) {
-            theScript->mInput.push_back({aTime, Platform::MakeKeyMessage(Msg::kKeyDown, static_cast<uint8_t>(x))});
-            theScript->mInput.push_back({aTime + 10, Platform::MakeKeyMessage(Msg::kKeyUp, static_cast<uint8_t>(x))});
-        } else if (aWord == "char" && (aWords >> aTime >> x)) {
-            theScript->mInput.push_back({aTime, Platform::MakeCharMessage(static_cast<uint8_t>(x))});
-        } else if (aWord == "text" && (aWords >> aTime >> aWord)) {
-            for (char c : aWord) {
-                theScript->mInput.push_back({aTime, Platform::MakeCharMessage(static_cast<uint8_t>(c))});
+            anInput.push_back({aTime + 60, Platform::MakeMouseMessage(Msg::kLeftButtonUp, x, y)});
+        } else if (theWord == "move" && (theWords >> aTime >> x >> y)) {
+            anInput.push_back({aTime, Platform::MakeMouseMessage(Msg::kMouseMove, x, y)});
+        } else if (theWord == "key" && (theWords >> aTime >> x)) {
+            anInput.push_back({aTime, Platform::MakeKeyMessage(Msg::kKeyDown, static_cast<uint8_t>(x))});
+            anInput.push_back({aTime + 10, Platform::MakeKeyMessage(Msg::kKeyUp, static_cast<uint8_t>(x))});
+        } else if (theWord == "char" && (theWords >> aTime >> x)) {
+            anInput.push_back({aTime, Platform::MakeCharMessage(static_cast<uint8_t>(x))});
+        } else if (std::string aText; theWord == "text" && (theWords >> aTime >> aText)) {
+            for (char c : aText) {
+                anInput.push_back({aTime, Platform::MakeCharMessage(static_cast<uint8_t>(c))});
                 aTime += 30;
             }
-        } else if (aWord == "close" && (aWords >> aTime)) {
-            theScript->mInput.push_back({aTime, Platform::MakeMessage(Msg::kClose)});
+        } else if (theWord == "close" && (theWords >> aTime)) {
+            anInput.push_back({aTime, Platform::MakeMessage(Msg::kClose)});
         } else {
-            anOk = false;
-        }
-        if (!anOk) {
-            *theError = thePath + " line " + std::to_string(aNumber) + ": cannot read '" + aLine + "'";
             return false;
         }
-    }
-    return true;
+        return true;
+    };
+    return ReadCommandFile(thePath, "script", aCommand, theError);
 }
 
 } // namespace TestSupport

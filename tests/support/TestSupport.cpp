@@ -8,6 +8,9 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace TestSupport {
@@ -76,6 +79,88 @@ void WriteFileText(const std::string& thePath, const std::string& theText)
 {
     std::ofstream aStream(thePath, std::ios::binary | std::ios::trunc);
     aStream << theText;
+}
+
+bool ReadCommandFile(const std::string& thePath, const std::string& theWhat, const CommandReader& theCommand,
+                     std::string* theError)
+{
+    std::ifstream aFile(thePath);
+    if (!aFile) {
+        *theError = "no " + theWhat + " " + thePath;
+        return false;
+    }
+    std::string aLine;
+    for (int aNumber = 1; std::getline(aFile, aLine); ++aNumber) {
+        aLine = aLine.substr(0, aLine.find('#'));
+        std::istringstream aWords(aLine);
+        std::string aCommand;
+        if (!(aWords >> aCommand))
+            continue;
+        std::string aWhy;
+        if (!theCommand(aCommand, aWords, &aWhy)) {
+            *theError = thePath + " line " + std::to_string(aNumber) + ": " +
+                        (aWhy.empty() ? "cannot read '" + aLine + "'" : aWhy);
+            return false;
+        }
+    }
+    return true;
+}
+
+ChildProcess::ChildProcess(const std::function<int(int theWriteFd)>& theBody)
+{
+    int aPipe[2];
+    if (::pipe(aPipe) != 0)
+        return;
+    mPid = ::fork();
+    if (mPid == 0) {
+        ::close(aPipe[0]);
+        ::_exit(theBody(aPipe[1]));
+    }
+    ::close(aPipe[1]);
+    if (mPid < 0)
+        ::close(aPipe[0]);
+    else
+        mReadFd = aPipe[0];
+}
+
+ChildProcess::~ChildProcess()
+{
+    if (mPid > 0) {
+        ::kill(mPid, SIGKILL);
+        ::waitpid(mPid, nullptr, 0);
+    }
+    if (mReadFd >= 0)
+        ::close(mReadFd);
+}
+
+std::string ChildProcess::ReadAll()
+{
+    std::string aText;
+    char aBuffer[512];
+    ssize_t aRead;
+    while (mReadFd >= 0 && (aRead = ::read(mReadFd, aBuffer, sizeof aBuffer)) > 0)
+        aText.append(aBuffer, static_cast<size_t>(aRead));
+    return aText;
+}
+
+bool ChildProcess::Wait(int* theStatus)
+{
+    if (mPid <= 0 || ::waitpid(mPid, theStatus, 0) != mPid)
+        return false;
+    mPid = -1;
+    return true;
+}
+
+int RunInChild(const std::function<void()>& theBody, std::string* theStderr)
+{
+    ChildProcess aChild([&theBody](int theWriteFd) {
+        ::dup2(theWriteFd, STDERR_FILENO);
+        theBody();
+        return 50;
+    });
+    *theStderr += aChild.ReadAll();
+    int aStatus = -1;
+    return aChild.Wait(&aStatus) ? aStatus : -1;
 }
 
 uint64_t Seed(const char* theTest, std::optional<uint64_t> theFixed)
