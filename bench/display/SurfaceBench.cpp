@@ -5,13 +5,13 @@
 // surface is as fast). --benchmark_repetitions=N makes the table show medians on a busy machine.
 #include <cstdint>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/RateTable.h"
 #include "framework/app/QuibApp.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDInterface.h"
@@ -97,9 +97,6 @@ const Operation kOps[] = {
 
 const char* const kTargets[] = {"memory", "surface 32", "surface 16"};
 
-// Mpixel/s by (operation, target).
-std::map<std::string, std::map<std::string, double>> gResults;
-
 // What every run draws with: the sources, the memory destination, the two frames.
 struct Bench {
     QuibApp mApp;
@@ -124,41 +121,14 @@ struct Bench {
     }
 };
 
-class TableReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& theRuns) override
-    {
-        ConsoleReporter::ReportRuns(theRuns);
-        for (const Run& aRun : theRuns) {
-            if (aRun.run_type == Run::RT_Aggregate && aRun.aggregate_name != "median")
-                continue;
-            const std::string aName = aRun.run_name.function_name;
-            const size_t aSlash = aName.rfind('/');
-            const auto anIt = aRun.counters.find("items_per_second");
-            if (aSlash != std::string::npos && anIt != aRun.counters.end())
-                gResults[aName.substr(0, aSlash)][aName.substr(aSlash + 1)] = double(anIt->second) / 1e6;
-        }
-    }
-};
-
-void PrintTable()
+// The table of Mpixel/s by operation and target.
+void PrintTable(const BenchSupport::RateTable& theRates)
 {
     std::printf("\n%-16s %10s %11s %11s   %13s %13s\n", "Mpixel/s", "memory", "surface 32", "surface 16",
                 "32 / memory", "16 / memory");
     for (const Operation& anOp : kOps) {
-        auto& aRow = gResults[anOp.mName];
-        auto aCell = [&](const char* theTarget) {
-            char aText[32] = "n/a";
-            if (aRow.count(theTarget) != 0)
-                std::snprintf(aText, sizeof aText, "%.0f", aRow[theTarget]);
-            return std::string(aText);
-        };
-        auto aRatio = [&](const char* theTarget) {
-            char aText[32] = "-";
-            if (aRow.count(theTarget) != 0 && aRow.count("memory") != 0 && aRow["memory"] > 0)
-                std::snprintf(aText, sizeof aText, "%.2f", aRow[theTarget] / aRow["memory"]);
-            return std::string(aText);
-        };
+        auto aCell = [&](const char* theTarget) { return theRates.Cell(anOp.mName, theTarget, 0); };
+        auto aRatio = [&](const char* theTarget) { return theRates.Ratio(anOp.mName, theTarget, "memory"); };
         std::printf("%-16s %10s %11s %11s   %13s %13s\n", anOp.mName, aCell("memory").c_str(), aCell("surface 32").c_str(),
                     aCell("surface 16").c_str(), aRatio("surface 32").c_str(), aRatio("surface 16").c_str());
     }
@@ -202,9 +172,9 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    TableReporter aReporter;
-    benchmark::RunSpecifiedBenchmarks(&aReporter);
+    BenchSupport::RateTable aRates;
+    benchmark::RunSpecifiedBenchmarks(&aRates);
     benchmark::Shutdown();
-    PrintTable();
+    PrintTable(aRates);
     return 0;
 }

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +17,7 @@
 #include <pixman.h>
 #include <SDL.h>
 
+#include "bench/support/RateTable.h"
 #include "framework/app/QuibApp.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
@@ -113,9 +113,6 @@ struct SdlSurface {
 const char* const kOps[] = {"opaque copy", "alpha blend", "additive blend", "tinted blend", "rotated",
                             "stretched (nearest)", "stretched (filtered)", "solid fill", "alpha fill"};
 
-// Results by (operation, implementation): Mpixel/s.
-std::map<std::string, std::map<std::string, double>> gResults;
-
 std::string Name(const std::string& theOp, const std::string& theImpl)
 {
     return theOp + "/" + theImpl;
@@ -131,47 +128,14 @@ void Register(const std::string& theOp, const std::string& theImpl, int64_t theP
     })->Unit(benchmark::kMicrosecond);
 }
 
-// A console reporter that also keeps each run's rate for the summary table. With repetitions
-// (--benchmark_repetitions=N, worth it on a busy machine) the table shows the median.
-class TableReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& theRuns) override
-    {
-        ConsoleReporter::ReportRuns(theRuns);
-        for (const Run& aRun : theRuns) {
-            if (aRun.run_type == Run::RT_Aggregate && aRun.aggregate_name != "median")
-                continue;
-            const std::string aName = aRun.run_name.function_name;
-            const size_t aSlash = aName.rfind('/');
-            const auto anIt = aRun.counters.find("items_per_second");
-            if (aSlash != std::string::npos && anIt != aRun.counters.end())
-                gResults[aName.substr(0, aSlash)][aName.substr(aSlash + 1)] = double(anIt->second) / 1e6;
-        }
-    }
-};
-
-void PrintTable()
+// The table of Mpixel/s by operation and implementation.
+void PrintTable(const BenchSupport::RateTable& theRates)
 {
     std::printf("\n%-22s %10s %10s %10s %10s   %9s %9s %11s\n", "Mpixel/s", "ours", "pixman", "SDL2", "memcpy",
                 "ours/pix", "ours/SDL", "ours/memcpy");
     for (const char* anOp : kOps) {
-        auto& aRow = gResults[anOp];
-        auto aCell = [&](const char* theImpl) -> std::string {
-            const auto anIt = aRow.find(theImpl);
-            char aText[32];
-            if (anIt == aRow.end())
-                return "n/a";
-            std::snprintf(aText, sizeof aText, "%.1f", anIt->second);
-            return aText;
-        };
-        auto aRatio = [&](const char* theImpl) -> std::string {
-            const auto anOurs = aRow.find("ours"), aPeer = aRow.find(theImpl);
-            char aText[32];
-            if (anOurs == aRow.end() || aPeer == aRow.end() || aPeer->second <= 0)
-                return "-";
-            std::snprintf(aText, sizeof aText, "%.2f", anOurs->second / aPeer->second);
-            return aText;
-        };
+        auto aCell = [&](const char* theImpl) { return theRates.Cell(anOp, theImpl, 1); };
+        auto aRatio = [&](const char* theImpl) { return theRates.Ratio(anOp, "ours", theImpl); };
         std::printf("%-22s %10s %10s %10s %10s   %9s %9s %11s\n", anOp, aCell("ours").c_str(), aCell("pixman").c_str(),
                     aCell("SDL2").c_str(), aCell("memcpy").c_str(), aRatio("pixman").c_str(), aRatio("SDL2").c_str(),
                     aRatio("memcpy").c_str());
@@ -329,10 +293,10 @@ int main(int argc, char** argv)
     }
 
     benchmark::Initialize(&argc, argv);
-    TableReporter aReporter;
-    benchmark::RunSpecifiedBenchmarks(&aReporter);
+    BenchSupport::RateTable aRates;
+    benchmark::RunSpecifiedBenchmarks(&aRates);
     benchmark::Shutdown();
-    PrintTable();
+    PrintTable(aRates);
     pixman_image_unref(aMask);
     return 0;
 }

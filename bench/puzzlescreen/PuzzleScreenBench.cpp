@@ -22,6 +22,7 @@
 #include "platform/Files.h"
 #include "puzzle/LevelData.h"
 #include "puzzle/MaxedScores.h"
+#include "tests/game/DemoGame.h"
 #include "tests/puzzlescreen/PuzzleScreenSupport.h"
 #include "tests/puzzlescreen/TestArt.h"
 #include "tests/puzzlescreen/TestFont.h"
@@ -211,17 +212,6 @@ void PuzzleShippedReplay(benchmark::State& theState)
     theState.counters["times_real_time"] = benchmark::Counter(aGameSeconds, benchmark::Counter::kIsRate);
 }
 
-// The game as the demo tests run it: fixed version text, data from the build's folder.
-class DemoGame : public GameApp {
-public:
-    DemoGame()
-    {
-        mProductVersion = "demo fixture";
-        mTitle = "Tesselon demo fixture";
-        mStayHere = true;
-    }
-};
-
 void PuzzleDemoReplay(benchmark::State& theState, const char* theName)
 {
     const std::string aDemo = TestSupport::SourcePath(std::string("tests/demos/game/") + theName + ".dmo");
@@ -238,8 +228,7 @@ void PuzzleDemoReplay(benchmark::State& theState, const char* theName)
         anOptions.mDemoFile = aDemo;
         anOptions.mSpeed = Quib::DemoSpeed::FastForward;
         anOptions.mWorkFolder = TESSELON_GAMEDATA_DIR;
-        Quib::DemoObservations aRun =
-            Quib::RunDemo([] { return std::unique_ptr<Quib::QuibApp>(new DemoGame()); }, anOptions);
+        Quib::DemoObservations aRun = Quib::RunDemo(GameTest::DemoGameFactory(), anOptions);
         Platform::SetWritableFolder("");
         if (aRun.mStatus != Quib::AppStatus::Ok) {
             theState.SkipWithError("the demo did not replay");

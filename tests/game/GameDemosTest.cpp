@@ -23,16 +23,15 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "framework/app/DemoHarness.h"
 #include "game/GameApp.h"
 #include "game/ResourceTables.h"
 #include "platform/Files.h"
-#include "puzzle/Exception.h"
 #include "puzzle/UserManager.h"
 #include "studio/MusicCache.h"
+#include "tests/game/DemoGame.h"
 #include "tests/game/SharedMusicCache.h"
 #include "tests/journey/DemoSetup.h"
 #include "tests/puzzlescreen/PuzzleScreenSupport.h"
@@ -93,49 +92,6 @@ std::vector<std::string> GameDemoNames()
             aNames.push_back(aName.substr(0, aName.size() - 4));
     }
     return aNames;
-}
-
-// The game with a fixed version text (the recordings do not follow the build's), and a recording
-// that starts once loading has ended, so that the script's times meet the screens they mean.
-class DemoGame : public GameApp {
-public:
-    DemoGame()
-    {
-        mProductVersion = "demo fixture";
-        mTitle = "Tesselon demo fixture";
-        mStayHere = true;
-    }
-    // As the entry point does: a model that cannot be read ends the game with its text.
-    Quib::AppStatus Init() override
-    {
-        try {
-            return GameApp::Init();
-        } catch (const Utility::Exception& anError) {
-            ShowStartFailure(anError.what());
-            Shutdown();
-            return Quib::AppStatus::Ok;
-        }
-    }
-    void UpdateFrames() override
-    {
-        while (mRecordingDemo && mLoadingThreadStarted && !mLoadingThreadCompleted)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        GameApp::UpdateFrames();
-    }
-
-protected:
-    // A replay draws the recorded pointer with the game's cursor pictures; a recording draws no
-    // pointer. Without it the frames of both compare.
-    void DisplaySetCursorImage(Quib::Image* theImage) override
-    {
-        (void)theImage;
-        GameApp::DisplaySetCursorImage(nullptr);
-    }
-};
-
-Quib::AppFactory DemoGameFactory()
-{
-    return [] { return std::unique_ptr<Quib::QuibApp>(new DemoGame()); };
 }
 
 // The in-game playlist's path in the data folder.
@@ -216,7 +172,7 @@ protected:
         anOptions.mSpeed = theSpeed;
         anOptions.mWorkFolder = GameDataFolder();
         anOptions.mFrameFolder = theFrameFolder;
-        Quib::DemoObservations anObservations = Quib::RunDemo(DemoGameFactory(), anOptions);
+        Quib::DemoObservations anObservations = Quib::RunDemo(GameTest::DemoGameFactory(), anOptions);
         Platform::SetWritableFolder("");
         return anObservations;
     }
