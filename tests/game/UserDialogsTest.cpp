@@ -22,6 +22,15 @@ UserSelectDialog* SelectDialog(GameApp& theApp)
     return dynamic_cast<UserSelectDialog*>(theApp.GetDialog(DIALOG_USER_SELECT));
 }
 
+// Makes the players Anna and Bea, then opens the player selection.
+UserSelectDialog* SelectAmongAnnaAndBea(GameApp& theApp)
+{
+    GameBed::AddPlayer(theApp, "Anna");
+    GameBed::AddPlayer(theApp, "Bea");
+    theApp.ShowUserSelectDialog();
+    return SelectDialog(theApp);
+}
+
 std::string Header(GameApp& theApp, int theId)
 {
     Quib::Dialog* aDialog = theApp.GetDialog(theId);
@@ -145,10 +154,7 @@ TEST(UserDialogs, RenameToTheSameNameAndToATakenOne)
 {
     GameBed aBed;
     auto aGame = aBed.Start();
-    GameBed::AddPlayer(*aGame, "Anna");
-    GameBed::AddPlayer(*aGame, "Bea");
-    aGame->ShowUserSelectDialog();
-    UserSelectDialog* aSelect = SelectDialog(*aGame);
+    UserSelectDialog* aSelect = SelectAmongAnnaAndBea(*aGame);
     ASSERT_EQ(aSelect->GetSelectedName(), "Bea");
     aSelect->OnButtonRelease(1);  // RENAME
     UserNameDialog* aRename = NameDialog(*aGame, DIALOG_RENAME_USER);
@@ -172,10 +178,7 @@ TEST(UserDialogs, DeletingPlayersDownToNoneAsksForANewOne)
 {
     GameBed aBed;
     auto aGame = aBed.Start();
-    GameBed::AddPlayer(*aGame, "Anna");
-    GameBed::AddPlayer(*aGame, "Bea");
-    aGame->ShowUserSelectDialog();
-    UserSelectDialog* aSelect = SelectDialog(*aGame);
+    UserSelectDialog* aSelect = SelectAmongAnnaAndBea(*aGame);
     aSelect->OnButtonRelease(2);  // DELETE Bea
     EXPECT_EQ(Header(*aGame, DIALOG_DELETE_USER), "Are you sure?");
     EXPECT_EQ(aGame->GetDialog(DIALOG_DELETE_USER)->mDialogLines,
@@ -198,10 +201,7 @@ TEST(UserDialogs, ListClicksPickCreateOrConfirm)
 {
     GameBed aBed;
     auto aGame = aBed.Start();
-    GameBed::AddPlayer(*aGame, "Anna");
-    GameBed::AddPlayer(*aGame, "Bea");
-    aGame->ShowUserSelectDialog();
-    UserSelectDialog* aSelect = SelectDialog(*aGame);
+    UserSelectDialog* aSelect = SelectAmongAnnaAndBea(*aGame);
     aSelect->OnListClick(0, 0, 2);
     EXPECT_NE(NameDialog(*aGame, DIALOG_NEW_USER), nullptr);
     aGame->KillDialog(DIALOG_NEW_USER);

@@ -9,9 +9,6 @@
 #include "platform/Window.h"
 #include "platform/sdl/SdlBackEnds.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +16,9 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+// Last: X's macros clash with other names.
+#include "tests/support/XScreenshot.h"
 
 using namespace Platform;
 
@@ -127,35 +127,12 @@ bool CheckFrame(int32_t theWidth, int32_t theHeight, GetPixel theGetPixel, int32
 // A screenshot of the whole X display, as 0x00RRGGBB.
 bool Screenshot(std::vector<uint32_t>* thePixels, int32_t* theWidth, int32_t* theHeight)
 {
-    ::Display* anX = XOpenDisplay(nullptr);
-    if (anX == nullptr) {
-        std::fprintf(stderr, "cannot open the X display for the screenshot\n");
+    if (!TestSupport::TakeXScreenshot(thePixels, theWidth, theHeight)) {
+        std::fprintf(stderr, "cannot take a screenshot of the X display\n");
         return false;
     }
-    ::Window aRoot = DefaultRootWindow(anX);
-    XWindowAttributes anAttributes{};
-    XGetWindowAttributes(anX, aRoot, &anAttributes);
-    XImage* anImage = XGetImage(anX, aRoot, 0, 0, static_cast<unsigned>(anAttributes.width),
-                                static_cast<unsigned>(anAttributes.height), AllPlanes, ZPixmap);
-    if (anImage == nullptr) {
-        XCloseDisplay(anX);
-        std::fprintf(stderr, "XGetImage failed\n");
-        return false;
-    }
-    *theWidth = anAttributes.width;
-    *theHeight = anAttributes.height;
-    thePixels->resize(static_cast<size_t>(*theWidth) * *theHeight);
-    for (int32_t y = 0; y < *theHeight; ++y) {
-        for (int32_t x = 0; x < *theWidth; ++x) {
-            unsigned long aValue = XGetPixel(anImage, x, y);
-            uint32_t aRed = static_cast<uint32_t>((aValue & anImage->red_mask) >> __builtin_ctzl(anImage->red_mask));
-            uint32_t aGreen = static_cast<uint32_t>((aValue & anImage->green_mask) >> __builtin_ctzl(anImage->green_mask));
-            uint32_t aBlue = static_cast<uint32_t>((aValue & anImage->blue_mask) >> __builtin_ctzl(anImage->blue_mask));
-            (*thePixels)[static_cast<size_t>(y) * *theWidth + x] = (aRed << 16) | (aGreen << 8) | aBlue;
-        }
-    }
-    XDestroyImage(anImage);
-    XCloseDisplay(anX);
+    for (uint32_t& aPixel : *thePixels)
+        aPixel &= 0xFFFFFFu;
     return true;
 }
 
