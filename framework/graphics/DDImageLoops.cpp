@@ -155,22 +155,15 @@ void DDImage::FillRectAdditive(const Rect& theRect, const Color& theColor)
     const SurfaceFormat f = SurfaceFormat::Of(*this);
     const Rect r = theRect.Intersection(Rect(0, 0, mLockDesc.mWidth, mLockDesc.mHeight));
     if (f.IsDrawable() && r.mWidth > 0 && r.mHeight > 0) {
-        const uint32_t c[3] = {Channel(theColor.mRed), Channel(theColor.mGreen), Channel(theColor.mBlue)};
         uint32_t aAdd[3];
-        for (int i = 0; i < 3; ++i)
-            aAdd[i] = c[i] >> (8 - f.mBits[i]);
+        f.AddTerms(theColor, aAdd);
         const FastSurface::Layout aLayout = FastSurface::LayoutOf(f);
         if (aLayout != FastSurface::Layout::None)
             ForEachFillRow(mLockDesc, f.mDepth, r,
                            [&](void* theRow, int32_t n) { FastSurface::FillAddRow(aLayout, theRow, n, aAdd); });
         for (int32_t y = r.mY; aLayout == FastSurface::Layout::None && y < r.mY + r.mHeight; ++y) {
-            for (int32_t x = r.mX; x < r.mX + r.mWidth; ++x) {
-                const uint32_t d = f.Get(mLockDesc, x, y);
-                uint32_t v = 0;
-                for (int i = 0; i < 3; ++i)
-                    v |= uint32_t(f.Saturate(i, ((d & f.mMask[i]) >> f.mShift[i]) + aAdd[i])) << f.mShift[i];
-                f.Put(mLockDesc, x, y, v);
-            }
+            for (int32_t x = r.mX; x < r.mX + r.mWidth; ++x)
+                f.Put(mLockDesc, x, y, f.AddTermsSaturated(f.Get(mLockDesc, x, y), aAdd));
         }
     }
     UnlockSurface();
@@ -266,19 +259,13 @@ void DDImage::DrawLineAdditive(double theX1, double theY1, double theX2, double 
         return;
     const SurfaceFormat f = SurfaceFormat::Of(*this);
     if (f.IsDrawable()) {
-        const uint32_t c[3] = {Channel(theColor.mRed), Channel(theColor.mGreen), Channel(theColor.mBlue)};
         uint32_t aAdd[3];
-        for (int i = 0; i < 3; ++i)
-            aAdd[i] = c[i] >> (8 - f.mBits[i]);
+        f.AddTerms(theColor, aAdd);
         const int32_t w = mLockDesc.mWidth, h = mLockDesc.mHeight;
         WalkLine(theX1, theY1, theX2, theY2, [&](int32_t x, int32_t y) {
             if (x < 0 || y < 0 || x >= w || y >= h)
                 return;
-            const uint32_t d = f.Get(mLockDesc, x, y);
-            uint32_t v = 0;
-            for (int i = 0; i < 3; ++i)
-                v |= uint32_t(f.Saturate(i, ((d & f.mMask[i]) >> f.mShift[i]) + aAdd[i])) << f.mShift[i];
-            f.Put(mLockDesc, x, y, v);
+            f.Put(mLockDesc, x, y, f.AddTermsSaturated(f.Get(mLockDesc, x, y), aAdd));
         });
     }
     UnlockSurface();

@@ -157,6 +157,21 @@ struct SurfaceFormat {
         }
         return v;
     }
+    // An additive fill's or line's terms: each channel of the colour (clamped) cut to its field's bits.
+    void AddTerms(const Color& theColor, uint32_t theAdd[3]) const
+    {
+        const int32_t aChannel[3] = {theColor.mRed, theColor.mGreen, theColor.mBlue};
+        for (int c = 0; c < 3; ++c)
+            theAdd[c] = uint32_t(std::clamp(aChannel[c], 0, 255)) >> (8 - mBits[c]);
+    }
+    // d with the terms of AddTerms added, each field saturated through its table.
+    uint32_t AddTermsSaturated(uint32_t d, const uint32_t theAdd[3]) const
+    {
+        uint32_t v = 0;
+        for (int c = 0; c < 3; ++c)
+            v |= uint32_t(Saturate(c, ((d & mMask[c]) >> mShift[c]) + theAdd[c])) << mShift[c];
+        return v;
+    }
     uint32_t AddTinted(uint32_t d, uint32_t s, const Tint& t) const
     {
         uint32_t v = 0;
