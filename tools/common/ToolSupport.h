@@ -1,5 +1,6 @@
-// Helpers the content tools share: a fatal error with the tool's name, and a generator that gives
-// the same numbers on every machine, so that the same inputs always make the same bytes.
+// Helpers the content tools share: a fatal error with the tool's name, a generator that gives the
+// same numbers on every machine (so that the same inputs always make the same bytes), and the
+// reading of note names.
 #pragma once
 
 #include <cstdint>
@@ -32,5 +33,24 @@ public:
 private:
     uint64_t mState;
 };
+
+// The note name's letter (A..G) and its accidental ('#' up, 'b' down) at the start of theText, as
+// semitones above C; theEnd gets the index after them. False when theText starts with no note
+// letter.
+inline bool ParseNoteLetter(const std::string& theText, int* theSemitone, size_t* theEnd)
+{
+    if (theText.empty() || theText[0] < 'A' || theText[0] > 'G')
+        return false;
+    static const int kSteps[7] = {9, 11, 0, 2, 4, 5, 7}; // A B C D E F G from C
+    int aSemitone = kSteps[theText[0] - 'A'];
+    size_t i = 1;
+    if (i < theText.size() && theText[i] == '#')
+        ++aSemitone, ++i;
+    else if (i < theText.size() && theText[i] == 'b')
+        --aSemitone, ++i;
+    *theSemitone = aSemitone;
+    *theEnd = i;
+    return true;
+}
 
 } // namespace Tools

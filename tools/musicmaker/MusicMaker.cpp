@@ -140,15 +140,10 @@ int ParsePitch(const std::string& theText, std::string* theRest, const std::stri
         *theRest = theText.substr(i);
         return std::atoi(theText.substr(1, i - 1).c_str());
     }
-    static const int kSteps[7] = {9, 11, 0, 2, 4, 5, 7};
-    if (theText.empty() || theText[0] < 'A' || theText[0] > 'G')
+    int aSemitone = 0;
+    size_t i = 0;
+    if (!Tools::ParseNoteLetter(theText, &aSemitone, &i))
         Fail(theWhere + "not a note: " + theText);
-    int aSemitone = kSteps[theText[0] - 'A'];
-    size_t i = 1;
-    if (i < theText.size() && theText[i] == '#')
-        ++aSemitone, ++i;
-    else if (i < theText.size() && theText[i] == 'b')
-        --aSemitone, ++i;
     const size_t aDigits = i;
     if (i < theText.size() && theText[i] == '-')
         ++i;

@@ -45,14 +45,9 @@ public:
 // A note name (C4 = 261.63 Hz, sharps '#', flats 'b') or a plain number, as a frequency.
 double ParseFrequency(const std::string& theText)
 {
-    if (!theText.empty() && theText[0] >= 'A' && theText[0] <= 'G') {
-        static const int kSteps[7] = {9, 11, 0, 2, 4, 5, 7}; // A B C D E F G from C
-        int aSemitone = kSteps[theText[0] - 'A'];
-        size_t i = 1;
-        if (i < theText.size() && theText[i] == '#')
-            ++aSemitone, ++i;
-        else if (i < theText.size() && theText[i] == 'b')
-            --aSemitone, ++i;
+    int aSemitone = 0;
+    size_t i = 0;
+    if (Tools::ParseNoteLetter(theText, &aSemitone, &i)) {
         const int anOctave = std::atoi(theText.c_str() + i);
         const int aMidi = (anOctave + 1) * 12 + aSemitone;
         return 440.0 * std::pow(2.0, (aMidi - 69) / 12.0);
