@@ -72,13 +72,12 @@ const char* AppStatusName(AppStatus theStatus)
 
 QuibApp::QuibApp()
 {
-    // Defaults are the members' initialisers.
+    // The application the framework's layers call back into; there is one per process.
     gQuibApp = this;
     gGraphicsHost = this;
     gWidgetHost = this;
     gNetHost = this;
     mPrimaryThreadTid = static_cast<int32_t>(::gettid());
-    // Nothing to load here: the platform layer is linked in.
     // Build information: 8 decimal digits of build number, then the build date text.
     const std::string aBuildInfo = BuildInfoText();
     int32_t aNumber = 0;
@@ -96,7 +95,7 @@ QuibApp::QuibApp()
     }
     // Product version of the program file.
     mProductVersion = GetProductVersion(GetProgramPath());
-    // Tables, ticks, names.
+    // The software additive blits' clamp table; the update and draw clocks start now.
     for (int i = 0; i < 512; ++i)
         mAdditiveClampTable[i] = static_cast<uint8_t>(i < 255 ? i : 255);
     Platform::Clock& aClock = Platform::GetClock();
@@ -108,7 +107,7 @@ QuibApp::QuibApp()
     mHTTPTransfer = new HTTPTransfer();
     mInternetManager = new InternetManager();
     mResourceManager = new ResourceManager(this);
-    // Dialog texts.
+    // The framework's own dialog texts; a game may give others with SetString.
     SetString("DIALOG_BUTTON_OK", "OK");
     SetString("DIALOG_BUTTON_CANCEL", "CANCEL");
     SetString("UPDATE_CHECK_TITLE", "Update Check");
@@ -157,7 +156,7 @@ QuibApp::~QuibApp()
     mBatchedStore = nullptr;
     if (mCursorThread.joinable())
         mCursorThread.join();
-    // Dialogs.
+    // Dialogs go before the widget manager and display they draw with.
     DestroyDialogs();
     // Windows, display and services.
     mInvisHWnd = 0;

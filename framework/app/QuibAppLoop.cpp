@@ -122,7 +122,7 @@ void QuibApp::ProcessDeferredMessages()
         const uint32_t aType = aMsg.mMessage;
         const bool isMain = aMsg.mWindow == Platform::kMainWindow;
 
-        // Recording.
+        // Recorded as it arrives, so that a replay gets the same input in the same order.
         if (mRecordingDemo && !mShutdown)
             RecordMessage(aMsg);
 
@@ -268,8 +268,8 @@ void QuibApp::UpdateFocusState()
 void QuibApp::UpdateAppStep()
 {
     Platform::Clock& aClock = Platform::GetClock();
-    // (A replay ends where its recording ended instead: when loading fails there depends on
-    // the loading thread's timing.)
+    // A failed load ends the run. A replay ends where its recording ended instead: when loading
+    // fails there depends on the loading thread's timing.
     if (mLoadingFailed && !mPlayingDemo) {
         Shutdown();
         return;
@@ -316,13 +316,16 @@ void QuibApp::UpdateAppStep()
         }
     }
 
-    // (Waiting one frame time: a paused program has nothing to do until the next key.)
+    // A paused program has nothing to do until the next key: wait one frame time.
     if (mPaused || mUpdateSpeed <= 0) {
         FlushDeletedWidgets();
         aClock.Sleep(uint32_t(std::max(mFrameTime, 1)));
         return;
     }
 
+    // One update is due every period. A program that is behind updates without drawing to catch
+    // up, but once loaded it draws at least every tenth step so the screen never freezes; it never
+    // falls more than a second behind. Otherwise it draws and sleeps off the rest of the period.
     const int32_t aPeriod = static_cast<int32_t>(mFrameTime / mUpdateSpeed);
     uint32_t aNow = aClock.Milliseconds();
     int32_t aBehind = static_cast<int32_t>(aNow - mNextUpdateTime);
@@ -462,6 +465,7 @@ bool QuibApp::DrawApp()
     // An unchanged screen is still presented once a second.
     if (!aChanged && aNow - mLastDrawTime < 1000)
         return false;
+    // Held back while loading (see below).
     if (static_cast<int32_t>(aNow - mNextDrawTime) < 0)
         return false;
     ++mDrawCount;
@@ -524,6 +528,8 @@ void QuibApp::Redraw(Rect* theClip)
         return;
     if (DisplayRedraw(theClip))
         return;
+    // The display could not present (its surfaces were lost): remake it, but only while the
+    // window is shown and ours; a failed remake is tried again at the next draw.
     Platform::WindowPlacement aPlace = Platform::GetWindowSystem().Placement();
     if (!mActive || aPlace.mMinimized)
         return;

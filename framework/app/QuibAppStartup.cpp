@@ -100,7 +100,6 @@ AppStatus QuibApp::Init()
         Platform::SetBlockedEndHandler(mPrimaryThreadId, [this](int theSignal) { EndWhileInBox(theSignal); });
         mEndSignalsInstalled = true;
     }
-    // Nothing to check: the display and sound are part of this program.
     Platform::DebugOutput(FormatString("Product: %s\r\n", mProdName.c_str()));
     Platform::DebugOutput(FormatString("BuildNum: %d\r\n", mBuildNum));
     Platform::DebugOutput(FormatString("BuildDate: %s\r\n", mBuildDate.c_str()));
@@ -128,8 +127,8 @@ AppStatus QuibApp::Init()
         else
             mMutex = std::move(aLock);
     }
-    // Nothing: no instance handle here.
-    // Working folder.
+    // The working folder becomes the program's (unless the game's hook takes another), so relative
+    // data paths hold wherever the program was started from.
     if (mLaunchFolder.empty())
         mLaunchFolder = Platform::CurrentDirectory();
     std::string aProgram = GetProgramPath();
@@ -202,7 +201,7 @@ AppStatus QuibApp::Init()
         }
     }
     mInvisHWnd = Platform::kInvisibleWindow;
-    // (A test may have given one already.)
+    // A test may have given its own widget manager already.
     if (mWidgetManager == nullptr)
         mWidgetManager = new WidgetManager(this);
     CreateCursors();
@@ -245,7 +244,6 @@ void QuibApp::Start()
     if (!StartThreads())
         return;
     Platform::GetWindowSystem().Show(Platform::ShowMode::Normal);
-    // Sleeps are millisecond-accurate here already.
     uint32_t aStart = Platform::GetClock().Milliseconds();
     mRunning = true;
     mNextUpdateTime = aStart;
@@ -271,9 +269,7 @@ void QuibApp::Start()
     int64_t aDrawAndBlt = static_cast<int64_t>(mDrawTime) + mScreenBltTime;
     if (aDrawAndBlt > 0)
         Platform::DebugOutput(FormatString("Avg FPS       = %" PRId64 "\r\n", static_cast<int64_t>(mDrawCount) * 1000 / aDrawAndBlt));
-    // Nothing to end.
-    // No exit pop-up page: this program shows no downloaded pages.
-    // (The same values as at shut-down: nothing new reaches the file.)
+    // The same values as at shut-down: nothing new reaches the file.
     WriteToRegistry();
     FlushSettings();
 }
@@ -319,7 +315,7 @@ void QuibApp::WaitForLoadingThread()
 
 void QuibApp::Shutdown()
 {
-    // Once.
+    // Shutdown is called from many places (close, signals, failures); only the first counts.
     if (mShutdown.exchange(true))
         return;
     // However the run ends, a recording ends here too, so that its replay ends at the same

@@ -86,6 +86,8 @@ void QuibApp::MakeWindow()
     // New results of the capability test outweigh a stored 3D choice.
     if (Is3DTestResultNew())
         RegistryEraseValue("Is3D");
+    // A failure falls back to what may still work: the other mode, or 2D in place of 3D; only
+    // a failure with no way left ends the program.
     if (mIsWindowed && aResult == RESULT_INVALID_COLORDEPTH) {
         if (mForceWindowed) {
             ShowFatalError("Please set your desktop color depth to 16 bit.");
@@ -116,6 +118,7 @@ void QuibApp::MakeWindow()
         FailWith(AppStatus::DisplayFailed);
         return;
     }
+    // A new window is shown restored, so the sound a minimised one muted comes back.
     if (mMinimized) {
         Unmute(true);
         mMinimized = false;
@@ -148,18 +151,21 @@ void QuibApp::StartFrameTimerThread()
 void QuibApp::SetScreenMode(bool theWindowed, bool theIs3D)
 {
     bool aWindowed = mForceFullscreen ? false : theWindowed;
+    // The same mode needs only the 3D switch; a new mode remakes the window, which takes the 3D
+    // choice with it.
     if (aWindowed == mIsWindowed) {
         Set3DAcceleration(theIs3D, true);
         return;
     }
     Set3DAcceleration(theIs3D, false);
     if (mPlayingDemo)
-        aWindowed = true;
+        aWindowed = true;   // a replay is watched in a window
     mIsWindowed = aWindowed;
     MakeWindow();
     if (mExitStatus != AppStatus::Ok)
         return;
     Platform::WindowSystem& aSystem = Platform::GetWindowSystem();
+    // A page opening in the browser keeps the focus the program gave it.
     if (!mUrlOpenPending) {
         aSystem.Show(Platform::ShowMode::Normal);
         aSystem.BringToFront();
