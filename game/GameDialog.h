@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "framework/widgets/Dialog.h"
 
@@ -23,10 +24,21 @@ public:
     int GetContentTop();
     int GetContentWidth();
 
+    void AttachToManager(Quib::WidgetManager* theManager) override;
+    void DetachFromManager(Quib::WidgetManager* theManager) override;
+    void OrderChanged() override;
     void Move(int theX, int theY) override;
     void Draw(Quib::Graphics* g) override;
     void MouseDown(int x, int y, int theClickCount) override;
     void OnButtonPress(int theId) override;
+
+protected:
+    // A control of the dialog's own (not owned here): it joins the widget manager with the
+    // dialog, leaves with it and stays just in front of it, in the order the controls were added.
+    void AddControl(Quib::Widget* theControl);
+
+private:
+    std::vector<Quib::Widget*> mControls;
 };
 
 // One OK button in the hint-bubble look (dialog 31).

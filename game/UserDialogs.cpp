@@ -45,7 +45,9 @@ UserNameDialog::UserNameDialog(GameApp* theApp, bool theRename)
         mExpertCheckbox = new Quib::Checkbox(theApp->ZoApp::GetImage(IMAGE_CHECKBOX_UNCHECKED),
                                              theApp->ZoApp::GetImage(IMAGE_CHECKBOX_CHECKED), 1, this);
         mExpertCheckbox->SetChecked(false, false);
+        AddControl(mExpertCheckbox);
     }
+    AddControl(mNameEdit);
 }
 
 UserNameDialog::~UserNameDialog()
@@ -57,28 +59,7 @@ UserNameDialog::~UserNameDialog()
 void UserNameDialog::AttachToManager(Quib::WidgetManager* theManager)
 {
     GameDialog::AttachToManager(theManager);
-    if (mExpertCheckbox != nullptr)
-        theManager->AddWidget(mExpertCheckbox);
-    theManager->AddWidget(mNameEdit);
     theManager->SetFocus(mNameEdit);
-}
-
-void UserNameDialog::DetachFromManager(Quib::WidgetManager* theManager)
-{
-    GameDialog::DetachFromManager(theManager);
-    if (mExpertCheckbox != nullptr)
-        theManager->RemoveWidget(mExpertCheckbox);
-    theManager->RemoveWidget(mNameEdit);
-}
-
-void UserNameDialog::OrderChanged()
-{
-    GameDialog::OrderChanged();
-    if (mWidgetManager == nullptr)
-        return;
-    if (mExpertCheckbox != nullptr)
-        mWidgetManager->PutInFront(mExpertCheckbox, this);
-    mWidgetManager->PutInFront(mNameEdit, this);
 }
 
 void UserNameDialog::Resize(int theX, int theY, int theWidth, int theHeight)
@@ -236,6 +217,10 @@ UserSelectDialog::UserSelectDialog(GameApp* theApp)
     mScrollbar->mHideWhenNotNeeded = true;
     mRenameButton = MakeButton(theApp, 1, this, "RENAME", 1, nullptr, 3);
     mDeleteButton = MakeButton(theApp, 2, this, "DELETE", 1, nullptr, 3);
+    AddControl(mList);
+    AddControl(mScrollbar);
+    AddControl(mDeleteButton);
+    AddControl(mRenameButton);
 
     mList->mScrollbar = mScrollbar;
     mList->mJustify = 1;
@@ -271,35 +256,6 @@ UserSelectDialog::~UserSelectDialog()
     delete mScrollbar;
     delete mRenameButton;
     delete mDeleteButton;
-}
-
-void UserSelectDialog::AttachToManager(Quib::WidgetManager* theManager)
-{
-    GameDialog::AttachToManager(theManager);
-    theManager->AddWidget(mList);
-    theManager->AddWidget(mScrollbar);
-    theManager->AddWidget(mDeleteButton);
-    theManager->AddWidget(mRenameButton);
-}
-
-void UserSelectDialog::DetachFromManager(Quib::WidgetManager* theManager)
-{
-    GameDialog::DetachFromManager(theManager);
-    theManager->RemoveWidget(mList);
-    theManager->RemoveWidget(mScrollbar);
-    theManager->RemoveWidget(mDeleteButton);
-    theManager->RemoveWidget(mRenameButton);
-}
-
-void UserSelectDialog::OrderChanged()
-{
-    GameDialog::OrderChanged();
-    if (mWidgetManager == nullptr)
-        return;
-    mWidgetManager->PutInFront(mList, this);
-    mWidgetManager->PutInFront(mScrollbar, this);
-    mWidgetManager->PutInFront(mDeleteButton, this);
-    mWidgetManager->PutInFront(mRenameButton, this);
 }
 
 void UserSelectDialog::Resize(int theX, int theY, int theWidth, int theHeight)

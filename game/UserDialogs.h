@@ -26,9 +26,8 @@ public:
     UserNameDialog(GameApp* theApp, bool theRename);
     ~UserNameDialog() override;
 
+    // Gives the name field the keyboard.
     void AttachToManager(Quib::WidgetManager* theManager) override;
-    void DetachFromManager(Quib::WidgetManager* theManager) override;
-    void OrderChanged() override;
     void Resize(int theX, int theY, int theWidth, int theHeight) override;
     int GetPreferredHeight(int theWidth) override;
     void Draw(Quib::Graphics* g) override;
@@ -70,9 +69,6 @@ public:
     explicit UserSelectDialog(GameApp* theApp);
     ~UserSelectDialog() override;
 
-    void AttachToManager(Quib::WidgetManager* theManager) override;
-    void DetachFromManager(Quib::WidgetManager* theManager) override;
-    void OrderChanged() override;
     void Resize(int theX, int theY, int theWidth, int theHeight) override;
     int GetPreferredHeight(int theWidth) override;
     void Draw(Quib::Graphics* g) override;
