@@ -7,6 +7,8 @@
 #include <memory>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "framework/graphics/MemoryImage.h"
 #include "tests/support/TestImages.h"
 
@@ -55,6 +57,21 @@ inline std::vector<uint32_t> PixelsOf(Quib::MemoryImage& theImage)
 {
     const uint32_t* aBits = theImage.GetBits();
     return std::vector<uint32_t>(aBits, aBits + size_t(theImage.mWidth) * size_t(theImage.mHeight));
+}
+
+// Whether theDraw left theDest's pixels and its change count as they were: a blit that must draw
+// nothing (and so must not make textures of the image renew).
+template <typename Draw>
+::testing::AssertionResult DrawsNothing(Quib::MemoryImage& theDest, Draw theDraw)
+{
+    const std::vector<uint32_t> aBefore = PixelsOf(theDest);
+    const int32_t aCount = theDest.mBitsChangedCount;
+    theDraw();
+    if (theDest.mBitsChangedCount != aCount)
+        return ::testing::AssertionFailure() << "the change count moved by " << theDest.mBitsChangedCount - aCount;
+    if (PixelsOf(theDest) != aBefore)
+        return ::testing::AssertionFailure() << "pixels changed";
+    return ::testing::AssertionSuccess();
 }
 
 } // namespace BlitFixtures

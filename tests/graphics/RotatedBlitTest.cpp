@@ -166,11 +166,10 @@ TEST(RotatedBlit, ClipMissLeavesDestinationUntouchedAndUnnotified)
 {
     auto aSource = MakeSprite(10, 10);
     auto aDest = MakeImage(50, 50, 0xFF102030);
-    const int32_t aCount = aDest->mBitsChangedCount;
-    aDest->BltRotated(aSource.get(), 0.0f, 0.0f, Rect(0, 0, 10, 10), Rect(30, 30, 10, 10), Color::White, 0, 0.5, 5, 5);
-    EXPECT_EQ(aDest->mBitsChangedCount, aCount);
-    for (uint32_t p : PixelsOf(*aDest))
-        ASSERT_EQ(p, 0xFF102030u);
+    EXPECT_TRUE(DrawsNothing(*aDest, [&] {
+        aDest->BltRotated(aSource.get(), 0.0f, 0.0f, Rect(0, 0, 10, 10), Rect(30, 30, 10, 10), Color::White, 0, 0.5,
+                          5, 5);
+    }));
 }
 
 TEST(RotatedBlit, NonMemorySourceDrawsNothing)
@@ -178,9 +177,9 @@ TEST(RotatedBlit, NonMemorySourceDrawsNothing)
     Quib::Image aPlain;
     aPlain.mWidth = aPlain.mHeight = 10;
     auto aDest = MakeImage(20, 20, 0xFF102030);
-    const int32_t aCount = aDest->mBitsChangedCount;
-    aDest->BltRotated(&aPlain, 2.0f, 2.0f, Rect(0, 0, 10, 10), Rect(0, 0, 20, 20), Color::White, 0, 0.5, 5, 5);
-    EXPECT_EQ(aDest->mBitsChangedCount, aCount);
+    EXPECT_TRUE(DrawsNothing(*aDest, [&] {
+        aDest->BltRotated(&aPlain, 2.0f, 2.0f, Rect(0, 0, 10, 10), Rect(0, 0, 20, 20), Color::White, 0, 0.5, 5, 5);
+    }));
 }
 
 TEST(RotatedBlit, AdditiveBlackChangesNothing)
@@ -303,11 +302,9 @@ TEST(RotatedBlit, SourceRectangleOutsideTheImageDrawsNothing)
                          {std::numeric_limits<int32_t>::max(), 0, 10, 10}};
     for (const Rect& aRect : kBad) {
         auto aDest = MakeImage(30, 30, 0xFF000000);
-        const int32_t aCount = aDest->mBitsChangedCount;
-        aDest->BltRotated(aSource.get(), 5.0f, 5.0f, aRect, Rect(0, 0, 30, 30), Color::White, 0, 0.3, 2, 2);
-        EXPECT_EQ(aDest->mBitsChangedCount, aCount) << aRect.mX << "," << aRect.mY;
-        for (uint32_t p : PixelsOf(*aDest))
-            ASSERT_EQ(p, 0xFF000000u);
+        EXPECT_TRUE(DrawsNothing(*aDest, [&] {
+            aDest->BltRotated(aSource.get(), 5.0f, 5.0f, aRect, Rect(0, 0, 30, 30), Color::White, 0, 0.3, 2, 2);
+        })) << aRect.mX << "," << aRect.mY;
     }
 }
 

@@ -263,14 +263,13 @@ TEST(StretchAndMirror, SourceOutsideTheImageDrawsNothing)
     const Rect kBad[] = {{-5, 0, 10, 10}, {0, -1, 10, 10}, {3, 0, 8, 10}, {0, 0, 10, 11}, {0x7FFFFFF0, 0, 20, 10}};
     for (const Rect& aRect : kBad) {
         auto aDest = MakeImage(30, 30, 0xFF000000);
-        const int32_t aCount = aDest->mBitsChangedCount;
-        aDest->StretchBlt(aSource.get(), Rect(0, 0, 30, 30), aRect, Rect(0, 0, 30, 30), Color::White, 0, true);
-        aDest->StretchBlt(aSource.get(), Rect(0, 0, 30, 30), aRect, Rect(0, 0, 30, 30), Color::White, 0, false);
-        aDest->StretchBltMirror(aSource.get(), Rect(0, 0, 30, 30), aRect, Rect(0, 0, 30, 30), Color::White, 0, true);
-        aDest->BltMirror(aSource.get(), 2, 2, aRect, Color::White, 0);
-        EXPECT_EQ(aDest->mBitsChangedCount, aCount) << aRect.mX << "," << aRect.mY;
-        for (uint32_t p : PixelsOf(*aDest))
-            ASSERT_EQ(p, 0xFF000000u);
+        EXPECT_TRUE(DrawsNothing(*aDest, [&] {
+            aDest->StretchBlt(aSource.get(), Rect(0, 0, 30, 30), aRect, Rect(0, 0, 30, 30), Color::White, 0, true);
+            aDest->StretchBlt(aSource.get(), Rect(0, 0, 30, 30), aRect, Rect(0, 0, 30, 30), Color::White, 0, false);
+            aDest->StretchBltMirror(aSource.get(), Rect(0, 0, 30, 30), aRect, Rect(0, 0, 30, 30), Color::White, 0,
+                                    true);
+            aDest->BltMirror(aSource.get(), 2, 2, aRect, Color::White, 0);
+        })) << aRect.mX << "," << aRect.mY;
     }
 }
 
@@ -279,12 +278,14 @@ TEST(StretchAndMirror, NonMemorySource)
     Quib::Image aPlain;
     aPlain.mWidth = aPlain.mHeight = 10;
     auto aDest = MakeImage(20, 20, 0xFF102030);
-    const int32_t aCount = aDest->mBitsChangedCount;
-    aDest->StretchBlt(&aPlain, Rect(0, 0, 20, 20), Rect(0, 0, 10, 10), Rect(0, 0, 20, 20), Color::White, 0, false);
-    aDest->StretchBltMirror(&aPlain, Rect(0, 0, 20, 20), Rect(0, 0, 10, 10), Rect(0, 0, 20, 20), Color::White, 0, true);
-    aDest->BltMirror(&aPlain, 0, 0, Rect(0, 0, 10, 10), Color::White, 0);
-    EXPECT_EQ(aDest->mBitsChangedCount, aCount);
+    EXPECT_TRUE(DrawsNothing(*aDest, [&] {
+        aDest->StretchBlt(&aPlain, Rect(0, 0, 20, 20), Rect(0, 0, 10, 10), Rect(0, 0, 20, 20), Color::White, 0, false);
+        aDest->StretchBltMirror(&aPlain, Rect(0, 0, 20, 20), Rect(0, 0, 10, 10), Rect(0, 0, 20, 20), Color::White, 0,
+                                true);
+        aDest->BltMirror(&aPlain, 0, 0, Rect(0, 0, 10, 10), Color::White, 0);
+    }));
     // The fast stretch only notifies.
+    const int32_t aCount = aDest->mBitsChangedCount;
     aDest->StretchBlt(&aPlain, Rect(0, 0, 20, 20), Rect(0, 0, 10, 10), Rect(0, 0, 20, 20), Color::White, 0, true);
     EXPECT_EQ(aDest->mBitsChangedCount, aCount + 1);
     for (uint32_t p : PixelsOf(*aDest))
