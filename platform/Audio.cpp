@@ -119,20 +119,39 @@ struct AudioMixer::Impl {
     void* mStartContext = nullptr;
     std::vector<float> mAccumulator;
 
-    // A gain the mixing thread reads: changed and read under the lock, kept in 0..1.
+    // A gain the mixing thread reads: changed under the lock, kept in 0..1.
     void SetGain(double Impl::*theGain, double theValue)
     {
         std::lock_guard<std::mutex> aLock(mLock);
         this->*theGain = std::clamp(theValue, 0.0, 1.0);
     }
-    double GetGain(double Impl::*theGain) const
-    {
-        std::lock_guard<std::mutex> aLock(mLock);
-        return this->*theGain;
-    }
 };
 
 namespace {
+
+// A copy of a field the mixing thread also reads, taken under the mixer's lock.
+template <class T>
+T ReadLocked(const AudioMixer::Impl& theMixer, const T& theField)
+{
+    std::lock_guard<std::mutex> aLock(theMixer.mLock);
+    return theField;
+}
+
+// A voice's or a music channel's state is in the mixer's list from when it is set up until its
+// owner goes.
+template <class State>
+void Enlist(AudioMixer::Impl& theMixer, std::vector<State*>& theList, State* theState)
+{
+    std::lock_guard<std::mutex> aLock(theMixer.mLock);
+    theList.push_back(theState);
+}
+
+template <class State>
+void Delist(AudioMixer::Impl& theMixer, std::vector<State*>& theList, State* theState)
+{
+    std::lock_guard<std::mutex> aLock(theMixer.mLock);
+    theList.erase(std::remove(theList.begin(), theList.end(), theState), theList.end());
+}
 
 class BufferImpl : public SoundBuffer {
 public:
@@ -142,16 +161,10 @@ public:
         mState.mData = std::move(theData);
         mState.mFrequency = std::clamp(mState.mData->mFormat.mRate, kMinFrequency, kMaxFrequency);
         mState.UpdateGains();
-        std::lock_guard<std::mutex> aLock(mMixer->mLock);
-        mMixer->mVoices.push_back(&mState);
+        Enlist(*mMixer, mMixer->mVoices, &mState);
     }
 
-    ~BufferImpl() override
-    {
-        std::lock_guard<std::mutex> aLock(mMixer->mLock);
-        auto& aVoices = mMixer->mVoices;
-        aVoices.erase(std::remove(aVoices.begin(), aVoices.end(), &mState), aVoices.end());
-    }
+    ~BufferImpl() override { Delist(*mMixer, mMixer->mVoices, &mState); }
 
     const PcmFormat& Format() const override { return mState.mData->mFormat; }
     std::shared_ptr<const PcmData> Data() const override { return mState.mData; }
@@ -162,32 +175,20 @@ public:
         mState.mVolume = std::clamp(theVolume, kVolumeSilent, 0);
         mState.UpdateGains();
     }
-    int32_t GetVolume() const override
-    {
-        std::lock_guard<std::mutex> aLock(mMixer->mLock);
-        return mState.mVolume;
-    }
+    int32_t GetVolume() const override { return ReadLocked(*mMixer, mState.mVolume); }
     void SetPan(int32_t thePan) override
     {
         std::lock_guard<std::mutex> aLock(mMixer->mLock);
         mState.mPan = std::clamp(thePan, kPanLeft, kPanRight);
         mState.UpdateGains();
     }
-    int32_t GetPan() const override
-    {
-        std::lock_guard<std::mutex> aLock(mMixer->mLock);
-        return mState.mPan;
-    }
+    int32_t GetPan() const override { return ReadLocked(*mMixer, mState.mPan); }
     void SetFrequency(uint32_t theHz) override
     {
         std::lock_guard<std::mutex> aLock(mMixer->mLock);
         mState.mFrequency = std::clamp(theHz, kMinFrequency, kMaxFrequency);
     }
-    uint32_t GetFrequency() const override
-    {
-        std::lock_guard<std::mutex> aLock(mMixer->mLock);
-        return mState.mFrequency;
-    }
+    uint32_t GetFrequency() const override { return ReadLocked(*mMixer, mState.mFrequency); }
 
     bool Play(bool theLooping) override
     {
@@ -219,11 +220,7 @@ public:
         std::lock_guard<std::mutex> aLock(mMixer->mLock);
         return static_cast<uint32_t>(mState.mPosition >> 32);
     }
-    bool IsPlaying() const override
-    {
-        std::lock_guard<std::mutex> aLock(mMixer->mLock);
-        return mState.mPlaying;
-    }
+    bool IsPlaying() const override { return ReadLocked(*mMixer, mState.mPlaying); }
 
 private:
     std::shared_ptr<AudioMixer::Impl> mMixer;
@@ -237,15 +234,9 @@ public:
     {
         mState.mFormat = theStream->Format();
         mState.mStream = std::move(theStream);
-        std::lock_guard<std::mutex> aLock(mMixer->mLock);
-        mMixer->mChannels.push_back(&mState);
+        Enlist(*mMixer, mMixer->mChannels, &mState);
     }
-    ~ChannelImpl() override
-    {
-        std::lock_guard<std::mutex> aLock(mMixer->mLock);
-        auto& aChannels = mMixer->mChannels;
-        aChannels.erase(std::remove(aChannels.begin(), aChannels.end(), &mState), aChannels.end());
-    }
+    ~ChannelImpl() override { Delist(*mMixer, mMixer->mChannels, &mState); }
 
     void Play(bool theRestart, bool theLooping) override
     {
@@ -281,31 +272,15 @@ public:
         mState.mPlaying = true;
         return true;
     }
-    bool IsPlaying() const override
-    {
-        std::lock_guard<std::mutex> aLock(mMixer->mLock);
-        return mState.mPlaying;
-    }
-    bool IsPaused() const override
-    {
-        std::lock_guard<std::mutex> aLock(mMixer->mLock);
-        return mState.mPaused;
-    }
+    bool IsPlaying() const override { return ReadLocked(*mMixer, mState.mPlaying); }
+    bool IsPaused() const override { return ReadLocked(*mMixer, mState.mPaused); }
     void SetVolume(double theVolume) override
     {
         std::lock_guard<std::mutex> aLock(mMixer->mLock);
         mState.mVolume = std::clamp(theVolume, 0.0, 1.0);
     }
-    double GetVolume() const override
-    {
-        std::lock_guard<std::mutex> aLock(mMixer->mLock);
-        return mState.mVolume;
-    }
-    uint64_t FramesPlayed() const override
-    {
-        std::lock_guard<std::mutex> aLock(mMixer->mLock);
-        return mState.mFramesPlayed;
-    }
+    double GetVolume() const override { return ReadLocked(*mMixer, mState.mVolume); }
+    uint64_t FramesPlayed() const override { return ReadLocked(*mMixer, mState.mFramesPlayed); }
 
 private:
     std::shared_ptr<AudioMixer::Impl> mMixer;
@@ -435,7 +410,7 @@ void AudioMixer::SetMasterGain(double theGain)
 
 double AudioMixer::GetMasterGain() const
 {
-    return mImpl->GetGain(&Impl::mMasterGain);
+    return ReadLocked(*mImpl, mImpl->mMasterGain);
 }
 
 void AudioMixer::SetMusicGain(double theGain)
@@ -445,7 +420,7 @@ void AudioMixer::SetMusicGain(double theGain)
 
 double AudioMixer::GetMusicGain() const
 {
-    return mImpl->GetGain(&Impl::mMusicGain);
+    return ReadLocked(*mImpl, mImpl->mMusicGain);
 }
 
 void AudioMixer::SetPaused(bool thePaused)
