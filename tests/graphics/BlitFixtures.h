@@ -3,6 +3,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -51,6 +52,24 @@ inline std::unique_ptr<Quib::MemoryImage> MakeBackground(int32_t theWidth, int32
         }
     }
     return FromPixels(aPixels, theWidth, theHeight);
+}
+
+// The golden scenes' backdrop: an opaque checker of 4-pixel squares in two greys, so blends show
+// against both.
+inline uint32_t CheckerAt(int x, int y)
+{
+    return ((x / 4 + y / 4) % 2) ? 0xFF606060 : 0xFFA0A0A0;
+}
+
+// The golden scenes' kDiscSize x kDiscSize sprite: a disc with a soft edge (alpha falls off),
+// coloured by position, on transparent pixels.
+inline constexpr int32_t kDiscSize = 12;
+inline uint32_t SoftDiscAt(int x, int y)
+{
+    const double d = std::hypot(x - 5.5, y - 5.5);
+    const int a = d < 3.5 ? 255 : d < 6.0 ? int((6.0 - d) / 2.5 * 255) : 0;
+    const uint32_t r = 40 + x * 18, g = 200 - y * 12, b = 90 + (x + y) * 6;
+    return a == 0 ? 0 : (uint32_t(a) << 24) | (r << 16) | (g << 8) | b;
 }
 
 inline std::vector<uint32_t> PixelsOf(Quib::MemoryImage& theImage)

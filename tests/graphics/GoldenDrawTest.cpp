@@ -1,6 +1,5 @@
 // Drawing scenes compared pixel for pixel with reference PNGs in tests/graphics/golden/.
 // TESSELON_UPDATE_GOLDEN=1 rewrites the references (see tests/support/Golden.h).
-#include <cmath>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -8,6 +7,7 @@
 #include "framework/app/QuibApp.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "tests/graphics/BlitFixtures.h"
 #include "tests/support/Golden.h"
 
 using namespace Quib;
@@ -24,29 +24,14 @@ protected:
                                           theImage.GetBits(), theImage.mWidth, theImage.mHeight);
     }
 
-    // An opaque canvas with a checker of two greys, so blends show against both.
+    // Images of the application made into the shared checker canvas and soft-disc sprite.
     void Canvas(MemoryImage& theImage, int32_t theWidth, int32_t theHeight)
     {
-        std::vector<uint32_t> aPixels(size_t(theWidth) * theHeight);
-        for (int32_t y = 0; y < theHeight; ++y)
-            for (int32_t x = 0; x < theWidth; ++x)
-                aPixels[size_t(y) * theWidth + x] = ((x / 4 + y / 4) % 2) ? 0xFF606060 : 0xFFA0A0A0;
-        theImage.SetBits(aPixels.data(), theWidth, theHeight);
+        TestImages::Paint(&theImage, theWidth, theHeight, BlitFixtures::CheckerAt);
     }
-
-    // A 12x12 sprite: a disc with a soft edge (alpha falls off), coloured by position, on
-    // transparent pixels.
     void Sprite(MemoryImage& theImage)
     {
-        std::vector<uint32_t> aPixels(144);
-        for (int y = 0; y < 12; ++y)
-            for (int x = 0; x < 12; ++x) {
-                const double d = std::hypot(x - 5.5, y - 5.5);
-                const int a = d < 3.5 ? 255 : d < 6.0 ? int((6.0 - d) / 2.5 * 255) : 0;
-                const uint32_t r = 40 + x * 18, g = 200 - y * 12, b = 90 + (x + y) * 6;
-                aPixels[y * 12 + x] = a == 0 ? 0 : (uint32_t(a) << 24) | (r << 16) | (g << 8) | b;
-            }
-        theImage.SetBits(aPixels.data(), 12, 12);
+        TestImages::Paint(&theImage, BlitFixtures::kDiscSize, BlitFixtures::kDiscSize, BlitFixtures::SoftDiscAt);
     }
 };
 

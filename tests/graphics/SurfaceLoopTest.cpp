@@ -8,10 +8,15 @@
 #include <gtest/gtest.h>
 
 #include "framework/graphics/Graphics.h"
+#include "tests/graphics/BlitFixtures.h"
 #include "tests/graphics/DisplayTestSupport.h"
 #include "tests/support/Golden.h"
 
 using namespace Quib;
+using BlitFixtures::CheckerAt;
+using BlitFixtures::kDiscSize;
+using BlitFixtures::PixelsOf;
+using BlitFixtures::SoftDiscAt;
 using DisplayTest::FormatCase;
 using DisplayTest::FormatDisplay;
 using DisplayTest::kFormats;
@@ -21,20 +26,6 @@ using DisplayTest::SurfaceValue;
 namespace {
 
 class SurfaceLoopFormat : public ::testing::TestWithParam<FormatCase> {};
-
-// A 12x12 sprite with a soft edge (alpha falls off) on transparent pixels, coloured by position.
-std::vector<uint32_t> Sprite()
-{
-    std::vector<uint32_t> aPixels(144);
-    for (int y = 0; y < 12; ++y)
-        for (int x = 0; x < 12; ++x) {
-            const double d = std::hypot(x - 5.5, y - 5.5);
-            const int a = d < 3.5 ? 255 : d < 6.0 ? int((6.0 - d) / 2.5 * 255) : 0;
-            const uint32_t r = 40 + x * 18, g = 200 - y * 12, b = 90 + (x + y) * 6;
-            aPixels[y * 12 + x] = a == 0 ? 0 : (uint32_t(a) << 24) | (r << 16) | (g << 8) | b;
-        }
-    return aPixels;
-}
 
 // An opaque 8x6 picture with a transparent corner (colour-keyed when it has a surface).
 std::vector<uint32_t> Tile()
@@ -51,16 +42,11 @@ std::vector<uint32_t> Tile()
 TEST_P(SurfaceLoopFormat, SceneMatchesGolden)
 {
     FormatDisplay aDisplay(GetParam().mFormat);
-    std::vector<uint32_t> aCheck(64 * 48);
-    for (int32_t y = 0; y < 48; ++y)
-        for (int32_t x = 0; x < 64; ++x)
-            aCheck[size_t(y) * 64 + x] = ((x / 4 + y / 4) % 2) ? 0xFF606060 : 0xFFA0A0A0;
-    auto aCanvas = SurfaceImage(aDisplay.mDD, aCheck, 64, 48);
+    auto aCanvas = SurfaceImage(aDisplay.mDD, PixelsOf(*TestImages::Painted(64, 48, CheckerAt)), 64, 48);
     ASSERT_NE(aCanvas->mSurface, nullptr);
 
-    const std::vector<uint32_t> aSpritePixels = Sprite();
     MemoryImage aSprite(nullptr);
-    aSprite.SetBits(aSpritePixels.data(), 12, 12);
+    TestImages::Paint(&aSprite, kDiscSize, kDiscSize, SoftDiscAt);
     const std::vector<uint32_t> aTilePixels = Tile();
     auto aTile = SurfaceImage(aDisplay.mDD, aTilePixels, 8, 6);
     MemoryImage aMemoryTile(nullptr);
