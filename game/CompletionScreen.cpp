@@ -20,24 +20,13 @@ CompletionScreen::CompletionScreen(GameApp* theApp, int32_t theCompletionKind, i
 {
     mApp->PlaySample(IsGameKind() ? SOUND_GAME_COMPLETED : SOUND_TEMPLE_COMPLETED);
     mContinueButton = MakeButton(mApp, 1, this, "CONTINUE", 1, nullptr, 3);
+    AddControl(mContinueButton);
 }
 
 CompletionScreen::~CompletionScreen()
 {
     mApp->FreeImageGroupCaches(GROUP_COMPLETION);
     delete mContinueButton;
-}
-
-void CompletionScreen::AttachToManager(Quib::WidgetManager* theManager)
-{
-    Widget::AttachToManager(theManager);
-    theManager->AddWidget(mContinueButton);
-}
-
-void CompletionScreen::DetachFromManager(Quib::WidgetManager* theManager)
-{
-    Widget::DetachFromManager(theManager);
-    theManager->RemoveWidget(mContinueButton);
 }
 
 void CompletionScreen::Resize(int theX, int theY, int theWidth, int theHeight)

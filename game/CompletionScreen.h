@@ -9,12 +9,12 @@
 
 #include "framework/graphics/Rect.h"
 #include "framework/widgets/ButtonListener.h"
-#include "framework/widgets/Widget.h"
+#include "game/ControlList.h"
 
 class GameApp;
 class GameButton;
 
-class CompletionScreen : public Quib::Widget, public Quib::ButtonListener {
+class CompletionScreen : public ScreenWithControls, public Quib::ButtonListener {
 public:
     // The scroll picture: a top roller, the paper and a bottom roller.
     static constexpr int32_t kRollerHeight = 30;
@@ -27,8 +27,6 @@ public:
     CompletionScreen(GameApp* theApp, int32_t theCompletionKind, int32_t theMaxedKind, bool theOpenedSomething);
     ~CompletionScreen() override;
 
-    void AttachToManager(Quib::WidgetManager* theManager) override;
-    void DetachFromManager(Quib::WidgetManager* theManager) override;
     void Resize(int theX, int theY, int theWidth, int theHeight) override;
     void Draw(Quib::Graphics* g) override;
     void Update() override;

@@ -9,7 +9,6 @@
 #include "framework/graphics/ImageFont.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/DialogButton.h"
-#include "framework/widgets/WidgetManager.h"
 #include "game/GameApp.h"
 #include "game/GameScreen.h"
 #include "game/ResourceTables.h"
@@ -55,23 +54,16 @@ int GameDialog::GetContentWidth()
     return mWidth - mContentInsets[2] - mContentInsets[0] - mBackgroundInsets[2] - mBackgroundInsets[0];
 }
 
-void GameDialog::AddControl(Quib::Widget* theControl)
-{
-    mControls.push_back(theControl);
-}
-
 void GameDialog::AttachToManager(Quib::WidgetManager* theManager)
 {
     Dialog::AttachToManager(theManager);
-    for (Quib::Widget* aControl : mControls)
-        theManager->AddWidget(aControl);
+    mControls.AddTo(theManager);
 }
 
 void GameDialog::DetachFromManager(Quib::WidgetManager* theManager)
 {
     Dialog::DetachFromManager(theManager);
-    for (Quib::Widget* aControl : mControls)
-        theManager->RemoveWidget(aControl);
+    mControls.RemoveFrom(theManager);
 }
 
 void GameDialog::OrderChanged()
@@ -79,8 +71,7 @@ void GameDialog::OrderChanged()
     Dialog::OrderChanged();
     if (mWidgetManager == nullptr)
         return;
-    for (Quib::Widget* aControl : mControls)
-        mWidgetManager->PutInFront(aControl, this);
+    mControls.PutInFront(mWidgetManager, this);
 }
 
 void GameDialog::Move(int theX, int theY)

@@ -2,9 +2,9 @@
 #pragma once
 
 #include <string>
-#include <vector>
 
 #include "framework/widgets/Dialog.h"
+#include "game/ControlList.h"
 
 class GameApp;
 
@@ -35,10 +35,10 @@ public:
 protected:
     // A control of the dialog's own (not owned here): it joins the widget manager with the
     // dialog, leaves with it and stays just in front of it, in the order the controls were added.
-    void AddControl(Quib::Widget* theControl);
+    void AddControl(Quib::Widget* theControl) { mControls.Add(theControl); }
 
 private:
-    std::vector<Quib::Widget*> mControls;
+    ControlList mControls;
 };
 
 // One OK button in the hint-bubble look (dialog 31).

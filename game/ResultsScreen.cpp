@@ -42,6 +42,8 @@ ResultsScreen::ResultsScreen(GameApp* theApp, Quib::MemoryImage* theScreenImage,
 {
     mContinueButton = MakeButton(mApp, 0, this, "CONTINUE", 1, nullptr, 3);
     mFadeOverlay = new FadeOverlay(mApp, theScreenImage, 4);
+    AddControl(mContinueButton);
+    AddControl(mFadeOverlay);
     EvaluateResult();
     CreateSprites();
     if (!mSaveError.empty())
@@ -170,20 +172,6 @@ ResultsScreen::~ResultsScreen()
     delete mContinueButton;
     delete mFadeOverlay;
     ClearSprites(mSprites);
-}
-
-void ResultsScreen::AttachToManager(Quib::WidgetManager* theManager)
-{
-    Widget::AttachToManager(theManager);
-    theManager->AddWidget(mContinueButton);
-    theManager->AddWidget(mFadeOverlay);
-}
-
-void ResultsScreen::DetachFromManager(Quib::WidgetManager* theManager)
-{
-    Widget::DetachFromManager(theManager);
-    theManager->RemoveWidget(mContinueButton);
-    theManager->RemoveWidget(mFadeOverlay);
 }
 
 void ResultsScreen::Resize(int theX, int theY, int theWidth, int theHeight)

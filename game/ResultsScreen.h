@@ -7,7 +7,7 @@
 #include <string>
 
 #include "framework/widgets/ButtonListener.h"
-#include "framework/widgets/Widget.h"
+#include "game/ControlList.h"
 #include "game/Sprites.h"
 #include "puzzle/MaxedScores.h"
 #include "puzzle/Uuid.h"
@@ -47,7 +47,7 @@ struct ResultsLine {
     bool operator==(const ResultsLine&) const = default;
 };
 
-class ResultsScreen : public Quib::Widget, public Quib::ButtonListener {
+class ResultsScreen : public ScreenWithControls, public Quib::ButtonListener {
 public:
     static constexpr int32_t kPictureStartSize = 320;
     static constexpr int32_t kPictureEndSize = 117;
@@ -66,8 +66,6 @@ public:
                   int theStartY, PuzzleResult theResult, const Uuid* theUuid, const char* theTitle);
     ~ResultsScreen() override;
 
-    void AttachToManager(Quib::WidgetManager* theManager) override;
-    void DetachFromManager(Quib::WidgetManager* theManager) override;
     void Resize(int theX, int theY, int theWidth, int theHeight) override;
     void Draw(Quib::Graphics* g) override;
     void Update() override;

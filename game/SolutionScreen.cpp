@@ -16,6 +16,9 @@ SolutionScreen::SolutionScreen(GameApp* theApp) : mApp(theApp)
     mBackButton = MakeButton(theApp, SOLUTION_BACK, this, "BACK TO PUZZLE", 1, nullptr, 3);
     mAllMovesButton = MakeButton(theApp, SOLUTION_ALL_MOVES, this, "ALL MOVES", 1, nullptr, 3);
     mOneMoveButton = MakeButton(theApp, SOLUTION_ONE_MOVE, this, "ONE MOVE", 1, nullptr, 3);
+    AddControl(mAllMovesButton);
+    AddControl(mOneMoveButton);
+    AddControl(mBackButton);
     mFrameRect = Quib::Rect(theApp->mWidth / 2 - 154, theApp->mHeight / 2 - 169, 328, 328);
     mGrid = new Mozar::OldGrid(theApp->GetPuzzleHost(), 16, 16, Quib::Point(mFrameRect.mX + 4, mFrameRect.mY + 4),
                                false, theApp->Is3DAccelerated());
@@ -49,22 +52,6 @@ void SolutionScreen::Resize(int theX, int theY, int theWidth, int theHeight)
     mAllMovesButton->Resize(theX + 10, aY, 200, aHeight);
     mOneMoveButton->Resize(theWidth / 2 - 100, aY, 200, aHeight);
     mBackButton->Resize(theWidth - 210, aY, 200, aHeight);
-}
-
-void SolutionScreen::AttachToManager(Quib::WidgetManager* theManager)
-{
-    Quib::Widget::AttachToManager(theManager);
-    theManager->AddWidget(mAllMovesButton);
-    theManager->AddWidget(mOneMoveButton);
-    theManager->AddWidget(mBackButton);
-}
-
-void SolutionScreen::DetachFromManager(Quib::WidgetManager* theManager)
-{
-    Quib::Widget::DetachFromManager(theManager);
-    theManager->RemoveWidget(mAllMovesButton);
-    theManager->RemoveWidget(mOneMoveButton);
-    theManager->RemoveWidget(mBackButton);
 }
 
 void SolutionScreen::Update()

@@ -8,7 +8,7 @@
 
 #include "framework/graphics/Rect.h"
 #include "framework/widgets/ButtonListener.h"
-#include "framework/widgets/Widget.h"
+#include "game/ControlList.h"
 
 class GameApp;
 class GameButton;
@@ -29,7 +29,7 @@ enum SolutionState : int32_t {
     SOLUTION_FADING_OUT = 2,
 };
 
-class SolutionScreen : public Quib::Widget, public Quib::ButtonListener {
+class SolutionScreen : public ScreenWithControls, public Quib::ButtonListener {
 public:
     static constexpr int32_t kHiddenFade = 255;
     static constexpr int32_t kShownFade = 70;
@@ -38,8 +38,6 @@ public:
     ~SolutionScreen() override;
 
     void Resize(int theX, int theY, int theWidth, int theHeight) override;
-    void AttachToManager(Quib::WidgetManager* theManager) override;
-    void DetachFromManager(Quib::WidgetManager* theManager) override;
     void Update() override;
     void Draw(Quib::Graphics* g) override;
     void KeyDown(int theKey) override;
