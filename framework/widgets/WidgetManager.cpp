@@ -90,13 +90,20 @@ void WidgetManager::RemoveWidget(Widget* theWidget)
     theWidget->DetachFromManager(this);
 }
 
-void WidgetManager::BringToFront(Widget* theWidget)
+bool WidgetManager::MoveEntry(Widget* theWidget, std::list<Widget*>::iterator thePlace)
 {
     auto anIter = FindEntry(theWidget);
     if (anIter == mWidgets.end())
-        return;
+        return false;
     AdvanceWalksFrom(anIter);
-    mWidgets.splice(mWidgets.end(), mWidgets, anIter);
+    mWidgets.splice(thePlace, mWidgets, anIter);
+    return true;
+}
+
+void WidgetManager::BringToFront(Widget* theWidget)
+{
+    if (!MoveEntry(theWidget, mWidgets.end()))
+        return;
     Widget* aCursor = mCursorWidget;
     if (mShowCursorWidget && aCursor != nullptr && theWidget != aCursor)
         BringToFront(aCursor);
@@ -105,44 +112,25 @@ void WidgetManager::BringToFront(Widget* theWidget)
 
 void WidgetManager::SendToBack(Widget* theWidget)
 {
-    auto anIter = FindEntry(theWidget);
-    if (anIter == mWidgets.end())
-        return;
-    AdvanceWalksFrom(anIter);
-    mWidgets.splice(mWidgets.begin(), mWidgets, anIter);
-    theWidget->OrderChanged();
+    if (MoveEntry(theWidget, mWidgets.begin()))
+        theWidget->OrderChanged();
 }
 
+// Put behind or in front of itself, a widget stays where it is (an entry spliced before itself or
+// its successor does not move); one put beside a widget that is not listed goes to the front.
 void WidgetManager::PutBehind(Widget* theWidget, Widget* theReference)
 {
-    auto anIter = FindEntry(theWidget);
-    if (anIter == mWidgets.end())
-        return;
-    AdvanceWalksFrom(anIter);
-    if (theReference == theWidget) {
-        // Behind itself: it stays where it is.
+    if (MoveEntry(theWidget, FindEntry(theReference)))
         theWidget->OrderChanged();
-        return;
-    }
-    mWidgets.splice(FindEntry(theReference), mWidgets, anIter);
-    theWidget->OrderChanged();
 }
 
 void WidgetManager::PutInFront(Widget* theWidget, Widget* theReference)
 {
-    auto anIter = FindEntry(theWidget);
-    if (anIter == mWidgets.end())
-        return;
-    AdvanceWalksFrom(anIter);
-    if (theReference == theWidget) {
+    auto aPlace = FindEntry(theReference);
+    if (aPlace != mWidgets.end())
+        ++aPlace;
+    if (MoveEntry(theWidget, aPlace))
         theWidget->OrderChanged();
-        return;
-    }
-    auto aRef = FindEntry(theReference);
-    if (aRef != mWidgets.end())
-        ++aRef;
-    mWidgets.splice(aRef, mWidgets, anIter);
-    theWidget->OrderChanged();
 }
 
 bool WidgetManager::IsBehind(Widget* theWidget, Widget* theOther) const

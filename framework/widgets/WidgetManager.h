@@ -124,6 +124,9 @@ private:
     std::list<Widget*>::iterator FindEntry(Widget* theWidget);
     // Moves every walk standing on theIter on to the element that follows it.
     void AdvanceWalksFrom(std::list<Widget*>::iterator theIter);
+    // Moves a listed widget's entry to stand just before thePlace (the list's end: the front), once
+    // the walks standing on it have moved on. False for a widget that is not listed.
+    bool MoveEntry(Widget* theWidget, std::list<Widget*>::iterator thePlace);
     void DrawOneWidget(Graphics* theTarget, Widget* theWidget);
     void MoveCursorWidget();
 

@@ -100,6 +100,10 @@ TEST_F(ManagerTest, AddingTwiceListsOnceAndMovesKeepOrderRules)
     EXPECT_FALSE(mManager.IsBehind(a, c));
     EXPECT_FALSE(mManager.IsBehind(&loose, a));
     EXPECT_EQ(Only(mLog, "OrderChanged").size(), 5u);
+    mManager.PutBehind(b, b); // beside itself: it stays, and still hears of the move
+    mManager.PutInFront(b, b);
+    EXPECT_EQ(Order(), (Log{"C", "B", "A"}));
+    EXPECT_EQ(Only(mLog, "OrderChanged").size(), 7u);
 }
 
 // ---- Update walk ---------------------------------------------------------------------------------------
