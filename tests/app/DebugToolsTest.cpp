@@ -18,7 +18,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/TextureData.h"
 #include "tests/app/AppTestSupport.h"
-#include "tests/devtools/FakeTicks.h"
+#include "tests/app/FakeTicks.h"
 
 using namespace AppTest;
 namespace Key = Platform::VirtualKey;

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "framework/app/Profiler.h"
-#include "tests/devtools/FakeTicks.h"
+#include "tests/app/FakeTicks.h"
 
 namespace {
 
