@@ -22,19 +22,6 @@
 
 namespace {
 
-std::vector<std::string> DemoNames()
-{
-    std::vector<std::string> aNames;
-    std::vector<Platform::DirEntry> anEntries;
-    Platform::ListDirectory(TestSupport::SourcePath("tests/demos"), &anEntries);
-    for (const Platform::DirEntry& anEntry : anEntries) {
-        const std::string& aName = anEntry.mName;
-        if (!anEntry.mIsDirectory && aName.size() > 4 && aName.compare(aName.size() - 4, 4, ".dmo") == 0)
-            aNames.push_back(aName.substr(0, aName.size() - 4));
-    }
-    return aNames;
-}
-
 // The framework showcase with a version of its own, so that the recorded demos do
 // not depend on the build's version text.
 Quib::AppFactory ShowcaseFactory()
@@ -89,15 +76,8 @@ TEST_P(Demos, ReplaysAsRecorded)
     }
 }
 
-std::string TestNameOf(const ::testing::TestParamInfo<std::string>& theInfo)
-{
-    std::string aName;
-    for (char c : theInfo.param)
-        aName += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return aName;
-}
-
-INSTANTIATE_TEST_SUITE_P(Demos, Demos, ::testing::ValuesIn(DemoNames()), TestNameOf);
+INSTANTIATE_TEST_SUITE_P(Demos, Demos, ::testing::ValuesIn(TestSupport::DemoNames("tests/demos")),
+                         TestSupport::DemoTestName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(Demos);
 
 } // namespace

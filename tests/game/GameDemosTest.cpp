@@ -81,19 +81,6 @@ std::string WithoutFrames(const std::string& theDescription)
     return aResult;
 }
 
-std::vector<std::string> GameDemoNames()
-{
-    std::vector<std::string> aNames;
-    std::vector<Platform::DirEntry> anEntries;
-    Platform::ListDirectory(TestSupport::SourcePath("tests/demos/game"), &anEntries);
-    for (const Platform::DirEntry& anEntry : anEntries) {
-        const std::string& aName = anEntry.mName;
-        if (!anEntry.mIsDirectory && aName.size() > 4 && aName.compare(aName.size() - 4, 4, ".dmo") == 0)
-            aNames.push_back(aName.substr(0, aName.size() - 4));
-    }
-    return aNames;
-}
-
 // The in-game playlist's path in the data folder.
 std::string PlaylistPath()
 {
@@ -228,15 +215,8 @@ TEST_P(GameDemos, ReplaysAsRecorded)
     }
 }
 
-std::string TestNameOf(const ::testing::TestParamInfo<std::string>& theInfo)
-{
-    std::string aName;
-    for (char c : theInfo.param)
-        aName += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-    return aName;
-}
-
-INSTANTIATE_TEST_SUITE_P(GameDemos, GameDemos, ::testing::ValuesIn(GameDemoNames()), TestNameOf);
+INSTANTIATE_TEST_SUITE_P(GameDemos, GameDemos, ::testing::ValuesIn(TestSupport::DemoNames("tests/demos/game")),
+                         TestSupport::DemoTestName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(GameDemos);
 
 } // namespace

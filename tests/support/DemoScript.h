@@ -1,18 +1,46 @@
-// The input a demo is recorded from: a small text script of clicks, keys and frames.
+// The demos the tests replay: the recordings in a folder of the source tree, and the input a demo
+// is recorded from (a small text script of clicks, keys and frames).
 #pragma once
 
+#include <cctype>
 #include <cstdint>
 #include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "platform/Files.h"
 #include "platform/WindowMessages.h"
 #include "tests/support/TestSupport.h"
 
 namespace TestSupport {
 
 namespace Msg = Platform::MessageId;
+
+// The names of the recordings (NAME.dmo) in the source tree's folder, such as "tests/demos".
+inline std::vector<std::string> DemoNames(const std::string& theFolder)
+{
+    std::vector<std::string> aNames;
+    std::vector<Platform::DirEntry> anEntries;
+    Platform::ListDirectory(SourcePath(theFolder), &anEntries);
+    for (const Platform::DirEntry& anEntry : anEntries) {
+        const std::string& aName = anEntry.mName;
+        if (!anEntry.mIsDirectory && aName.size() > 4 && aName.compare(aName.size() - 4, 4, ".dmo") == 0)
+            aNames.push_back(aName.substr(0, aName.size() - 4));
+    }
+    return aNames;
+}
+
+// The name of a demo's test: the demo's name with '_' for what is not a letter or digit.
+inline std::string DemoTestName(const ::testing::TestParamInfo<std::string>& theInfo)
+{
+    std::string aName;
+    for (char c : theInfo.param)
+        aName += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return aName;
+}
 
 // A recording's input and settings, from NAME.script: one entry a line, '#' starts a comment.
 //   stop N            the recording ends after N updates
