@@ -1,6 +1,7 @@
 // Image files the image-file tests make for themselves.
 #include "tests/graphics/ImageLibFixtures.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <csetjmp>
@@ -16,9 +17,17 @@
 
 namespace ImageLibFixtures {
 
-uint32_t* NewPixels(size_t theCount)
+ImagePtr HandMadeImage(int theWidth, int theHeight, const std::vector<uint32_t>& thePixels)
 {
-    return static_cast<uint32_t*>(calloc(theCount, sizeof(uint32_t)));
+    const size_t aCount = size_t(theWidth) * size_t(theHeight);
+    ImagePtr anImage = std::make_unique<ImageLib::Image>();
+    anImage->mWidth = theWidth;
+    anImage->mHeight = theHeight;
+    // std::calloc: the image frees its pixels with std::free.
+    anImage->mBits = static_cast<uint32_t*>(std::calloc(aCount, sizeof(uint32_t)));
+    if (anImage->mBits != nullptr)
+        std::copy_n(thePixels.begin(), std::min(thePixels.size(), aCount), anImage->mBits);
+    return anImage;
 }
 
 void WriteBytes(const std::string& thePath, const Bytes& theBytes)

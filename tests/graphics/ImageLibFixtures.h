@@ -3,15 +3,21 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "framework/graphics/ImageLib.h"
 
 namespace ImageLibFixtures {
 
 using Bytes = std::vector<uint8_t>;
 
-// A zero-filled pixel array as ImageLib::Image owns it (std::calloc), for pictures made by hand.
-uint32_t* NewPixels(size_t theCount);
+using ImagePtr = std::unique_ptr<ImageLib::Image>;
+
+// A picture made by hand: theWidth x theHeight pixels, thePixels row by row, or zeroed when
+// thePixels is empty (held as ImageLib::Image holds what it reads).
+ImagePtr HandMadeImage(int theWidth, int theHeight, const std::vector<uint32_t>& thePixels = {});
 
 void WriteBytes(const std::string& thePath, const Bytes& theBytes);
 Bytes ReadBytes(const std::string& thePath);

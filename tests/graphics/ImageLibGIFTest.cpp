@@ -12,8 +12,6 @@ using namespace ImageLibFixtures;
 
 namespace {
 
-using ImagePtr = std::unique_ptr<ImageLib::Image>;
-
 ImagePtr Decode(const Bytes& theBytes)
 {
     return ImagePtr(ImageLib::DecodeGIFImage(theBytes.data(), theBytes.size()));

@@ -16,8 +16,6 @@ using namespace ImageLibFixtures;
 
 namespace {
 
-using ImagePtr = std::unique_ptr<ImageLib::Image>;
-
 ImagePtr Decode(const Bytes& theBytes)
 {
     return ImagePtr(ImageLib::DecodeJPEGImage(theBytes.data(), theBytes.size()));
@@ -166,16 +164,13 @@ TEST(ImageLibJPEG, DamagedFilesEndCleanly)
 TEST(ImageLibJPEG, WriterMakesAnRGBBaselineFileOfQuality80)
 {
     TestSupport::TempDir aDir;
-    ImageLib::Image anImage;
-    anImage.mWidth = 40;
-    anImage.mHeight = 24;
-    anImage.mBits = NewPixels(40 * 24);
+    const ImagePtr anImage = HandMadeImage(40, 24);
     for (int y = 0; y < 24; ++y)
         for (int x = 0; x < 40; ++x)
-            anImage.mBits[y * 40 + x] = x < 20 ? 0x40C8285A : 0x0014DCA0; // alpha is dropped
+            anImage->mBits[y * 40 + x] = x < 20 ? 0x40C8285A : 0x0014DCA0; // alpha is dropped
 
     std::string aPath = aDir.File("out.jpg");
-    ASSERT_TRUE(ImageLib::WriteJPEGImage(aPath, &anImage));
+    ASSERT_TRUE(ImageLib::WriteJPEGImage(aPath, anImage.get()));
     HeaderFacts aFacts;
     ReadHeaderFacts(ReadBytes(aPath), &aFacts);
     ASSERT_TRUE(aFacts.mRead);
@@ -201,19 +196,11 @@ TEST(ImageLibJPEG, WriterRefusesWhatItCannotWrite)
     EXPECT_FALSE(ImageLib::WriteJPEGImage(aDir.File("empty.jpg"), &anEmpty));
     EXPECT_FALSE(ImageLib::WriteJPEGImage(aDir.File("null.jpg"), nullptr));
 
-    ImageLib::Image aWide; // wider than the format allows
-    aWide.mWidth = 70000;
-    aWide.mHeight = 1;
-    aWide.mBits = NewPixels(70000);
-    EXPECT_FALSE(ImageLib::WriteJPEGImage(aDir.File("wide.jpg"), &aWide));
+    const ImagePtr aWide = HandMadeImage(70000, 1); // wider than the format allows
+    EXPECT_FALSE(ImageLib::WriteJPEGImage(aDir.File("wide.jpg"), aWide.get()));
     EXPECT_FALSE(std::ifstream(aDir.File("wide.jpg")).good()) << "a failed write leaves no file";
 
-    ImageLib::Image aPixel;
-    aPixel.mWidth = 1;
-    aPixel.mHeight = 1;
-    aPixel.mBits = NewPixels(1);
-    aPixel.mBits[0] = 0xFF00FF00;
-    EXPECT_FALSE(ImageLib::WriteJPEGImage(aDir.File("no/such/folder/x.jpg"), &aPixel));
+    EXPECT_FALSE(ImageLib::WriteJPEGImage(aDir.File("no/such/folder/x.jpg"), HandMadeImage(1, 1, {0xFF00FF00}).get()));
 }
 
 TEST(ImageLibJPEG, ReadsFromAFile)

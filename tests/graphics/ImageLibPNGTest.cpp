@@ -15,8 +15,6 @@ using namespace ImageLibFixtures;
 
 namespace {
 
-using ImagePtr = std::unique_ptr<ImageLib::Image>;
-
 ImagePtr Decode(const Bytes& theBytes)
 {
     return ImagePtr(ImageLib::DecodePNGImage(theBytes.data(), theBytes.size()));
@@ -205,15 +203,11 @@ TEST(ImageLibPNG, WrittenPicturesReadBackExactly)
     TestSupport::TempDir aDir;
     std::vector<uint32_t> aPixels;
     PNGSpec aSpec = NoiseRGBA(23, 17, &aPixels, 42);
-    ImageLib::Image anImage;
-    anImage.mWidth = 23;
-    anImage.mHeight = 17;
-    anImage.mBits = NewPixels(aPixels.size());
-    std::copy(aPixels.begin(), aPixels.end(), anImage.mBits);
+    const ImagePtr anImage = HandMadeImage(23, 17, aPixels);
 
     std::string aPath = aDir.File("out.png");
-    ASSERT_TRUE(ImageLib::WritePNGImage(aPath, &anImage));
-    EXPECT_EQ(PixelsOf(anImage), aPixels) << "the writer leaves the picture as it was";
+    ASSERT_TRUE(ImageLib::WritePNGImage(aPath, anImage.get()));
+    EXPECT_EQ(PixelsOf(*anImage), aPixels) << "the writer leaves the picture as it was";
     ImagePtr aBack(ImageLib::GetPNGImage(aPath));
     ASSERT_TRUE(aBack);
     EXPECT_EQ(aBack->mWidth, 23);
@@ -241,12 +235,7 @@ TEST(ImageLibPNG, WriterRefusesWhatItCannotWrite)
     EXPECT_FALSE(ImageLib::WritePNGImage(aDir.File("empty.png"), &anEmpty));
     EXPECT_FALSE(ImageLib::WritePNGImage(aDir.File("null.png"), nullptr));
 
-    ImageLib::Image aPixel;
-    aPixel.mWidth = 1;
-    aPixel.mHeight = 1;
-    aPixel.mBits = NewPixels(1);
-    aPixel.mBits[0] = 0xFF00FF00;
-    EXPECT_FALSE(ImageLib::WritePNGImage(aDir.File("no/such/folder/x.png"), &aPixel));
+    EXPECT_FALSE(ImageLib::WritePNGImage(aDir.File("no/such/folder/x.png"), HandMadeImage(1, 1, {0xFF00FF00}).get()));
 }
 
 TEST(ImageLibPNG, ReadsFromAFile)

@@ -11,8 +11,6 @@ using namespace ImageLibFixtures;
 
 namespace {
 
-using ImagePtr = std::unique_ptr<ImageLib::Image>;
-
 ImagePtr Decode(const Bytes& theBytes)
 {
     return ImagePtr(ImageLib::DecodeTGAImage(theBytes.data(), theBytes.size()));

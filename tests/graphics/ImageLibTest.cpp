@@ -13,8 +13,6 @@ using namespace ImageLibFixtures;
 
 namespace {
 
-using ImagePtr = std::unique_ptr<ImageLib::Image>;
-
 // Writes a picture of theWidth x theHeight in the format its extension names, every pixel
 // theColor (0xAARRGGBB; JPEG and GIF drop alpha, JPEG is only near the colour).
 void WritePicture(const std::string& thePath, int theWidth, int theHeight, uint32_t theColor)
