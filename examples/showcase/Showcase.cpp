@@ -417,6 +417,8 @@ void Showcase::LoadingThreadCompleted()
 {
     if (mMusicInterface != nullptr)
         mMusicInterface->PlayMusic(kSong, 0, false);
+    if (mWhenLoaded)
+        mWhenLoaded();
 }
 
 void Showcase::UpdateFrames()

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -122,6 +123,11 @@ public:
     Quib::ButtonWidget* GetSoundButton() const { return mSoundButton; }
     Quib::HyperlinkWidget* GetLink() const { return mLink; }
     Quib::ScrollbarWidget* GetScrollbar() const { return mScrollbar; }
+
+    // Called once on the main thread when the loading thread has finished (the click sound and the
+    // song are loaded): a scripted run starts its input from here, so that no click comes before
+    // the sound it plays, however slowly the loading thread ran.
+    std::function<void()> mWhenLoaded;
 
     // The scratch folder of generated data (below the working folder).
     static constexpr const char* kScratch = "scratch";

@@ -5,7 +5,8 @@
 //            [--frame=PNG] [--check] [--expect=EVENTS]
 //
 // --backend, --updates, --here and --frame are the launcher's (framework/app/LaunchOptions.h).
-// --click=X,Y   headless only: a left click at (X, Y), the clicks 100 ms of clock apart
+// --click=X,Y   headless only: a left click at (X, Y), the clicks 100 ms of clock apart from when
+//               the loading thread is done
 // --type=TEXT   headless only: after the clicks, TEXT typed as characters, then the Enter key
 // --check       compare the last frame with what the program's state says it shows, and check
 //               that every click that plays a sound reached the sound device, and that the music
@@ -80,6 +81,30 @@ bool ParseOptions(const std::vector<std::string>& theArgs, Options* theOptions)
     return true;
 }
 
+// The scripted input of a headless run, from theStart (a clock reading) on: each click 100 ms after
+// the one before, then the typed text and the Enter key.
+void ScriptInput(Platform::HeadlessWindowSystem& theWindows, const Options& theOptions, uint32_t theStart)
+{
+    namespace Msg = Platform::MessageId;
+    uint32_t aTime = theStart;
+    for (const auto& aClick : theOptions.mClicks) {
+        theWindows.Script(aTime, Platform::MakeMouseMessage(Msg::kMouseMove, aClick.first, aClick.second));
+        theWindows.Script(aTime + 20, Platform::MakeMouseMessage(Msg::kLeftButtonDown, aClick.first, aClick.second,
+                                                                 Platform::ButtonFlag::kLeft));
+        theWindows.Script(aTime + 60, Platform::MakeMouseMessage(Msg::kLeftButtonUp, aClick.first, aClick.second));
+        aTime += 100;
+    }
+    if (!theOptions.mType.empty()) {
+        for (char c : theOptions.mType) {
+            theWindows.Script(aTime, Platform::MakeMessage(Msg::kChar, static_cast<uint8_t>(c)));
+            aTime += 20;
+        }
+        theWindows.Script(aTime, Platform::MakeMessage(Msg::kKeyDown, 13));
+        theWindows.Script(aTime + 20, Platform::MakeMessage(Msg::kChar, 13));
+        theWindows.Script(aTime + 40, Platform::MakeMessage(Msg::kKeyUp, 13));
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -103,28 +128,6 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    if (aServices.IsHeadless() && (!anOptions.mClicks.empty() || !anOptions.mType.empty())) {
-        auto* aHeadless = static_cast<Platform::HeadlessWindowSystem*>(&aServices.Windows());
-        namespace Msg = Platform::MessageId;
-        uint32_t aTime = 500;
-        for (const auto& aClick : anOptions.mClicks) {
-            aHeadless->Script(aTime, Platform::MakeMouseMessage(Msg::kMouseMove, aClick.first, aClick.second));
-            aHeadless->Script(aTime + 20, Platform::MakeMouseMessage(Msg::kLeftButtonDown, aClick.first, aClick.second,
-                                                                     Platform::ButtonFlag::kLeft));
-            aHeadless->Script(aTime + 60, Platform::MakeMouseMessage(Msg::kLeftButtonUp, aClick.first, aClick.second));
-            aTime += 100;
-        }
-        if (!anOptions.mType.empty()) {
-            for (char c : anOptions.mType) {
-                aHeadless->Script(aTime, Platform::MakeMessage(Msg::kChar, static_cast<uint8_t>(c)));
-                aTime += 20;
-            }
-            aHeadless->Script(aTime, Platform::MakeMessage(Msg::kKeyDown, 13));
-            aHeadless->Script(aTime + 20, Platform::MakeMessage(Msg::kChar, 13));
-            aHeadless->Script(aTime + 40, Platform::MakeMessage(Msg::kKeyUp, 13));
-        }
-    }
-
     int anExitCode = 0;
     {
         // The application lives exactly this long: everything it shows or writes at its end
@@ -132,6 +135,14 @@ int main(int argc, char** argv)
         Examples::Showcase anApp(aLaunch.mUpdates, aLaunch.mHere);
         anApp.mLaunchFolder = aLaunch.mLaunchFolder;
         anApp.SetCommandLine(argc, argv);
+        // The input starts once the loading thread is done (its sounds ready), not at a fixed time:
+        // under load the loading thread can take longer than any fixed wait.
+        if (aServices.IsHeadless() && (!anOptions.mClicks.empty() || !anOptions.mType.empty())) {
+            auto* aHeadless = static_cast<Platform::HeadlessWindowSystem*>(&aServices.Windows());
+            anApp.mWhenLoaded = [aHeadless, &anOptions] {
+                ScriptInput(*aHeadless, anOptions, Platform::GetClock().Milliseconds() + 100);
+            };
+        }
         Quib::AppStatus aStatus = anApp.Init();
         if (aStatus != Quib::AppStatus::Ok) {
             anExitCode = Quib::ExitCodeOf(aStatus);
