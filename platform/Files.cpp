@@ -195,6 +195,15 @@ bool ReadWholeFile(const std::string& thePath, std::vector<uint8_t>* theData, st
     return true;
 }
 
+bool ReadWholeFile(const std::string& thePath, std::string* theText, std::string* theError, size_t theMaxSize)
+{
+    std::vector<uint8_t> aData;
+    if (!ReadWholeFile(thePath, &aData, theError, theMaxSize))
+        return false;
+    theText->assign(aData.begin(), aData.end());
+    return true;
+}
+
 namespace {
 
 std::mutex gFileHookMutex;

@@ -24,6 +24,9 @@ FILE* OpenFile(const std::string& thePath, const char* theMode);
 // read, so that a huge file costs nothing (errno is then EFBIG).
 bool ReadWholeFile(const std::string& thePath, std::vector<uint8_t>* theData, std::string* theError = nullptr,
                    size_t theMaxSize = SIZE_MAX);
+// The same for a text file.
+bool ReadWholeFile(const std::string& thePath, std::string* theText, std::string* theError = nullptr,
+                   size_t theMaxSize = SIZE_MAX);
 
 // A file written in pieces that appears under its name whole or not at all. Open creates a new
 // temporary file beside the target ("." + name + ".tmp-XXXXXX", mode 0666 less the umask, or the

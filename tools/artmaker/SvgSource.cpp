@@ -18,17 +18,6 @@ namespace ArtMaker {
 
 namespace {
 
-bool ReadText(const std::string& thePath, std::string* theText, std::string* theError) {
-    std::vector<uint8_t> aData;
-    std::string anError;
-    if (!Platform::ReadWholeFile(thePath, &aData, &anError)) {
-        *theError = "cannot read " + thePath + ": " + anError;
-        return false;
-    }
-    theText->assign(aData.begin(), aData.end());
-    return true;
-}
-
 std::string FolderOf(const std::string& thePath) {
     size_t aSlash = thePath.rfind('/');
     return aSlash == std::string::npos ? std::string(".") : thePath.substr(0, aSlash);
@@ -71,7 +60,7 @@ bool RootContent(const std::string& theText, const std::string& thePath, std::st
 bool Expand(const std::string& theFile, std::string* theText, std::set<std::string>* theDependencies,
             std::set<std::string>* theIncluded, std::string* theError) {
     std::string aText;
-    if (!ReadText(theFile, &aText, theError))
+    if (!Platform::ReadWholeFile(theFile, &aText, theError))
         return false;
     theDependencies->insert(theFile);
     const std::string aMark = "<?artmaker";
@@ -264,7 +253,7 @@ bool DrawOne(cairo_t* theContext, const Output& theOutput, const Draw& theDraw, 
     for (const std::string& aSheet : theDraw.mStyleSheets) {
         std::string aSheetText;
         std::string aSheetPath = theRoot + "/" + aSheet;
-        if (!ReadText(aSheetPath, &aSheetText, theError))
+        if (!Platform::ReadWholeFile(aSheetPath, &aSheetText, theError))
             return false;
         theDependencies->insert(aSheetPath);
         aSheets += aSheetText + "\n";

@@ -186,14 +186,7 @@ std::string GradesText(const std::vector<GradeLine>& theLines)
 
 bool ReadText(const std::string& thePath, std::string* theText, std::string* theError)
 {
-    std::vector<uint8_t> aData;
-    std::string anError;
-    if (!Platform::ReadWholeFile(thePath, &aData, &anError)) {
-        *theError = "cannot read " + thePath + ": " + anError;
-        return false;
-    }
-    theText->assign(aData.begin(), aData.end());
-    return true;
+    return Platform::ReadWholeFile(thePath, theText, theError);
 }
 
 bool WriteText(const std::string& thePath, const std::string& theText, std::string* theError)
