@@ -139,15 +139,22 @@ bool Surface::ClipToSurface(const PixelRect* theRect, PixelRect* theOut) const
     return true;
 }
 
+SurfaceResult Surface::CheckUsable(const Surface* theOther) const
+{
+    if (mLost || (theOther != nullptr && theOther->mLost))
+        return SurfaceResult::SurfaceLost;
+    if (mLocked || (theOther != nullptr && theOther->mLocked))
+        return SurfaceResult::SurfaceBusy;
+    return SurfaceResult::Ok;
+}
+
 SurfaceResult Surface::Lock(SurfaceLock* theLock)
 {
     if (theLock == nullptr)
         return SurfaceResult::InvalidParams;
     std::lock_guard<std::recursive_mutex> aGuard(mCore->mLock);
-    if (mLost)
-        return SurfaceResult::SurfaceLost;
-    if (mLocked)
-        return SurfaceResult::SurfaceBusy;
+    if (SurfaceResult aState = CheckUsable(); aState != SurfaceResult::Ok)
+        return aState;
     mLocked = true;
     theLock->mBits = mPixels.data();
     theLock->mPitch = mPitch;
@@ -178,10 +185,8 @@ SurfaceResult Surface::Blt(const PixelRect* theDest, Surface& theSource, const P
     if (theSource.mCore != mCore || (theFlags & ~BltFlag::kSourceColorKey) != 0)
         return SurfaceResult::InvalidParams;
     std::lock_guard<std::recursive_mutex> aGuard(mCore->mLock);
-    if (mLost || theSource.mLost)
-        return SurfaceResult::SurfaceLost;
-    if (mLocked || theSource.mLocked)
-        return SurfaceResult::SurfaceBusy;
+    if (SurfaceResult aState = CheckUsable(&theSource); aState != SurfaceResult::Ok)
+        return aState;
     PixelRect aDest;
     PixelRect aSource;
     if (!ClipToSurface(theDest, &aDest) || !theSource.ClipToSurface(theSourceRect, &aSource))
@@ -240,10 +245,8 @@ SurfaceResult Surface::Blt(const PixelRect* theDest, Surface& theSource, const P
 SurfaceResult Surface::Fill(const PixelRect* theRect, uint32_t theValue)
 {
     std::lock_guard<std::recursive_mutex> aGuard(mCore->mLock);
-    if (mLost)
-        return SurfaceResult::SurfaceLost;
-    if (mLocked)
-        return SurfaceResult::SurfaceBusy;
+    if (SurfaceResult aState = CheckUsable(); aState != SurfaceResult::Ok)
+        return aState;
     PixelRect aRect;
     if (!ClipToSurface(theRect, &aRect))
         return SurfaceResult::InvalidRect;
@@ -292,10 +295,8 @@ SurfaceResult Surface::Flip()
     std::shared_ptr<Surface> aBack = mBackBuffer.lock();
     if (!mIsPrimary || aBack == nullptr)
         return SurfaceResult::Unsupported;
-    if (mLost || aBack->mLost)
-        return SurfaceResult::SurfaceLost;
-    if (mLocked || aBack->mLocked)
-        return SurfaceResult::SurfaceBusy;
+    if (SurfaceResult aState = CheckUsable(aBack.get()); aState != SurfaceResult::Ok)
+        return aState;
     mPixels.swap(aBack->mPixels);
     ++mChangeCount;
     ++aBack->mChangeCount;
@@ -339,10 +340,8 @@ SurfaceResult Surface::ReadPixels(void* theDest, int32_t theDestPitch) const
     if (theDest == nullptr || theDestPitch < 0 || static_cast<size_t>(theDestPitch) < aRowBytes)
         return SurfaceResult::InvalidParams;
     std::lock_guard<std::recursive_mutex> aGuard(mCore->mLock);
-    if (mLost)
-        return SurfaceResult::SurfaceLost;
-    if (mLocked)
-        return SurfaceResult::SurfaceBusy;
+    if (SurfaceResult aState = CheckUsable(); aState != SurfaceResult::Ok)
+        return aState;
     for (int32_t y = 0; y < mHeight; ++y)
         std::memcpy(static_cast<uint8_t*>(theDest) + static_cast<size_t>(y) * theDestPitch,
                     mPixels.data() + static_cast<size_t>(y) * mPitch, aRowBytes);

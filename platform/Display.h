@@ -148,6 +148,9 @@ private:
     Surface(std::shared_ptr<DisplayCore> theCore, int32_t theWidth, int32_t theHeight, const PixelFormat& theFormat,
             SurfaceMemory theMemory, bool theIsPrimary);
     bool ClipToSurface(const PixelRect* theRect, PixelRect* theOut) const;
+    // Whether the pixels (and theOther's, when given) can be used now: SurfaceLost before
+    // SurfaceBusy, else Ok. The caller holds the display's lock.
+    SurfaceResult CheckUsable(const Surface* theOther = nullptr) const;
 
     std::shared_ptr<DisplayCore> mCore;
     int32_t mWidth;
