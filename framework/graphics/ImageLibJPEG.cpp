@@ -24,14 +24,21 @@ constexpr long kMaxLibraryMemory = 256L * 1024 * 1024;
 struct ErrorManager {
     jpeg_error_mgr mPublic; // first, so that the library's pointer is also ours
     jmp_buf mJump;
-};
 
-void ErrorExit(j_common_ptr theInfo)
-{
-    ErrorManager* aManager = reinterpret_cast<ErrorManager*>(theInfo->err);
-    aManager->mPublic.output_message(theInfo);
-    longjmp(aManager->mJump, 1);
-}
+    static void Exit(j_common_ptr theInfo)
+    {
+        ErrorManager* aManager = reinterpret_cast<ErrorManager*>(theInfo->err);
+        aManager->mPublic.output_message(theInfo);
+        longjmp(aManager->mJump, 1);
+    }
+    // The library's standard manager with errors jumping to mJump, for a codec's err field.
+    jpeg_error_mgr* Install()
+    {
+        jpeg_std_error(&mPublic);
+        mPublic.error_exit = Exit;
+        return &mPublic;
+    }
+};
 
 } // namespace
 
@@ -42,8 +49,7 @@ Image* DecodeJPEGImage(const uint8_t* theData, size_t theSize)
 
     jpeg_decompress_struct anInfo;
     ErrorManager anError;
-    anInfo.err = jpeg_std_error(&anError.mPublic);
-    anError.mPublic.error_exit = ErrorExit;
+    anInfo.err = anError.Install();
     uint32_t* volatile aBits = nullptr;
     if (setjmp(anError.mJump)) {
         jpeg_destroy_decompress(&anInfo);
@@ -151,8 +157,7 @@ bool EncodeJPEG(const Image* theImage, MemoryDestination* theDest)
 {
     jpeg_compress_struct anInfo;
     ErrorManager anError;
-    anInfo.err = jpeg_std_error(&anError.mPublic);
-    anError.mPublic.error_exit = ErrorExit;
+    anInfo.err = anError.Install();
     JSAMPLE* volatile aRowBuffer = nullptr;
     if (setjmp(anError.mJump)) {
         jpeg_destroy_compress(&anInfo);
