@@ -151,23 +151,26 @@ Bytes PatchPNGSize(const Bytes& theBytes, uint32_t theWidth, uint32_t theHeight)
 
 // --- JPEG ---
 
+// libjpeg's errors jump back to the setjmp of the function that installed this.
 struct FixtureJpegError {
-    jpeg_error_mgr mPublic;
+    jpeg_error_mgr mPublic; // first, so that the library's pointer is also ours
     jmp_buf mJump;
-};
 
-static void FixtureErrorExit(j_common_ptr theInfo)
-{
-    longjmp(reinterpret_cast<FixtureJpegError*>(theInfo->err)->mJump, 1);
-}
+    static void Exit(j_common_ptr theInfo) { longjmp(reinterpret_cast<FixtureJpegError*>(theInfo->err)->mJump, 1); }
+    jpeg_error_mgr* Install()
+    {
+        jpeg_std_error(&mPublic);
+        mPublic.error_exit = Exit;
+        return &mPublic;
+    }
+};
 
 static bool WriteJPEGInto(int theWidth, int theHeight, int theComponents, const uint8_t* theSamples, int theQuality,
                           unsigned char** theData, unsigned long* theSize)
 {
     jpeg_compress_struct anInfo;
     FixtureJpegError anError;
-    anInfo.err = jpeg_std_error(&anError.mPublic);
-    anError.mPublic.error_exit = FixtureErrorExit;
+    anInfo.err = anError.Install();
     if (setjmp(anError.mJump)) {
         jpeg_destroy_compress(&anInfo);
         return false;
@@ -188,6 +191,31 @@ static bool WriteJPEGInto(int theWidth, int theHeight, int theComponents, const 
     jpeg_finish_compress(&anInfo);
     jpeg_destroy_compress(&anInfo);
     return true;
+}
+
+JPEGFacts ReadJPEGFacts(const Bytes& theFile)
+{
+    jpeg_decompress_struct anInfo;
+    FixtureJpegError anError;
+    anInfo.err = anError.Install();
+    if (setjmp(anError.mJump)) {
+        jpeg_destroy_decompress(&anInfo);
+        return JPEGFacts();
+    }
+    jpeg_create_decompress(&anInfo);
+    jpeg_mem_src(&anInfo, theFile.data(), static_cast<unsigned long>(theFile.size()));
+    jpeg_read_header(&anInfo, TRUE);
+    JPEGFacts aFacts;
+    aFacts.mRead = true;
+    aFacts.mComponents = anInfo.num_components;
+    aFacts.mColorSpace = anInfo.jpeg_color_space;
+    aFacts.mProgressive = anInfo.progressive_mode;
+    aFacts.mArithmetic = anInfo.arith_code;
+    aFacts.mFirstLumaQuant = anInfo.quant_tbl_ptrs[0] ? anInfo.quant_tbl_ptrs[0]->quantval[0] : -1;
+    aFacts.mWidth = int(anInfo.image_width);
+    aFacts.mHeight = int(anInfo.image_height);
+    jpeg_destroy_decompress(&anInfo);
+    return aFacts;
 }
 
 Bytes MakeJPEG(int theWidth, int theHeight, int theComponents, const Bytes& theSamples, int theQuality)

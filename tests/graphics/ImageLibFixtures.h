@@ -46,6 +46,18 @@ Bytes PatchPNGSize(const Bytes& theBytes, uint32_t theWidth, uint32_t theHeight)
 // --- JPEG ------------------------------------------------------------------------------------
 // theSamples: theComponents bytes per pixel, rows from the top. theComponents 1 grey, 3 RGB, 4 CMYK.
 Bytes MakeJPEG(int theWidth, int theHeight, int theComponents, const Bytes& theSamples, int theQuality = 95);
+// What a JPEG file's header says, as libjpeg reads it; mRead false when it cannot.
+struct JPEGFacts {
+    bool mRead = false;
+    int mComponents = 0;
+    int mColorSpace = 0; // libjpeg's J_COLOR_SPACE (JCS_UNKNOWN until read)
+    bool mProgressive = false;
+    bool mArithmetic = false;
+    int mFirstLumaQuant = 0;
+    int mWidth = 0;
+    int mHeight = 0;
+};
+JPEGFacts ReadJPEGFacts(const Bytes& theFile);
 
 // --- GIF -------------------------------------------------------------------------------------
 // LZW codes of theIndices as a GIF encoder writes them, starting with a clear code and ending with

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csetjmp>
 #include <fstream>
 #include <cstdlib>
 #include <memory>
@@ -45,51 +44,6 @@ Bytes TwoBlocks(int theComponents, const uint8_t* theLeft, const uint8_t* theRig
     return aSamples;
 }
 
-struct HeaderFacts {
-    bool mRead = false;
-    int mComponents = 0;
-    J_COLOR_SPACE mColorSpace = JCS_UNKNOWN;
-    bool mProgressive = false;
-    bool mArithmetic = false;
-    int mFirstLumaQuant = 0;
-    int mWidth = 0;
-    int mHeight = 0;
-};
-
-struct TestJpegError {
-    jpeg_error_mgr mPublic;
-    jmp_buf mJump;
-};
-
-void TestErrorExit(j_common_ptr theInfo)
-{
-    longjmp(reinterpret_cast<TestJpegError*>(theInfo->err)->mJump, 1);
-}
-
-void ReadHeaderFacts(const Bytes& theFile, HeaderFacts* theFacts)
-{
-    jpeg_decompress_struct anInfo;
-    TestJpegError anError;
-    anInfo.err = jpeg_std_error(&anError.mPublic);
-    anError.mPublic.error_exit = TestErrorExit;
-    if (setjmp(anError.mJump)) {
-        jpeg_destroy_decompress(&anInfo);
-        return;
-    }
-    jpeg_create_decompress(&anInfo);
-    jpeg_mem_src(&anInfo, theFile.data(), static_cast<unsigned long>(theFile.size()));
-    jpeg_read_header(&anInfo, TRUE);
-    theFacts->mRead = true;
-    theFacts->mComponents = anInfo.num_components;
-    theFacts->mColorSpace = anInfo.jpeg_color_space;
-    theFacts->mProgressive = anInfo.progressive_mode;
-    theFacts->mArithmetic = anInfo.arith_code;
-    theFacts->mFirstLumaQuant = anInfo.quant_tbl_ptrs[0] ? anInfo.quant_tbl_ptrs[0]->quantval[0] : -1;
-    theFacts->mWidth = int(anInfo.image_width);
-    theFacts->mHeight = int(anInfo.image_height);
-    jpeg_destroy_decompress(&anInfo);
-}
-
 } // namespace
 
 TEST(ImageLibJPEG, ReadsColourFilesAsOpaqueARGB)
@@ -126,8 +80,7 @@ TEST(ImageLibJPEG, CMYKFilesAreRefused)
     const uint8_t kLeft[] = {10, 20, 30, 40};
     const uint8_t kRight[] = {200, 100, 50, 0};
     Bytes aFile = MakeJPEG(32, 16, 4, TwoBlocks(4, kLeft, kRight));
-    HeaderFacts aFacts;
-    ReadHeaderFacts(aFile, &aFacts);
+    const JPEGFacts aFacts = ReadJPEGFacts(aFile);
     ASSERT_EQ(aFacts.mComponents, 4);
     EXPECT_FALSE(Decode(aFile));
 }
@@ -171,8 +124,7 @@ TEST(ImageLibJPEG, WriterMakesAnRGBBaselineFileOfQuality80)
 
     std::string aPath = aDir.File("out.jpg");
     ASSERT_TRUE(ImageLib::WriteJPEGImage(aPath, anImage.get()));
-    HeaderFacts aFacts;
-    ReadHeaderFacts(ReadBytes(aPath), &aFacts);
+    const JPEGFacts aFacts = ReadJPEGFacts(ReadBytes(aPath));
     ASSERT_TRUE(aFacts.mRead);
     EXPECT_EQ(aFacts.mWidth, 40);
     EXPECT_EQ(aFacts.mHeight, 24);
