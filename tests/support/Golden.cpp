@@ -1,4 +1,5 @@
-// Golden-image comparison and the libpng reading and writing it rests on.
+// Golden-image comparison and the PNG reading and writing it rests on (libpng for reading, the
+// headless video's writer for writing).
 #include "tests/support/Golden.h"
 
 #include <cstdlib>
@@ -8,29 +9,14 @@
 
 #include <png.h>
 
+#include "platform/headless/HeadlessVideo.h"
 #include "tests/support/TestSupport.h"
 
 namespace TestSupport {
 
 bool WritePngArgb(const std::string& thePath, const uint32_t* thePixels, int theWidth, int theHeight)
 {
-    std::vector<uint8_t> aBytes(size_t(theWidth) * size_t(theHeight) * 4);
-    for (size_t i = 0; i < size_t(theWidth) * size_t(theHeight); ++i) {
-        const uint32_t p = thePixels[i];
-        aBytes[i * 4 + 0] = uint8_t(p >> 16);
-        aBytes[i * 4 + 1] = uint8_t(p >> 8);
-        aBytes[i * 4 + 2] = uint8_t(p);
-        aBytes[i * 4 + 3] = uint8_t(p >> 24);
-    }
-    png_image anImage;
-    std::memset(&anImage, 0, sizeof(anImage));
-    anImage.version = PNG_IMAGE_VERSION;
-    anImage.width = png_uint_32(theWidth);
-    anImage.height = png_uint_32(theHeight);
-    anImage.format = PNG_FORMAT_RGBA;
-    const int anOk = png_image_write_to_file(&anImage, thePath.c_str(), 0, aBytes.data(), 0, nullptr);
-    png_image_free(&anImage);
-    return anOk != 0;
+    return Platform::WriteArgbPng(thePath, theWidth, theHeight, thePixels);
 }
 
 bool ReadPngArgb(const std::string& thePath, std::vector<uint32_t>* thePixels, int* theWidth, int* theHeight)
