@@ -56,6 +56,8 @@ IslandMapScreen::IslandMapScreen(GameApp* theApp)
     // One more gull for about every seven puzzles solved.
     mGulls = new GullFlock(mApp, mCompletedCount * 30 / 200 + 10);
     mInfoPanel = new TempleInfoPanel(mApp, this);
+    AddControl(mBackButton);
+    AddControl(mInfoPanel);
 
     Quib::Image* aMap = mApp->GetImage(IMAGE_ISLANDMAP);
     Quib::Image* aSky = mApp->GetImage(IMAGE_ISLANDMAPSKY);
@@ -86,6 +88,7 @@ IslandMapScreen::IslandMapScreen(GameApp* theApp)
         Quib::Rect aHalf = GetTempleHalf(i, false);
         aButton->Resize(gTempleMapPositions[i].mX, gTempleMapPositions[i].mY, aHalf.mWidth, aHalf.mHeight);
         mTempleButtons[size_t(i)] = aButton;
+        AddControl(aButton);
 
         Quib::Image* aTemple = mApp->GetImage(IMAGE_TEMPLETUTORIAL + i);
         if (aSolved < aCount) {
@@ -144,26 +147,6 @@ void IslandMapScreen::StartOpeningEffect(int32_t theTemple)
     for (const char* anEmitter : {"Rumble", "PauseBloom", "PauseBloomUp"})
         mOpeningEffects.push_back(new ParticleEmitter(*mApp->mRandom, aLibrary->FindEmitterType(anEmitter), aDust,
                                                       aColor, aPoint, gZeroVector));
-}
-
-void IslandMapScreen::AttachToManager(Quib::WidgetManager* theManager)
-{
-    Widget::AttachToManager(theManager);
-    theManager->AddWidget(mBackButton);
-    theManager->AddWidget(mInfoPanel);
-    for (Quib::ButtonWidget* aButton : mTempleButtons)
-        if (aButton != nullptr)
-            theManager->AddWidget(aButton);
-}
-
-void IslandMapScreen::DetachFromManager(Quib::WidgetManager* theManager)
-{
-    Widget::DetachFromManager(theManager);
-    theManager->RemoveWidget(mBackButton);
-    theManager->RemoveWidget(mInfoPanel);
-    for (Quib::ButtonWidget* aButton : mTempleButtons)
-        if (aButton != nullptr)
-            theManager->RemoveWidget(aButton);
 }
 
 void IslandMapScreen::Resize(int theX, int theY, int theWidth, int theHeight)

@@ -10,7 +10,7 @@
 #include "framework/graphics/Color.h"
 #include "framework/graphics/Rect.h"
 #include "framework/widgets/ButtonListener.h"
-#include "framework/widgets/Widget.h"
+#include "game/ControlList.h"
 
 namespace Quib {
 class ButtonWidget;
@@ -42,7 +42,7 @@ enum TempleState : int32_t {
     TEMPLE_PERFECT = 5,    // all solved at the best known counts
 };
 
-class IslandMapScreen : public Quib::Widget, public Quib::ButtonListener {
+class IslandMapScreen : public ScreenWithControls, public Quib::ButtonListener {
 public:
     static constexpr int32_t kPanelDelay = 20;     // updates of rest before the panel changes
     static constexpr int32_t kChimeDelay = 50;     // updates of rest before the chime
@@ -51,8 +51,6 @@ public:
     explicit IslandMapScreen(GameApp* theApp);
     ~IslandMapScreen() override;
 
-    void AttachToManager(Quib::WidgetManager* theManager) override;
-    void DetachFromManager(Quib::WidgetManager* theManager) override;
     void Resize(int theX, int theY, int theWidth, int theHeight) override;
     void Update() override;
     void Draw(Quib::Graphics* g) override;
