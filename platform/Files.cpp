@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
+#include <functional>
 #include <mutex>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -71,10 +72,31 @@ bool WriteAll(int theFd, const uint8_t* theData, size_t theSize)
     return true;
 }
 
-// Removes theName inside the open folder theDirFd. Works on descriptors so that a folder swapped
-// for a link half-way through is never followed: every folder is opened with O_NOFOLLOW.
 bool ListFolder(const std::string& theNative, std::vector<DirEntry>* theEntries);
 
+// Hands theVisit each name in the folder open on theFd (taken over and closed), without "." and
+// "..", with the folder's descriptor for calls relative to it. The names are all read first, so
+// theVisit may remove them. False when theFd is no readable folder.
+bool VisitFolder(int theFd, const std::function<void(int theDirFd, const std::string& theName)>& theVisit)
+{
+    DIR* aDir = ::fdopendir(theFd);
+    if (aDir == nullptr) {
+        ::close(theFd);
+        return false;
+    }
+    std::vector<std::string> aNames;
+    while (dirent* anEntry = ::readdir(aDir)) {
+        if (std::strcmp(anEntry->d_name, ".") != 0 && std::strcmp(anEntry->d_name, "..") != 0)
+            aNames.emplace_back(anEntry->d_name);
+    }
+    for (const std::string& aName : aNames)
+        theVisit(::dirfd(aDir), aName);
+    ::closedir(aDir);
+    return true;
+}
+
+// Removes theName inside the open folder theDirFd. Works on descriptors so that a folder swapped
+// for a link half-way through is never followed: every folder is opened with O_NOFOLLOW.
 bool RemoveEntryAt(int theDirFd, const char* theName)
 {
     struct stat aStat;
@@ -86,22 +108,13 @@ bool RemoveEntryAt(int theDirFd, const char* theName)
     int aFd = ::openat(theDirFd, theName, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (aFd < 0)
         return false;
-    DIR* aDir = ::fdopendir(aFd);
-    if (aDir == nullptr) {
-        ::close(aFd);
-        return false;
-    }
-    std::vector<std::string> aNames;
-    while (dirent* anEntry = ::readdir(aDir)) {
-        if (std::strcmp(anEntry->d_name, ".") != 0 && std::strcmp(anEntry->d_name, "..") != 0)
-            aNames.emplace_back(anEntry->d_name);
-    }
     bool anOk = true;
-    for (const std::string& aName : aNames) {
-        if (!RemoveEntryAt(::dirfd(aDir), aName.c_str()))
+    auto aRemove = [&anOk](int theFolder, const std::string& theEntry) {
+        if (!RemoveEntryAt(theFolder, theEntry.c_str()))
             anOk = false;       // keep going: remove as much as can be removed
-    }
-    ::closedir(aDir);
+    };
+    if (!VisitFolder(aFd, aRemove))
+        return false;
     if (::unlinkat(theDirFd, theName, AT_REMOVEDIR) != 0)
         anOk = false;
     return anOk;
@@ -570,25 +583,19 @@ bool ListFolder(const std::string& theNative, std::vector<DirEntry>* theEntries)
     int aFd = ::open(aNative.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (aFd < 0)
         return false;
-    DIR* aDir = ::fdopendir(aFd);
-    if (aDir == nullptr) {
-        ::close(aFd);
-        return false;
-    }
     std::vector<DirEntry> anEntries;
-    while (dirent* anEntry = ::readdir(aDir)) {
-        if (std::strcmp(anEntry->d_name, ".") == 0 || std::strcmp(anEntry->d_name, "..") == 0)
-            continue;
+    auto aList = [&anEntries](int theFolder, const std::string& theName) {
         DirEntry anItem;
-        anItem.mName = anEntry->d_name;
+        anItem.mName = theName;
         struct stat aStat;
-        if (::fstatat(::dirfd(aDir), anEntry->d_name, &aStat, AT_SYMLINK_NOFOLLOW) == 0) {
+        if (::fstatat(theFolder, theName.c_str(), &aStat, AT_SYMLINK_NOFOLLOW) == 0) {
             anItem.mIsLink = S_ISLNK(aStat.st_mode);
             anItem.mIsDirectory = S_ISDIR(aStat.st_mode);
         }
         anEntries.push_back(std::move(anItem));
-    }
-    ::closedir(aDir);
+    };
+    if (!VisitFolder(aFd, aList))
+        return false;
     std::sort(anEntries.begin(), anEntries.end(),
               [](const DirEntry& a, const DirEntry& b) { return a.mName < b.mName; });
     if (theEntries != nullptr)
