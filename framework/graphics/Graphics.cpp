@@ -34,6 +34,29 @@ int32_t SaturatingAdd(int32_t theA, int32_t theB)
     return static_cast<int32_t>(std::clamp<int64_t>(int64_t(theA) + theB, INT32_MIN, INT32_MAX));
 }
 
+// Cuts the segment (a1, b1)-(a2, b2) to theLow <= a <= theHigh - 1 along its coordinate a, moving
+// b along the line; the ends come out ordered by a. False when nothing of it is left.
+bool ClipLineAxis(double& a1, double& b1, double& a2, double& b2, double theLow, double theHigh)
+{
+    if (a1 > a2) {
+        std::swap(a1, a2);
+        std::swap(b1, b2);
+    }
+    if (a1 < theLow) {
+        if (a2 < theLow)
+            return false;
+        b1 += (b2 - b1) / (a2 - a1) * (theLow - a1);
+        a1 = theLow;
+    }
+    if (a2 >= theHigh) {
+        if (a1 >= theHigh)
+            return false;
+        b2 += (b2 - b1) / (a2 - a1) * (theHigh - 1 - a2);
+        a2 = theHigh - 1;
+    }
+    return true;
+}
+
 } // namespace
 
 Graphics::Graphics(Image* theDestImage)
@@ -113,40 +136,10 @@ void Graphics::DrawLine(int32_t theX1, int32_t theY1, int32_t theX2, int32_t the
 {
     double x1 = double(theX1) + mTransX, y1 = double(theY1) + mTransY;
     double x2 = double(theX2) + mTransX, y2 = double(theY2) + mTransY;
-    if (x1 > x2) {
-        std::swap(x1, x2);
-        std::swap(y1, y2);
-    }
     const double L = mClipRect.mX, R = double(mClipRect.mX) + mClipRect.mWidth;
-    if (x1 < L) {
-        if (x2 < L)
-            return;
-        y1 += (y2 - y1) / (x2 - x1) * (L - x1);
-        x1 = L;
-    }
-    if (x2 >= R) {
-        if (x1 >= R)
-            return;
-        y2 += (y2 - y1) / (x2 - x1) * (R - 1 - x2);
-        x2 = R - 1;
-    }
-    if (y1 > y2) {
-        std::swap(x1, x2);
-        std::swap(y1, y2);
-    }
     const double T = mClipRect.mY, B = double(mClipRect.mY) + mClipRect.mHeight;
-    if (y1 < T) {
-        if (y2 < T)
-            return;
-        x1 += (x2 - x1) / (y2 - y1) * (T - y1);
-        y1 = T;
-    }
-    if (y2 >= B) {
-        if (y1 >= B)
-            return;
-        x2 += (x2 - x1) / (y2 - y1) * (B - 1 - y2);
-        y2 = B - 1;
-    }
+    if (!ClipLineAxis(x1, y1, x2, y2, L, R) || !ClipLineAxis(y1, x1, y2, x2, T, B))
+        return;
     mDestImage->DrawLine(x1, y1, x2, y2, mColor, mDrawMode);
 }
 
