@@ -124,18 +124,6 @@ bool CheckFrame(int32_t theWidth, int32_t theHeight, GetPixel theGetPixel, int32
     return true;
 }
 
-// A screenshot of the whole X display, as 0x00RRGGBB.
-bool Screenshot(std::vector<uint32_t>* thePixels, int32_t* theWidth, int32_t* theHeight)
-{
-    if (!TestSupport::TakeXScreenshot(thePixels, theWidth, theHeight)) {
-        std::fprintf(stderr, "cannot take a screenshot of the X display\n");
-        return false;
-    }
-    for (uint32_t& aPixel : *thePixels)
-        aPixel &= 0xFFFFFFu;
-    return true;
-}
-
 // Lets the window system map, expose and show the window.
 void Settle(WindowSystem& theSystem)
 {
@@ -153,17 +141,17 @@ bool CheckScreenAt(WindowSystem& theSystem, int32_t theScale, const char* theWha
     std::vector<uint32_t> aPixels;
     int32_t aWidth = 0;
     int32_t aHeight = 0;
-    if (!Screenshot(&aPixels, &aWidth, &aHeight))
+    if (!TestSupport::TakeXScreenshot(&aPixels, &aWidth, &aHeight)) {
+        std::fprintf(stderr, "cannot take a screenshot of the X display\n");
         return false;
-    (void)theSystem;
-    if (const char* aDump = std::getenv("WINDOW_SMOKE_DUMP")) {
-        std::vector<uint32_t> anOpaque(aPixels);
-        for (uint32_t& aPixel : anOpaque)
-            aPixel |= 0xFF000000u;
-        WriteArgbPng(std::string(aDump) + "/" + theWhat + ".png", aWidth, aHeight, anOpaque.data());
     }
-    return CheckFrame(aWidth, aHeight, [&](int32_t x, int32_t y) { return aPixels[static_cast<size_t>(y) * aWidth + x]; },
-                      theScale, theWhat, nullptr, theFrameBox);
+    (void)theSystem;
+    if (const char* aDump = std::getenv("WINDOW_SMOKE_DUMP"))
+        WriteArgbPng(std::string(aDump) + "/" + theWhat + ".png", aWidth, aHeight, aPixels.data());
+    // The frame's colours are 0x00RRGGBB; the screenshot's are opaque.
+    return CheckFrame(
+        aWidth, aHeight, [&](int32_t x, int32_t y) { return aPixels[static_cast<size_t>(y) * aWidth + x] & 0xFFFFFFu; },
+        theScale, theWhat, nullptr, theFrameBox);
 }
 
 bool CheckScreen(WindowSystem& theSystem, int32_t theScale, const char* theWhat)
