@@ -74,6 +74,11 @@ GameScreen::GameScreen(GameApp* theApp) : mApp(theApp)
     mMenuButton = MakeHudButton(GAMESCREEN_MENU, IMAGE_MENU, 22, 432);
     mLeaveButton = MakeButton(theApp, GAMESCREEN_LEAVE, this, "", 1, theApp->GetImage(IMAGE_BACKTOTEMPLE), 3);
     mLeaveCaveButton = MakeButton(theApp, GAMESCREEN_LEAVE, this, "", 1, theApp->GetImage(IMAGE_BACKTOCAVE), 3);
+    // The order is the drawing order: the bubbles over MENU and the leave buttons, under the rest.
+    for (Quib::Widget* aControl : std::initializer_list<Quib::Widget*>{
+             mMenuButton, mLeaveButton, mLeaveCaveButton, mHintBubbles, mUndoButton, mResetButton, mHintButton})
+        if (aControl != nullptr)
+            AddControl(aControl);
 
     mShine = 1.0;
     mNextShine = mUpdateCount + 1000 + Quib::RandomNumber() % 2000;
@@ -123,25 +128,6 @@ bool GameScreen::IsExpertPlayer() const
 bool GameScreen::IsGamePaused() const
 {
     return mApp->IsPaused();
-}
-
-void GameScreen::AttachToManager(Quib::WidgetManager* theManager)
-{
-    Quib::Widget::AttachToManager(theManager);
-    // The order is the drawing order: the bubbles over MENU and the leave buttons, under the rest.
-    for (Quib::Widget* aWidget : std::initializer_list<Quib::Widget*>{
-             mMenuButton, mLeaveButton, mLeaveCaveButton, mHintBubbles, mUndoButton, mResetButton, mHintButton})
-        if (aWidget != nullptr)
-            theManager->AddWidget(aWidget);
-}
-
-void GameScreen::DetachFromManager(Quib::WidgetManager* theManager)
-{
-    Quib::Widget::DetachFromManager(theManager);
-    for (Quib::Widget* aWidget : std::initializer_list<Quib::Widget*>{
-             mMenuButton, mLeaveButton, mLeaveCaveButton, mHintBubbles, mUndoButton, mResetButton, mHintButton})
-        if (aWidget != nullptr)
-            theManager->RemoveWidget(aWidget);
 }
 
 void GameScreen::Resize(int theX, int theY, int theWidth, int theHeight)

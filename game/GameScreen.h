@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "framework/widgets/ButtonListener.h"
-#include "framework/widgets/Widget.h"
+#include "game/ControlList.h"
 #include "game/Hints.h"
 #include "puzzle/Move.h"
 
@@ -38,7 +38,7 @@ enum GameScreenButtonId : int32_t {
     GAMESCREEN_HINT = 13,
 };
 
-class GameScreen : public Quib::Widget, public Quib::ButtonListener {
+class GameScreen : public ScreenWithControls, public Quib::ButtonListener {
 public:
     // The 16 x 16 board's top-left cell, the tile supply's place and the snapshot's size.
     static constexpr int32_t kBoardX = 246;
@@ -95,8 +95,6 @@ public:
     ~GameScreen() override;
 
     // ---- Widget --------------------------------------------------------------------------------
-    void AttachToManager(Quib::WidgetManager* theManager) override;
-    void DetachFromManager(Quib::WidgetManager* theManager) override;
     void Resize(int theX, int theY, int theWidth, int theHeight) override;
     void Draw(Quib::Graphics* g) override;
     void Update() override;
