@@ -2,6 +2,7 @@
 #include "platform/Registry.h"
 
 #include "platform/Files.h"
+#include "platform/TextCodec.h"
 
 #include <cerrno>
 #include <string_view>
@@ -73,17 +74,6 @@ void AppendQuoted(std::string* theOut, const std::string& theText)
     *theOut += '"';
 }
 
-int HexCharValue(char theChar)
-{
-    if (theChar >= '0' && theChar <= '9')
-        return theChar - '0';
-    if (theChar >= 'a' && theChar <= 'f')
-        return theChar - 'a' + 10;
-    if (theChar >= 'A' && theChar <= 'F')
-        return theChar - 'A' + 10;
-    return -1;
-}
-
 // One line split into tokens: bare words, or quoted strings (already unescaped).
 struct Token {
     std::string mText;
@@ -124,9 +114,9 @@ bool TokenizeFrom(std::string_view theLine, std::vector<Token>* theTokens, std::
                 char anEscape = theLine[aPos++];
                 if (anEscape == '"' || anEscape == '\\') {
                     aToken.mText += anEscape;
-                } else if (anEscape == 'x' && aPos + 2 <= theLine.size() && HexCharValue(theLine[aPos]) >= 0 &&
-                           HexCharValue(theLine[aPos + 1]) >= 0) {
-                    aToken.mText += static_cast<char>(HexCharValue(theLine[aPos]) * 16 + HexCharValue(theLine[aPos + 1]));
+                } else if (anEscape == 'x' && aPos + 2 <= theLine.size() && HexDigitValue(theLine[aPos]) >= 0 &&
+                           HexDigitValue(theLine[aPos + 1]) >= 0) {
+                    aToken.mText += static_cast<char>(HexDigitValue(theLine[aPos]) * 16 + HexDigitValue(theLine[aPos + 1]));
                     aPos += 2;
                 } else {
                     *theError = "bad escape";
@@ -180,8 +170,8 @@ bool ParseHex(const std::string& theText, std::string* theBytes)
     theBytes->clear();
     theBytes->reserve(theText.size() / 2);
     for (size_t i = 0; i < theText.size(); i += 2) {
-        int aHigh = HexCharValue(theText[i]);
-        int aLow = HexCharValue(theText[i + 1]);
+        int aHigh = HexDigitValue(theText[i]);
+        int aLow = HexDigitValue(theText[i + 1]);
         if (aHigh < 0 || aLow < 0)
             return false;
         theBytes->push_back(static_cast<char>(aHigh * 16 + aLow));

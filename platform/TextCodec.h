@@ -1,4 +1,4 @@
-// Conversion between the program's 8-bit text (Windows code page 1252) and UTF-8.
+// Conversion between the program's 8-bit text (Windows code page 1252) and UTF-8; hex digits.
 #pragma once
 
 #include <cstdint>
@@ -20,5 +20,17 @@ int32_t Cp1252FromCodePoint(uint32_t theCodePoint);
 
 // The code point of one byte.
 uint32_t CodePointFromCp1252(uint8_t theByte);
+
+// The value of a hex digit (either case), or -1 for any other character.
+constexpr int HexDigitValue(char theChar)
+{
+    if (theChar >= '0' && theChar <= '9')
+        return theChar - '0';
+    if (theChar >= 'a' && theChar <= 'f')
+        return theChar - 'a' + 10;
+    if (theChar >= 'A' && theChar <= 'F')
+        return theChar - 'A' + 10;
+    return -1;
+}
 
 } // namespace Platform

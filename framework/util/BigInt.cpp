@@ -3,21 +3,9 @@
 
 #include <algorithm>
 
+#include "platform/TextCodec.h"
+
 namespace Quib {
-
-namespace {
-
-int HexDigitValue(char theChar) {
-    if (theChar >= '0' && theChar <= '9')
-        return theChar - '0';
-    if (theChar >= 'a' && theChar <= 'f')
-        return theChar - 'a' + 10;
-    if (theChar >= 'A' && theChar <= 'F')
-        return theChar - 'A' + 10;
-    return 0;
-}
-
-} // namespace
 
 BigInt::BigInt(int theValue) {
     mNegative = theValue < 0;
@@ -31,12 +19,13 @@ BigInt::BigInt(int theValue) {
 }
 
 BigInt::BigInt(const std::string& theHexString) {
-    // Four bits per character: fill the digits from the last character backwards.
+    // Four bits per character: fill the digits from the last character backwards; a character
+    // that is no hex digit counts as 0.
     const size_t aCount = theHexString.size();
     mDigits.assign((aCount + 3) / 4, 0);
     for (size_t i = 0; i < aCount; ++i) {
         const size_t aBitPos = 4 * (aCount - 1 - i);
-        mDigits[aBitPos / 16] |= static_cast<uint16_t>(HexDigitValue(theHexString[i]) << (aBitPos % 16));
+        mDigits[aBitPos / 16] |= static_cast<uint16_t>(std::max(Platform::HexDigitValue(theHexString[i]), 0) << (aBitPos % 16));
     }
     TrimEnds();
 }

@@ -2,6 +2,7 @@
 #include "framework/util/StringUtils.h"
 
 #include "platform/Files.h"
+#include "platform/TextCodec.h"
 
 #include <cctype>
 #include <cstdio>
@@ -12,17 +13,6 @@
 namespace Quib {
 
 namespace {
-
-int HexDigitToValue(char theChar)
-{
-    if (theChar >= '0' && theChar <= '9')
-        return theChar - '0';
-    if (theChar >= 'A' && theChar <= 'F')
-        return theChar - 'A' + 10;
-    if (theChar >= 'a' && theChar <= 'f')
-        return theChar - 'a' + 10;
-    return -1;
-}
 
 bool IsSeparator(char theChar)
 {
@@ -53,7 +43,7 @@ bool ParseInt(std::string theString, int* theIntVal)
         if (aRadix == 10 && aChar >= '0' && aChar <= '9')
             aDigit = aChar - '0';
         else if (aRadix == 16)
-            aDigit = HexDigitToValue(aChar);
+            aDigit = Platform::HexDigitValue(aChar);
 
         if (aDigit >= 0) {
             aValue = aValue * aRadix + static_cast<uint32_t>(aDigit);
@@ -115,7 +105,7 @@ bool ParseHexInt(const std::string& theString, int* theValue)
 
     uint32_t aValue = 0;
     for (size_t i = 0; i < aCount; ++i) {
-        int aDigit = HexDigitToValue(theString[i]);
+        int aDigit = Platform::HexDigitValue(theString[i]);
         if (aDigit < 0) {
             *theValue = static_cast<int>(aValue);
             return false;

@@ -9,6 +9,7 @@
 #include "framework/graphics/Image.h"
 #include "framework/widgets/ControlSupport.h"
 #include "framework/widgets/WidgetManager.h"
+#include "platform/TextCodec.h"
 
 namespace Quib {
 
@@ -16,20 +17,10 @@ bool gColorEscapesEnabled = true;
 
 namespace {
 
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return 0;
-}
-
+// A character that is no hex digit counts as 0.
 int HexByte(char theHigh, char theLow)
 {
-    return HexDigit(theHigh) * 16 + HexDigit(theLow);
+    return std::max(Platform::HexDigitValue(theHigh), 0) * 16 + std::max(Platform::HexDigitValue(theLow), 0);
 }
 
 } // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
 
 using namespace Platform;
@@ -56,6 +58,16 @@ TEST(TextCodec, DropsWhatTheCodePageLacksAndBrokenSequences)
     EXPECT_EQ(Cp1252FromCodePoint(0x20AC), 0x80);
     EXPECT_EQ(Cp1252FromCodePoint(0x3000), -1);
     EXPECT_EQ(CodePointFromCp1252(0x8A), 0x160u);
+}
+
+TEST(TextCodec, HexDigitsInEitherCase)
+{
+    const std::pair<char, int> kCases[] = {
+        {'0', 0}, {'9', 9}, {'a', 10}, {'f', 15}, {'A', 10}, {'F', 15},
+        {'g', -1}, {'G', -1}, {'/', -1}, {':', -1}, {'@', -1}, {'`', -1}, {' ', -1}, {'\xE9', -1},
+    };
+    for (const auto& [aChar, aValue] : kCases)
+        EXPECT_EQ(HexDigitValue(aChar), aValue) << "'" << aChar << "'";
 }
 
 } // namespace
