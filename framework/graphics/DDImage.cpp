@@ -71,6 +71,21 @@ void DDImage::AfterSurfaceDraw()
         FreeMemoryPixels();
 }
 
+bool DDImage::PlatformCopy(Platform::Surface& theTarget, const Platform::PixelRect& theToRect,
+                           Platform::Surface& theFrom, const Platform::PixelRect& theFromRect, bool theColorKeyed)
+{
+    const bool aWasLocked = mLockCount > 0;
+    if (aWasLocked)
+        mSurface->Unlock();
+    theTarget.Blt(&theToRect, theFrom, &theFromRect,
+                  theColorKeyed ? Platform::BltFlag::kSourceColorKey : Platform::BltFlag::kNone);
+    if (aWasLocked && mSurface->Lock(&mLockDesc) != Platform::SurfaceResult::Ok) {
+        ForgetLocks(false);
+        return false;
+    }
+    return true;
+}
+
 void DDImage::DropSurface()
 {
     if (mSurface == nullptr)
@@ -511,20 +526,11 @@ void DDImage::StretchBlt(Image* theImage, const Rect& theDestRect, const Rect& t
             aSource->GetSurface() != nullptr) {
             Platform::Surface* aTarget = GetSurface();
             if (aTarget != nullptr) {
-                const bool aWasLocked = mLockCount > 0;
-                if (aWasLocked)
-                    mSurface->Unlock();
                 const Platform::PixelRect aTo{aDest.mX, aDest.mY, aDest.mX + aDest.mWidth, aDest.mY + aDest.mHeight};
                 const Platform::PixelRect aFrom{aWhole.mX, aWhole.mY, aWhole.mX + aWhole.mWidth,
                                                 aWhole.mY + aWhole.mHeight};
-                aTarget->Blt(&aTo, *aSource->mSurface, &aFrom,
-                             aSource->mHasTransparentPixels ? Platform::BltFlag::kSourceColorKey
-                                                            : Platform::BltFlag::kNone);
-                if (aWasLocked && mSurface->Lock(&mLockDesc) != Platform::SurfaceResult::Ok) {
-                    ForgetLocks(false);
-                    return;
-                }
-                AfterSurfaceDraw();
+                if (PlatformCopy(*aTarget, aTo, *aSource->mSurface, aFrom, aSource->mHasTransparentPixels))
+                    AfterSurfaceDraw();
                 return;
             }
         }

@@ -132,6 +132,11 @@ private:
     void AfterSurfaceDraw();
     // Drops the surface, securing the pixels in memory first.
     void DropSurface();
+    // The platform's unscaled copy of theFromRect of theFrom onto theToRect of theTarget, this
+    // image's surface; a surface this image holds locked is unlocked for it and locked again.
+    // False when that relock fails (the locks are then forgotten).
+    bool PlatformCopy(Platform::Surface& theTarget, const Platform::PixelRect& theToRect, Platform::Surface& theFrom,
+                      const Platform::PixelRect& theFromRect, bool theColorKeyed);
     // The rotated loops onto the locked surface, one per source form, draw mode with its tint case
     // and depth; theDest is the clipped destination rectangle of GetRotatedDestRect.
     void DrawSurfaceRotated(MemoryImage* theSource, float theX, float theY, const Rect& theSrcRect, const FRect& theDest,

@@ -291,17 +291,12 @@ void DDImage::BltNormal(Image* theImage, int32_t theX, int32_t theY, const Rect&
             Platform::Surface* aFrom = aSurfaceSource->GetSurface();
             if (aTarget == nullptr || aFrom == nullptr)
                 return;
-            const bool aWasLocked = mLockCount > 0;
-            if (aWasLocked)
-                mSurface->Unlock();
             const Platform::PixelRect aTo{theX, theY, theX + theSrcRect.mWidth, theY + theSrcRect.mHeight};
             const Platform::PixelRect aRect{theSrcRect.mX, theSrcRect.mY, theSrcRect.mX + theSrcRect.mWidth,
                                             theSrcRect.mY + theSrcRect.mHeight};
             uint32_t aKey = 0;
             const bool aKeyed = aSource->mHasTransparentPixels && aFrom->GetColorKey(&aKey) == Platform::SurfaceResult::Ok;
-            aTarget->Blt(&aTo, *aFrom, &aRect, aKeyed ? Platform::BltFlag::kSourceColorKey : Platform::BltFlag::kNone);
-            if (aWasLocked && mSurface->Lock(&mLockDesc) != Platform::SurfaceResult::Ok)
-                ForgetLocks(false);
+            PlatformCopy(*aTarget, aTo, *aFrom, aRect, aKeyed);
             return;
         }
     }
