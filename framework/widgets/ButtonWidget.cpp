@@ -10,6 +10,33 @@
 
 namespace Quib {
 
+namespace {
+
+// The edge of a button without images: white above and left, black below and right with a grey
+// shadow inside them. Pressed, the edge turns over: black above, and the shadow inside the top
+// and left, so the face seems to sink.
+void DrawPlainEdge(Graphics* g, int w, int h, bool thePressed)
+{
+    const Color aLight(255, 255, 255);
+    const Color aDark(0, 0, 0);
+    g->SetColor(thePressed ? aDark : aLight);
+    g->FillRect(0, 0, w - 1, 1);
+    g->FillRect(0, 0, 1, h - 1);
+    g->SetColor(thePressed ? aLight : aDark);
+    g->FillRect(0, h - 1, w, 1);
+    g->FillRect(w - 1, 0, 1, h);
+    g->SetColor(Color(132, 132, 132));
+    if (thePressed) {
+        g->FillRect(1, 1, w - 3, 1);
+        g->FillRect(1, 1, 1, h - 3);
+    } else {
+        g->FillRect(1, h - 2, w - 2, 1);
+        g->FillRect(w - 2, 1, 1, h - 2);
+    }
+}
+
+} // namespace
+
 ButtonWidget::ButtonWidget(int theId, ButtonListener* theListener) : mId(theId), mButtonListener(theListener)
 {
     mColors.assign(2, Color(0, 0, 0, 255));
@@ -111,33 +138,12 @@ void ButtonWidget::Draw(Graphics* g)
             g->SetColor(Color(212, 212, 212));
             g->FillRect(0, 0, w, h);
         }
-        if (!isPressed) {
-            if (!mLabelOnly) {
-                g->SetColor(Color(255, 255, 255));
-                g->FillRect(0, 0, w - 1, 1);
-                g->FillRect(0, 0, 1, h - 1);
-                g->SetColor(Color(0, 0, 0));
-                g->FillRect(0, h - 1, w, 1);
-                g->FillRect(w - 1, 0, 1, h);
-                g->SetColor(Color(132, 132, 132));
-                g->FillRect(1, h - 2, w - 2, 1);
-                g->FillRect(w - 2, 1, 1, h - 2);
-            }
+        if (!mLabelOnly)
+            DrawPlainEdge(g, w, h, isPressed);
+        if (!isPressed)
             aDrawLabel(GetColor(mIsOver ? 1 : 0), 0);
-        } else {
-            if (!mLabelOnly) {
-                g->SetColor(Color(0, 0, 0));
-                g->FillRect(0, 0, w - 1, 1);
-                g->FillRect(0, 0, 1, h - 1);
-                g->SetColor(Color(255, 255, 255));
-                g->FillRect(0, h - 1, w, 1);
-                g->FillRect(w - 1, 0, 1, h);
-                g->SetColor(Color(132, 132, 132));
-                g->FillRect(1, 1, w - 3, 1);
-                g->FillRect(1, 1, 1, h - 3);
-            }
+        else
             aDrawLabel(Color(0, 0, 0), 1);
-        }
         return;
     }
 
