@@ -19,6 +19,16 @@ using PuzzleTest::PuzzleBed;
 
 namespace {
 
+// Plays Flora's first puzzle to its solving shot, the second of two, and returns while that tile flies.
+GameScreen* FireTheSolvingShot(PuzzleBed& theBed)
+{
+    GameScreen* aScreen = theBed.Play("Flora", 0);
+    theBed.ClickCell(8, 4);
+    theBed.Settle();
+    theBed.ClickCell(8, 5);
+    return aScreen;
+}
+
 TEST(GameScreenTest, ButtonsByPlayerAndPuzzle)
 {
     struct Case {
@@ -79,10 +89,7 @@ TEST(GameScreenTest, ResultsComeSixtyUpdatesAfterTheSolveAnimationAndOnlyOnce)
 {
     PuzzleBed aBed;
     auto& aGame = aBed.Start();
-    GameScreen* aScreen = aBed.Play("Flora", 0);
-    aBed.ClickCell(8, 4);
-    aBed.Settle();
-    aBed.ClickCell(8, 5);
+    GameScreen* aScreen = FireTheSolvingShot(aBed);
     int aDoneAt = -1;
     for (int i = 0; i < 2000 && aGame.mResultsScreen == nullptr; i++) {
         aBed.Step();
@@ -132,10 +139,7 @@ TEST(GameScreenTest, UndoWhileTheLastTileFliesKeepsTheRecord)
     // (the board refuses) nor drop the move from the lists.
     PuzzleBed aBed;
     auto& aGame = aBed.Start();
-    GameScreen* aScreen = aBed.Play("Flora", 0);
-    aBed.ClickCell(8, 4);
-    aBed.Settle();
-    aBed.ClickCell(8, 5);
+    GameScreen* aScreen = FireTheSolvingShot(aBed);
     aBed.Step();
     ASSERT_TRUE(aScreen->mGrid->mSolved);
     ASSERT_TRUE(aScreen->mGrid->mTilesMoving);
