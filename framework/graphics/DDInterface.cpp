@@ -140,6 +140,20 @@ int32_t DDInterface::StepResult(const char* theStep, int32_t theActual)
     return theActual;
 }
 
+bool DDInterface::StepFailed(const char* theStep, int32_t theActual)
+{
+    return CheckResult(StepResult(theStep, theActual), theStep);
+}
+
+bool DDInterface::SurfaceStepFailed(const char* theStep, int32_t theWidth, int32_t theHeight,
+                                    std::shared_ptr<Platform::Surface>* theSurface)
+{
+    if (!StepFailed(theStep, CreateSurface(theWidth, theHeight, Platform::SurfaceMemory::System, theSurface)))
+        return false;
+    theSurface->reset();
+    return true;
+}
+
 bool DDInterface::SetPixelFormat(const Platform::PixelFormat& theFormat)
 {
     if (!theFormat.IsUsable())
@@ -282,10 +296,7 @@ int32_t DDInterface::Init(Platform::Display* theDisplay, bool theIsWindowed, int
 
     Cleanup();
 
-    if (CheckResult(StepResult("DirectDrawCreate", theDisplay != nullptr
-                                                        ? 0
-                                                        : DisplayResultCode(SurfaceResult::InvalidParams)),
-                    "DirectDrawCreate"))
+    if (StepFailed("DirectDrawCreate", theDisplay != nullptr ? 0 : DisplayResultCode(SurfaceResult::InvalidParams)))
         return RESULT_DD_CREATE_FAIL;
     mDD = theDisplay;
     if (Run3DTest(theDisplay) && mApp != nullptr)
@@ -307,23 +318,18 @@ int32_t DDInterface::Init(Platform::Display* theDisplay, bool theIsWindowed, int
     const SurfaceResult anOpen = mDD->OpenScreen(aRequest);
     if (!theIsWindowed) {
         // One platform call stands for the exclusive level, the mode change and the flip chain.
-        if (CheckResult(StepResult("SetCooperativeLevel FullScreen",
-                                    anOpen == SurfaceResult::ExclusiveRefused ? DisplayResultCode(anOpen) : 0),
-                        "SetCooperativeLevel FullScreen"))
+        if (StepFailed("SetCooperativeLevel FullScreen",
+                       anOpen == SurfaceResult::ExclusiveRefused ? DisplayResultCode(anOpen) : 0))
             return RESULT_EXCLUSIVE_FAIL;
-        if (CheckResult(StepResult("SetDisplayMode FullScreen",
-                                    anOpen == SurfaceResult::ModeRefused ? DisplayResultCode(anOpen) : 0),
-                        "SetDisplayMode FullScreen"))
+        if (StepFailed("SetDisplayMode FullScreen",
+                       anOpen == SurfaceResult::ModeRefused ? DisplayResultCode(anOpen) : 0))
             return RESULT_DISPCHANGE_FAIL;
-        if (CheckResult(StepResult("CreateSurface FullScreen Primary", DisplayResultCode(anOpen)),
-                        "CreateSurface FullScreen Primary"))
+        if (StepFailed("CreateSurface FullScreen Primary", DisplayResultCode(anOpen)))
             return RESULT_SURFACE_FAIL;
         mPrimarySurface = mDD->Primary();
         mSecondarySurface = mDD->BackBuffer();
-        if (CheckResult(StepResult("GetAttachedSurface",
-                                    mSecondarySurface != nullptr ? 0
-                                                                 : DisplayResultCode(SurfaceResult::NotOpen)),
-                        "GetAttachedSurface")) {
+        if (StepFailed("GetAttachedSurface",
+                       mSecondarySurface != nullptr ? 0 : DisplayResultCode(SurfaceResult::NotOpen))) {
             mSecondarySurface.reset();
             return RESULT_SURFACE_FAIL;
         }
@@ -353,31 +359,17 @@ int32_t DDInterface::Init(Platform::Display* theDisplay, bool theIsWindowed, int
     }
 
     const char* aDrawStep = theIsWindowed ? "CreateSurface Windowed DrawSurface" : "CreateSurface FullScreen DrawSurface";
-    if (CheckResult(StepResult(aDrawStep, CreateSurface(mWidth, mHeight, Platform::SurfaceMemory::System, &mDrawSurface)),
-                    aDrawStep)) {
-        mDrawSurface.reset();
+    if (SurfaceStepFailed(aDrawStep, mWidth, mHeight, &mDrawSurface))
         return RESULT_SURFACE_FAIL;
-    }
     // There is no clipper: the primary is the frame, so nothing can overlap it. The step stays so
     // that its result keeps its place.
     const char* aClipStep = theIsWindowed ? "CreateClipper Windowed" : "CreateClipper FullScreen";
-    if (CheckResult(StepResult(aClipStep, 0), aClipStep))
+    if (StepFailed(aClipStep, 0))
         return RESULT_FAIL;
 
-    if (CheckResult(StepResult("CreateSurface OldCursorArea",
-                                CreateSurface(mCursorWidth, mCursorHeight, Platform::SurfaceMemory::System,
-                                              &mOldCursorArea)),
-                    "CreateSurface OldCursorArea")) {
-        mOldCursorArea.reset();
+    if (SurfaceStepFailed("CreateSurface OldCursorArea", mCursorWidth, mCursorHeight, &mOldCursorArea) ||
+        SurfaceStepFailed("CreateSurface NewCursorArea", mCursorWidth, mCursorHeight, &mNewCursorArea))
         return RESULT_SURFACE_FAIL;
-    }
-    if (CheckResult(StepResult("CreateSurface NewCursorArea",
-                                CreateSurface(mCursorWidth, mCursorHeight, Platform::SurfaceMemory::System,
-                                              &mNewCursorArea)),
-                    "CreateSurface NewCursorArea")) {
-        mNewCursorArea.reset();
-        return RESULT_SURFACE_FAIL;
-    }
     mOldCursorAreaImage = new DDImage(this);
     mOldCursorAreaImage->SetSurface(mOldCursorArea);
     mOldCursorAreaImage->ForceTransparencyFlags(false, false);

@@ -155,6 +155,12 @@ public:
 
 private:
     int32_t StepResult(const char* theStep, int32_t theActual);
+    // An Init step with its result theActual (or the failure a test asked for), checked: true when
+    // it failed, the error text then set.
+    bool StepFailed(const char* theStep, int32_t theActual);
+    // The Init step that makes a system-memory surface; a failed one is dropped.
+    bool SurfaceStepFailed(const char* theStep, int32_t theWidth, int32_t theHeight,
+                           std::shared_ptr<Platform::Surface>* theSurface);
     // Writes a rectangle of the 3D frame (ARGB) into the draw surface; false when it cannot be locked.
     bool PutFrame(const Rect& theRect, const std::vector<uint32_t>& theArgb);
     bool CursorBlt(Platform::Surface* theDest, const Rect& theDestRect, Platform::Surface* theSource,
