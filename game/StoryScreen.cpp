@@ -35,16 +35,7 @@ int32_t StorySpeakerIndex(const std::string& theName)
 std::vector<StoryBlock> ParseStoryText(const std::string& theText)
 {
     std::vector<StoryBlock> aBlocks;
-    size_t aStart = 0;
-    while (aStart < theText.size()) {
-        size_t anEnd = theText.find('\n', aStart);
-        if (anEnd == std::string::npos)
-            anEnd = theText.size();
-        std::string aLine = theText.substr(aStart, anEnd - aStart);
-        aStart = anEnd + 1;
-        // Files written on any system may end their lines with CR LF; the CR is not part of the text.
-        if (!aLine.empty() && aLine.back() == '\r')
-            aLine.pop_back();
+    for (const std::string& aLine : Quib::SplitLines(theText)) {
         if (aLine.empty())
             break;
         for (size_t aPiece = 0; aPiece < aLine.size(); aPiece += kMaxLineLength) {

@@ -109,13 +109,7 @@ uint32_t ExceptionCodeOfSignal(int theSignal, int theSignalCode, bool isStackOve
 void SymbolMap::Read(const std::string& theText)
 {
     std::string aSource;
-    size_t aPos = 0;
-    while (aPos < theText.size()) {
-        size_t anEnd = theText.find('\n', aPos);
-        std::string aLine = theText.substr(aPos, anEnd == std::string::npos ? std::string::npos : anEnd - aPos);
-        aPos = anEnd == std::string::npos ? theText.size() : anEnd + 1;
-        if (!aLine.empty() && aLine.back() == '\r')
-            aLine.pop_back();
+    for (const std::string& aLine : SplitLines(theText)) {
         if (aLine.size() > 4095)
             break;   // as a line reader with a 4096-byte buffer would
         uint32_t aSection = 0;

@@ -73,21 +73,6 @@ std::string OrEmpty(const std::string& theText)
     return theText.empty() ? std::string("(empty)") : theText;
 }
 
-std::vector<std::string> SplitLines(const std::string& theText)
-{
-    std::vector<std::string> aLines;
-    size_t aPos = 0;
-    while (aPos < theText.size()) {
-        size_t anEnd = theText.find('\n', aPos);
-        std::string aLine = theText.substr(aPos, anEnd == std::string::npos ? std::string::npos : anEnd - aPos);
-        if (!aLine.empty() && aLine.back() == '\r')
-            aLine.pop_back();
-        aLines.push_back(aLine);
-        aPos = anEnd == std::string::npos ? theText.size() : anEnd + 1;
-    }
-    return aLines;
-}
-
 std::unique_ptr<MemoryImage> CheckBoxImage(QuibApp* theApp, bool theChecked)
 {
     std::vector<uint32_t> aBits(13 * 13);

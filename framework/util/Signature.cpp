@@ -6,6 +6,7 @@
 
 #include "framework/util/Buffer.h"
 #include "framework/util/MD5.h"
+#include "framework/util/StringUtils.h"
 #include "platform/Files.h"
 
 namespace Quib {
@@ -245,14 +246,8 @@ bool ParseSignatureKeyFile(const std::string& theText, SignatureKeyPair* theKey,
     };
     SignatureKeyPair aKey;
     bool aHave[4] = {false, false, false, false};
-    size_t aStart = 0;
     int aLineNumber = 0;
-    while (aStart < theText.size()) {
-        size_t anEnd = theText.find('\n', aStart);
-        if (anEnd == std::string::npos)
-            anEnd = theText.size();
-        std::string aLine = theText.substr(aStart, anEnd - aStart);
-        aStart = anEnd + 1;
+    for (std::string aLine : SplitLines(theText)) {
         ++aLineNumber;
         while (!aLine.empty() && (aLine.back() == '\r' || aLine.back() == ' ' || aLine.back() == '\t'))
             aLine.pop_back();

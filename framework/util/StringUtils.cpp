@@ -148,6 +148,23 @@ std::string TrimSpaces(const std::string& theString)
     return theString.substr(aBegin, anEnd - aBegin);
 }
 
+std::vector<std::string> SplitLines(const std::string& theText)
+{
+    std::vector<std::string> aLines;
+    size_t aPos = 0;
+    while (aPos < theText.size()) {
+        size_t anEnd = theText.find('\n', aPos);
+        if (anEnd == std::string::npos)
+            anEnd = theText.size();
+        std::string aLine = theText.substr(aPos, anEnd - aPos);
+        if (!aLine.empty() && aLine.back() == '\r')
+            aLine.pop_back();
+        aLines.push_back(std::move(aLine));
+        aPos = anEnd + 1;
+    }
+    return aLines;
+}
+
 int FindNoCase(const char* theString, const char* theSubString)
 {
     if (theString == nullptr || theString[0] == '\0')

@@ -8,6 +8,7 @@
 #include <cstdarg>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace Quib {
 
@@ -36,6 +37,10 @@ std::string LowerCase(const std::string& theString);
 
 // Without leading and trailing bytes for which isspace holds (space, \t, \n, \v, \f, \r).
 std::string TrimSpaces(const std::string& theString);
+
+// The lines of a text, without their '\n' and one '\r' before it (files written on any system may
+// end their lines with CR LF). A final '\n' ends the last line; it starts no empty one after it.
+std::vector<std::string> SplitLines(const std::string& theText);
 
 // Index of the first occurrence of theSubString in theString, comparing through tolower; -1 when
 // there is none. An empty theString gives -1 even for an empty theSubString; an empty

@@ -157,6 +157,27 @@ TEST(TrimSpacesTest, Table)
         EXPECT_EQ(Quib::TrimSpaces(aCase.mText), aCase.mExpected) << Printable(aCase.mText);
 }
 
+TEST(SplitLinesTest, Table)
+{
+    using Lines = std::vector<std::string>;
+    const struct {
+        std::string mText;
+        Lines mExpected;
+    } kCases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\n", {"a"}},                        // a final newline starts no empty line
+        {"a\nb", {"a", "b"}},
+        {"a\r\nb\r\n", {"a", "b"}},            // CR LF endings
+        {"\n\nx", {"", "", "x"}},              // empty lines stay
+        {"a\r\r\n", {"a\r"}},                  // only the one CR before the newline goes
+        {"a\rb", {"a\rb"}},                    // a lone CR inside is text
+        {"\n", {""}},
+    };
+    for (const auto& aCase : kCases)
+        EXPECT_EQ(Quib::SplitLines(aCase.mText), aCase.mExpected) << Printable(aCase.mText);
+}
+
 TEST(FindNoCaseTest, Table)
 {
     const struct {
