@@ -276,6 +276,11 @@ HelpScreen::HelpScreen(GameApp* theApp) : mApp(theApp)
     User* aUser = CurrentUser(theApp);
     mDontShowBox->SetChecked(aUser != nullptr && !aUser->GetShowHelp(), false);
     mOkButton = MakeButton(theApp, 0, this, "OK", 1, nullptr, 3);
+    AddControl(mPicture);
+    AddControl(mReplayBoard);
+    AddControl(mDemoBoard);
+    AddControl(mOkButton);
+    AddControl(mDontShowBox);
 }
 
 HelpScreen::~HelpScreen()
@@ -304,12 +309,7 @@ void HelpScreen::Resize(int theX, int theY, int theWidth, int theHeight)
 
 void HelpScreen::AttachToManager(Quib::WidgetManager* theManager)
 {
-    Quib::Widget::AttachToManager(theManager);
-    theManager->AddWidget(mPicture);
-    theManager->AddWidget(mReplayBoard);
-    theManager->AddWidget(mDemoBoard);
-    theManager->AddWidget(mOkButton);
-    theManager->AddWidget(mDontShowBox);
+    ScreenWithControls::AttachToManager(theManager);
     // Back to front: picture, demo board, replay board, this screen, button, box.
     theManager->PutBehind(mReplayBoard, this);
     theManager->PutBehind(mDemoBoard, mReplayBoard);
@@ -318,12 +318,7 @@ void HelpScreen::AttachToManager(Quib::WidgetManager* theManager)
 
 void HelpScreen::DetachFromManager(Quib::WidgetManager* theManager)
 {
-    Quib::Widget::DetachFromManager(theManager);
-    theManager->RemoveWidget(mPicture);
-    theManager->RemoveWidget(mReplayBoard);
-    theManager->RemoveWidget(mDemoBoard);
-    theManager->RemoveWidget(mOkButton);
-    theManager->RemoveWidget(mDontShowBox);
+    ScreenWithControls::DetachFromManager(theManager);
     if (User* aUser = CurrentUser(mApp))
         aUser->SetShowHelp(!mDontShowBox->IsChecked());
 }

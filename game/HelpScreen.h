@@ -10,6 +10,7 @@
 #include "framework/widgets/ButtonListener.h"
 #include "framework/widgets/CheckboxListener.h"
 #include "framework/widgets/Widget.h"
+#include "game/ControlList.h"
 
 class GameApp;
 class GameButton;
@@ -111,7 +112,7 @@ public:
     GameApp* mApp;
 };
 
-class HelpScreen : public Quib::Widget, public Quib::ButtonListener, public Quib::CheckboxListener {
+class HelpScreen : public ScreenWithControls, public Quib::ButtonListener, public Quib::CheckboxListener {
 public:
     explicit HelpScreen(GameApp* theApp);
     ~HelpScreen() override;
