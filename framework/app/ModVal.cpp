@@ -176,14 +176,9 @@ bool ModVal::ParseSource(const std::string& theFileName, const std::string& theT
 {
     Empty(theRecord);
     theRecord->mReparsed = true;
-    size_t aStart = 0;
-    for (int aLineNumber = 1; aStart <= theText.size(); ++aLineNumber) {
-        size_t anEnd = theText.find('\n', aStart);
-        if (anEnd == std::string::npos)
-            anEnd = theText.size();
-        std::string aLine = theText.substr(aStart, anEnd - aStart);
-        if (!aLine.empty() && aLine.back() == '\r')
-            aLine.pop_back();
+    int aLineNumber = 0;
+    for (const std::string& aLine : SplitLines(theText)) {
+        ++aLineNumber;
         bool aUsed[kSlots] = {};
         for (size_t aPos = aLine.find('('); aPos != std::string::npos; aPos = aLine.find('(', aPos + 1)) {
             int aSlot = SlotAt(aLine, aPos);
@@ -205,9 +200,6 @@ bool ModVal::ParseSource(const std::string& theFileName, const std::string& theT
             aUsed[aSlot] = true;
             Quib::Store(theRecord, aSlot, aLineNumber, anInt, aDouble);
         }
-        if (anEnd == theText.size())
-            break;
-        aStart = anEnd + 1;
     }
     return true;
 }
