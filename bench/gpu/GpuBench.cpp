@@ -21,6 +21,7 @@
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/Graphics.h"
 #include "platform/sdl/SdlBackEnds.h"
+#include "tests/support/TestImages.h"
 
 namespace {
 
@@ -59,9 +60,7 @@ struct Scene {
     explicit Scene(Quib::DDInterface* theDD)
     {
         auto aMake = [theDD](const std::vector<uint32_t>& thePixels, int32_t theSize, int32_t theHeight) {
-            auto anImage = std::make_unique<Quib::DDImage>(theDD);
-            anImage->SetBits(thePixels.data(), theSize, theHeight);
-            return anImage;
+            return TestImages::ImageOf<Quib::DDImage>(theDD, thePixels, theSize, theHeight);
         };
         mBackdrop = aMake(Backdrop(), kWidth, kHeight);
         mSprite = aMake(Disc(48, 0xE0A040, false), 48, 48);

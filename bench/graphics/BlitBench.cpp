@@ -21,6 +21,7 @@
 #include "framework/app/QuibApp.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "tests/support/TestImages.h"
 
 namespace {
 
@@ -73,9 +74,7 @@ struct Ours {
     }
     static std::unique_ptr<Quib::MemoryImage> Make(const std::vector<uint32_t>& thePixels, int theWidth, int theHeight)
     {
-        auto anImage = std::make_unique<Quib::MemoryImage>(Quib::gQuibApp);
-        anImage->SetBits(thePixels.data(), theWidth, theHeight);
-        return anImage;
+        return TestImages::ImageOf<Quib::MemoryImage>(Quib::gQuibApp, thePixels, theWidth, theHeight);
     }
 };
 

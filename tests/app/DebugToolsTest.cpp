@@ -19,6 +19,7 @@
 #include "framework/graphics/TextureData.h"
 #include "tests/app/AppTestSupport.h"
 #include "tests/app/FakeTicks.h"
+#include "tests/support/TestImages.h"
 
 using namespace AppTest;
 namespace Key = Platform::VirtualKey;
@@ -429,9 +430,8 @@ protected:
     // A memory image of the application holding w x h pixels of theColor.
     Quib::MemoryImage* AddImage(int32_t theWidth, int32_t theHeight, uint32_t theColor)
     {
-        mImages.push_back(std::make_unique<Quib::MemoryImage>(&mApp));
-        std::vector<uint32_t> aPixels(size_t(theWidth) * theHeight, theColor);
-        mImages.back()->SetBits(aPixels.data(), theWidth, theHeight);
+        mImages.push_back(TestImages::ImageOf<Quib::MemoryImage>(
+            &mApp, std::vector<uint32_t>(size_t(theWidth) * theHeight, theColor), theWidth, theHeight));
         return mImages.back().get();
     }
 

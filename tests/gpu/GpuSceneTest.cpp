@@ -33,6 +33,7 @@
 #include "platform/headless/HeadlessVideo.h"
 #include "platform/sdl/SdlBackEnds.h"
 #include "tests/support/Golden.h"
+#include "tests/support/TestImages.h"
 #include "tests/support/XScreenshot.h"   // last: X's macros
 
 using namespace Quib;
@@ -106,9 +107,7 @@ struct Pictures {
     explicit Pictures(DDInterface* theDD)
     {
         auto aMake = [theDD](const std::vector<uint32_t>& thePixels, int32_t w, int32_t h) {
-            auto anImage = std::make_unique<DDImage>(theDD);
-            anImage->SetBits(thePixels.data(), w, h);
-            return anImage;
+            return TestImages::ImageOf<DDImage>(theDD, thePixels, w, h);
         };
         mTile = aMake(TilePixels(64, 64), 64, 64);
         mSprite = aMake(SpritePixels(48), 48, 48);

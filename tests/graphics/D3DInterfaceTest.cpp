@@ -14,6 +14,7 @@
 #include "framework/graphics/SysFont.h"
 #include "framework/graphics/TextureData.h"
 #include "tests/graphics/FakeDevice3D.h"
+#include "tests/support/TestImages.h"
 
 using namespace Quib;
 using DisplayTest::Display3D;
@@ -71,10 +72,8 @@ struct Bed {
 
 std::unique_ptr<DDImage> Picture(DDInterface* theDD, int32_t theWidth, int32_t theHeight, uint32_t theArgb)
 {
-    auto anImage = std::make_unique<DDImage>(theDD);
-    std::vector<uint32_t> aPixels(size_t(theWidth) * theHeight, theArgb);
-    anImage->SetBits(aPixels.data(), theWidth, theHeight);
-    return anImage;
+    return TestImages::ImageOf<DDImage>(theDD, std::vector<uint32_t>(size_t(theWidth) * theHeight, theArgb), theWidth,
+                                        theHeight);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDInterface.h"
 #include "platform/headless/HeadlessVideo.h"
+#include "tests/support/TestImages.h"
 
 namespace DisplayTest {
 
@@ -47,8 +48,7 @@ inline std::vector<uint32_t> Filled(int32_t theWidth, int32_t theHeight, uint32_
 inline std::unique_ptr<Quib::DDImage> SurfaceImage(Quib::DDInterface& theDD, const std::vector<uint32_t>& thePixels,
                                                    int32_t theWidth, int32_t theHeight)
 {
-    auto anImage = std::make_unique<Quib::DDImage>(&theDD);
-    anImage->SetBits(thePixels.data(), theWidth, theHeight);
+    auto anImage = TestImages::ImageOf<Quib::DDImage>(&theDD, thePixels, theWidth, theHeight);
     anImage->GenerateSurface();
     return anImage;
 }

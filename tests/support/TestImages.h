@@ -1,6 +1,6 @@
-// Memory images the tests make for themselves: from pixels, of one colour, or painted by a
-// function of the position. Header-only: only the test programs that link the graphics library
-// include it.
+// Images the tests and benchmarks make for themselves: from pixels, of one colour, or painted by a
+// function of the position. Header-only: only the programs that link the graphics library include
+// it.
 #pragma once
 
 #include <cstddef>
@@ -13,13 +13,22 @@
 
 namespace TestImages {
 
-// A memory image of theWidth x theHeight holding thePixels (0xAARRGGBB, row by row).
+// An image of the kind (a MemoryImage, or a DDImage of a display) made for theOwner (its
+// application, or its display) and holding thePixels: theWidth x theHeight of 0xAARRGGBB, row by row.
+template <class Kind, class Owner>
+std::unique_ptr<Kind> ImageOf(Owner* theOwner, const std::vector<uint32_t>& thePixels, int32_t theWidth,
+                              int32_t theHeight)
+{
+    auto anImage = std::make_unique<Kind>(theOwner);
+    anImage->SetBits(thePixels.data(), theWidth, theHeight);
+    return anImage;
+}
+
+// A memory image of no application holding thePixels.
 inline std::unique_ptr<Quib::MemoryImage> FromPixels(const std::vector<uint32_t>& thePixels, int32_t theWidth,
                                                      int32_t theHeight)
 {
-    auto anImage = std::make_unique<Quib::MemoryImage>(nullptr);
-    anImage->SetBits(thePixels.data(), theWidth, theHeight);
-    return anImage;
+    return ImageOf<Quib::MemoryImage>(static_cast<Quib::GraphicsHost*>(nullptr), thePixels, theWidth, theHeight);
 }
 
 // A memory image of one colour.
