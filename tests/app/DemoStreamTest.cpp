@@ -147,15 +147,28 @@ TEST_F(DemoStreamTest, AnAnswerNobodyAsksForIsReported)
     EXPECT_TRUE(mApp.mShutdown);
 }
 
+// A stream that goes out of step, the call that meets it, and the error that must name it.
+struct OutOfStepCase {
+    const char* mName;
+    std::function<void(StreamWriter&)> mStream;
+    std::function<void(StreamApp&)> mCall;
+    std::string mError;
+};
+
+// Plays theCase's stream in theApp (prepared on theBed), makes its call and checks the error.
+void PlayOutOfStep(const OutOfStepCase& theCase, AppBed& theBed, StreamApp& theApp)
+{
+    theBed.Prepare(theApp);
+    StreamWriter aStream;
+    theCase.mStream(aStream);
+    theApp.Play(aStream.mBuffer);
+    theCase.mCall(theApp);
+    EXPECT_EQ(theApp.mDemoError, theCase.mError);
+}
+
 TEST_F(DemoStreamTest, AConsumerFindingAnotherCommandStopsPlayback)
 {
-    struct Case {
-        const char* mName;
-        std::function<void(StreamWriter&)> mStream;
-        std::function<void(StreamApp&)> mCall;
-        std::string mError;
-    };
-    const std::vector<Case> kCases = {
+    const std::vector<OutOfStepCase> kCases = {
         {"type", [](StreamWriter& s) { s.Command(0, Quib::DEMOCMD_REG_READ).Bits(0, 1); },
          [](StreamApp& a) { Buffer b; EXPECT_FALSE(a.ReadBufferFromFile("x", &b)); },
          "demo out of step at update 0: expected FILE_READ, found REG_READ recorded at update 0"},
@@ -170,16 +183,11 @@ TEST_F(DemoStreamTest, AConsumerFindingAnotherCommandStopsPlayback)
         {"unused type", [](StreamWriter& s) { s.Command(0, 13); }, [](StreamApp& a) { a.ProcessDemoCommands(); },
          "demo out of step at update 0: type 13 is not a command"},
     };
-    for (const Case& aCase : kCases) {
+    for (const OutOfStepCase& aCase : kCases) {
         SCOPED_TRACE(aCase.mName);
         AppBed aBed;
         StreamApp anApp;
-        aBed.Prepare(anApp);
-        StreamWriter aStream;
-        aCase.mStream(aStream);
-        anApp.Play(aStream.mBuffer);
-        aCase.mCall(anApp);
-        EXPECT_EQ(anApp.mDemoError, aCase.mError);
+        PlayOutOfStep(aCase, aBed, anApp);
         EXPECT_EQ(anApp.mExitStatus, Quib::AppStatus::DemoOutOfStep);
         auto aBoxes = aBed.mMessageBoxes.ShownBoxes();
         ASSERT_EQ(aBoxes.size(), 1u);
@@ -196,13 +204,7 @@ TEST_F(DemoStreamTest, AConsumerFindingAnotherCommandStopsPlayback)
 
 TEST_F(DemoStreamTest, RecordedLengthsStayInsideTheStream)
 {
-    struct Case {
-        const char* mName;
-        std::function<void(StreamWriter&)> mStream;
-        std::function<void(StreamApp&)> mCall;
-        std::string mError;
-    };
-    const std::vector<Case> kCases = {
+    const std::vector<OutOfStepCase> kCases = {
         {"file read", [](StreamWriter& s) { s.Command(0, Quib::DEMOCMD_FILE_READ).Bits(1, 1).Long(1000000).Long(0); },
          [](StreamApp& a) { Buffer b; EXPECT_FALSE(a.ReadBufferFromFile("x", &b)); },
          "demo out of step at update 0: FILE_READ length 1000000 runs past the end of the demo"},
@@ -216,16 +218,11 @@ TEST_F(DemoStreamTest, RecordedLengthsStayInsideTheStream)
          [](StreamApp& a) { Buffer b; EXPECT_FALSE(a.ReadBufferFromFile("x", &b)); },
          "demo out of step at update 0: FILE_READ is cut off by the end of the demo"},
     };
-    for (const Case& aCase : kCases) {
+    for (const OutOfStepCase& aCase : kCases) {
         SCOPED_TRACE(aCase.mName);
         AppBed aBed;
         StreamApp anApp;
-        aBed.Prepare(anApp);
-        StreamWriter aStream;
-        aCase.mStream(aStream);
-        anApp.Play(aStream.mBuffer);
-        aCase.mCall(anApp);
-        EXPECT_EQ(anApp.mDemoError, aCase.mError);
+        PlayOutOfStep(aCase, aBed, anApp);
         anApp.mPlayingDemo = false;
     }
 }
