@@ -15,6 +15,22 @@ namespace Quib {
 
 namespace {
 
+// theStrings read through theParse (ParseInt, ParseDouble) into theValues; false, theValues
+// emptied, at the first that does not parse.
+template <typename T>
+bool ParseAll(const std::vector<std::string>& theStrings, bool (*theParse)(std::string, T*), std::vector<T>* theValues)
+{
+    for (const std::string& aString : theStrings) {
+        T aValue = 0;
+        if (!theParse(aString, &aValue)) {
+            theValues->clear();
+            return false;
+        }
+        theValues->push_back(aValue);
+    }
+    return true;
+}
+
 // Limits on what a descriptor can build. Real fonts nest lists two or three deep and define a few
 // hundred values; the limits keep a broken or hostile file from exhausting the stack or memory
 // (a chain of definitions that each hold two copies of the one before doubles with every line).
@@ -1011,34 +1027,14 @@ bool FontData::DataToIntVector(DataElement* theSource, std::vector<int>* theInts
 {
     theInts->clear();
     std::vector<std::string> aStrings;
-    if (!DataToStringVector(theSource, &aStrings))
-        return false;
-    for (const std::string& aString : aStrings) {
-        int aValue = 0;
-        if (!ParseInt(aString, &aValue)) {
-            theInts->clear();
-            return false;
-        }
-        theInts->push_back(aValue);
-    }
-    return true;
+    return DataToStringVector(theSource, &aStrings) && ParseAll(aStrings, ParseInt, theInts);
 }
 
 bool FontData::DataToDoubleVector(DataElement* theSource, std::vector<double>* theDoubles)
 {
     theDoubles->clear();
     std::vector<std::string> aStrings;
-    if (!DataToStringVector(theSource, &aStrings))
-        return false;
-    for (const std::string& aString : aStrings) {
-        double aValue = 0;
-        if (!ParseDouble(aString, &aValue)) {
-            theDoubles->clear();
-            return false;
-        }
-        theDoubles->push_back(aValue);
-    }
-    return true;
+    return DataToStringVector(theSource, &aStrings) && ParseAll(aStrings, ParseDouble, theDoubles);
 }
 
 bool FontData::DataToList(DataElement* theSource, ListDataElement* theList)
