@@ -575,6 +575,9 @@ private:
     void FrameTimerTick();
     // A queued mouse move or button message (Platform::IsMouseMessage) handed to the widgets.
     void DispatchMouseMessage(uint32_t theType, int64_t theLParam);
+    // What the player's focus change or minimising does, live or replayed.
+    void NoticeActivation();
+    void SetMinimized(bool theMinimized);
     void NoticeLoadingEnd();
     void RecordMessage(const DeferredMessage& theMessage);
     void RecordMouseMessage(uint32_t theType, int64_t theLParam);

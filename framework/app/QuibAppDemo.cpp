@@ -346,25 +346,13 @@ void QuibApp::ExecuteDemoCommand()
         if (!DemoReadBits(1, false, &aValue))
             return;
         mActive = aValue != 0;
-        UpdateFocusState();
-        if (mActive && !mIsWindowed)
-            WidgetsMarkAllDirty();
-        if (mUrlOpenPending && !mActive)
-            URLOpenSucceeded(mOpenedUrl);
+        NoticeActivation();
         break;
     case DEMOCMD_MINIMIZED: {
         if (!DemoReadBits(8, false, &aValue))
             return;
-        bool isMinimized = aValue != 0;
-        if (!mShutdown && isMinimized != mMinimized) {
-            mMinimized = isMinimized;
-            if (isMinimized) {
-                Mute(true);
-            } else {
-                Unmute(true);
-                WidgetsMarkAllDirty();
-            }
-        }
+        if (!mShutdown)
+            SetMinimized(aValue != 0);
         UpdateFocusState();
         break;
     }

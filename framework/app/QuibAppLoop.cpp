@@ -132,13 +132,8 @@ void QuibApp::ProcessDeferredMessages()
 
         switch (aType) {
         case kActivateApp:
-            if (isMain && !mWindowHidden && !mShutdown) {
-                UpdateFocusState();
-                if (mActive && !mIsWindowed)
-                    WidgetsMarkAllDirty();
-                if (mUrlOpenPending && !mActive)
-                    URLOpenSucceeded(mOpenedUrl);
-            }
+            if (isMain && !mWindowHidden && !mShutdown)
+                NoticeActivation();
             break;
         case kMove:
             if (isMain && mIsWindowed) {
@@ -151,16 +146,7 @@ void QuibApp::ProcessDeferredMessages()
             break;
         case kSize:
             if (isMain && !mShutdown) {
-                bool isMinimized = aMsg.mWParam == Platform::kSizeMinimized;
-                if (isMinimized != mMinimized) {
-                    mMinimized = isMinimized;
-                    if (isMinimized) {
-                        Mute(true);
-                    } else {
-                        Unmute(true);
-                        WidgetsMarkAllDirty();
-                    }
-                }
+                SetMinimized(aMsg.mWParam == Platform::kSizeMinimized);
                 UpdateFocusState();
             }
             break;
@@ -195,6 +181,31 @@ void QuibApp::ProcessDeferredMessages()
                 DispatchMouseMessage(aType, aMsg.mLParam);
             break;
         }
+    }
+}
+
+// The focus came or went (mActive says which). Full screen draws everything again on its return;
+// a page handed to the browser counts as opened once the browser has taken the focus.
+void QuibApp::NoticeActivation()
+{
+    UpdateFocusState();
+    if (mActive && !mIsWindowed)
+        WidgetsMarkAllDirty();
+    if (mUrlOpenPending && !mActive)
+        URLOpenSucceeded(mOpenedUrl);
+}
+
+// A minimised program is silent; a restored one draws everything again.
+void QuibApp::SetMinimized(bool theMinimized)
+{
+    if (theMinimized == mMinimized)
+        return;
+    mMinimized = theMinimized;
+    if (theMinimized) {
+        Mute(true);
+    } else {
+        Unmute(true);
+        WidgetsMarkAllDirty();
     }
 }
 
