@@ -159,6 +159,37 @@ bool CharIntCommand(FontData& theData, Args& theArgs, CommandMarks& theMarks, Ap
     return true;
 }
 
+// The arguments of a per-character list command: the layer, the characters and the list of their
+// entries; bad types and a size mismatch are marked. Null when the command stops here, quietly.
+FontLayer* CharListArgs(FontData& theData, Args& theArgs, CommandMarks& theMarks, std::vector<std::string>* theChars,
+                        ListDataElement* theEntries)
+{
+    FontLayer* aLayer = ArgLayer(theData, theArgs[1], theMarks);
+    if (aLayer == nullptr)
+        return nullptr;
+    const bool aGotChars = ArgStrings(theData, theArgs[2], theChars, theMarks);
+    if (!theData.DataToList(theArgs[3], theEntries)) {
+        theMarks.mInvalidType = true;
+        return nullptr;
+    }
+    if (!aGotChars)
+        return nullptr;
+    if (theChars->size() != theEntries->mElementVector.size())
+        theMarks.mSizeMismatch = true;
+    return aLayer;
+}
+
+// An entry of such a list as exactly theSize integers; false (and the mark) for anything else.
+bool EntryInts(FontData& theData, DataElement* theEntry, size_t theSize, std::vector<int>* theInts,
+               CommandMarks& theMarks)
+{
+    if (!theEntry->mIsList || !theData.DataToIntVector(theEntry, theInts) || theInts->size() != theSize) {
+        theMarks.mInvalidType = true;
+        return false;
+    }
+    return true;
+}
+
 // Layer and one int argument.
 template <typename Apply>
 bool LayerIntCommand(FontData& theData, Args& theArgs, CommandMarks& theMarks, Apply theApply)
@@ -436,20 +467,11 @@ bool CmdLayerSetSpacing(FontData& theData, Args& theArgs, CommandMarks& theMarks
 
 bool CmdLayerSetImageMap(FontData& theData, Args& theArgs, CommandMarks& theMarks)
 {
-    FontLayer* aLayer = ArgLayer(theData, theArgs[1], theMarks);
-    if (aLayer == nullptr)
-        return true;
     std::vector<std::string> aChars;
     ListDataElement aRects;
-    const bool aGotChars = ArgStrings(theData, theArgs[2], &aChars, theMarks);
-    if (!theData.DataToList(theArgs[3], &aRects)) {
-        theMarks.mInvalidType = true;
+    FontLayer* aLayer = CharListArgs(theData, theArgs, theMarks, &aChars, &aRects);
+    if (aLayer == nullptr)
         return true;
-    }
-    if (!aGotChars)
-        return true;
-    if (aChars.size() != aRects.mElementVector.size())
-        theMarks.mSizeMismatch = true;
     if (aLayer->mImage == nullptr) {
         theData.Error("Layer image not set");
         return false;
@@ -458,11 +480,8 @@ bool CmdLayerSetImageMap(FontData& theData, Args& theArgs, CommandMarks& theMark
     const size_t aCount = std::min(aChars.size(), aRects.mElementVector.size());
     for (size_t i = 0; i < aCount; ++i) {
         std::vector<int> aRect;
-        DataElement* anEntry = aRects.mElementVector[i];
-        if (!anEntry->mIsList || !theData.DataToIntVector(anEntry, &aRect) || aRect.size() != 4) {
-            theMarks.mInvalidType = true;
+        if (!EntryInts(theData, aRects.mElementVector[i], 4, &aRect, theMarks))
             continue;
-        }
         // A negative width or height would reach outside the sheet as surely as a far corner.
         if (aRect[0] < 0 || aRect[1] < 0 || aRect[2] < 0 || aRect[3] < 0 || int64_t(aRect[0]) + aRect[2] > aWidth ||
             int64_t(aRect[1]) + aRect[3] > aHeight) {
@@ -482,28 +501,16 @@ bool CmdLayerSetImageMap(FontData& theData, Args& theArgs, CommandMarks& theMark
 
 bool CmdLayerSetCharOffsets(FontData& theData, Args& theArgs, CommandMarks& theMarks)
 {
-    FontLayer* aLayer = ArgLayer(theData, theArgs[1], theMarks);
-    if (aLayer == nullptr)
-        return true;
     std::vector<std::string> aChars;
     ListDataElement anOffsets;
-    const bool aGotChars = ArgStrings(theData, theArgs[2], &aChars, theMarks);
-    if (!theData.DataToList(theArgs[3], &anOffsets)) {
-        theMarks.mInvalidType = true;
+    FontLayer* aLayer = CharListArgs(theData, theArgs, theMarks, &aChars, &anOffsets);
+    if (aLayer == nullptr)
         return true;
-    }
-    if (!aGotChars)
-        return true;
-    if (aChars.size() != anOffsets.mElementVector.size())
-        theMarks.mSizeMismatch = true;
     const size_t aCount = std::min(aChars.size(), anOffsets.mElementVector.size());
     for (size_t i = 0; i < aCount; ++i) {
         std::vector<int> aPoint;
-        DataElement* anEntry = anOffsets.mElementVector[i];
-        if (!anEntry->mIsList || !theData.DataToIntVector(anEntry, &aPoint) || aPoint.size() != 2) {
-            theMarks.mInvalidType = true;
+        if (!EntryInts(theData, anOffsets.mElementVector[i], 2, &aPoint, theMarks))
             continue;
-        }
         uint8_t aChar = 0;
         if (OneChar(aChars[i], &aChar, theMarks))
             aLayer->mCharData[aChar].mOffset = Point(aPoint[0], aPoint[1]);
