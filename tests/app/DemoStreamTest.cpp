@@ -155,15 +155,25 @@ struct OutOfStepCase {
     std::string mError;
 };
 
-// Plays theCase's stream in theApp (prepared on theBed), makes its call and checks the error.
-void PlayOutOfStep(const OutOfStepCase& theCase, AppBed& theBed, StreamApp& theApp)
+// Plays each case's stream in an app of its own, makes its call and checks the error; theMore
+// then checks what else the case must leave.
+void PlayOutOfStep(const std::vector<OutOfStepCase>& theCases,
+                   const std::function<void(const OutOfStepCase&, AppBed&, StreamApp&)>& theMore = {})
 {
-    theBed.Prepare(theApp);
-    StreamWriter aStream;
-    theCase.mStream(aStream);
-    theApp.Play(aStream.mBuffer);
-    theCase.mCall(theApp);
-    EXPECT_EQ(theApp.mDemoError, theCase.mError);
+    for (const OutOfStepCase& aCase : theCases) {
+        SCOPED_TRACE(aCase.mName);
+        AppBed aBed;
+        StreamApp anApp;
+        aBed.Prepare(anApp);
+        StreamWriter aStream;
+        aCase.mStream(aStream);
+        anApp.Play(aStream.mBuffer);
+        aCase.mCall(anApp);
+        EXPECT_EQ(anApp.mDemoError, aCase.mError);
+        if (theMore)
+            theMore(aCase, aBed, anApp);
+        anApp.mPlayingDemo = false;
+    }
 }
 
 TEST_F(DemoStreamTest, AConsumerFindingAnotherCommandStopsPlayback)
@@ -183,23 +193,18 @@ TEST_F(DemoStreamTest, AConsumerFindingAnotherCommandStopsPlayback)
         {"unused type", [](StreamWriter& s) { s.Command(0, 13); }, [](StreamApp& a) { a.ProcessDemoCommands(); },
          "demo out of step at update 0: type 13 is not a command"},
     };
-    for (const OutOfStepCase& aCase : kCases) {
-        SCOPED_TRACE(aCase.mName);
-        AppBed aBed;
-        StreamApp anApp;
-        PlayOutOfStep(aCase, aBed, anApp);
-        EXPECT_EQ(anApp.mExitStatus, Quib::AppStatus::DemoOutOfStep);
-        auto aBoxes = aBed.mMessageBoxes.ShownBoxes();
+    PlayOutOfStep(kCases, [](const OutOfStepCase& theCase, AppBed& theBed, StreamApp& theApp) {
+        EXPECT_EQ(theApp.mExitStatus, Quib::AppStatus::DemoOutOfStep);
+        auto aBoxes = theBed.mMessageBoxes.ShownBoxes();
         ASSERT_EQ(aBoxes.size(), 1u);
-        EXPECT_EQ(aBoxes[0].mRequest.mText, aCase.mError);
+        EXPECT_EQ(aBoxes[0].mRequest.mText, theCase.mError);
         // Out of step, answers no longer touch the stream (nor anything real).
-        int32_t aPos = anApp.mDemoBuffer.GetReadBitPos();
-        EXPECT_TRUE(anApp.FileExists("x"));
+        int32_t aPos = theApp.mDemoBuffer.GetReadBitPos();
+        EXPECT_TRUE(theApp.FileExists("x"));
         Buffer aBuffer;
-        EXPECT_FALSE(anApp.ReadBufferFromFile("x", &aBuffer));
-        EXPECT_EQ(anApp.mDemoBuffer.GetReadBitPos(), aPos);
-        anApp.mPlayingDemo = false;
-    }
+        EXPECT_FALSE(theApp.ReadBufferFromFile("x", &aBuffer));
+        EXPECT_EQ(theApp.mDemoBuffer.GetReadBitPos(), aPos);
+    });
 }
 
 TEST_F(DemoStreamTest, RecordedLengthsStayInsideTheStream)
@@ -218,13 +223,7 @@ TEST_F(DemoStreamTest, RecordedLengthsStayInsideTheStream)
          [](StreamApp& a) { Buffer b; EXPECT_FALSE(a.ReadBufferFromFile("x", &b)); },
          "demo out of step at update 0: FILE_READ is cut off by the end of the demo"},
     };
-    for (const OutOfStepCase& aCase : kCases) {
-        SCOPED_TRACE(aCase.mName);
-        AppBed aBed;
-        StreamApp anApp;
-        PlayOutOfStep(aCase, aBed, anApp);
-        anApp.mPlayingDemo = false;
-    }
+    PlayOutOfStep(kCases);
 }
 
 TEST_F(DemoStreamTest, RegistryAnswerNeverOverrunsTheCallersBuffer)
