@@ -99,18 +99,7 @@ void ScrollbarWidget::GoToBottom()
 
 void ScrollbarWidget::DrawThumb(Graphics* g, int theX, int theY, int theWidth, int theHeight)
 {
-    const int x = theX, y = theY, w = theWidth, h = theHeight;
-    g->SetColor(Color(212, 212, 212));
-    g->FillRect(x, y, w, h);
-    g->SetColor(Color::White);
-    g->FillRect(x + 1, y + 1, w - 2, 1);
-    g->FillRect(x + 1, y + 1, 1, h - 2);
-    g->SetColor(Color::Black);
-    g->FillRect(x, y + h - 1, w, 1);
-    g->FillRect(x + w - 1, y, 1, h);
-    g->SetColor(Color(132, 132, 132));
-    g->FillRect(x + 1, y + h - 2, w - 2, 1);
-    g->FillRect(x + w - 2, y + 1, 1, h - 2);
+    DrawRaisedBox(g, theX, theY, theWidth, theHeight);
 }
 
 int ScrollbarWidget::GetTrackSize()

@@ -5,6 +5,22 @@
 
 namespace Quib {
 
+void DrawRaisedBox(Graphics* g, int theX, int theY, int theWidth, int theHeight)
+{
+    const int x = theX, y = theY, w = theWidth, h = theHeight;
+    g->SetColor(Color(212, 212, 212));
+    g->FillRect(x, y, w, h);
+    g->SetColor(Color::White);
+    g->FillRect(x + 1, y + 1, w - 2, 1);
+    g->FillRect(x + 1, y + 1, 1, h - 2);
+    g->SetColor(Color::Black);
+    g->FillRect(x, y + h - 1, w, 1);
+    g->FillRect(x + w - 1, y, 1, h);
+    g->SetColor(Color(132, 132, 132));
+    g->FillRect(x + 1, y + h - 2, w - 2, 1);
+    g->FillRect(x + w - 2, y + 1, 1, h - 2);
+}
+
 ScrollbuttonWidget::ScrollbuttonWidget(int theId, ButtonListener* theListener) : ButtonWidget(theId, theListener) {}
 
 void ScrollbuttonWidget::Draw(Graphics* g)
@@ -12,23 +28,15 @@ void ScrollbuttonWidget::Draw(Graphics* g)
     const int w = mWidth;
     const int h = mHeight;
     const bool aPressed = mIsDown && mIsOver && !mDisabled;
-    g->SetColor(Color(212, 212, 212));
-    g->FillRect(0, 0, w, h);
     int s = 0;
     if (aPressed) {
+        g->SetColor(Color(212, 212, 212));
+        g->FillRect(0, 0, w, h);
         g->SetColor(Color(132, 132, 132));
         g->DrawRect(0, 0, w - 1, h - 1);
-        s = 1;
+        s = 1;   // the arrow sinks with the button
     } else {
-        g->SetColor(Color::White);
-        g->FillRect(1, 1, w - 2, 1);
-        g->FillRect(1, 1, 1, h - 2);
-        g->SetColor(Color::Black);
-        g->FillRect(0, h - 1, w, 1);
-        g->FillRect(w - 1, 0, 1, h);
-        g->SetColor(Color(132, 132, 132));
-        g->FillRect(1, h - 2, w - 2, 1);
-        g->FillRect(w - 2, 1, 1, h - 2);
+        DrawRaisedBox(g, 0, 0, w, h);
     }
     g->SetColor(mDisabled ? Color(132, 132, 132) : Color::Black);
     for (int i = 0; i < 4; ++i) {
