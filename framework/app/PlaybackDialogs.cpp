@@ -164,16 +164,16 @@ bool PlaybackPanel::HandleInput(const Platform::WindowMessage& theMessage)
     const uint32_t aType = theMessage.mMessage;
     const int x = Platform::PointX(theMessage.mLParam);
     const int y = Platform::PointY(theMessage.mLParam);
+    if (Platform::IsMouseMessage(aType)) {
+        if (Platform::IsButtonPress(aType))
+            mManager.MouseDown(x, y, Platform::ButtonCode(aType));
+        else if (Platform::IsButtonRelease(aType))
+            mManager.MouseUp(x, y, Platform::ButtonCode(aType));
+        else
+            mManager.MouseMove(x, y);
+        return true;
+    }
     switch (aType) {
-    case kMouseMove: mManager.MouseMove(x, y); return true;
-    case kLeftButtonDown: mManager.MouseDown(x, y, 1); return true;
-    case kLeftButtonDoubleClick: mManager.MouseDown(x, y, 2); return true;
-    case kLeftButtonUp: mManager.MouseUp(x, y, 1); return true;
-    case kRightButtonDown: mManager.MouseDown(x, y, -1); return true;
-    case kRightButtonDoubleClick: mManager.MouseDown(x, y, -2); return true;
-    case kRightButtonUp: mManager.MouseUp(x, y, -1); return true;
-    case kMiddleButtonDown: mManager.MouseDown(x, y, 3); return true;
-    case kMiddleButtonUp: mManager.MouseUp(x, y, 3); return true;
     case kMouseWheel: mManager.MouseWheel(Platform::WheelDelta(theMessage.mWParam) / Platform::kWheelStep); return true;
     case kKeyDown:
     case kSysKeyDown: {
