@@ -167,8 +167,8 @@ std::unique_ptr<AnimationAction> ZoAnimationHelper::CreateActionFromGrid(Quib::I
 }
 
 std::unique_ptr<AnimationSequence> ZoAnimationHelper::CreateSequenceFromStrip(Quib::Image* theImage,
-                                                                              const int32_t* theFrames,
-                                                                              int theAnchorX, int theAnchorY)
+                                                                              const int32_t* theFrames, int theAnchorX,
+                                                                              int theAnchorY)
 {
     auto aSequence = std::make_unique<AnimationSequence>();
     const int aCount = theFrames[0];

@@ -19,8 +19,8 @@ class GameApp;
 
 // How an action ends.
 enum AnimationMode : int32_t {
-    ANIM_ONCE = 0,                   // stays on the last frame
-    ANIM_ONCE_THEN_DEFAULT = 1,      // back to the player's default action
+    ANIM_ONCE = 0,              // stays on the last frame
+    ANIM_ONCE_THEN_DEFAULT = 1, // back to the player's default action
     ANIM_LOOP = 2,
     ANIM_PING_PONG = 3,              // forward and back for ever
     ANIM_PING_PONG_THEN_DEFAULT = 4, // forward, back once, then the default action
@@ -36,7 +36,7 @@ public:
     // Turns about (theX, theY), the anchor point.
     void DrawRotated(Quib::Graphics* g, int theX, int theY, double theAngle);
 
-    Quib::Image* mImage;   // not owned
+    Quib::Image* mImage; // not owned
     Quib::Rect mSrcRect;
     int32_t mOffsetX = 0;
     int32_t mOffsetY = 0;
@@ -47,7 +47,7 @@ void TrimToOpaque(Quib::Image* theImage, Quib::Rect& theRect, uint32_t theEmpty)
 
 struct AnimationEntry {
     std::unique_ptr<AnimationFrame> mFrame;
-    int32_t mDuration;  // updates
+    int32_t mDuration; // updates
 };
 
 // Index lookups past the end give the last element.
@@ -62,7 +62,7 @@ public:
 
 class AnimationAction {
 public:
-    explicit AnimationAction(int theMode) : mMode(theMode) {}
+    explicit AnimationAction(int theMode) : mMode(theMode) { }
     void AddSequence(std::unique_ptr<AnimationSequence> theSequence);
     AnimationSequence* GetSequence(int theIndex) const;
 

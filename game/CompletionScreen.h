@@ -21,7 +21,7 @@ public:
     static constexpr int32_t kPaperHeight = 148;
     static constexpr int32_t kScrollHeight = 208;
     static constexpr int32_t kLineHeight = 30;
-    static constexpr double kTextStep = 0.15;  // pixels per update
+    static constexpr double kTextStep = 0.15; // pixels per update
 
     // theCompletionKind 1 temple, 2 game, 4 game mastered, 5 tutorial; theMaxedKind 0, 3 or 4.
     CompletionScreen(GameApp* theApp, int32_t theCompletionKind, int32_t theMaxedKind, bool theOpenedSomething);
@@ -53,7 +53,7 @@ public:
     static int32_t UnrolledHeight(double thePhase);
 
     GameApp* mApp;
-    GameButton* mContinueButton;  // owned
+    GameButton* mContinueButton; // owned
     int32_t mCompletionKind;
     int32_t mMaxedKind;
     int32_t mMusicDelay = 600;

@@ -6,8 +6,8 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/util/Random.h"
-#include "framework/widgets/WidgetManager.h"
 #include "framework/util/Signature.h"
+#include "framework/widgets/WidgetManager.h"
 #include "game/Animation.h"
 #include "game/BuildSignatureKey.h"
 #include "game/CompletionScreen.h"
@@ -23,13 +23,13 @@
 #include "game/StoryScreen.h"
 #include "game/TempleScreen.h"
 #include "game/TitleScreen.h"
+#include "platform/Audio.h"
+#include "platform/Files.h"
 #include "platform/headless/NullAudio.h"
 #include "puzzle/DataFiles.h"
 #include "puzzle/LevelData.h"
 #include "puzzle/UserManager.h"
 #include "puzzle/Uuid.h"
-#include "platform/Audio.h"
-#include "platform/Files.h"
 
 GameApp* gGameApp = nullptr;
 
@@ -38,7 +38,7 @@ namespace {
 // What boards ask of the game, answered by the application.
 class GamePuzzleHost : public Mozar::PuzzleHost {
 public:
-    explicit GamePuzzleHost(GameApp* theApp) : mApp(theApp) {}
+    explicit GamePuzzleHost(GameApp* theApp) : mApp(theApp) { }
 
     Quib::Image* GetImage(int32_t theImageId) override { return mApp->ZoApp::GetImage(theImageId); }
     void PlaySample(int32_t theSoundId) override { mApp->PlaySample(theSoundId); }
@@ -164,11 +164,11 @@ GameApp::~GameApp()
         delete anImage;
         anImage = nullptr;
     }
-    delete mUserManager;  // saves every profile and the directory
+    delete mUserManager; // saves every profile and the directory
     mUserManager = nullptr;
     if (mMaxedScores != nullptr) {
         mMaxedScores->Flush();
-        mMaxedScores->mSaved = true;  // saved once, here, not again by its destructor
+        mMaxedScores->mSaved = true; // saved once, here, not again by its destructor
         delete mMaxedScores;
         mMaxedScores = nullptr;
     }
@@ -188,7 +188,8 @@ GameApp::~GameApp()
         gGameApp = nullptr;
 }
 
-template <typename T> static void DeleteScreen(Quib::WidgetManager* theManager, T*& theScreen)
+template <typename T>
+static void DeleteScreen(Quib::WidgetManager* theManager, T*& theScreen)
 {
     if (theScreen == nullptr)
         return;

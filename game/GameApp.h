@@ -65,7 +65,7 @@ public:
     static constexpr int kLoadingTasks = 328;
 
     // ---- Fields ---------------------------------------------------------------------------------
-    GameScreen* mGameScreen = nullptr;               // the screens are owned
+    GameScreen* mGameScreen = nullptr; // the screens are owned
     HelpScreen* mHelpScreen = nullptr;
     TempleScreen* mTempleScreen = nullptr;
     TitleScreen* mTitleScreen = nullptr;
@@ -76,25 +76,25 @@ public:
     ResultsScreen* mResultsScreen = nullptr;
     SolutionScreen* mSolutionScreen = nullptr;
     StoryScreen* mStoryScreen = nullptr;
-    GameAnimations* mAnimations = nullptr;           // owned; made when the title screen is left
+    GameAnimations* mAnimations = nullptr; // owned; made when the title screen is left
     bool mInputBlocked = false;
     bool mMusicKeptForOptions = false;
-    Quib::Color* mThemeColors[3] = {};               // owned; theme colours 0, 1 and 3
+    Quib::Color* mThemeColors[3] = {};                            // owned; theme colours 0, 1 and 3
     Quib::MemoryImage* mComposedImages[kComposedImageCount] = {}; // owned; head 4h + expression e
-    LevelData* mLevelData = nullptr;                 // the model's objects are owned
+    LevelData* mLevelData = nullptr;                              // the model's objects are owned
     UserManager* mUserManager = nullptr;
     Mozar::MaxedScores* mMaxedScores = nullptr;
-    GameParticles* mParticles = nullptr;             // owned; made when the title screen is left
+    GameParticles* mParticles = nullptr; // owned; made when the title screen is left
     int32_t mLastPlayedPuzzle = -1;
     int32_t mCurrentTemple = -1;
-    int32_t mMusicPauseState = 0;                    // 0 normal, 1 faded out, 2 faded out and paused
+    int32_t mMusicPauseState = 0; // 0 normal, 1 faded out, 2 faded out and paused
     std::vector<int32_t> mFadedSongs;
     // The loading thread asks for the main-menu song; the main thread starts it (the music
     // interface is the main thread's).
     std::atomic<bool> mMenuMusicRequested{false};
     // The loading thread builds the in-game music's cache (the first start takes longer).
     std::atomic<bool> mBuildingMusicCache{false};
-    Mozar::PuzzleHost* mPuzzleHost = nullptr;        // owned
+    Mozar::PuzzleHost* mPuzzleHost = nullptr; // owned
     // Set by the launcher: keep the working folder; end after that many updates once loaded.
     bool mStayHere = false;
     int32_t mStopAfter = 0;
@@ -177,7 +177,8 @@ public:
     // Sizes a screen to the window, adds it and gives it the focus.
     void AddScreen(Quib::Widget* theScreen);
     // Off the manager, deleted after this update, field cleared.
-    template <typename T> void RemoveScreen(T*& theScreen)
+    template <typename T>
+    void RemoveScreen(T*& theScreen)
     {
         DropScreen(theScreen);
         theScreen = nullptr;

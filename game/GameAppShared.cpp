@@ -100,9 +100,9 @@ int CountWrappedLines(Quib::Graphics* theGraphics, const Quib::Rect& theRect, co
         char c = theText[i];
         if (c == '^' && theColorEscapes && i + 1 < aLength) {
             if (theText[i + 1] == '^') {
-                ++i;  // "^^" is one caret, measured below
+                ++i; // "^^" is one caret, measured below
             } else {
-                i += 8;  // '^', six hex digits, '^'
+                i += 8; // '^', six hex digits, '^'
                 continue;
             }
         } else if (c == ' ') {
@@ -120,7 +120,7 @@ int CountWrappedLines(Quib::Graphics* theGraphics, const Quib::Rect& theRect, co
             if (aLastBlank >= aLineStart && aLastBlank >= 0) {
                 i = aLastBlank + 1;
             } else if (i <= aLineStart) {
-                ++i;  // every line takes at least one character
+                ++i; // every line takes at least one character
             }
             aLastBlank = -1;
             aWidth = 0;

@@ -147,11 +147,10 @@ MessageDialog* ShowMessage(GameApp* theApp, int theWidth, int theHeight, const c
     Quib::Graphics g(nullptr);
     Quib::ImageFont* aFont = theApp->GetFont(FONT_GARAMOND14);
     g.SetFont(aFont);
-    int aTextWidth = theWidth - aDialog->mContentInsets[2] - aDialog->mContentInsets[0] - aDialog->mBackgroundInsets[2] -
-                     aDialog->mBackgroundInsets[0] - 4;
-    int aTextHeight = aFont != nullptr
-                          ? aDialog->MeasureWrappedText(&g, aTextWidth, theText, aFont->GetLineSpacing())
-                          : 0;
+    int aTextWidth = theWidth - aDialog->mContentInsets[2] - aDialog->mContentInsets[0] -
+                     aDialog->mBackgroundInsets[2] - aDialog->mBackgroundInsets[0] - 4;
+    int aTextHeight =
+        aFont != nullptr ? aDialog->MeasureWrappedText(&g, aTextWidth, theText, aFont->GetLineSpacing()) : 0;
     // A fitted box also leaves room for the OK button under the last line: pictures taller than the
     // margin of 50 would otherwise put the button over the text.
     int aHeight = theHeight >= 0 ? theHeight : std::max(aTextHeight + 50, aDialog->GetPreferredHeight(theWidth));

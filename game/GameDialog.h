@@ -12,12 +12,12 @@ class GameApp;
 // picture above the box, a click on its buttons.
 class GameDialog : public Quib::Dialog {
 public:
-    Quib::Image* mHeaderImage = nullptr;  // not owned; may be null
+    Quib::Image* mHeaderImage = nullptr; // not owned; may be null
     GameApp* mApp = nullptr;
 
-    GameDialog(GameApp* theApp, Quib::Image* theComponentImage, Quib::Image* theButtonImage, int theId,
-               bool theIsModal, const std::string& theHeader, const std::string& theLines,
-               const std::string& theFooter, int theButtonMode, Quib::Image* theHeaderImage);
+    GameDialog(GameApp* theApp, Quib::Image* theComponentImage, Quib::Image* theButtonImage, int theId, bool theIsModal,
+               const std::string& theHeader, const std::string& theLines, const std::string& theFooter,
+               int theButtonMode, Quib::Image* theHeaderImage);
 
     // The rectangle inside the frame, where the dialog's own controls go.
     int GetContentLeft();

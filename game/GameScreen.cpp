@@ -167,8 +167,8 @@ void GameScreen::StartPuzzle(bool theContinue)
                     aButton->SetVisible(false);
         }
         MakeGuide(this);
-    } else if (aRecord != nullptr && mApp->mMaxedScores != nullptr
-               && aRecord->mBestMoves <= mApp->mMaxedScores->GetMoves(mGrid->GetUuid())) {
+    } else if (aRecord != nullptr && mApp->mMaxedScores != nullptr &&
+               aRecord->mBestMoves <= mApp->mMaxedScores->GetMoves(mGrid->GetUuid())) {
         mMovesMaxed = true;
     }
     (mIsTutorial ? mLeaveButton : mLeaveCaveButton)->SetVisible(false);
@@ -361,8 +361,10 @@ void GameScreen::Draw(Quib::Graphics* g)
             aShine.SetDrawMode(1);
             aShine.SetColorizeImages(true);
             aShine.SetColor(Quib::Color(128, 200, 255, static_cast<int32_t>(std::sin(mShine * 3.1415926535) * 60)));
-            const Quib::Rect kPieces[] = {
-                {170, 0, 470, 73}, {170, 402, 470, 78}, {170, 73, 70, 329}, {570, 73, 70, 329}};
+            const Quib::Rect kPieces[] = {{170, 0, 470, 73},
+                                          {170, 402, 470, 78},
+                                          {170, 73, 70, 329},
+                                          {570, 73, 70, 329}};
             for (const Quib::Rect& aPiece : kPieces)
                 aShine.DrawImage(aPlayfield, aPiece.mX, aPiece.mY, aPiece);
         }
@@ -435,8 +437,8 @@ void GameScreen::DrawSidebar(Quib::Graphics* g)
         else if (mPuzzleIndex >= 0 && mPuzzleIndex < kTutorialPuzzleCount)
             aText = gTutorialTexts[mPuzzleIndex];
         if (aText != nullptr && aFont != nullptr)
-            DrawWrappedText(&aSidebar, Quib::Rect(17, aLast ? 212 : 222, 130, 191), aText,
-                            aFont->GetLineSpacing() + 2, 0);
+            DrawWrappedText(&aSidebar, Quib::Rect(17, aLast ? 212 : 222, 130, 191), aText, aFont->GetLineSpacing() + 2,
+                            0);
         DrawGuide(this, &aSidebar);
     } else if (mMovesMaxed) {
         if (Quib::Image* aTime = mApp->GetImage(IMAGE_TIME))
@@ -523,6 +525,7 @@ void GameScreen::OnButtonRelease(int theId)
             mApp->OpenSolutionScreen();
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }

@@ -50,32 +50,32 @@ public:
     static constexpr int32_t kResultDelay = 60;
 
     // ---- Fields --------------------------------------------------------------------------------
-    int32_t mHintDelays[HINT_DELAY_COUNT];   // each hint's running countdown, in lesson ticks
+    int32_t mHintDelays[HINT_DELAY_COUNT]; // each hint's running countdown, in lesson ticks
     bool mQuickHints = false;
     bool mLessonIntroShown = false;
-    GameApp* mApp;                            // not owned
+    GameApp* mApp; // not owned
     int32_t mResultCountdown = 0;
-    int32_t mUnpauseUpdate = -1;              // the update count at the last unpause
-    Mozar::OldGrid* mGrid = nullptr;          // the rest are owned
+    int32_t mUnpauseUpdate = -1;     // the update count at the last unpause
+    Mozar::OldGrid* mGrid = nullptr; // the rest are owned
     TileMaster* mTileMaster = nullptr;
     TileQueue* mTileQueue = nullptr;
     HintBubbleOverlay* mHintBubbles = nullptr;
-    God* mGuide = nullptr;                    // the tutorial's guide
+    God* mGuide = nullptr; // the tutorial's guide
     int32_t mIdleTargets = 0;
     int32_t mIdleUpdates = 0;
     bool mIdleGlowDone = false;
     GameButton* mLeaveButton = nullptr;
     GameButton* mLeaveCaveButton = nullptr;
     GameButton* mResetButton = nullptr;
-    GameButton* mHintButton = nullptr;        // null for an expert player
-    GameButton* mUndoButton = nullptr;        // null for an expert player
+    GameButton* mHintButton = nullptr; // null for an expert player
+    GameButton* mUndoButton = nullptr; // null for an expert player
     GameButton* mMenuButton = nullptr;
     int32_t mLastClickX = -1;
     int32_t mLastClickY = -1;
     bool mSpaceDown = false;
-    Quib::MemoryImage* mSnapshot = nullptr;   // the finished board for the results screen
+    Quib::MemoryImage* mSnapshot = nullptr; // the finished board for the results screen
     double mPauseFade = 0.0;
-    std::vector<Mozar::Move> mMoves;          // oldest first
+    std::vector<Mozar::Move> mMoves; // oldest first
     int32_t mLastPosition = -1;
     bool mMovesMaxed = false;
     bool mIsTutorial = false;
@@ -89,7 +89,7 @@ public:
     int32_t mNextShine = 0;
     double mShine = 1.0;
     int32_t mStartCountdown = -1;
-    int32_t mPuzzleIndex = -1;                // the puzzle's place in its level
+    int32_t mPuzzleIndex = -1; // the puzzle's place in its level
 
     explicit GameScreen(GameApp* theApp);
     ~GameScreen() override;

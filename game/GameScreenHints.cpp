@@ -97,11 +97,20 @@ void GameScreen::ShowClickFeedback(int32_t theRow, int32_t theCol, int32_t theRe
 {
     int32_t aHint;
     switch (theResult) {
-    case 1: aHint = HINT_FIXED_TILE; break;
-    case 2: aHint = HINT_NOTHING_STOPS; break;
-    case 3: aHint = mGrid->HasTile(theRow, theCol) ? HINT_BLOCKED_TILE : HINT_UNREACHABLE; break;
-    case 4: aHint = HINT_STICKY_TILE; break;
-    default: return;
+    case 1:
+        aHint = HINT_FIXED_TILE;
+        break;
+    case 2:
+        aHint = HINT_NOTHING_STOPS;
+        break;
+    case 3:
+        aHint = mGrid->HasTile(theRow, theCol) ? HINT_BLOCKED_TILE : HINT_UNREACHABLE;
+        break;
+    case 4:
+        aHint = HINT_STICKY_TILE;
+        break;
+    default:
+        return;
     }
     ShowHintAtCell(theRow, theCol, GetHintTail(theRow, theCol), aHint, true);
 }
@@ -109,9 +118,8 @@ void GameScreen::ShowClickFeedback(int32_t theRow, int32_t theCol, int32_t theRe
 void GameScreen::ShowNoTilesHint()
 {
     ForgetEndedHint();
-    if (mUpdateCount > kQuietUpdates
-        && !(mHintId != -1 && mHintX == kNoTilesX && mHintY == kNoTilesY
-             && mHintText == gHintTexts[HINT_NO_TILES_LEFT])) {
+    if (mUpdateCount > kQuietUpdates &&
+        !(mHintId != -1 && mHintX == kNoTilesX && mHintY == kNoTilesY && mHintText == gHintTexts[HINT_NO_TILES_LEFT])) {
         CancelHint();
         int32_t& aCountdown = mHintDelays[HINT_NO_TILES_LEFT];
         aCountdown--;
@@ -133,28 +141,72 @@ void GameScreen::RunLesson(const Uuid& theUuid)
         return;
     int32_t aLesson = GetTutorialLesson(theUuid);
     switch (aLesson) {
-    case 0: Lesson1(); break;
-    case 1: Lesson2(); break;
-    case 2: Lesson3(); break;
-    case 3: Lesson4(); break;
-    case 4: Lesson5(); break;
-    case 5: Lesson6(); break;
-    case 6: Lesson7(); break;
-    case 7: Lesson8(); break;
-    case 8: ShowTryYourselfMessage(); break;
+    case 0:
+        Lesson1();
+        break;
+    case 1:
+        Lesson2();
+        break;
+    case 2:
+        Lesson3();
+        break;
+    case 3:
+        Lesson4();
+        break;
+    case 4:
+        Lesson5();
+        break;
+    case 5:
+        Lesson6();
+        break;
+    case 6:
+        Lesson7();
+        break;
+    case 7:
+        Lesson8();
+        break;
+    case 8:
+        ShowTryYourselfMessage();
+        break;
     // Outside the tutorial a bubble lasts until the next tick after the click's wait.
-    default: CancelHint(); break;
+    default:
+        CancelHint();
+        break;
     }
 }
 
-void GameScreen::Lesson1() { RunScriptedLesson(0); }
-void GameScreen::Lesson2() { RunScriptedLesson(1); }
-void GameScreen::Lesson3() { RunScriptedLesson(2); }
-void GameScreen::Lesson4() { RunScriptedLesson(3); }
-void GameScreen::Lesson5() { RunScriptedLesson(4); }
-void GameScreen::Lesson6() { RunScriptedLesson(5); }
-void GameScreen::Lesson7() { RunScriptedLesson(6); }
-void GameScreen::Lesson8() { RunScriptedLesson(7); }
+void GameScreen::Lesson1()
+{
+    RunScriptedLesson(0);
+}
+void GameScreen::Lesson2()
+{
+    RunScriptedLesson(1);
+}
+void GameScreen::Lesson3()
+{
+    RunScriptedLesson(2);
+}
+void GameScreen::Lesson4()
+{
+    RunScriptedLesson(3);
+}
+void GameScreen::Lesson5()
+{
+    RunScriptedLesson(4);
+}
+void GameScreen::Lesson6()
+{
+    RunScriptedLesson(5);
+}
+void GameScreen::Lesson7()
+{
+    RunScriptedLesson(6);
+}
+void GameScreen::Lesson8()
+{
+    RunScriptedLesson(7);
+}
 
 void GameScreen::RunScriptedLesson(int32_t theLesson)
 {
@@ -190,8 +242,8 @@ void GameScreen::UpdateHintButtons()
     // The glue warning comes once per player, hints or not.
     if (mGrid->mHasSticky && aUser != nullptr && !aUser->mHintsSeen[kStickyFlag]) {
         bool anExpert = aUser->mExpertMode;
-        ShowMessage(mApp, 260, 200, "Sticky Spots",
-                    gHintTexts[anExpert ? HINT_STICKY_SPOTS_EXPERT : HINT_STICKY_SPOTS], 0, -60);
+        ShowMessage(mApp, 260, 200, "Sticky Spots", gHintTexts[anExpert ? HINT_STICKY_SPOTS_EXPERT : HINT_STICKY_SPOTS],
+                    0, -60);
         aUser->mHintsSeen[kStickyFlag] = true;
     }
     // UNDO glows while the pointer rests on the tile whose pull would take the last shot back.
@@ -199,7 +251,7 @@ void GameScreen::UpdateHintButtons()
         return;
     int32_t aCol, aRow, aDir, anIndex;
     mGrid->GetCursor(aCol, aRow);
-    if (mGrid->FindAimToPull(aRow, aCol, mTileMaster->GetSide(), aDir, anIndex) && mGrid->GetPullPosition() >= 0
-        && IsUndoOfLastMove(aRow, aCol))
+    if (mGrid->FindAimToPull(aRow, aCol, mTileMaster->GetSide(), aDir, anIndex) && mGrid->GetPullPosition() >= 0 &&
+        IsUndoOfLastMove(aRow, aCol))
         mUndoButton->SetGlow(true, 1, false, 30, 17);
 }

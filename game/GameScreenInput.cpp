@@ -150,4 +150,4 @@ void GameScreen::MouseRelease(int x, int y)
     Quib::Widget::MouseRelease(x, y);
 }
 
-void GameScreen::MouseDrag(int /*x*/, int /*y*/) {}
+void GameScreen::MouseDrag(int /*x*/, int /*y*/) { }

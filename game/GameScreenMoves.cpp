@@ -22,8 +22,8 @@ std::string FormatMoveListText(const std::vector<Mozar::Move>& theMoves, int32_t
     return aText;
 }
 
-bool ParseMoveListText(const std::string& theText, int32_t theRows, int32_t theCols,
-                       std::vector<Mozar::Move>& theMoves, int32_t& theLastPosition)
+bool ParseMoveListText(const std::string& theText, int32_t theRows, int32_t theCols, std::vector<Mozar::Move>& theMoves,
+                       int32_t& theLastPosition)
 {
     if (theText.empty()) {
         theMoves.clear();
@@ -125,11 +125,20 @@ void GameScreen::UndoLastMove()
         mTileMaster->SetAim(aMove.mEdge, aMove.mDirection);
     bool aDone = false;
     switch (aMove.mKind) {
-    case Mozar::MOVE_ADD: aDone = mGrid->Pull(false, true); break;
-    case Mozar::MOVE_REMOVE: aDone = mGrid->PutBackTile(aMove.mPosition); break;
-    case Mozar::MOVE_BOUNCE: aDone = mGrid->Shoot(false); break;
-    case Mozar::MOVE_FLYTHROUGH: aDone = mGrid->ReverseFlyThrough(); break;
-    default: break;
+    case Mozar::MOVE_ADD:
+        aDone = mGrid->Pull(false, true);
+        break;
+    case Mozar::MOVE_REMOVE:
+        aDone = mGrid->PutBackTile(aMove.mPosition);
+        break;
+    case Mozar::MOVE_BOUNCE:
+        aDone = mGrid->Shoot(false);
+        break;
+    case Mozar::MOVE_FLYTHROUGH:
+        aDone = mGrid->ReverseFlyThrough();
+        break;
+    default:
+        break;
     }
     // A refused undo (the board already solved while its last tile flies in, or the spare tile
     // still in the air) keeps its record: dropping it would leave move lists that no longer
@@ -172,8 +181,8 @@ void GameScreen::SaveProgress()
     std::string aMoves = mGrid->GetMovesText();
     if (aMoves.empty())
         return;
-    mApp->mMaxedScores->SetHistory(aUser->mId, mGrid->GetUuid(), aMoves, mGrid->GetBoardStateText(),
-                                   GetMoveListText(), std::to_string(mGrid->GetPlayTime()), false);
+    mApp->mMaxedScores->SetHistory(aUser->mId, mGrid->GetUuid(), aMoves, mGrid->GetBoardStateText(), GetMoveListText(),
+                                   std::to_string(mGrid->GetPlayTime()), false);
 }
 
 void GameScreen::RestoreProgress(bool theContinue)
@@ -190,11 +199,10 @@ void GameScreen::RestoreProgress(bool theContinue)
         HistoryRecord aSaved = *aRecord;
         std::vector<Mozar::Move> aGridMoves, aListMoves;
         int32_t aPosition;
-        bool aGood = Mozar::ParseMoveText(aSaved.mMoves, mGrid->GetNumRows(), mGrid->GetNumCols(), aGridMoves)
-                     && ParseMoveListText(aSaved.mUndoMoves, mGrid->GetNumRows(), mGrid->GetNumCols(), aListMoves,
-                                          aPosition)
-                     && aGridMoves == aListMoves && IsBoardStateText(aSaved.mBoardState)
-                     && IsDecimalText(aSaved.mPlayTime);
+        bool aGood =
+            Mozar::ParseMoveText(aSaved.mMoves, mGrid->GetNumRows(), mGrid->GetNumCols(), aGridMoves) &&
+            ParseMoveListText(aSaved.mUndoMoves, mGrid->GetNumRows(), mGrid->GetNumCols(), aListMoves, aPosition) &&
+            aGridMoves == aListMoves && IsBoardStateText(aSaved.mBoardState) && IsDecimalText(aSaved.mPlayTime);
         if (aGood) {
             mGrid->RemoveLooseTiles();
             mGrid->RestoreBoardState(aSaved.mBoardState);

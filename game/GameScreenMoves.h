@@ -19,8 +19,8 @@ std::string FormatMoveListText(const std::vector<Mozar::Move>& theMoves, int32_t
 // player's file, so every part is checked first: the position must be "-1" or a row or column
 // of the board and the moves must read whole and valid (ParseMoveText). False, changing nothing,
 // when anything is wrong. An empty text gives no moves and position 0.
-bool ParseMoveListText(const std::string& theText, int32_t theRows, int32_t theCols,
-                       std::vector<Mozar::Move>& theMoves, int32_t& theLastPosition);
+bool ParseMoveListText(const std::string& theText, int32_t theRows, int32_t theCols, std::vector<Mozar::Move>& theMoves,
+                       int32_t& theLastPosition);
 
 // Whether the tile at (theRow, theCol) is the one the last move (a shot) put there: a lane runs
 // clear from the tile back to an edge, and it is the lane of that shot. The first tile of a clear

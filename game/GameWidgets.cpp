@@ -13,8 +13,7 @@ namespace {
 // The application of the widget's manager, which plays the buttons' sounds; null outside one.
 Quib::QuibApp* ManagerApp(const Quib::Widget& theWidget)
 {
-    return theWidget.mWidgetManager != nullptr ? dynamic_cast<Quib::QuibApp*>(theWidget.mWidgetManager->mApp)
-                                               : nullptr;
+    return theWidget.mWidgetManager != nullptr ? dynamic_cast<Quib::QuibApp*>(theWidget.mWidgetManager->mApp) : nullptr;
 }
 
 } // namespace
@@ -23,8 +22,7 @@ Quib::QuibApp* ManagerApp(const Quib::Widget& theWidget)
 
 GameButton::GameButton(Quib::Image* theComponentImage, int theId, Quib::ButtonListener* theListener)
     : DialogButton(theComponentImage, theId, theListener)
-{
-}
+{ }
 
 GameButton::~GameButton() = default;
 
@@ -109,8 +107,7 @@ void GameButton::Draw(Quib::Graphics* g)
 
 ScrollArrowButton::ScrollArrowButton(int theId, Quib::Image* theArrowImage, Quib::ButtonListener* theListener)
     : ScrollbuttonWidget(theId, theListener), mArrowImage(theArrowImage)
-{
-}
+{ }
 
 void ScrollArrowButton::Draw(Quib::Graphics* g)
 {
@@ -264,9 +261,9 @@ void FadeOverlay::Draw(Quib::Graphics* g)
 
 // ---- Link with shadow ------------------------------------------------------------------------------------------
 
-CenteredLinkWidget::CenteredLinkWidget(int theId, Quib::ButtonListener* theListener) : HyperlinkWidget(theId, theListener)
-{
-}
+CenteredLinkWidget::CenteredLinkWidget(int theId, Quib::ButtonListener* theListener)
+    : HyperlinkWidget(theId, theListener)
+{ }
 
 void CenteredLinkWidget::Draw(Quib::Graphics* g)
 {

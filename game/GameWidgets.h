@@ -15,13 +15,13 @@ class GameApp;
 // A dialog button whose transparent pixels do not catch the pointer.
 class GameButton : public Quib::DialogButton {
 public:
-    int32_t mPressSound = -1;   // SoundId on a press; -1 none
-    int32_t mHoverSound = -1;   // SoundId when the pointer enters; -1 none
-    int32_t mGlowCounter = 0;   // updates counted: the glow's phase
+    int32_t mPressSound = -1; // SoundId on a press; -1 none
+    int32_t mHoverSound = -1; // SoundId when the pointer enters; -1 none
+    int32_t mGlowCounter = 0; // updates counted: the glow's phase
     bool mGlowOn = false;
-    int32_t mGlowCycles = -1;   // pulses left; -1 endless
+    int32_t mGlowCycles = -1; // pulses left; -1 endless
     bool mGlowAdditive = false;
-    int32_t mGlowPeriod = 100;  // updates per pulse
+    int32_t mGlowPeriod = 100; // updates per pulse
 
     GameButton(Quib::Image* theComponentImage, int theId, Quib::ButtonListener* theListener);
     ~GameButton() override;
@@ -48,7 +48,7 @@ public:
 // A scroll bar's arrow drawn as a picture stretched over the button (one pixel down-right while pressed).
 class ScrollArrowButton : public Quib::ScrollbuttonWidget {
 public:
-    Quib::Image* mArrowImage = nullptr;  // not owned; may be null
+    Quib::Image* mArrowImage = nullptr; // not owned; may be null
 
     ScrollArrowButton(int theId, Quib::Image* theArrowImage, Quib::ButtonListener* theListener);
 
@@ -57,8 +57,8 @@ public:
 
 class GameScrollbar : public Quib::ScrollbarWidget {
 public:
-    Quib::Image* mTrackImage = nullptr;      // not owned; nine-part box
-    Quib::Image* mThumbImage = nullptr;      // not owned; nine-part box
+    Quib::Image* mTrackImage = nullptr;         // not owned; nine-part box
+    Quib::Image* mThumbImage = nullptr;         // not owned; nine-part box
     ScrollCommandListener* mCommands = nullptr; // not owned; may be null
 
     GameScrollbar(int theId, Quib::Image* theTrack, Quib::Image* theThumb, Quib::Image* theUpArrow,
@@ -76,7 +76,7 @@ public:
 class FadeOverlay : public Quib::Widget {
 public:
     GameApp* mApp;
-    Quib::Image* mImage;   // owned; null once freed
+    Quib::Image* mImage; // owned; null once freed
     int32_t mStep;
     int32_t mAlpha = 255;
 

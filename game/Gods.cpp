@@ -14,6 +14,7 @@
 
 // ---- Tables ---------------------------------------------------------------------------------------
 
+// clang-format off
 const GodFrameStep gGodFrameScripts[kGodScriptCount][kGodScriptLength] = {
     {{2, 10}, {0, 30}, {2, 10}, {3, 100}, {-1, 0}},
     {{2, 10}, {1, 30}, {-1, 0}},
@@ -21,6 +22,7 @@ const GodFrameStep gGodFrameScripts[kGodScriptCount][kGodScriptLength] = {
     {{2, 8}, {3, 20}, {2, 8}, {1, 100}, {-1, 0}},
     {{0, 30}, {1, 30}, {2, 10}, {-1, 0}},
 };
+// clang-format on
 
 // Each god: the complaint when poked, the first welcome, the welcome back, six idle remarks. Every
 // line must fit the bubble: at most five lines of 125 pixels in the speech font.
@@ -128,7 +130,7 @@ const char* const gGodSpeech[kGodCount * kSpeechLinesPerGod] = {
 };
 
 const Quib::Point gStoryPortraitOffsets[kGodCount + 1] = {
-    {-5, -50}, {0, -160}, {-15, -180}, {10, -210}, {-5, -210}, {-40, -190},
+    {-5, -50},   {0, -160},   {-15, -180}, {10, -210},  {-5, -210}, {-40, -190},
     {-15, -220}, {-35, -190}, {-45, -220}, {-50, -180}, {15, 5},
 };
 
@@ -563,14 +565,9 @@ void God::DrawScene(Quib::Graphics* g)
 // ---- Story panel ----------------------------------------------------------------------------------
 
 StoryPanel::StoryPanel(GameApp* theApp, int32_t theSpeaker, int32_t theY, double theDelay, int32_t thePanelNumber)
-    : mY(theY),
-      mApp(theApp),
-      mSpeaker(ClampGodIndex(theSpeaker)),
-      mDelay(theDelay),
-      mGod(new God(theApp, mSpeaker, nullptr, GREETING_IDLE)),
-      mWorkImage(new Quib::MemoryImage(theApp)),
-      mFrameImage(nullptr),
-      mPanelNumber(thePanelNumber)
+    : mY(theY), mApp(theApp), mSpeaker(ClampGodIndex(theSpeaker)), mDelay(theDelay),
+      mGod(new God(theApp, mSpeaker, nullptr, GREETING_IDLE)), mWorkImage(new Quib::MemoryImage(theApp)),
+      mFrameImage(nullptr), mPanelNumber(thePanelNumber)
 {
     mWorkImage->Create(160, 160);
     if (Quib::Image* aFrame = theApp->GetImage(IMAGE_STORYFRAME))

@@ -40,8 +40,8 @@ enum GodGreeting : int32_t {
 };
 
 struct GodFrameStep {
-    int32_t mFrame;     // head frame 0 to 3; -1 ends the script
-    int32_t mDuration;  // half the updates the frame shows
+    int32_t mFrame;    // head frame 0 to 3; -1 ends the script
+    int32_t mDuration; // half the updates the frame shows
 };
 
 inline constexpr int32_t kGodScriptCount = 5;
@@ -57,7 +57,7 @@ extern const Quib::Point gStoryPortraitOffsets[kGodCount + 1];
 // The text a god says in a bubble; the bubble's owner is the screen that shows it.
 class GodSpeechBubble {
 public:
-    static constexpr int32_t kDuration = 1000;     // updates a line lasts, fades included
+    static constexpr int32_t kDuration = 1000; // updates a line lasts, fades included
     static constexpr int32_t kFirstPause = 100;
     static constexpr int32_t kPauseBetweenLines = 500;
 
@@ -74,7 +74,7 @@ public:
 
     GameApp* mApp;
     int32_t mGodIndex;
-    Quib::Widget* mOwner;  // not owned
+    Quib::Widget* mOwner; // not owned
     int32_t mLine = -1;
     int32_t mNextLine = SPEECH_FIRST_IDLE;
     int32_t mPhase = 0;
@@ -105,17 +105,17 @@ public:
 
     GameApp* mApp;
     int32_t mTick = 0;
-    GodSpeechBubble* mBubble = nullptr;  // owned
-    double mSway = 0.0;                  // the head's tilt, radians
+    GodSpeechBubble* mBubble = nullptr; // owned
+    double mSway = 0.0;                 // the head's tilt, radians
     double mSwaySpeed = 0.0008;
     int32_t mGodIndex;
-    int32_t mScript = 0;                 // -1 none
+    int32_t mScript = 0; // -1 none
     int32_t mScriptCounter = 0;
     int32_t mScriptStep = 0;
     int32_t mFrame = 2;
     int32_t mFade = 255;
     int32_t mPreviousFrame = 2;
-    int32_t mFlash = -1;                 // Jupiter's bolt, 0 to 100; -1 none
+    int32_t mFlash = -1; // Jupiter's bolt, 0 to 100; -1 none
     double mFlashAngle = 1.5;
 
 private:
@@ -140,12 +140,12 @@ public:
     int32_t mY;
     GameApp* mApp;
     int32_t mSpeaker;
-    double mDelay;                   // seconds before the portrait shows
-    double mTime = 0.0;              // seconds
+    double mDelay;      // seconds before the portrait shows
+    double mTime = 0.0; // seconds
     std::vector<std::string> mLines;
-    God* mGod;                       // owned, without a bubble
-    Quib::MemoryImage* mWorkImage;   // owned, 160 x 160
-    Quib::MemoryImage* mFrameImage;  // owned, a copy of "storyframe"
+    God* mGod;                      // owned, without a bubble
+    Quib::MemoryImage* mWorkImage;  // owned, 160 x 160
+    Quib::MemoryImage* mFrameImage; // owned, a copy of "storyframe"
     int32_t mPanelNumber;
 };
 

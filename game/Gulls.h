@@ -29,16 +29,16 @@ public:
     void Draw(Quib::Graphics* g) const;
 
     Vector3 mPosition;
-    Vector3 mSteer;            // gathered during a step, cleared at the end of the gull's own update
+    Vector3 mSteer; // gathered during a step, cleared at the end of the gull's own update
     Vector3 mVelocity;
-    AnimationPlayer* mPlayer;  // owned; null without wings
-    double mFlapTimer = 0.0;   // pixels of travel to the next wing beat
+    AnimationPlayer* mPlayer; // owned; null without wings
+    double mFlapTimer = 0.0;  // pixels of travel to the next wing beat
 };
 
 // A crowded gull scatters those around it for a while.
 struct GullAvoider {
-    Gull* mCentre;  // not owned
-    double mTimer;  // seconds left
+    Gull* mCentre; // not owned
+    double mTimer; // seconds left
 };
 
 class GullFlock {
@@ -61,9 +61,9 @@ public:
     void PressPointer(int32_t x, int32_t y);
     void ReleasePointer(int32_t x, int32_t y);
 
-    std::vector<Gull*> mGulls;      // owned, in creation order
+    std::vector<Gull*> mGulls;       // owned, in creation order
     GullAvoider* mAvoider = nullptr; // owned
-    int32_t mLeader;                // the gull count means no leader
+    int32_t mLeader;                 // the gull count means no leader
     double mLeaderTimer = 0.0;
     Vector3 mLeaderTarget;
     bool mAttract = false;

@@ -98,25 +98,62 @@ void HelpDemoBoard::RunScript(int32_t theStep)
         mPointerFlash = 1.0;
     };
     switch (theStep) {
-    case 1: mGrid->SetCursor(6, 6, true); break;
-    case 50: aThrow(true); break;
-    case 75: Glide(6, 5); break;
-    case 100: mGrid->SetCursor(5, 6, true); break;
-    case 150: aThrow(true); break;
-    case 175: Glide(5, 4); break;
-    case 200: mGrid->SetCursor(4, 6, true); break;
-    case 250: aThrow(true); break;
-    case 315: mTileMaster->StartIdleSoon(); break;
-    case 500: aThrow(false); break;
-    case 525: Glide(4, 5); break;
-    case 550: mGrid->SetCursor(5, 6, true); break;
-    case 600: aThrow(false); break;
-    case 625: Glide(5, 6); break;
-    case 650: mGrid->SetCursor(6, 6, true); break;
-    case 700: aThrow(false); break;
-    case 790: mTileMaster->StartIdleSoon(); break;
-    case kScriptLength - 1: mState = HELP_FINISHED; break;
-    default: break;
+    case 1:
+        mGrid->SetCursor(6, 6, true);
+        break;
+    case 50:
+        aThrow(true);
+        break;
+    case 75:
+        Glide(6, 5);
+        break;
+    case 100:
+        mGrid->SetCursor(5, 6, true);
+        break;
+    case 150:
+        aThrow(true);
+        break;
+    case 175:
+        Glide(5, 4);
+        break;
+    case 200:
+        mGrid->SetCursor(4, 6, true);
+        break;
+    case 250:
+        aThrow(true);
+        break;
+    case 315:
+        mTileMaster->StartIdleSoon();
+        break;
+    case 500:
+        aThrow(false);
+        break;
+    case 525:
+        Glide(4, 5);
+        break;
+    case 550:
+        mGrid->SetCursor(5, 6, true);
+        break;
+    case 600:
+        aThrow(false);
+        break;
+    case 625:
+        Glide(5, 6);
+        break;
+    case 650:
+        mGrid->SetCursor(6, 6, true);
+        break;
+    case 700:
+        aThrow(false);
+        break;
+    case 790:
+        mTileMaster->StartIdleSoon();
+        break;
+    case kScriptLength - 1:
+        mState = HELP_FINISHED;
+        break;
+    default:
+        break;
     }
 }
 
@@ -359,11 +396,11 @@ void HelpScreen::Draw(Quib::Graphics* g)
         aText.DrawString("Don't show this screen again.", mDontShowBox->mX + 32, mDontShowBox->mY + 20);
 }
 
-void HelpScreen::CharInput(char /*theChar*/) {}
+void HelpScreen::CharInput(char /*theChar*/) { }
 
 void HelpScreen::OnButtonRelease(int /*theId*/)
 {
     mApp->CloseHelpScreen();
 }
 
-void HelpScreen::OnCheckboxToggled(int /*theId*/, bool /*theChecked*/) {}
+void HelpScreen::OnCheckboxToggled(int /*theId*/, bool /*theChecked*/) { }

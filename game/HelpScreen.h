@@ -37,7 +37,7 @@ public:
     HelpBoard(GameApp* theApp, int32_t theState);
 
     GameApp* mApp;
-    double mCover = 200.0;          // how dark the help screen draws over the board, 0 to 200
+    double mCover = 200.0; // how dark the help screen draws over the board, 0 to 200
     int32_t mState;
 
 protected:
@@ -91,9 +91,9 @@ public:
     std::string mLevelPath = "levels//helpscreen.txt";
     bool mHasLevel = false;
     int32_t mFadeAlpha = 0;
-    int32_t mFadePhase = 0;         // 0 none, 2 fading out, 1 fading back in
+    int32_t mFadePhase = 0; // 0 none, 2 fading out, 1 fading back in
     int32_t mSolvedWait = 0;
-    int32_t mTurnUpdates = 0;       // updates of this turn with the board uncovered
+    int32_t mTurnUpdates = 0; // updates of this turn with the board uncovered
 
 private:
     // Loads the level; false (the board stays empty) when it cannot be read.

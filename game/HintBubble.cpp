@@ -109,11 +109,28 @@ bool HintBubbleOverlay::PlaceBubble(const HintBubble& theBubble, int32_t theWidt
 {
     // Tails 0 and 1 put the bubble above the anchor, 2 and 3 below; 0 and 3 reach left of it.
     switch (theBubble.mTail) {
-    case 0: theX = theBubble.mX - theWidth / 2 - 28; theY = theBubble.mY - theHeight; theTextOffset = 45; return true;
-    case 1: theX = theBubble.mX - theWidth / 2 + 28; theY = theBubble.mY - theHeight; theTextOffset = 45; return true;
-    case 2: theX = theBubble.mX - theWidth / 2 + 28; theY = theBubble.mY; theTextOffset = 85; return true;
-    case 3: theX = theBubble.mX - theWidth / 2 - 28; theY = theBubble.mY; theTextOffset = 85; return true;
-    default: return false;
+    case 0:
+        theX = theBubble.mX - theWidth / 2 - 28;
+        theY = theBubble.mY - theHeight;
+        theTextOffset = 45;
+        return true;
+    case 1:
+        theX = theBubble.mX - theWidth / 2 + 28;
+        theY = theBubble.mY - theHeight;
+        theTextOffset = 45;
+        return true;
+    case 2:
+        theX = theBubble.mX - theWidth / 2 + 28;
+        theY = theBubble.mY;
+        theTextOffset = 85;
+        return true;
+    case 3:
+        theX = theBubble.mX - theWidth / 2 - 28;
+        theY = theBubble.mY;
+        theTextOffset = 85;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -132,8 +149,7 @@ void HintBubbleOverlay::Draw(Quib::Graphics* g)
         Quib::Image* aPicture =
             aBubble.mTail >= 0 && aBubble.mTail < 4 ? mApp->GetImage(IMAGE_HINTBUBBLE_NW + aBubble.mTail) : nullptr;
         int32_t aX, aY, anOffset;
-        if (aPicture == nullptr
-            || !PlaceBubble(aBubble, aPicture->GetWidth(), aPicture->GetHeight(), aX, aY, anOffset))
+        if (aPicture == nullptr || !PlaceBubble(aBubble, aPicture->GetWidth(), aPicture->GetHeight(), aX, aY, anOffset))
             continue;
         aPictures.SetColor(Quib::Color(255, 255, 255, aBubble.mAlpha));
         aPictures.DrawImage(aPicture, aX, aY);

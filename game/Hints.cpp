@@ -63,6 +63,7 @@ int32_t HintTailForCell(int32_t theSide, int32_t theRow, int32_t theCol)
             return theRow >= 3 ? 0 : 3;
         return theRow >= 3 ? 1 : 2;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }

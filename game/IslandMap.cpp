@@ -23,10 +23,12 @@
 #include "puzzle/User.h"
 #include "puzzle/UserManager.h"
 
+// clang-format off
 const Quib::Point gTempleMapPositions[kTempleCount] = {
     {300, 277}, {324, 339}, {213, 178}, {518, 187}, {524, 307},
     {353, 154}, {477, 82},  {377, 227}, {138, 69},  {267, 46},
 };
+// clang-format on
 
 const Quib::Point gTempleEffectPositions[kTempleCount] = {
     {337, 317}, {370, 400}, {285, 238}, {593, 245}, {577, 373},
@@ -34,7 +36,8 @@ const Quib::Point gTempleEffectPositions[kTempleCount] = {
 };
 
 const char* const gTempleParticleNames[kTempleCount] = {
-    "DustPuff", "DustPuff", "DustPuff", "DustPuff", "DustPuff", "DustPuff", "DustPuff", "DustPuff", "DustPuff", "DustPuff",
+    "DustPuff", "DustPuff", "DustPuff", "DustPuff", "DustPuff",
+    "DustPuff", "DustPuff", "DustPuff", "DustPuff", "DustPuff",
 };
 
 namespace {
@@ -156,13 +159,9 @@ void IslandMapScreen::Resize(int theX, int theY, int theWidth, int theHeight)
     mBackButton->Resize(theX + 6, theY - 3, 125, aBack != nullptr ? aBack->GetHeight() : 0);
 }
 
-void IslandMapScreen::KeyDown(int)
-{
-}
+void IslandMapScreen::KeyDown(int) { }
 
-void IslandMapScreen::KeyUp(int)
-{
-}
+void IslandMapScreen::KeyUp(int) { }
 
 void IslandMapScreen::MouseMove(int x, int y)
 {
@@ -326,7 +325,8 @@ void IslandMapScreen::Draw(Quib::Graphics* g)
         g->DrawImage(mApp->GetImage(IMAGE_TEMPLETUTORIAL + i), gTempleMapPositions[i].mX, gTempleMapPositions[i].mY,
                      GetTempleHalf(i, isCompleted));
         if (aState == TEMPLE_PERFECT && i > 0)
-            g->DrawImage(mApp->GetImage(IMAGE_MEDAL), gTempleEffectPositions[i].mX - 3, gTempleEffectPositions[i].mY - 10);
+            g->DrawImage(mApp->GetImage(IMAGE_MEDAL), gTempleEffectPositions[i].mX - 3,
+                         gTempleEffectPositions[i].mY - 10);
     }
 
     double aPulse = (std::sin(mPulsePhase) + 1.0) * 0.5;

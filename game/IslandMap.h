@@ -34,18 +34,18 @@ extern const Quib::Point gTempleEffectPositions[kTempleCount];
 extern const char* const gTempleParticleNames[kTempleCount];
 
 enum TempleState : int32_t {
-    TEMPLE_LOCKED = 0,     // closed: no click area, no sprite
-    TEMPLE_OPENING = 1,    // opened since the last visit: the opening effect runs
-    TEMPLE_NEW = 2,        // open and never entered (also Jupiter's while closed)
-    TEMPLE_VISITED = 3,    // entered, not all solved
-    TEMPLE_COMPLETED = 4,  // all solved
-    TEMPLE_PERFECT = 5,    // all solved at the best known counts
+    TEMPLE_LOCKED = 0,    // closed: no click area, no sprite
+    TEMPLE_OPENING = 1,   // opened since the last visit: the opening effect runs
+    TEMPLE_NEW = 2,       // open and never entered (also Jupiter's while closed)
+    TEMPLE_VISITED = 3,   // entered, not all solved
+    TEMPLE_COMPLETED = 4, // all solved
+    TEMPLE_PERFECT = 5,   // all solved at the best known counts
 };
 
 class IslandMapScreen : public ScreenWithControls, public Quib::ButtonListener {
 public:
-    static constexpr int32_t kPanelDelay = 20;     // updates of rest before the panel changes
-    static constexpr int32_t kChimeDelay = 50;     // updates of rest before the chime
+    static constexpr int32_t kPanelDelay = 20;         // updates of rest before the panel changes
+    static constexpr int32_t kChimeDelay = 50;         // updates of rest before the chime
     static constexpr double kOpeningSpriteDelay = 1.1; // seconds before an opening temple appears
 
     explicit IslandMapScreen(GameApp* theApp);
@@ -68,28 +68,28 @@ public:
     Quib::Rect GetTempleHalf(int32_t theTemple, bool theCompleted) const;
 
     GameApp* mApp;
-    std::vector<Quib::ButtonWidget*> mTempleButtons;  // owned; null where there is no click area
+    std::vector<Quib::ButtonWidget*> mTempleButtons; // owned; null where there is no click area
     std::vector<TempleState> mTempleStates;
-    GameButton* mBackButton;                          // owned
-    TempleInfoPanel* mInfoPanel;                      // owned
+    GameButton* mBackButton;     // owned
+    TempleInfoPanel* mInfoPanel; // owned
     int32_t mPanelTemple = -1;
     int32_t mHoverTemple = -1;
     int32_t mHoverTicks = 0;
     bool mHasNewTemple = false;
     double mPulsePhase = 0.0;
-    Quib::MemoryImage* mMapImage;                     // owned: sky, island, entered temples, sea and smoke
-    std::vector<ParticleEmitter*> mOpeningEffects;    // owned
+    Quib::MemoryImage* mMapImage;                  // owned: sky, island, entered temples, sea and smoke
+    std::vector<ParticleEmitter*> mOpeningEffects; // owned
     int32_t mSeaFrame = 0;
     int32_t mSmokeFrame = 0;
-    double mFrameFade = 1.0;                          // 1 commits frame 0 at the first update
+    double mFrameFade = 1.0; // 1 commits frame 0 at the first update
     int32_t mLightningBolt = 0;
-    double mLightningTimer = 0.0;                     // > 0: seconds to the next strike; < 0: flash left
+    double mLightningTimer = 0.0; // > 0: seconds to the next strike; < 0: flash left
     double mTime = 0.0;
     int32_t mNextCryA = 0;
     int32_t mNextCryB = 0;
     int32_t mSurfToggle = 0;
     double mGlow[kTempleCount] = {};
-    GullFlock* mGulls;                                // owned
+    GullFlock* mGulls; // owned
     int32_t mCompletedCount = 0;
 
 private:

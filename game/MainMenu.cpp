@@ -89,7 +89,7 @@ MainMenu::MainMenu(const ZoMainMenuInfo& theInfo) : ZoMainMenu(theInfo)
         int mX;
         int mY;
     } kSparks[] = {
-        {aSpark, 619, 73}, {aSpark, 369, 307}, {aSpark, 419, 220},
+        {aSpark, 619, 73},  {aSpark, 369, 307},      {aSpark, 419, 220},
         {aSpark, 406, 192}, {aSmallSpark, 374, 156}, {aSmallSpark, 369, 333},
     };
     for (const auto& aSpot : kSparks) {

@@ -16,9 +16,9 @@ public:
     static constexpr int kProfileLinkId = 101;
     static constexpr int kProfileHoverId = 100;
 
-    CenteredLinkWidget* mProfileLink = nullptr;  // owned
-    SpriteList mSprites;                         // owned
-    int32_t mFaceShown = -1;                     // ImageId; -1 none
+    CenteredLinkWidget* mProfileLink = nullptr; // owned
+    SpriteList mSprites;                        // owned
+    int32_t mFaceShown = -1;                    // ImageId; -1 none
     int32_t mFaceWanted = -1;
     double mFaceAlpha = 0;
 

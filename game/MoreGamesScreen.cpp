@@ -11,8 +11,10 @@
 #include "game/ResourceTables.h"
 
 namespace {
-const Quib::Rect kAdPlaces[MoreGamesScreen::kAdCount] = {
-    {57, 107, 250, 150}, {333, 107, 250, 150}, {57, 276, 250, 150}, {333, 276, 250, 150}};
+const Quib::Rect kAdPlaces[MoreGamesScreen::kAdCount] = {{57, 107, 250, 150},
+                                                         {333, 107, 250, 150},
+                                                         {57, 276, 250, 150},
+                                                         {333, 276, 250, 150}};
 }
 
 MoreGamesScreen::MoreGamesScreen(GameApp* theApp) : mApp(theApp)

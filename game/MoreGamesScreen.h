@@ -21,9 +21,9 @@ public:
     GameApp* mApp;
     // One per advertisement slot, behind the screen so that they show through its openings; a
     // slot without an advertisement is a disabled, empty button.
-    Quib::MoreGamesButton* mAdButtons[kAdCount] = {};  // owned
-    GameButton* mBackButton = nullptr;                 // owned, id 0
-    std::vector<Quib::MoreGamesAd> mAds;               // the buttons show these
+    Quib::MoreGamesButton* mAdButtons[kAdCount] = {}; // owned
+    GameButton* mBackButton = nullptr;                // owned, id 0
+    std::vector<Quib::MoreGamesAd> mAds;              // the buttons show these
 
     explicit MoreGamesScreen(GameApp* theApp);
     ~MoreGamesScreen() override;

@@ -186,9 +186,7 @@ void GameApp::ShowOptions()
 
 // ---- Credits -----------------------------------------------------------------------------------------------
 
-CreditsDialog::CreditsDialog(const ZoCreditsInfo& theInfo, GameApp* theApp) : ZoCreditsDialog(theInfo), mApp(theApp)
-{
-}
+CreditsDialog::CreditsDialog(const ZoCreditsInfo& theInfo, GameApp* theApp) : ZoCreditsDialog(theInfo), mApp(theApp) { }
 
 void CreditsDialog::Move(int theX, int theY)
 {
@@ -236,8 +234,7 @@ void GameApp::ShowCredits()
 GameUpdateCheckDialog::GameUpdateCheckDialog(GameApp* theApp, Quib::Image* theComponentImage,
                                              Quib::Image* theButtonImage, Quib::Image* theProgressImage, int theId)
     : UpdateCheckDialog(theComponentImage, theButtonImage, theProgressImage, theId), mApp(theApp)
-{
-}
+{ }
 
 void GameUpdateCheckDialog::Move(int theX, int theY)
 {
@@ -254,9 +251,9 @@ void GameUpdateCheckDialog::Draw(Quib::Graphics* g)
 
 void GameApp::ShowUpdateCheckWaitDialog()
 {
-    auto* aDialog = new GameUpdateCheckDialog(this, ZoApp::GetImage(IMAGE_DIALOG),
-                                              ZoApp::GetImage(IMAGE_DIALOG_BUTTON_COMPONENTS),
-                                              ZoApp::GetImage(IMAGE_WAITBAR), DIALOG_UPDATE_WAIT);
+    auto* aDialog =
+        new GameUpdateCheckDialog(this, ZoApp::GetImage(IMAGE_DIALOG), ZoApp::GetImage(IMAGE_DIALOG_BUTTON_COMPONENTS),
+                                  ZoApp::GetImage(IMAGE_WAITBAR), DIALOG_UPDATE_WAIT);
     SetGameInsets(aDialog);
     aDialog->mProgressBottomMargin = 80;
     SetupCentredDialog(this, aDialog, 420);

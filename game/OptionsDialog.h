@@ -10,8 +10,8 @@ class OptionsDialog : public ZoOptionsDialog {
 public:
     enum { ID_HOW_TO_PLAY = 500, ID_MAIN_MENU = 501 };
 
-    Quib::DialogButton* mHowToPlayButton = nullptr;  // owned
-    Quib::DialogButton* mMainMenuButton = nullptr;   // owned; only when opened from a puzzle
+    Quib::DialogButton* mHowToPlayButton = nullptr; // owned
+    Quib::DialogButton* mMainMenuButton = nullptr;  // owned; only when opened from a puzzle
     bool mFromGame = false;
 
     OptionsDialog(const ZoOptionsInfo& theInfo, bool theFromGame);

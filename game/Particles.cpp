@@ -122,22 +122,10 @@ ParticleType::ParticleType(const char* theName, Quib::Image* theImage, int32_t t
                            bool theFade, double theFadeStart, int32_t theDrawMode, const Vector3& theAcceleration,
                            double theCurl, double theThrust, double theDragX, double theDragY, double theDrag,
                            double theLife)
-    : mFrameCount(std::max(1, theFrameCount)),
-      mAnimMode(theAnimMode),
-      mRandomStartFrame(theRandomStartFrame),
-      mFrameRate(theFrameRate),
-      mRandomAngle(theRandomAngle),
-      mSpin(theSpin),
-      mFade(theFade),
-      mFadeStart(theFadeStart),
-      mDrawMode(theDrawMode),
-      mLife(theLife),
-      mAcceleration(theAcceleration),
-      mCurl(theCurl),
-      mThrust(theThrust),
-      mDragX(theDragX),
-      mDragY(theDragY),
-      mDrag(theDrag)
+    : mFrameCount(std::max(1, theFrameCount)), mAnimMode(theAnimMode), mRandomStartFrame(theRandomStartFrame),
+      mFrameRate(theFrameRate), mRandomAngle(theRandomAngle), mSpin(theSpin), mFade(theFade), mFadeStart(theFadeStart),
+      mDrawMode(theDrawMode), mLife(theLife), mAcceleration(theAcceleration), mCurl(theCurl), mThrust(theThrust),
+      mDragX(theDragX), mDragY(theDragY), mDrag(theDrag)
 {
     CopyName(mName, theName);
     std::vector<int32_t> aFrames;
@@ -145,8 +133,8 @@ ParticleType::ParticleType(const char* theName, Quib::Image* theImage, int32_t t
     aFrames.insert(aFrames.end(), size_t(mFrameCount), 1);
     int32_t aWidth = theImage != nullptr ? theImage->GetWidth() : 0;
     int32_t aHeight = theImage != nullptr ? theImage->GetHeight() : 0;
-    mFrames = ZoAnimationHelper::CreateSequenceFromStrip(theImage, aFrames.data(), aWidth / (2 * mFrameCount),
-                                                         aHeight / 2);
+    mFrames =
+        ZoAnimationHelper::CreateSequenceFromStrip(theImage, aFrames.data(), aWidth / (2 * mFrameCount), aHeight / 2);
     // A type that lives no time has no span to stretch its animation over.
     if (mAnimMode != PARTICLE_ANIM_FIRST_FRAME && mFrameRate == 0.0 && mLife > 0.0)
         mFrameRate = mFrameCount / mLife;
@@ -186,7 +174,8 @@ void Particle::Update(const ParticleType* theType, double theTimeStep)
         return;
     }
     mVelocity += theTimeStep * theType->mAcceleration;
-    if ((theType->mCurl > 0.0 || theType->mThrust > 0.0) && mVelocity.x * mVelocity.x + mVelocity.y * mVelocity.y > 0.0) {
+    if ((theType->mCurl > 0.0 || theType->mThrust > 0.0) &&
+        mVelocity.x * mVelocity.x + mVelocity.y * mVelocity.y > 0.0) {
         Vector3 aHeading = mVelocity.Normalized();
         mVelocity += (theTimeStep * theType->mThrust) * aHeading;
         mVelocity.x += -aHeading.y * (theTimeStep * theType->mCurl);
@@ -241,8 +230,8 @@ void Particle::Draw(Quib::Graphics* g, bool is3D, const ParticleType* theType, c
     int32_t aX = int32_t(mPosition.x);
     int32_t aY = int32_t(mPosition.y);
     if (theType->mFade) {
-        g->SetColor(Quib::Color(theColor.mRed, theColor.mGreen, theColor.mBlue,
-                                FadeAlpha(theType, mAge, theColor.mAlpha)));
+        g->SetColor(
+            Quib::Color(theColor.mRed, theColor.mGreen, theColor.mBlue, FadeAlpha(theType, mAge, theColor.mAlpha)));
     }
     if (theType->mFrames == nullptr || theType->mFrames->GetCount() == 0)
         return;
@@ -263,10 +252,7 @@ void Particle::Draw(Quib::Graphics* g, bool is3D, const ParticleType* theType, c
 ParticleEmitter::ParticleEmitter(Quib::MersenneTwister& theGenerator, const EmitterType* theEmitterType,
                                  const ParticleType* theParticleType, const Quib::Color& theColor,
                                  const Vector3& thePosition, const Vector3& theVelocity)
-    : mEmitterType(theEmitterType),
-      mParticleType(theParticleType),
-      mPosition(thePosition),
-      mVelocity(theVelocity),
+    : mEmitterType(theEmitterType), mParticleType(theParticleType), mPosition(thePosition), mVelocity(theVelocity),
       mColor(theColor)
 {
     int32_t aCount = std::max(0, theEmitterType->mMaxParticles);
@@ -438,18 +424,20 @@ EmitterType* MakeEmitterType(const EmitterRow& theRow)
     return aType;
 }
 
-const EmitterRow kBloom = {"Bloom", 100, 1500, 0.0, EMIT_OUTWARD, {5, 1, 0}, {0, 0, 0}, {0.05, 0.05, 0}, 150, 300, 0.2, 0.5};
-const EmitterRow kRumble = {"Rumble", 20, 20, 0.0, EMIT_OUTWARD, {5, 1, 0}, {0, 0, 0}, {0.05, 0.05, 0}, 100, 200, 1.0, 0.5};
-const EmitterRow kPauseBloom = {"PauseBloom", 100, 1500, 1.0, EMIT_OUTWARD, {5, 1, 0}, {0, 0, 0}, {0.05, 0.05, 0},
-                                150, 300, 1.2, 0.5};
-const EmitterRow kPauseBloomUp = {"PauseBloomUp", 100, 1500, 1.0, EMIT_FIXED_DIRECTION, {40, 0, 0}, {0, -1, 0},
-                                  {0.05, 0.05, 0}, 300, 300, 1.2, 0.5};
-const EmitterRow kUpPuff = {"UpPuff", 12, 120, 0.0, EMIT_FIXED_DIRECTION, {32, 12, 0}, {0, -1, 0}, {0.2, 1.0, 0},
-                            250, 100, 0.1, 0.5};
+const EmitterRow kBloom = {"Bloom",         100, 1500, 0.0, EMIT_OUTWARD, {5, 1, 0}, {0, 0, 0},
+                           {0.05, 0.05, 0}, 150, 300,  0.2, 0.5};
+const EmitterRow kRumble = {"Rumble",        20,  20,  0.0, EMIT_OUTWARD, {5, 1, 0}, {0, 0, 0},
+                            {0.05, 0.05, 0}, 100, 200, 1.0, 0.5};
+const EmitterRow kPauseBloom = {"PauseBloom",    100, 1500, 1.0, EMIT_OUTWARD, {5, 1, 0}, {0, 0, 0},
+                                {0.05, 0.05, 0}, 150, 300,  1.2, 0.5};
+const EmitterRow kPauseBloomUp = {
+    "PauseBloomUp", 100, 1500, 1.0, EMIT_FIXED_DIRECTION, {40, 0, 0}, {0, -1, 0}, {0.05, 0.05, 0}, 300, 300, 1.2, 0.5};
+const EmitterRow kUpPuff = {"UpPuff", 12,  120, 0.0, EMIT_FIXED_DIRECTION, {32, 12, 0}, {0, -1, 0}, {0.2, 1.0, 0},
+                            250,      100, 0.1, 0.5};
 const EmitterRow kShackles = {"ShacklesBlownApart", 100, 1500, 0.5, EMIT_OUTWARD, {3, 3, 0}, {0, 0, 0},
-                              {0.05, 0.05, 0}, 300, 50, 3.0, 0.5};
-const EmitterRow kLock = {"Lock", 1, 1500, 0.5, EMIT_FIXED_DIRECTION, {3, 3, 0}, {0, 0, 0}, {0.05, 0.05, 0},
-                          100, 50, 3.0, 0.5};
+                              {0.05, 0.05, 0},      300, 50,   3.0, 0.5};
+const EmitterRow kLock = {"Lock", 1,  1500, 0.5, EMIT_FIXED_DIRECTION, {3, 3, 0}, {0, 0, 0}, {0.05, 0.05, 0},
+                          100,    50, 3.0,  0.5};
 
 } // namespace
 
@@ -462,23 +450,22 @@ GameParticles::GameParticles(Quib::Image* theDustPuff, Quib::Image* theChainLink
     aLib->AddEmitterType(MakeEmitterType(kPauseBloom));
     aLib->AddEmitterType(MakeEmitterType(kPauseBloomUp));
     aLib->AddParticleType(new ParticleType("DustPuff", theDustPuff, PARTICLE_ANIM_FIRST_FRAME, false, 1, 0.0, false,
-                                           0.0, true, 0.7, Quib::DRAW_NORMAL, Vector3(0, -30, 0), 0.0, 0.0, 4.0,
-                                           8.0, 0.0, 1.2));
+                                           0.0, true, 0.7, Quib::DRAW_NORMAL, Vector3(0, -30, 0), 0.0, 0.0, 4.0, 8.0,
+                                           0.0, 1.2));
     aLib->AddEmitterType(MakeEmitterType(kUpPuff));
     aLib->AddEmitterType(MakeEmitterType(kShackles));
     aLib->AddParticleType(new ParticleType("ChainLink", theChainLink, PARTICLE_ANIM_FIRST_FRAME, true, 1, 0.0, true,
-                                           1.0, false, 0.0, Quib::DRAW_NORMAL, Vector3(0, 400, 0), 0.0, 0.0, 0.0,
-                                           0.0, 0.0, 100.0));
+                                           1.0, false, 0.0, Quib::DRAW_NORMAL, Vector3(0, 400, 0), 0.0, 0.0, 0.0, 0.0,
+                                           0.0, 100.0));
     aLib->AddEmitterType(MakeEmitterType(kLock));
     aLib->AddParticleType(new ParticleType("Lock", theLock, PARTICLE_ANIM_FIRST_FRAME, true, 1, 0.0, true, 0.5, false,
-                                           0.0, Quib::DRAW_NORMAL, Vector3(0, 400, 0), 0.0, 0.0, 0.0, 0.0, 0.0,
-                                           100.0));
+                                           0.0, Quib::DRAW_NORMAL, Vector3(0, 400, 0), 0.0, 0.0, 0.0, 0.0, 0.0, 100.0));
 }
 
 GameParticles::GameParticles(GameApp* theApp)
-    : GameParticles(theApp->GetImage(IMAGE_DUSTPUFF), theApp->GetImage(IMAGE_CHAINLINK), theApp->GetImage(IMAGE_LOCKPUZZLE))
-{
-}
+    : GameParticles(theApp->GetImage(IMAGE_DUSTPUFF), theApp->GetImage(IMAGE_CHAINLINK),
+                    theApp->GetImage(IMAGE_LOCKPUZZLE))
+{ }
 
 GameParticles::~GameParticles()
 {

@@ -26,7 +26,7 @@ struct Vector3 {
     double z = 0.0;
 
     Vector3() = default;
-    Vector3(double theX, double theY, double theZ) : x(theX), y(theY), z(theZ) {}
+    Vector3(double theX, double theY, double theZ) : x(theX), y(theY), z(theZ) { }
 
     // Divides by the length when it is above 1e-6 (else leaves the vector alone); returns the length.
     double Normalize();
@@ -49,7 +49,10 @@ struct Vector3 {
     Vector3& operator*=(double theFactor);
 };
 
-inline Vector3 operator*(double theFactor, const Vector3& theVector) { return theVector * theFactor; }
+inline Vector3 operator*(double theFactor, const Vector3& theVector)
+{
+    return theVector * theFactor;
+}
 
 extern const Vector3 gZeroVector;
 
@@ -65,8 +68,7 @@ struct Envelope {
     Envelope() = default;
     Envelope(double theAttack, double theDecay, double theSustain, double theRelease, double theDelay = 0.0)
         : mAttack(theAttack), mDecay(theDecay), mSustain(theSustain), mRelease(theRelease), mDelay(theDelay)
-    {
-    }
+    { }
 
     double Evaluate(double theTime, double theEnd) const;
 };
@@ -100,19 +102,19 @@ public:
 
     char mName[64];
     std::unique_ptr<AnimationSequence> mFrames;
-    int32_t mFrameCount = 1;              // frames of mFrames (at least 1)
+    int32_t mFrameCount = 1; // frames of mFrames (at least 1)
     int32_t mAnimMode = PARTICLE_ANIM_FIRST_FRAME;
     bool mRandomStartFrame = false;
-    double mFrameRate = 0.0;              // frames per second
+    double mFrameRate = 0.0; // frames per second
     bool mRandomAngle = false;
-    double mSpin = 0.0;                   // turns per second
+    double mSpin = 0.0; // turns per second
     bool mFade = false;
-    double mFadeStart = 0.0;              // age at which fading begins
+    double mFadeStart = 0.0; // age at which fading begins
     int32_t mDrawMode = 0;
     double mLife = 1.0;
     Vector3 mAcceleration;
-    double mCurl = 0.0;                   // sideways acceleration
-    double mThrust = 0.0;                 // acceleration along the motion
+    double mCurl = 0.0;   // sideways acceleration
+    double mThrust = 0.0; // acceleration along the motion
     double mDragX = 0.0;
     double mDragY = 0.0;
     double mDrag = 0.0;
@@ -131,8 +133,8 @@ public:
     explicit EmitterType(const char* theName);
 
     char mName[64];
-    int32_t mMaxParticles = 10;           // the pool size
-    double mRate = 10.0;                  // particles per second at envelope level 1
+    int32_t mMaxParticles = 10; // the pool size
+    double mRate = 10.0;        // particles per second at envelope level 1
     Envelope mRateEnvelope = gDefaultEmitterEnvelope;
     int32_t mDirectionMode = EMIT_OUTWARD;
     Vector3 mPositionSpread{40.0, 30.0, 0.0};
@@ -142,7 +144,7 @@ public:
     double mSpeedSpread = 2.0;
     Vector3 mEmitterAcceleration;
     double mEmitterDrag = 0.0;
-    double mLife = 1.0;                   // how long the emitter releases particles
+    double mLife = 1.0; // how long the emitter releases particles
     double mTimeRateSpread = 0.0;
 };
 
@@ -151,8 +153,7 @@ public:
     Particle(Quib::MersenneTwister& theGenerator, const ParticleType* theType);
 
     // A recycled particle keeps its angle and start frame.
-    void Spawn(const ParticleType* theType, const Vector3& thePosition, const Vector3& theVelocity,
-               double theTimeRate);
+    void Spawn(const ParticleType* theType, const Vector3& thePosition, const Vector3& theVelocity, double theTimeRate);
     void Update(const ParticleType* theType, double theTimeStep);
     void Draw(Quib::Graphics* g, bool is3D, const ParticleType* theType, const Quib::Color& theColor) const;
     // The frame shown at the particle's age.
@@ -191,14 +192,14 @@ public:
 
     const EmitterType* mEmitterType;
     const ParticleType* mParticleType;
-    std::vector<Particle*> mPool;  // owned; used as a stack
-    std::list<Particle*> mLive;    // owned; in release order
+    std::vector<Particle*> mPool; // owned; used as a stack
+    std::list<Particle*> mLive;   // owned; in release order
     Vector3 mPosition;
     Vector3 mVelocity;
     double mAge = 0.0;
-    double mPending = 0.0;         // particles owed; may go below 0 after a chance release
+    double mPending = 0.0; // particles owed; may go below 0 after a chance release
     Quib::Color mColor;
-    double mTimeRate = 1.0;        // shared by all its particles
+    double mTimeRate = 1.0; // shared by all its particles
 
 private:
     void ReleaseParticle(Quib::MersenneTwister& theGenerator);
@@ -212,8 +213,8 @@ public:
     ParticleLibrary(const ParticleLibrary&) = delete;
     ParticleLibrary& operator=(const ParticleLibrary&) = delete;
 
-    void AddParticleType(ParticleType* theType);  // takes ownership
-    void AddEmitterType(EmitterType* theType);    // takes ownership
+    void AddParticleType(ParticleType* theType); // takes ownership
+    void AddEmitterType(EmitterType* theType);   // takes ownership
     ParticleType* FindParticleType(const char* theName) const;
     EmitterType* FindEmitterType(const char* theName) const;
 
@@ -231,5 +232,5 @@ public:
     GameParticles(const GameParticles&) = delete;
     GameParticles& operator=(const GameParticles&) = delete;
 
-    ParticleLibrary* mLibrary;  // owned
+    ParticleLibrary* mLibrary; // owned
 };

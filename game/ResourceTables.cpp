@@ -47,7 +47,7 @@ const ZoImageEntry gImageTable[IMAGE_COUNT] = {
     {"stickyedge_20x20", GROUP_SHARED},
     {"stickyedge_6x6", GROUP_SHARED},
     // 43
-    {"reserved", GROUP_SHARED},   // drawn by nobody; keeps the later indexes in place
+    {"reserved", GROUP_SHARED}, // drawn by nobody; keeps the later indexes in place
     // 44
     {"gameselect", GROUP_MAIN_MENU},
     // 45-57
@@ -316,6 +316,7 @@ const char* const gSoundTable[SOUND_COUNT] = {
     "Tesselon Game Completed Sting v01",
 };
 
+// clang-format off
 const char* const gFontTable[FONT_COUNT] = {
     "data\\Arial8Bold.txt",
     "data\\Verdana12Bold.txt",
@@ -334,6 +335,7 @@ const char* const gFontTable[FONT_COUNT] = {
     "data\\Garamond24Gold.txt",
     "data\\Garamond12Bold.txt",
 };
+// clang-format on
 
 const char* const gMusicTable[MUSIC_COUNT] = {
     "music\\Tesselon Main Menu Loop v02.ogg",

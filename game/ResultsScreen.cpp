@@ -30,15 +30,9 @@ constexpr int32_t kRightColumnX = 525;
 ResultsScreen::ResultsScreen(GameApp* theApp, Quib::MemoryImage* theScreenImage, Quib::MemoryImage* thePicture,
                              int theStartX, int theStartY, PuzzleResult theResult, const Uuid* theUuid,
                              const char* theTitle)
-    : mApp(theApp),
-      mPicture(thePicture),
-      mTitle(theTitle != nullptr ? theTitle : ""),
-      mResult(std::move(theResult)),
-      mUuid(theUuid != nullptr ? *theUuid : Uuid()),
-      mStartX(float(theStartX)),
-      mStartY(float(theStartY)),
-      mPictureX(float(theStartX)),
-      mPictureY(float(theStartY))
+    : mApp(theApp), mPicture(thePicture), mTitle(theTitle != nullptr ? theTitle : ""), mResult(std::move(theResult)),
+      mUuid(theUuid != nullptr ? *theUuid : Uuid()), mStartX(float(theStartX)), mStartY(float(theStartY)),
+      mPictureX(float(theStartX)), mPictureY(float(theStartY))
 {
     mContinueButton = MakeButton(mApp, 0, this, "CONTINUE", 1, nullptr, 3);
     mFadeOverlay = new FadeOverlay(mApp, theScreenImage, 4);
@@ -283,8 +277,8 @@ void ResultsScreen::Draw(Quib::Graphics* g)
     double aSwing = (std::cos(u * 0.02) + 1.0) / 2.0;
     Quib::Color aTitleColor(255, 242 + int32_t((190 - 242) * aSwing), 0);
     g->SetFont(mApp->GetFont(FONT_GARAMOND12_BOLD));
-    DrawCenteredTextShadowed(g, kPuzzleNameY, "<" + (mTitle.empty() ? std::string("NO TITLE YET") : mTitle) + ">", aTitleColor,
-                             Quib::Color(102, 36, 0), Quib::Point(1, 1));
+    DrawCenteredTextShadowed(g, kPuzzleNameY, "<" + (mTitle.empty() ? std::string("NO TITLE YET") : mTitle) + ">",
+                             aTitleColor, Quib::Color(102, 36, 0), Quib::Point(1, 1));
 
     if (isSettled)
         DrawSprites(mSprites, g);
@@ -295,8 +289,8 @@ void ResultsScreen::Draw(Quib::Graphics* g)
             if (isSettled) {
                 g->SetDrawMode(Quib::DRAW_ADDITIVE);
                 g->SetColorizeImages(true);
-                g->SetColor(Quib::Color(255, 255, 255,
-                                        int32_t((1.0 - std::cos(kTwoPi * double(e % 200) / 199.0)) * 32.0)));
+                g->SetColor(
+                    Quib::Color(255, 255, 255, int32_t((1.0 - std::cos(kTwoPi * double(e % 200) / 199.0)) * 32.0)));
                 g->DrawImage(mApp->GetImage(IMAGE_MERMAIDPANELGLOW), 0, 260);
                 g->SetColorizeImages(false);
                 g->SetDrawMode(Quib::DRAW_NORMAL);

@@ -24,10 +24,10 @@ class GameButton;
 // What a solve completed (mCompletionKind) and mastered (mMaxedKind).
 enum CompletionKind : int32_t {
     COMPLETION_NONE = 0,
-    COMPLETION_TEMPLE = 1,     // every puzzle of a temple solved
-    COMPLETION_GAME = 2,       // every temple completed
-    MAXED_TEMPLE = 3,          // every puzzle of the temple at the best known count
-    MAXED_GAME = 4,            // every puzzle of every temple at the best known count
+    COMPLETION_TEMPLE = 1, // every puzzle of a temple solved
+    COMPLETION_GAME = 2,   // every temple completed
+    MAXED_TEMPLE = 3,      // every puzzle of the temple at the best known count
+    MAXED_GAME = 4,        // every puzzle of every temple at the best known count
     COMPLETION_TUTORIAL = 5,
 };
 
@@ -79,10 +79,10 @@ public:
     double GetGlow() const;
 
     GameApp* mApp;
-    GameButton* mContinueButton;   // owned
-    FadeOverlay* mFadeOverlay;     // owned
-    SpriteList mSprites;           // owned
-    Quib::MemoryImage* mPicture;   // not owned
+    GameButton* mContinueButton; // owned
+    FadeOverlay* mFadeOverlay;   // owned
+    SpriteList mSprites;         // owned
+    Quib::MemoryImage* mPicture; // not owned
     std::string mTitle;
     PuzzleResult mResult;
     Uuid mUuid;
@@ -103,7 +103,7 @@ public:
     float mPictureY;
     int32_t mPictureSize = kPictureStartSize;
     float mSlide = 0.0f;
-    int32_t mSlideSteps = 0;          // updates of the glide so far
+    int32_t mSlideSteps = 0; // updates of the glide so far
     int32_t mSlideEndCount = 0;
     float mMedalAlpha = 0.0f;
     // Why the score file or the profiles could not be written ("" when they were).

@@ -125,12 +125,15 @@ void SolutionScreen::OnButtonRelease(int theId)
             mStepPending = true;
         }
         break;
-    case SOLUTION_BACK: mApp->CloseSolutionScreen(); break;
-    default: break;
+    case SOLUTION_BACK:
+        mApp->CloseSolutionScreen();
+        break;
+    default:
+        break;
     }
 }
 
-void SolutionScreen::KeyDown(int /*theKey*/) {}
+void SolutionScreen::KeyDown(int /*theKey*/) { }
 
 int32_t SolutionScreen::CurtainPanelX(int32_t theIndex, double theTime)
 {

@@ -52,7 +52,7 @@ public:
     GameButton* mAllMovesButton;
     GameButton* mOneMoveButton;
     Mozar::OldGrid* mGrid;
-    int32_t mFade = kHiddenFade;   // the board is drawn with opacity 255 - mFade
+    int32_t mFade = kHiddenFade; // the board is drawn with opacity 255 - mFade
     bool mStarted = false;
     double mCurtainTime = 0.0;
     Quib::Rect mFrameRect;

@@ -9,10 +9,8 @@
 
 LoopingSprite::LoopingSprite(Quib::Image* theImage, int theCells, int theX, int theY, double theFrameTime,
                              double theCrossfadeTime)
-    : mImage(theImage), mCells(theCells), mX(theX), mY(theY), mFrameTime(theFrameTime),
-      mCrossfadeTime(theCrossfadeTime)
-{
-}
+    : mImage(theImage), mCells(theCells), mX(theX), mY(theY), mFrameTime(theFrameTime), mCrossfadeTime(theCrossfadeTime)
+{ }
 
 void LoopingSprite::AdvanceFrame()
 {
@@ -65,8 +63,8 @@ void PingPongSprite::AdvanceFrame()
 
 PausingSprite::PausingSprite(Quib::Image* theImage, int theCells, int theX, int theY, double theShortestPause,
                              double theLongestPause, double theFrameTime, double theCrossfadeTime)
-    : LoopingSprite(theImage, theCells, theX, theY, theFrameTime, theCrossfadeTime),
-      mShortestPause(theShortestPause), mLongestPause(theLongestPause)
+    : LoopingSprite(theImage, theCells, theX, theY, theFrameTime, theCrossfadeTime), mShortestPause(theShortestPause),
+      mLongestPause(theLongestPause)
 {
     mPauseLeft = DrawPause();
 }

@@ -20,15 +20,15 @@ public:
     virtual void Update(double theStep);
     virtual void Draw(Quib::Graphics* g);
 
-    Quib::Image* mImage;      // not owned
+    Quib::Image* mImage; // not owned
     int32_t mCells;
     int32_t mX;
     int32_t mY;
     int32_t mCurrent = 0;
     int32_t mNext = 1;
-    double mBlend = 0;        // how far the next cell has faded in
+    double mBlend = 0; // how far the next cell has faded in
     double mFrameTime;
-    double mCrossfadeTime;    // the last part of a cell's time, during which the next fades in
+    double mCrossfadeTime; // the last part of a cell's time, during which the next fades in
     double mElapsed = 0;
 
 protected:

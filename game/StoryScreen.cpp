@@ -66,8 +66,9 @@ StoryPanelList::StoryPanelList(GameApp* theApp, const std::string& theFileName) 
     if (!Mozar::ReadDataFile(theFileName, &aBuffer, true))
         return;
     const uint8_t* aData = aBuffer.GetData();
-    std::string aText = aData != nullptr ? std::string(reinterpret_cast<const char*>(aData), size_t(aBuffer.GetByteSize()))
-                                         : std::string();
+    std::string aText = aData != nullptr
+                            ? std::string(reinterpret_cast<const char*>(aData), size_t(aBuffer.GetByteSize()))
+                            : std::string();
     BuildParts(ParseStoryText(aText));
 }
 

@@ -14,10 +14,10 @@ class GameButton;
 class StoryPanel;
 
 enum StoryKind : int32_t {
-    STORY_INTRO = 0,            // before a player's first visit of the island
-    STORY_TEMPLE_OPENED = 1,    // a temple has just opened
-    STORY_TEMPLE_MASTERED = 2,  // every puzzle of a temple at the best known count
-    STORY_ENDING = 3,           // the farewell after the last temple
+    STORY_INTRO = 0,           // before a player's first visit of the island
+    STORY_TEMPLE_OPENED = 1,   // a temple has just opened
+    STORY_TEMPLE_MASTERED = 2, // every puzzle of a temple at the best known count
+    STORY_ENDING = 3,          // the farewell after the last temple
 };
 
 enum StoryExit : int32_t {
@@ -28,7 +28,7 @@ enum StoryExit : int32_t {
 
 // One speaker block of a story file.
 struct StoryBlock {
-    int32_t mSpeaker = 0;             // 0 to 9 by temple name, 10 the hero
+    int32_t mSpeaker = 0; // 0 to 9 by temple name, 10 the hero
     std::vector<std::string> mLines;
 };
 
@@ -61,7 +61,7 @@ public:
     void Draw(Quib::Graphics* g);
 
     GameApp* mApp;
-    std::vector<StoryPanel*> mPanels;  // owned
+    std::vector<StoryPanel*> mPanels; // owned
 
 private:
     void BuildParts(const std::vector<StoryBlock>& theBlocks);
@@ -69,7 +69,7 @@ private:
 
 class StoryScreen : public Quib::Widget, public Quib::ButtonListener {
 public:
-    static constexpr int32_t kClosingLineDelay = 600;  // updates
+    static constexpr int32_t kClosingLineDelay = 600; // updates
 
     StoryScreen(GameApp* theApp, bool theAfterCompletion, int32_t theKind);
     ~StoryScreen() override;
@@ -86,10 +86,10 @@ public:
     std::string GetFileName() const { return StoryFileName(mFromTemple, mToTemple); }
 
     GameApp* mApp;
-    GameButton* mContinueButton;  // owned
+    GameButton* mContinueButton; // owned
     int32_t mMusicCountdown = 1;
     int32_t mFromTemple = 0;
     int32_t mToTemple = 9;
     StoryExit mExit;
-    StoryPanelList* mPanels;      // owned
+    StoryPanelList* mPanels; // owned
 };

@@ -112,7 +112,7 @@ void TempleInfoPanel::DrawMapPage(Quib::Graphics* g, int32_t theAlpha)
     User* aUser = mApp->mUserManager->GetCurrentUser();
     if (aUser == nullptr || !aUser->mTutorialDone) {
         DrawLines(g, FONT_GARAMOND20,
-                   {{"Welcome to Tesselon!", 111}, {"Play the tutorial", 146}, {"to unlock the game!", 171}});
+                  {{"Welcome to Tesselon!", 111}, {"Play the tutorial", 146}, {"to unlock the game!", 171}});
         return;
     }
     int32_t aCompleted = mMapScreen->mCompletedCount;
@@ -126,9 +126,9 @@ void TempleInfoPanel::DrawMapPage(Quib::Graphics* g, int32_t theAlpha)
     }
     DrawLines(g, FONT_GARAMOND20, aLines);
     DrawCentredLine(g, FONT_GARAMOND12,
-                 Quib::FormatString("%d out of %d puzzles solved", mApp->GetSolvedCount(aCompleted),
-                                    mApp->GetTotalPuzzleCount()),
-                 196);
+                    Quib::FormatString("%d out of %d puzzles solved", mApp->GetSolvedCount(aCompleted),
+                                       mApp->GetTotalPuzzleCount()),
+                    196);
 }
 
 void TempleInfoPanel::DrawTemplePage(Quib::Graphics* g)
@@ -137,7 +137,7 @@ void TempleInfoPanel::DrawTemplePage(Quib::Graphics* g)
     if (mTemple == 0) {
         DrawCentredLine(g, FONT_GARAMOND24_GOLD, Quib::UpperCase(gTempleNames[0]), 48);
         DrawLines(g, FONT_GARAMOND20,
-                   {{"Click the cave", 103}, {"of the Cyclops", 128}, {"to learn", 153}, {"how to play", 178}});
+                  {{"Click the cave", 103}, {"of the Cyclops", 128}, {"to learn", 153}, {"how to play", 178}});
         return;
     }
     DrawCentredLine(g, FONT_GARAMOND14, "Temple of", 26);
@@ -160,11 +160,11 @@ void TempleInfoPanel::DrawTemplePage(Quib::Graphics* g)
     int32_t aCompleted = mMapScreen->mCompletedCount;
     if (mApp->IsTempleLocked(aCompleted, mTemple)) {
         DrawLines(g, FONT_GARAMOND20,
-                   {{"Opens", 146}, {Quib::FormatString("at %d puzzles", mApp->GetTempleThreshold(mTemple)), 171}});
+                  {{"Opens", 146}, {Quib::FormatString("at %d puzzles", mApp->GetTempleThreshold(mTemple)), 171}});
         DrawCentredLine(g, FONT_GARAMOND12,
-                     Quib::FormatString("%d out of %d puzzles solved", mApp->GetSolvedCount(aCompleted),
-                                        mApp->GetTotalPuzzleCount()),
-                     196);
+                        Quib::FormatString("%d out of %d puzzles solved", mApp->GetSolvedCount(aCompleted),
+                                           mApp->GetTotalPuzzleCount()),
+                        196);
         return;
     }
     int32_t aCount = 0;

@@ -13,8 +13,8 @@ class IslandMapScreen;
 
 class TempleInfoPanel : public Quib::Widget {
 public:
-    static constexpr int32_t kFadeStep = 10;  // of 255, per update
-    static constexpr int32_t kTextMargin = 14;  // the frame's width at each side, and a little air
+    static constexpr int32_t kFadeStep = 10;   // of 255, per update
+    static constexpr int32_t kTextMargin = 14; // the frame's width at each side, and a little air
 
     TempleInfoPanel(GameApp* theApp, IslandMapScreen* theMapScreen);
 
@@ -24,7 +24,8 @@ public:
     void Hide();
     void Update() override;
     void Draw(Quib::Graphics* g) override;
-    void DrawProgressBar(Quib::Graphics* g, int32_t theFill, int32_t theExtra, const std::string& theText, int32_t theY);
+    void DrawProgressBar(Quib::Graphics* g, int32_t theFill, int32_t theExtra, const std::string& theText,
+                         int32_t theY);
 
     // The temple's difficulty: full stars, and whether a half star follows them.
     static void GetStars(int32_t theTemple, int32_t* theFull, bool* theHalf);
@@ -39,15 +40,15 @@ public:
     int32_t FitFont(int32_t theFont, const std::vector<std::string>& theLines) const;
 
     GameApp* mApp;
-    IslandMapScreen* mMapScreen;  // not owned; the owner
+    IslandMapScreen* mMapScreen; // not owned; the owner
     int32_t mTemple = -1;
     int32_t mFadingOut = 1;
-    int32_t mFade = 0;            // the temple page's opacity; the map page has the rest
+    int32_t mFade = 0; // the temple page's opacity; the map page has the rest
 
 private:
     struct Line {
         std::string mText;
-        int32_t mY;  // the baseline
+        int32_t mY; // the baseline
     };
     void DrawCentredLine(Quib::Graphics* g, int32_t theFont, const std::string& theText, int32_t theY);
     // Lines centred in one font that fits them all (FitFont).

@@ -19,9 +19,9 @@
 
 namespace {
 
-constexpr int32_t kCellSize = 6;     // thumbnail cells: 16 x 6 = 96
+constexpr int32_t kCellSize = 6; // thumbnail cells: 16 x 6 = 96
 constexpr int32_t kCellCount = 16;
-constexpr int32_t kLightReach = 64;  // pixels around the pointer that the light reaches
+constexpr int32_t kLightReach = 64; // pixels around the pointer that the light reaches
 
 // Floor division, for rows above the view.
 int32_t FloorDiv(int32_t theValue, int32_t theDivisor)
@@ -93,7 +93,7 @@ void TempleScreen::AddListEntry(const char* theFile, bool theLocked)
         if (theLit)
             DrawSlotLight(&g, -kLightRim, -kLightRim,
                           Quib::Rect(kLightRim, kLightRim, TempleLayout::kSlotSize, TempleLayout::kSlotSize));
-        anImage->ForceTransparencyFlags(false, false);  // drawing marks the flags for a new look
+        anImage->ForceTransparencyFlags(false, false); // drawing marks the flags for a new look
         return anImage;
     };
     aSlot->mBoardImage = aThumbnail(false, false);
@@ -122,8 +122,8 @@ void TempleScreen::CheckMysteryUnlock()
     int32_t aLast = GetCount() - 1;
     Quib::Point aSlot = GetSlotPosition(aLast % gTempleLayout.mColumns,
                                         aLast / gTempleLayout.mColumns - mFirstVisible / gTempleLayout.mColumns);
-    mUnlockEffect = new UnlockEffectWidget(mApp, aSlot.mX + TempleLayout::kSlotSize / 2,
-                                           aSlot.mY + TempleLayout::kSlotSize / 2);
+    mUnlockEffect =
+        new UnlockEffectWidget(mApp, aSlot.mX + TempleLayout::kSlotSize / 2, aSlot.mY + TempleLayout::kSlotSize / 2);
     mUnlockEffect->Resize(0, 0, mApp->mWidth, mApp->mHeight);
     aRecords->SetLastPuzzleUnlocked(true);
     mSlots[size_t(aLast)]->mLocked = false;
@@ -221,7 +221,8 @@ void TempleScreen::DrawSlots(Quib::Graphics* theGraphics, int32_t theFirstUnsolv
             constexpr int32_t kOuter = kSide + 2 * kLightRim;
             for (const Quib::Rect& aStrip :
                  {Quib::Rect(0, 0, kOuter, kLightRim), Quib::Rect(0, kLightRim + kSide, kOuter, kLightRim),
-                  Quib::Rect(0, kLightRim, kLightRim, kSide), Quib::Rect(kLightRim + kSide, kLightRim, kLightRim, kSide)})
+                  Quib::Rect(0, kLightRim, kLightRim, kSide),
+                  Quib::Rect(kLightRim + kSide, kLightRim, kLightRim, kSide)})
                 DrawSlotLight(g, x - kLightRim, y - kLightRim, aStrip);
             g->SetColorizeImages(true);
             if (IsPointerNearSlot(i)) {

@@ -39,8 +39,8 @@ public:
     // Advances the twinkle; true when it moved.
     bool Update(int32_t theIndex);
 
-    std::unique_ptr<Quib::MemoryImage> mBoardImage;    // 96 x 96, the puzzle unsolved
-    std::unique_ptr<Quib::MemoryImage> mPictureImage;  // 96 x 96, the finished mosaic (lit when solved)
+    std::unique_ptr<Quib::MemoryImage> mBoardImage;   // 96 x 96, the puzzle unsolved
+    std::unique_ptr<Quib::MemoryImage> mPictureImage; // 96 x 96, the finished mosaic (lit when solved)
     bool mSolved = false;
     int32_t mMedal = MEDAL_NONE;
     bool mLocked = false;

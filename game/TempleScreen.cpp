@@ -300,7 +300,7 @@ void TempleScreen::StartScroll(int32_t theDir, int32_t theRows)
         return;
     if (!mScrolling)
         mRowsToScroll = theRows;
-    else if (mRowsToScroll != -1)  // a scroll to the end goes on to the end
+    else if (mRowsToScroll != -1) // a scroll to the end goes on to the end
         mRowsToScroll += theRows;
     mScrollDir = theDir;
     mScrolling = true;
@@ -405,9 +405,7 @@ int32_t TempleScreen::SlotAt(int32_t x, int32_t y) const
     return -1;
 }
 
-void TempleScreen::MouseLeave()
-{
-}
+void TempleScreen::MouseLeave() { }
 
 void TempleScreen::MouseMove(int x, int y)
 {
@@ -454,12 +452,14 @@ void TempleScreen::ClickSlot(int32_t theIndex)
     if (theIndex >= GetCount())
         return;
     if (mSlots[size_t(theIndex)]->mLocked) {
-        ShowTempleMessage("Mystery Puzzle", "Unlock this mystery puzzle\nby solving all other puzzles\nin this temple.");
+        ShowTempleMessage("Mystery Puzzle",
+                          "Unlock this mystery puzzle\nby solving all other puzzles\nin this temple.");
         return;
     }
     if (IsTutorial() && mFirstUnsolved != -1 && theIndex > mFirstUnsolved) {
-        ShowTempleMessage("Not yet...",
-                     "One step at a time, now!\n\nSolve the puzzles in order,\nso I can teach you\nall you need to know.");
+        ShowTempleMessage(
+            "Not yet...",
+            "One step at a time, now!\n\nSolve the puzzles in order,\nso I can teach you\nall you need to know.");
         return;
     }
     Quib::SoundInstance* aSound =

@@ -66,7 +66,7 @@ class TempleScreen : public Quib::Widget,
                      public Quib::ScrollListener,
                      public ScrollCommandListener {
 public:
-    static constexpr float kScrollStep = 0.04f;  // rows per update
+    static constexpr float kScrollStep = 0.04f; // rows per update
     static constexpr int32_t kBackId = 3;
     static constexpr int32_t kMorePuzzlesId = 4;
     static constexpr int32_t kSkipTutorialId = 5;
@@ -134,26 +134,26 @@ public:
     Quib::Point GetDrawnSlotPosition(int32_t theIndex) const;
 
     GameApp* mApp;
-    GameButton* mBackButton;               // owned
-    GameButton* mMorePuzzlesButton;        // owned
-    GameButton* mSkipTutorialButton;       // owned
-    GameScrollbar* mScrollbar;             // owned
-    God* mGod;                             // owned
+    GameButton* mBackButton;                     // owned
+    GameButton* mMorePuzzlesButton;              // owned
+    GameButton* mSkipTutorialButton;             // owned
+    GameScrollbar* mScrollbar;                   // owned
+    God* mGod;                                   // owned
     UnlockEffectWidget* mUnlockEffect = nullptr; // owned
-    Mozar::OldGrid* mThumbnailGrid;        // owned
-    FadeOverlay* mFadeOverlay = nullptr;   // owned
+    Mozar::OldGrid* mThumbnailGrid;              // owned
+    FadeOverlay* mFadeOverlay = nullptr;         // owned
     int32_t mTextAlpha = 255;
-    float mScrollDiff = 0.0f;              // rows the view is moved by a running scroll (-1 to 1)
-    int32_t mScrollDir = 1;                // 0 up, 1 down
+    float mScrollDiff = 0.0f; // rows the view is moved by a running scroll (-1 to 1)
+    int32_t mScrollDir = 1;   // 0 up, 1 down
     bool mScrolling = false;
     int32_t mRowsScrolled = 0;
-    int32_t mRowsToScroll = 3;             // -1: to the end of the list
+    int32_t mRowsToScroll = 3;              // -1: to the end of the list
     Quib::MemoryImage* mBackdrop = nullptr; // owned; a temple's composed backdrop
     int32_t mFirstUnsolved = -1;
     std::vector<std::unique_ptr<TempleSlot>> mSlots;
-    int32_t mFirstVisible = 0;             // the puzzle in the top-left slot; a multiple of 3
+    int32_t mFirstVisible = 0; // the puzzle in the top-left slot; a multiple of 3
     int32_t mMusicDelay = 100;
-    int32_t mLevel = 0;                    // the player's level, 0 the cave
+    int32_t mLevel = 0; // the player's level, 0 the cave
 
 private:
     User* TempleUser() const;

@@ -10,8 +10,7 @@
 #include "game/ResourceTables.h"
 #include "puzzle/OldGrid.h"
 
-TileMaster::TileMaster(GameApp* theApp, Mozar::OldGrid* theGrid)
-    : mTrail(theApp, theGrid), mGrid(theGrid), mApp(theApp)
+TileMaster::TileMaster(GameApp* theApp, Mozar::OldGrid* theGrid) : mTrail(theApp, theGrid), mGrid(theGrid), mApp(theApp)
 {
     AnimationSet* aSet = nullptr;
     if (theApp != nullptr && theApp->GetAnimations() != nullptr && theApp->GetAnimations()->mLibrary != nullptr)
@@ -36,10 +35,14 @@ Quib::Point TileMaster::StandingPoint(const Mozar::OldGrid* theGrid, int32_t the
     const int32_t n = theGrid->GetNumRows();
     const int32_t m = theGrid->GetNumCols();
     switch (theSide) {
-    case 0: return theGrid->CellToScreen(n + 2, theIndex, true);
-    case 1: return theGrid->CellToScreen(theIndex, -2, true);
-    case 2: return theGrid->CellToScreen(-1, theIndex, true);
-    default: return theGrid->CellToScreen(theIndex, m + 1, true);
+    case 0:
+        return theGrid->CellToScreen(n + 2, theIndex, true);
+    case 1:
+        return theGrid->CellToScreen(theIndex, -2, true);
+    case 2:
+        return theGrid->CellToScreen(-1, theIndex, true);
+    default:
+        return theGrid->CellToScreen(theIndex, m + 1, true);
     }
 }
 

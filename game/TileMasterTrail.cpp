@@ -11,7 +11,7 @@ Quib::Point PointOnCircle(int32_t theCentreX, int32_t theCentreY, int32_t theRad
                        static_cast<int32_t>(theCentreY + theRadius * std::sin(aRadians)));
 }
 
-TileTrail::TileTrail(GameApp* theApp, Mozar::OldGrid* theGrid) : mApp(theApp), mGrid(theGrid) {}
+TileTrail::TileTrail(GameApp* theApp, Mozar::OldGrid* theGrid) : mApp(theApp), mGrid(theGrid) { }
 
 void TileTrail::SetTarget(int32_t theSide, int32_t theIndex)
 {

@@ -12,8 +12,7 @@
 
 TileQueue::TileQueue(GameApp* theApp, const Quib::Point& thePosition)
     : mApp(theApp), mX(thePosition.mX), mY(thePosition.mY)
-{
-}
+{ }
 
 int32_t TileQueue::GetTileWidth() const
 {

@@ -16,7 +16,7 @@ class Graphics;
 
 class TileQueue {
 public:
-    static constexpr int32_t kMaxSingles = 17;   // tiles drawn singly, offsets 0 to 16 pitches
+    static constexpr int32_t kMaxSingles = 17; // tiles drawn singly, offsets 0 to 16 pitches
     static constexpr int32_t kTilesPerBag = 20;
     static constexpr int32_t kBagSpacing = 28;
 

@@ -7,7 +7,7 @@ class GameApp;
 
 class TitleScreen : public ZoTitleScreen {
 public:
-    explicit TitleScreen(const ZoTitleScreenInfo& theInfo) : ZoTitleScreen(theInfo) {}
+    explicit TitleScreen(const ZoTitleScreenInfo& theInfo) : ZoTitleScreen(theInfo) { }
 
     // Stands still without the focus.
     void Update() override;

@@ -101,7 +101,7 @@ struct TableRow {
 // The board as a lesson reads it.
 class LessonBoard {
 public:
-    LessonBoard(const Mozar::OldGrid& theGrid, int32_t theSide) : mGrid(theGrid), mSide(theSide) {}
+    LessonBoard(const Mozar::OldGrid& theGrid, int32_t theSide) : mGrid(theGrid), mSide(theSide) { }
 
     bool Tile(int32_t theRow, int32_t theCol) const
     {
@@ -352,8 +352,8 @@ LessonAdvice Lesson8(const LessonBoard& b)
         return b.Say(HINT_NEEDED_ELSEWHERE, 10, 7, 3);
     for (Cell aCell : {Cell{8, 7}, Cell{7, 6}, Cell{7, 7}, Cell{7, 8}})
         if (b.Tile(aCell.first, aCell.second))
-            return b.Say(b.Clear(aCell.first, aCell.second) ? HINT_TILE_NOT_NEEDED : HINT_CLEAR_PATH_FIRST,
-                         aCell.first, aCell.second, 3);
+            return b.Say(b.Clear(aCell.first, aCell.second) ? HINT_TILE_NOT_NEEDED : HINT_CLEAR_PATH_FIRST, aCell.first,
+                         aCell.second, 3);
     int32_t aState = b.State({{5, 6}, {5, 7}, {5, 8}, {6, 5}, {6, 6}, {6, 7}, {6, 8}, {6, 9}});
     static const Rule kOther = SearchOnly({6, 7});
     return b.Lookup(aState,
@@ -387,14 +387,23 @@ LessonAdvice AdviseLesson(int32_t theLesson, const Mozar::OldGrid& theGrid, int3
 {
     LessonBoard aBoard(theGrid, theSide);
     switch (theLesson) {
-    case 0: return Lesson1(aBoard);
-    case 1: return Lesson2(aBoard);
-    case 2: return Lesson3(aBoard);
-    case 3: return Lesson4(aBoard);
-    case 4: return Lesson5(aBoard);
-    case 5: return Lesson6(aBoard);
-    case 6: return Lesson7(aBoard);
-    case 7: return Lesson8(aBoard);
-    default: return LessonAdvice();
+    case 0:
+        return Lesson1(aBoard);
+    case 1:
+        return Lesson2(aBoard);
+    case 2:
+        return Lesson3(aBoard);
+    case 3:
+        return Lesson4(aBoard);
+    case 4:
+        return Lesson5(aBoard);
+    case 5:
+        return Lesson6(aBoard);
+    case 6:
+        return Lesson7(aBoard);
+    case 7:
+        return Lesson8(aBoard);
+    default:
+        return LessonAdvice();
     }
 }

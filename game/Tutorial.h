@@ -51,7 +51,7 @@ const LessonIntro& GetLessonIntro(int32_t theLesson);
 
 // One piece of advice: gHintTexts[mHint] in a bubble pointing at (mRow, mCol) with tail mTail.
 struct LessonAdvice {
-    int32_t mHint = -1;  // -1: nothing to say
+    int32_t mHint = -1; // -1: nothing to say
     int32_t mRow = 0;
     int32_t mCol = 0;
     int32_t mTail = 0;

@@ -11,15 +11,14 @@ ParticleEmitter* MakeEmitter(GameApp* theApp, const char* theEmitter, const char
 {
     ParticleLibrary* aLibrary = theApp->mParticles->mLibrary;
     return new ParticleEmitter(*theApp->mRandom, aLibrary->FindEmitterType(theEmitter),
-                               aLibrary->FindParticleType(theParticle), Quib::Color::White,
-                               Vector3(x + 5, y - 20, 0.0), gZeroVector);
+                               aLibrary->FindParticleType(theParticle), Quib::Color::White, Vector3(x + 5, y - 20, 0.0),
+                               gZeroVector);
 }
 
 } // namespace
 
 UnlockEffectWidget::UnlockEffectWidget(GameApp* theApp, int theX, int theY)
-    : mApp(theApp),
-      mChainEmitter(MakeEmitter(theApp, "ShacklesBlownApart", "ChainLink", theX, theY)),
+    : mApp(theApp), mChainEmitter(MakeEmitter(theApp, "ShacklesBlownApart", "ChainLink", theX, theY)),
       mLockEmitter(MakeEmitter(theApp, "Lock", "Lock", theX, theY))
 {
     // Clicks go through to the temple screen beneath.

@@ -21,7 +21,7 @@ public:
     void Draw(Quib::Graphics* g) override;
 
     GameApp* mApp;
-    ParticleEmitter* mChainEmitter;  // owned
-    ParticleEmitter* mLockEmitter;   // owned
+    ParticleEmitter* mChainEmitter; // owned
+    ParticleEmitter* mLockEmitter;  // owned
     int32_t mFramesLeft = kFrames;
 };

@@ -84,9 +84,9 @@ void UserNameDialog::Draw(Quib::Graphics* g)
 {
     GameDialog::Draw(g);
     if (Quib::Image* aBox = mApp->ZoApp::GetImage(IMAGE_EDITBOX)) {
-        g->DrawImageBox(Quib::Rect(mNameEdit->mX - mX - 7, mNameEdit->mY - mY - 7, mNameEdit->mWidth + 11,
-                                   mNameEdit->mHeight + 11),
-                        aBox);
+        g->DrawImageBox(
+            Quib::Rect(mNameEdit->mX - mX - 7, mNameEdit->mY - mY - 7, mNameEdit->mWidth + 11, mNameEdit->mHeight + 11),
+            aBox);
     }
     if (mExpertCheckbox != nullptr) {
         g->SetFont(mApp->GetFont(FONT_GARAMOND14));
@@ -209,8 +209,8 @@ UserSelectDialog::UserSelectDialog(GameApp* theApp)
     mContentInsets[1] = 60;
     mContentInsets[2] = 48;
     mContentInsets[3] = 32;
-    mList = new UserListWidget(theApp, 0, theApp->GetFont(FONT_GARAMOND14), theApp->ZoApp::GetImage(IMAGE_LISTBOX),
-                               this);
+    mList =
+        new UserListWidget(theApp, 0, theApp->GetFont(FONT_GARAMOND14), theApp->ZoApp::GetImage(IMAGE_LISTBOX), this);
     mScrollbar = new GameScrollbar(0, theApp->ZoApp::GetImage(IMAGE_SLIDERBDROP), theApp->ZoApp::GetImage(IMAGE_SLIDER),
                                    theApp->ZoApp::GetImage(IMAGE_SLIDERUP), theApp->ZoApp::GetImage(IMAGE_SLIDERDOWN),
                                    mList, nullptr);
@@ -285,9 +285,9 @@ void UserSelectDialog::Draw(Quib::Graphics* g)
     GameDialog::Draw(g);
     if (Quib::Image* aBox = mApp->ZoApp::GetImage(IMAGE_EDITBOX)) {
         int aBarWidth = mScrollbar->mVisible ? mScrollbar->mWidth : 0;
-        g->DrawImageBox(Quib::Rect(mList->mX - mX - 4, mList->mY - mY - 4, mList->mWidth + aBarWidth + 8,
-                                   mList->mHeight + 8),
-                        aBox);
+        g->DrawImageBox(
+            Quib::Rect(mList->mX - mX - 4, mList->mY - mY - 4, mList->mWidth + aBarWidth + 8, mList->mHeight + 8),
+            aBox);
     }
 }
 

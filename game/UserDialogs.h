@@ -20,8 +20,8 @@ class GameScrollbar;
 // Dialog 19 (new player, with the expert-mode box) or 21 (rename).
 class UserNameDialog : public GameDialog, public Quib::EditListener, public Quib::CheckboxListener {
 public:
-    Quib::EditWidget* mNameEdit = nullptr;       // owned
-    Quib::Checkbox* mExpertCheckbox = nullptr;   // owned; null when renaming
+    Quib::EditWidget* mNameEdit = nullptr;     // owned
+    Quib::Checkbox* mExpertCheckbox = nullptr; // owned; null when renaming
 
     UserNameDialog(GameApp* theApp, bool theRename);
     ~UserNameDialog() override;
@@ -48,7 +48,7 @@ public:
 class UserListWidget : public Quib::ListWidget {
 public:
     GameApp* mApp;
-    Quib::Image* mBackground;  // not owned; may be null
+    Quib::Image* mBackground; // not owned; may be null
 
     UserListWidget(GameApp* theApp, int theId, Quib::Font* theFont, Quib::Image* theBackground,
                    Quib::ListListener* theListener);
@@ -61,10 +61,10 @@ class UserSelectDialog : public GameDialog, public Quib::ListListener {
 public:
     static constexpr const char* kCreateLine = "(Create a New User)";
 
-    UserListWidget* mList = nullptr;          // owned
-    GameScrollbar* mScrollbar = nullptr;      // owned
-    GameButton* mRenameButton = nullptr;      // owned, id 1
-    GameButton* mDeleteButton = nullptr;      // owned, id 2
+    UserListWidget* mList = nullptr;     // owned
+    GameScrollbar* mScrollbar = nullptr; // owned
+    GameButton* mRenameButton = nullptr; // owned, id 1
+    GameButton* mDeleteButton = nullptr; // owned, id 2
 
     explicit UserSelectDialog(GameApp* theApp);
     ~UserSelectDialog() override;

@@ -8,8 +8,8 @@
 // the working folder instead).
 #include <cstdio>
 #include <exception>
-#include <new>
 #include <memory>
+#include <new>
 #include <string>
 
 #include "framework/app/CrashHandler.h"
@@ -21,10 +21,10 @@
 #include "platform/BackEnds.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
-#include "platform/headless/HeadlessVideo.h"
 #include "platform/MessageBox.h"
 #include "platform/Threads.h"
 #include "platform/Window.h"
+#include "platform/headless/HeadlessVideo.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlBackEnds.h"
 #include "puzzle/Exception.h"
@@ -44,7 +44,7 @@ int RunGame(const Quib::LaunchOptions& theLaunch, int argc, char** argv, Platfor
         anApp.Start();
         anApp.Shutdown();
     } catch (const std::bad_alloc&) {
-        Platform::DieOfOutOfMemory();   // nothing more can be done or saved
+        Platform::DieOfOutOfMemory(); // nothing more can be done or saved
     } catch (const Utility::Exception& anError) {
         // Threads end and the window goes before the box; the model is saved by the destructor.
         anApp.Shutdown();

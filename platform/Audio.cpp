@@ -29,7 +29,6 @@ void GainsOfPan(int32_t thePan, double* theLeft, double* theRight)
 
 namespace {
 
-
 uint64_t StepOf(uint32_t theRate)
 {
     return (static_cast<uint64_t>(theRate) << 32) / kMixRate;
@@ -54,7 +53,7 @@ struct VoiceState {
     uint32_t mFrequency = 22050;
     bool mPlaying = false;
     bool mLooping = false;
-    uint64_t mPosition = 0;   // 32.32 frames
+    uint64_t mPosition = 0; // 32.32 frames
     float mGainLeft = 1.0f;
     float mGainRight = 1.0f;
 
@@ -75,9 +74,9 @@ struct ChannelState {
     bool mPlaying = false;
     bool mPaused = false;
     bool mLooping = false;
-    std::vector<int16_t> mBuffer;   // decoded frames not yet passed
+    std::vector<int16_t> mBuffer; // decoded frames not yet passed
     size_t mBufferFrames = 0;
-    uint64_t mPosition = 0;         // 32.32 frames into mBuffer
+    uint64_t mPosition = 0; // 32.32 frames into mBuffer
     uint64_t mFramesPlayed = 0;
 
     void Reset()
@@ -371,7 +370,7 @@ void MixChannel(ChannelState& theChannel, float* theAcc, size_t theFrames, float
 
 } // namespace
 
-AudioMixer::AudioMixer() : mImpl(std::make_shared<Impl>()) {}
+AudioMixer::AudioMixer() : mImpl(std::make_shared<Impl>()) { }
 
 AudioMixer::~AudioMixer() = default;
 

@@ -25,15 +25,14 @@ constexpr uint32_t kMinFrequency = 100;
 constexpr uint32_t kMaxFrequency = 100000;
 
 struct PcmFormat {
-    uint16_t mChannels = 1;   // 1 or 2
-    uint32_t mRate = 22050;   // frames per second
-    uint16_t mBits = 16;      // 8 (unsigned) or 16 (signed, little-endian)
+    uint16_t mChannels = 1; // 1 or 2
+    uint32_t mRate = 22050; // frames per second
+    uint16_t mBits = 16;    // 8 (unsigned) or 16 (signed, little-endian)
 
     uint32_t BlockAlign() const { return static_cast<uint32_t>(mChannels) * mBits / 8; }
     bool IsPlayable() const
     {
-        return (mChannels == 1 || mChannels == 2) && (mBits == 8 || mBits == 16) && mRate >= 1 &&
-               mRate <= 200000;
+        return (mChannels == 1 || mChannels == 2) && (mBits == 8 || mBits == 16) && mRate >= 1 && mRate <= 200000;
     }
 };
 
@@ -41,7 +40,7 @@ struct PcmFormat {
 struct PcmData {
     PcmFormat mFormat;
     std::vector<uint8_t> mBytes;
-    std::string mName;   // where it came from, for logs
+    std::string mName; // where it came from, for logs
 
     uint32_t Frames() const
     {
@@ -65,17 +64,17 @@ public:
 
     virtual const PcmFormat& Format() const = 0;
     virtual std::shared_ptr<const PcmData> Data() const = 0;
-    virtual void SetVolume(int32_t theVolume) = 0;   // clamped to -10000..0
+    virtual void SetVolume(int32_t theVolume) = 0; // clamped to -10000..0
     virtual int32_t GetVolume() const = 0;
-    virtual void SetPan(int32_t thePan) = 0;         // clamped to -10000..10000
+    virtual void SetPan(int32_t thePan) = 0; // clamped to -10000..10000
     virtual int32_t GetPan() const = 0;
-    virtual void SetFrequency(uint32_t theHz) = 0;   // clamped to 100..100000
+    virtual void SetFrequency(uint32_t theHz) = 0; // clamped to 100..100000
     virtual uint32_t GetFrequency() const = 0;
     // Starts from the current position; a looping voice wraps at the end, another stops there.
     virtual bool Play(bool theLooping) = 0;
-    virtual void Stop() = 0;                         // keeps the position
+    virtual void Stop() = 0; // keeps the position
     virtual void SetPosition(uint32_t theFrame) = 0;
-    virtual uint32_t GetPosition() const = 0;        // in frames
+    virtual uint32_t GetPosition() const = 0; // in frames
     virtual bool IsPlaying() const = 0;
 };
 
@@ -83,10 +82,10 @@ public:
 class AudioStream {
 public:
     virtual ~AudioStream() = default;
-    virtual PcmFormat Format() const = 0;                            // bits are always 16
+    virtual PcmFormat Format() const = 0; // bits are always 16
     // Up to theMaxFrames frames into theFrames; fewer (0 at the end) when the source runs out.
     virtual size_t Read(int16_t* theFrames, size_t theMaxFrames) = 0;
-    virtual bool Rewind() = 0;                                        // back to the first frame
+    virtual bool Rewind() = 0; // back to the first frame
 };
 
 // A music channel on a stream. All methods may be called from any thread.
@@ -97,12 +96,12 @@ public:
     virtual void Play(bool theRestart, bool theLooping) = 0;
     virtual void Stop() = 0;
     virtual void Pause() = 0;
-    virtual bool Resume() = 0;         // false when it was not paused
+    virtual bool Resume() = 0; // false when it was not paused
     virtual bool IsPlaying() const = 0;
     virtual bool IsPaused() const = 0;
-    virtual void SetVolume(double theVolume) = 0;   // 0..1
+    virtual void SetVolume(double theVolume) = 0; // 0..1
     virtual double GetVolume() const = 0;
-    virtual uint64_t FramesPlayed() const = 0;      // position in the stream's own frames
+    virtual uint64_t FramesPlayed() const = 0; // position in the stream's own frames
 };
 
 // The mixer: voices and music channels, rendered on demand into 44100 Hz 16-bit stereo.
@@ -159,7 +158,7 @@ AudioDevice* InstallAudioDevice(AudioDevice* theDevice);
 
 class ScopedAudioDevice {
 public:
-    explicit ScopedAudioDevice(AudioDevice* theDevice) : mPrevious(InstallAudioDevice(theDevice)) {}
+    explicit ScopedAudioDevice(AudioDevice* theDevice) : mPrevious(InstallAudioDevice(theDevice)) { }
     ~ScopedAudioDevice() { InstallAudioDevice(mPrevious); }
     ScopedAudioDevice(const ScopedAudioDevice&) = delete;
     ScopedAudioDevice& operator=(const ScopedAudioDevice&) = delete;

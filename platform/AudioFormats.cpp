@@ -101,8 +101,8 @@ bool ParseWavLayout(const uint8_t* theBytes, size_t theSize, WavLayout* theLayou
     }
     if (!theLayout->mFormat.IsPlayable()) {
         FailWith(theError, "unsupported format (" + std::to_string(theLayout->mFormat.mChannels) + " channels, " +
-                            std::to_string(theLayout->mFormat.mBits) + " bits, " +
-                            std::to_string(theLayout->mFormat.mRate) + " Hz)");
+                               std::to_string(theLayout->mFormat.mBits) + " bits, " +
+                               std::to_string(theLayout->mFormat.mRate) + " Hz)");
         return false;
     }
     return true;
@@ -122,8 +122,8 @@ uint64_t GetFileWriteTime(const std::string& thePath)
     if (aResult != 0)
         return 0;
     constexpr int64_t kSecondsFrom1601To1970 = 11644473600;
-    int64_t aTicks = (static_cast<int64_t>(aStat.st_mtim.tv_sec) + kSecondsFrom1601To1970) * 10000000 +
-                     aStat.st_mtim.tv_nsec / 100;
+    int64_t aTicks =
+        (static_cast<int64_t>(aStat.st_mtim.tv_sec) + kSecondsFrom1601To1970) * 10000000 + aStat.st_mtim.tv_nsec / 100;
     return aTicks < 0 ? 0 : static_cast<uint64_t>(aTicks);
 }
 

@@ -55,7 +55,7 @@ std::unique_ptr<AudioStream> OpenMusicStream(const std::string& thePath, std::st
 // "fmt " chunk of format 1, then the head of the "data" chunk of theDataSize bytes).
 void PutLittle16(std::vector<uint8_t>& theOut, uint32_t theValue);
 void PutLittle32(std::vector<uint8_t>& theOut, uint32_t theValue);
-void PutTag(std::vector<uint8_t>& theOut, const char* theTag);   // the tag's four characters
+void PutTag(std::vector<uint8_t>& theOut, const char* theTag); // the tag's four characters
 std::vector<uint8_t> PcmWavHeader(uint32_t theChannels, uint32_t theRate, uint32_t theBits, uint32_t theDataSize);
 
 } // namespace Platform

@@ -27,7 +27,7 @@ class BackEndList {
 public:
     using Factory = std::unique_ptr<Interface> (*)();
 
-    explicit BackEndList(std::string theServiceName) : mServiceName(std::move(theServiceName)) {}
+    explicit BackEndList(std::string theServiceName) : mServiceName(std::move(theServiceName)) { }
 
     // Adding a name that is listed already replaces its factory in place.
     void Add(const std::string& theName, Factory theCreate, bool theFirst = false)
@@ -67,8 +67,8 @@ public:
             std::string aKnown;
             for (const Entry& anEntry : mEntries)
                 aKnown += (aKnown.empty() ? "" : ", ") + anEntry.mName;
-            *theError = "unknown " + mServiceName + " back end '" + theName + "' (known: " +
-                        (aKnown.empty() ? std::string("none") : aKnown) + ")";
+            *theError = "unknown " + mServiceName + " back end '" + theName +
+                        "' (known: " + (aKnown.empty() ? std::string("none") : aKnown) + ")";
         }
         return nullptr;
     }
@@ -89,7 +89,7 @@ private:
 template <class Interface>
 class ServiceSlot {
 public:
-    explicit ServiceSlot(Interface* theDefault) : mDefault(theDefault), mCurrent(theDefault) {}
+    explicit ServiceSlot(Interface* theDefault) : mDefault(theDefault), mCurrent(theDefault) { }
 
     Interface& Get() const { return *mCurrent.load(std::memory_order_acquire); }
 

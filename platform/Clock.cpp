@@ -36,7 +36,8 @@ uint32_t RealClock::Milliseconds()
 {
     timespec aNow{};
     ::clock_gettime(CLOCK_MONOTONIC, &aNow);
-    uint64_t aMilliseconds = static_cast<uint64_t>(aNow.tv_sec) * 1000u + static_cast<uint64_t>(aNow.tv_nsec) / 1000000u;
+    uint64_t aMilliseconds =
+        static_cast<uint64_t>(aNow.tv_sec) * 1000u + static_cast<uint64_t>(aNow.tv_nsec) / 1000000u;
     return static_cast<uint32_t>(aMilliseconds);
 }
 
@@ -46,8 +47,7 @@ void RealClock::Sleep(uint32_t theMilliseconds)
     aRequest.tv_sec = static_cast<time_t>(theMilliseconds / 1000u);
     aRequest.tv_nsec = static_cast<long>(theMilliseconds % 1000u) * 1000000L;
     // Signals cut nanosleep short; carry on with what remains.
-    while (::nanosleep(&aRequest, &aRequest) != 0 && errno == EINTR) {
-    }
+    while (::nanosleep(&aRequest, &aRequest) != 0 && errno == EINTR) { }
 }
 
 int64_t RealClock::SecondsSince1970()

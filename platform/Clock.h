@@ -36,25 +36,24 @@ public:
 // it (whole seconds of the advanced milliseconds are added to the starting date).
 class VirtualClock : public Clock {
 public:
-    static constexpr int64_t kDefaultStartSeconds = 1262304000;   // 2010-01-01 00:00:00 UTC
+    static constexpr int64_t kDefaultStartSeconds = 1262304000; // 2010-01-01 00:00:00 UTC
 
     explicit VirtualClock(uint64_t theStartMilliseconds = 0, int64_t theStartSeconds = kDefaultStartSeconds)
         : mElapsed(theStartMilliseconds), mStartSeconds(theStartSeconds)
-    {
-    }
+    { }
 
     const char* Name() const override { return "virtual"; }
     uint32_t Milliseconds() override { return static_cast<uint32_t>(mElapsed.load()); }
     void Sleep(uint32_t theMilliseconds) override { Advance(theMilliseconds); }
-    int64_t SecondsSince1970() override
-    {
-        return mStartSeconds.load() + static_cast<int64_t>(mElapsed.load() / 1000);
-    }
+    int64_t SecondsSince1970() override { return mStartSeconds.load() + static_cast<int64_t>(mElapsed.load() / 1000); }
 
     void Advance(uint64_t theMilliseconds) { mElapsed.fetch_add(theMilliseconds); }
     // Every millisecond advanced since the start value, without the 32-bit wrap.
     uint64_t ElapsedMilliseconds() const { return mElapsed.load(); }
-    void SetSecondsSince1970(int64_t theSeconds) { mStartSeconds.store(theSeconds - static_cast<int64_t>(mElapsed.load() / 1000)); }
+    void SetSecondsSince1970(int64_t theSeconds)
+    {
+        mStartSeconds.store(theSeconds - static_cast<int64_t>(mElapsed.load() / 1000));
+    }
 
 private:
     std::atomic<uint64_t> mElapsed;
@@ -71,7 +70,7 @@ Clock* InstallClock(Clock* theClock);
 // Installs a clock for the life of the object, then puts back the one before.
 class ScopedClock {
 public:
-    explicit ScopedClock(Clock* theClock) : mPrevious(InstallClock(theClock)) {}
+    explicit ScopedClock(Clock* theClock) : mPrevious(InstallClock(theClock)) { }
     ~ScopedClock() { InstallClock(mPrevious); }
     ScopedClock(const ScopedClock&) = delete;
     ScopedClock& operator=(const ScopedClock&) = delete;

@@ -96,7 +96,7 @@ DebugCapture::~DebugCapture()
 
 void DebugCapture::Append(const std::string& theText)
 {
-    mText += theText;   // the sink's lock is held
+    mText += theText; // the sink's lock is held
 }
 
 std::string DebugCapture::Text() const

@@ -18,7 +18,7 @@ struct TextureLayout {
     uint32_t mRedMask = 0;
     uint32_t mGreenMask = 0;
     uint32_t mBlueMask = 0;
-    bool mPaletteIndexed = false;   // 8-bit indices into the texture's palette
+    bool mPaletteIndexed = false; // 8-bit indices into the texture's palette
 
     static TextureLayout Argb8888() { return {32, 0xFF000000, 0x00FF0000, 0x0000FF00, 0x000000FF, false}; }
     static TextureLayout Argb4444() { return {16, 0xF000, 0x0F00, 0x00F0, 0x000F, false}; }
@@ -36,9 +36,9 @@ struct TextureLayout {
 enum class Blend3D : uint8_t { Off, Normal, Additive, AddOne };
 
 enum class Primitive3D : uint8_t {
-    TriangleStrip,   // vertices 0 1 2, then 1 2 3, ...
-    TriangleFan,     // vertices 0 1 2, then 0 2 3, ...
-    LineList,        // lines 0-1, 2-3, ...; both end pixels are drawn
+    TriangleStrip, // vertices 0 1 2, then 1 2 3, ...
+    TriangleFan,   // vertices 0 1 2, then 0 2 3, ...
+    LineList,      // lines 0-1, 2-3, ...; both end pixels are drawn
 };
 
 // A vertex already in target pixels. The centre of pixel (x, y) lies at (x, y): a quad that covers
@@ -53,12 +53,12 @@ struct Vertex3D {
     float mV = 0.0f;
 };
 
-using TextureHandle = uint32_t;   // 0: none
-using PaletteHandle = uint32_t;   // 0: none
+using TextureHandle = uint32_t; // 0: none
+using PaletteHandle = uint32_t; // 0: none
 
 // What a device is and what it can do.
 struct Device3DInfo {
-    std::string mRenderer;          // the back end's renderer: "opengl", "opengles2", "software", ...
+    std::string mRenderer; // the back end's renderer: "opengl", "opengles2", "software", ...
     // What identifies the graphics card for people and caches: the driver's own renderer string
     // where there is one (e.g. "NVIDIA GeForce GTX 1060/PCIe/SSE2"), followed by the renderer's name.
     std::string mDescription;
@@ -66,9 +66,9 @@ struct Device3DInfo {
     uint64_t mVideoMemoryBytes = 0; // the card's memory; 0 when the driver does not tell
     int32_t mMinTextureWidth = 1;
     int32_t mMinTextureHeight = 1;
-    int32_t mMaxTextureWidth = 0;   // 0: the device reports no limit
+    int32_t mMaxTextureWidth = 0; // 0: the device reports no limit
     int32_t mMaxTextureHeight = 0;
-    int32_t mMaxTextureAspect = 0;  // largest width : height (or height : width); 0: no limit
+    int32_t mMaxTextureAspect = 0;              // largest width : height (or height : width); 0: no limit
     std::vector<TextureLayout> mTextureLayouts; // what textures can be made in, natively
 };
 

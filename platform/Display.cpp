@@ -31,20 +31,34 @@ constexpr int32_t kRowAlignment = 32;
 const char* SurfaceResultName(SurfaceResult theResult)
 {
     switch (theResult) {
-    case SurfaceResult::Ok: return "OK";
-    case SurfaceResult::InvalidParams: return "INVALID_PARAMS";
-    case SurfaceResult::InvalidRect: return "INVALID_RECT";
-    case SurfaceResult::SurfaceLost: return "SURFACE_LOST";
-    case SurfaceResult::SurfaceBusy: return "SURFACE_BUSY";
-    case SurfaceResult::NotLocked: return "NOT_LOCKED";
-    case SurfaceResult::InvalidPixelFormat: return "INVALID_PIXEL_FORMAT";
-    case SurfaceResult::Unsupported: return "UNSUPPORTED";
-    case SurfaceResult::OutOfMemory: return "OUT_OF_MEMORY";
-    case SurfaceResult::NoColorKey: return "NO_COLOR_KEY";
-    case SurfaceResult::NotOpen: return "NOT_OPEN";
-    case SurfaceResult::ModeRefused: return "MODE_REFUSED";
-    case SurfaceResult::ExclusiveRefused: return "EXCLUSIVE_REFUSED";
-    case SurfaceResult::Failed: return "FAILED";
+    case SurfaceResult::Ok:
+        return "OK";
+    case SurfaceResult::InvalidParams:
+        return "INVALID_PARAMS";
+    case SurfaceResult::InvalidRect:
+        return "INVALID_RECT";
+    case SurfaceResult::SurfaceLost:
+        return "SURFACE_LOST";
+    case SurfaceResult::SurfaceBusy:
+        return "SURFACE_BUSY";
+    case SurfaceResult::NotLocked:
+        return "NOT_LOCKED";
+    case SurfaceResult::InvalidPixelFormat:
+        return "INVALID_PIXEL_FORMAT";
+    case SurfaceResult::Unsupported:
+        return "UNSUPPORTED";
+    case SurfaceResult::OutOfMemory:
+        return "OUT_OF_MEMORY";
+    case SurfaceResult::NoColorKey:
+        return "NO_COLOR_KEY";
+    case SurfaceResult::NotOpen:
+        return "NOT_OPEN";
+    case SurfaceResult::ModeRefused:
+        return "MODE_REFUSED";
+    case SurfaceResult::ExclusiveRefused:
+        return "EXCLUSIVE_REFUSED";
+    case SurfaceResult::Failed:
+        return "FAILED";
     }
     return "UNKNOWN";
 }
@@ -111,8 +125,8 @@ uint32_t PixelFormat::ToArgb(uint32_t theValue) const
 // ---------------------------------------------------------------------------------------------
 // Surface
 
-Surface::Surface(std::shared_ptr<DisplayCore> theCore, int32_t theWidth, int32_t theHeight, const PixelFormat& theFormat,
-                 SurfaceMemory theMemory, bool theIsPrimary)
+Surface::Surface(std::shared_ptr<DisplayCore> theCore, int32_t theWidth, int32_t theHeight,
+                 const PixelFormat& theFormat, SurfaceMemory theMemory, bool theIsPrimary)
     : mCore(std::move(theCore)), mWidth(theWidth), mHeight(theHeight), mFormat(theFormat), mMemory(theMemory),
       mIsPrimary(theIsPrimary)
 {
@@ -180,7 +194,8 @@ bool Surface::IsLocked() const
     return mLocked;
 }
 
-SurfaceResult Surface::Blt(const PixelRect* theDest, Surface& theSource, const PixelRect* theSourceRect, uint32_t theFlags)
+SurfaceResult Surface::Blt(const PixelRect* theDest, Surface& theSource, const PixelRect* theSourceRect,
+                           uint32_t theFlags)
 {
     if (theSource.mCore != mCore || (theFlags & ~BltFlag::kSourceColorKey) != 0)
         return SurfaceResult::InvalidParams;
@@ -357,7 +372,7 @@ uint64_t Surface::ChangeCount() const
 // ---------------------------------------------------------------------------------------------
 // Display
 
-Display::Display() : mCore(std::make_shared<DisplayCore>()) {}
+Display::Display() : mCore(std::make_shared<DisplayCore>()) { }
 
 Display::~Display()
 {
@@ -406,7 +421,8 @@ SurfaceResult Display::OpenScreen(const ScreenRequest& theRequest)
     try {
         mPrimary.reset(new Surface(mCore, theRequest.mWidth, theRequest.mHeight, aFormat, SurfaceMemory::Video, true));
         if (theRequest.mFullScreen)
-            mBackBuffer.reset(new Surface(mCore, theRequest.mWidth, theRequest.mHeight, aFormat, SurfaceMemory::Video, false));
+            mBackBuffer.reset(
+                new Surface(mCore, theRequest.mWidth, theRequest.mHeight, aFormat, SurfaceMemory::Video, false));
     } catch (const std::bad_alloc&) {
         mPrimary.reset();
         mBackBuffer.reset();

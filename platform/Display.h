@@ -14,21 +14,21 @@ namespace Platform {
 // Results of surface and display operations. Names (SurfaceResultName) are for error texts.
 enum class SurfaceResult : int32_t {
     Ok = 0,
-    InvalidParams,       // bad size, null or foreign surface, flags that make no sense
-    InvalidRect,         // a rectangle empty, inverted or not wholly inside its surface
-    SurfaceLost,         // the display lost the surface's contents; Restore it, then redraw
-    SurfaceBusy,         // the surface is locked
-    NotLocked,           // Unlock without Lock
-    InvalidPixelFormat,  // a depth other than 16 or 32 bits, or two surfaces of different formats
-    Unsupported,         // e.g. a blit that would have to stretch, Flip without a back buffer
-    OutOfMemory,         // the pixels could not be allocated (or the video-memory budget is spent)
-    NoColorKey,          // asked for a colour key that is not set
-    NotOpen,             // the screen is not open
-    ModeRefused,         // full screen at that depth cannot be shown
-    ExclusiveRefused,    // full screen cannot be had at all (the window system refused it)
-    Failed,              // a 3D device's call failed for a reason of the back end's own
+    InvalidParams,      // bad size, null or foreign surface, flags that make no sense
+    InvalidRect,        // a rectangle empty, inverted or not wholly inside its surface
+    SurfaceLost,        // the display lost the surface's contents; Restore it, then redraw
+    SurfaceBusy,        // the surface is locked
+    NotLocked,          // Unlock without Lock
+    InvalidPixelFormat, // a depth other than 16 or 32 bits, or two surfaces of different formats
+    Unsupported,        // e.g. a blit that would have to stretch, Flip without a back buffer
+    OutOfMemory,        // the pixels could not be allocated (or the video-memory budget is spent)
+    NoColorKey,         // asked for a colour key that is not set
+    NotOpen,            // the screen is not open
+    ModeRefused,        // full screen at that depth cannot be shown
+    ExclusiveRefused,   // full screen cannot be had at all (the window system refused it)
+    Failed,             // a 3D device's call failed for a reason of the back end's own
 };
-const char* SurfaceResultName(SurfaceResult theResult);   // "SURFACE_LOST", ...
+const char* SurfaceResultName(SurfaceResult theResult); // "SURFACE_LOST", ...
 
 // A pixel layout: 16 or 32 bits per pixel with the channel masks inside a pixel.
 struct PixelFormat {
@@ -42,7 +42,7 @@ struct PixelFormat {
     static PixelFormat Xrgb8888() { return {32, 0x00FF0000, 0x0000FF00, 0x000000FF}; }
 
     int32_t BytesPerPixel() const { return mBitsPerPixel / 8; }
-    bool IsUsable() const;   // 16 or 32 bits with three non-empty masks
+    bool IsUsable() const; // 16 or 32 bits with three non-empty masks
     // theArgb (0xAARRGGBB) in this format: the top bits of each channel at the mask's place.
     uint32_t FromArgb(uint32_t theArgb) const;
     // A pixel value of this format as opaque 0xFFRRGGBB, the low bits of short channels zero.
@@ -123,7 +123,7 @@ public:
     // The source colour key: one pixel value that kSourceColorKey blits leave out.
     void SetColorKey(uint32_t theValue);
     void ClearColorKey();
-    SurfaceResult GetColorKey(uint32_t* theValue) const;   // NoColorKey when none is set
+    SurfaceResult GetColorKey(uint32_t* theValue) const; // NoColorKey when none is set
 
     // A full-screen primary surface with a back buffer exchanges the two buffers' pixels. Anything
     // else: Unsupported.
@@ -165,16 +165,16 @@ private:
     bool mHasColorKey = false;
     uint32_t mColorKey = 0;
     uint64_t mChangeCount = 0;
-    bool mCountedAsVideo = false;         // its bytes count against the video-memory budget
-    std::weak_ptr<Surface> mBackBuffer;   // the primary's back buffer; the display owns it
+    bool mCountedAsVideo = false;       // its bytes count against the video-memory budget
+    std::weak_ptr<Surface> mBackBuffer; // the primary's back buffer; the display owns it
 };
 
 // The desktop the program runs on.
 struct DisplayMode {
     int32_t mWidth = 0;
     int32_t mHeight = 0;
-    int32_t mBitsPerPixel = 32;   // as the framework counts: 32 for 8-8-8 desktops whatever the padding
-    int32_t mRefreshRate = 0;     // Hz; 0 when unknown
+    int32_t mBitsPerPixel = 32; // as the framework counts: 32 for 8-8-8 desktops whatever the padding
+    int32_t mRefreshRate = 0;   // Hz; 0 when unknown
 };
 
 // What the program asks the screen to be: a frame of mWidth x mHeight, shown in a window at the
@@ -211,20 +211,19 @@ public:
     SurfaceResult OpenScreen(const ScreenRequest& theRequest);
     void CloseScreen();
     bool IsOpen() const;
-    ScreenRequest Screen() const;      // the last request that opened the screen
+    ScreenRequest Screen() const; // the last request that opened the screen
 
     // The primary surface is the frame itself, not the desktop: its (0, 0) is the frame's top-left
     // corner wherever the window is, so the window's position never enters drawing or blitting.
-    std::shared_ptr<Surface> Primary() const;      // null while closed
-    std::shared_ptr<Surface> BackBuffer() const;   // null unless open full screen
+    std::shared_ptr<Surface> Primary() const;    // null while closed
+    std::shared_ptr<Surface> BackBuffer() const; // null unless open full screen
     // The format of new surfaces: the primary's while open, else the desktop's.
     PixelFormat ScreenFormat() const;
 
     // A new surface, theFormat or the screen format. Null (reason in theResult) for a size outside
     // 1..16384, an unusable format, memory that cannot be had, or a spent video-memory budget.
     std::shared_ptr<Surface> CreateSurface(int32_t theWidth, int32_t theHeight, SurfaceMemory theMemory,
-                                           const PixelFormat* theFormat = nullptr,
-                                           SurfaceResult* theResult = nullptr);
+                                           const PixelFormat* theFormat = nullptr, SurfaceResult* theResult = nullptr);
 
     // The screen's contents are gone (a back end's renderer was lost, or a test says so): the
     // primary, its back buffer and all video-memory surfaces report SurfaceLost until restored, and

@@ -30,8 +30,8 @@ struct State {
     std::thread mWatcher;
     std::thread::id mMainThread;
     BlockedEndHandler mHandler;
-    std::map<std::thread::id, int> mInBox;   // threads in a box, and how deep
-    uint64_t mBoxEntries = 0;                // counts every box opened
+    std::map<std::thread::id, int> mInBox; // threads in a box, and how deep
+    uint64_t mBoxEntries = 0;              // counts every box opened
 };
 
 State& TheState()
@@ -73,7 +73,7 @@ void WatchSignals()
         if (aRead < 0 && errno == EINTR)
             continue;
         if (aRead <= 0 || aByte == 0)
-            return;   // the pipe closed, or the last uninstall asks us to stop
+            return; // the pipe closed, or the last uninstall asks us to stop
         int aSignal = aByte;
         // Wait while the main thread stays in one box; if it leaves, its loop sees the request.
         uint64_t aFirst = 0;
@@ -111,14 +111,14 @@ void InstallEndSignals()
         return;
     if (gPipe[0] < 0 && ::pipe2(gPipe, O_CLOEXEC) != 0) {
         gPipe[0] = gPipe[1] = -1;
-        return;   // no pipe: the signals keep their old meaning
+        return; // no pipe: the signals keep their old meaning
     }
     try {
         aState.mWatcher = std::thread(WatchSignals);
     } catch (...) {
         // Without the watcher only the box case is lost; the loop still sees the requests.
     }
-    struct sigaction anAction {};
+    struct sigaction anAction { };
     anAction.sa_handler = OnEndSignal;
     sigemptyset(&anAction.sa_mask);
     anAction.sa_flags = SA_RESTART;

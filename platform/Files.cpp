@@ -11,9 +11,9 @@
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
+#include <fcntl.h>
 #include <functional>
 #include <mutex>
-#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -111,7 +111,7 @@ bool RemoveEntryAt(int theDirFd, const char* theName)
     bool anOk = true;
     auto aRemove = [&anOk](int theFolder, const std::string& theEntry) {
         if (!RemoveEntryAt(theFolder, theEntry.c_str()))
-            anOk = false;       // keep going: remove as much as can be removed
+            anOk = false; // keep going: remove as much as can be removed
     };
     if (!VisitFolder(aFd, aRemove))
         return false;
@@ -150,8 +150,7 @@ FILE* OpenFile(const std::string& thePath, const char* theMode)
     return std::fopen(aNative.c_str(), theMode);
 }
 
-bool ReadWholeFile(const std::string& thePath, std::vector<uint8_t>* theData, std::string* theError,
-                   size_t theMaxSize)
+bool ReadWholeFile(const std::string& thePath, std::vector<uint8_t>* theData, std::string* theError, size_t theMaxSize)
 {
     std::string aNative = NativePath(thePath);
     aNative = OverlaidPath(aNative, false);
@@ -254,7 +253,7 @@ const char* KindOf(mode_t theMode)
 // A file with no write permission at all, or none for this user, was made read-only on purpose
 // and is left alone, also when we run as root.
 bool ResolveTarget(const std::string& theNative, std::string* theTarget, struct stat* theOld, bool* theExists,
-                    std::string* theError)
+                   std::string* theError)
 {
     std::string aPath = theNative;
     for (int aHops = 0; aHops < 40; ++aHops) {
@@ -289,8 +288,9 @@ bool ResolveTarget(const std::string& theNative, std::string* theTarget, struct 
             continue;
         }
         if (!S_ISREG(aStat.st_mode)) {
-            SetError(theError, "cannot write '" + theNative + "': " + (aPath == theNative ? "it is " : "its link leads to ") +
-                                    KindOf(aStat.st_mode) + ", not a regular file");
+            SetError(theError, "cannot write '" + theNative +
+                                   "': " + (aPath == theNative ? "it is " : "its link leads to ") +
+                                   KindOf(aStat.st_mode) + ", not a regular file");
             return false;
         }
         if ((aStat.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, aPath.c_str(), W_OK, AT_EACCESS) != 0) {
@@ -383,7 +383,7 @@ int CreateTemporary(const std::string& theFolder, const std::string& theName, st
         }
         int aFd = ::open(aTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
         if (aFd >= 0) {
-            ::flock(aFd, LOCK_EX | LOCK_NB);   // held until the file is closed: see the sweep
+            ::flock(aFd, LOCK_EX | LOCK_NB); // held until the file is closed: see the sweep
             *theTemp = aTemp;
             return aFd;
         }
@@ -418,7 +418,7 @@ bool AtomicFile::Open(const std::string& thePath, std::string* theError)
         return false;
     }
     std::string aTarget;
-    struct stat anOld {};
+    struct stat anOld { };
     bool anExists = false;
     if (!ResolveTarget(aNative, &aTarget, &anOld, &anExists, theError))
         return false;
@@ -443,7 +443,7 @@ bool AtomicFile::Open(const std::string& thePath, std::string* theError)
         struct stat aNew;
         if (::fstat(aFd, &aNew) == 0 && (aNew.st_uid != anOld.st_uid || aNew.st_gid != anOld.st_gid) &&
             ::fchown(aFd, anOld.st_uid, anOld.st_gid) == 0)
-            ::fchmod(aFd, anOld.st_mode & 07777);   // a change of owner drops set-id bits
+            ::fchmod(aFd, anOld.st_mode & 07777); // a change of owner drops set-id bits
     }
     mFd = aFd;
     mName = aNative;
@@ -643,7 +643,7 @@ bool MakeParentDirectories(const std::string& theFilePath)
     std::string aNative = NativePath(theFilePath);
     size_t aSlash = aNative.rfind('/');
     if (aSlash == std::string::npos || aSlash == 0)
-        return true;    // the working folder or the root: already there
+        return true; // the working folder or the root: already there
     return MakeDirectories(aNative.substr(0, aSlash));
 }
 
@@ -773,7 +773,7 @@ bool WriteNewFile(const std::string& thePath, const void* theData, size_t theSiz
     ::unlink(aTemp.c_str());
     if (aResult != 0) {
         SetError(theError, anErrno == EEXIST ? "cannot write '" + aNative + "': it exists already"
-                                              : Reason("cannot write", aNative, anErrno));
+                                             : Reason("cannot write", aNative, anErrno));
         return false;
     }
     return true;

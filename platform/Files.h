@@ -58,15 +58,14 @@ public:
 private:
     int mFd = -1;
     FILE* mStream = nullptr;
-    std::string mName;     // as the caller gave it, for messages
-    std::string mTarget;   // the file really replaced (a link's target)
+    std::string mName;   // as the caller gave it, for messages
+    std::string mTarget; // the file really replaced (a link's target)
     std::string mFolder;
     std::string mTemp;
 };
 
 // The bytes as one AtomicFile.
-bool WriteFileAtomic(const std::string& thePath, const void* theData, size_t theSize,
-                     std::string* theError = nullptr);
+bool WriteFileAtomic(const std::string& thePath, const void* theData, size_t theSize, std::string* theError = nullptr);
 bool WriteFileAtomic(const std::string& thePath, const std::string& theData, std::string* theError = nullptr);
 // The same for a file that must not exist yet: false, and nothing changed, when thePath exists.
 bool WriteNewFile(const std::string& thePath, const void* theData, size_t theSize, std::string* theError = nullptr);
@@ -76,11 +75,11 @@ bool WriteNewFile(const std::string& thePath, const void* theData, size_t theSiz
 using FolderSyncObserver = std::function<void(const std::string& theFolder)>;
 void SetFolderSyncObserver(FolderSyncObserver theObserver);
 
-bool FileExists(const std::string& thePath);      // a file or a folder is there
+bool FileExists(const std::string& thePath); // a file or a folder is there
 bool IsDirectory(const std::string& thePath);
 
 struct DirEntry {
-    std::string mName;        // the entry's own name, without its folder
+    std::string mName;         // the entry's own name, without its folder
     bool mIsDirectory = false; // a real folder; a link to a folder is a link, not a folder
     bool mIsLink = false;      // a symbolic link (never followed by RemoveTree)
 };
@@ -90,11 +89,11 @@ struct DirEntry {
 bool ListDirectory(const std::string& thePath, std::vector<DirEntry>* theEntries);
 
 // New folders are made durable: their parent folder is synced.
-bool MakeDirectory(const std::string& thePath);           // one level; true if it exists already
-bool MakeDirectories(const std::string& thePath);         // every level of thePath
+bool MakeDirectory(const std::string& thePath);             // one level; true if it exists already
+bool MakeDirectories(const std::string& thePath);           // every level of thePath
 bool MakeParentDirectories(const std::string& theFilePath); // every folder above a file
-bool RemoveFile(const std::string& thePath);              // a file or a link (never its target)
-bool RemoveDirectory(const std::string& thePath);         // an empty folder
+bool RemoveFile(const std::string& thePath);                // a file or a link (never its target)
+bool RemoveDirectory(const std::string& thePath);           // an empty folder
 // Moves a file or folder to a new name in one step, replacing a file of that name.
 bool RenameFile(const std::string& theFrom, const std::string& theTo);
 

@@ -23,9 +23,8 @@ BackEndList<MessageBoxService>& RegisteredBackEnds()
 {
     static BackEndList<MessageBoxService> sList("message box");
     static const bool sFilled = [] {
-        sList.Add("headless", []() -> std::unique_ptr<MessageBoxService> {
-            return std::make_unique<HeadlessMessageBoxes>();
-        });
+        sList.Add("headless",
+                  []() -> std::unique_ptr<MessageBoxService> { return std::make_unique<HeadlessMessageBoxes>(); });
         return true;
     }();
     (void)sFilled;
@@ -37,11 +36,16 @@ BackEndList<MessageBoxService>& RegisteredBackEnds()
 const char* IconName(MessageBoxIcon theIcon)
 {
     switch (theIcon) {
-    case MessageBoxIcon::None: return "none";
-    case MessageBoxIcon::Error: return "error";
-    case MessageBoxIcon::Warning: return "warning";
-    case MessageBoxIcon::Information: return "information";
-    case MessageBoxIcon::Question: return "question";
+    case MessageBoxIcon::None:
+        return "none";
+    case MessageBoxIcon::Error:
+        return "error";
+    case MessageBoxIcon::Warning:
+        return "warning";
+    case MessageBoxIcon::Information:
+        return "information";
+    case MessageBoxIcon::Question:
+        return "question";
     }
     return "?";
 }
@@ -50,12 +54,18 @@ std::vector<MessageBoxAnswer> ButtonsOf(MessageBoxButtons theButtons)
 {
     using A = MessageBoxAnswer;
     switch (theButtons) {
-    case MessageBoxButtons::Ok: return {A::Ok};
-    case MessageBoxButtons::OkCancel: return {A::Ok, A::Cancel};
-    case MessageBoxButtons::YesNo: return {A::Yes, A::No};
-    case MessageBoxButtons::YesNoCancel: return {A::Yes, A::No, A::Cancel};
-    case MessageBoxButtons::RetryCancel: return {A::Retry, A::Cancel};
-    case MessageBoxButtons::AbortRetryIgnore: return {A::Abort, A::Retry, A::Ignore};
+    case MessageBoxButtons::Ok:
+        return {A::Ok};
+    case MessageBoxButtons::OkCancel:
+        return {A::Ok, A::Cancel};
+    case MessageBoxButtons::YesNo:
+        return {A::Yes, A::No};
+    case MessageBoxButtons::YesNoCancel:
+        return {A::Yes, A::No, A::Cancel};
+    case MessageBoxButtons::RetryCancel:
+        return {A::Retry, A::Cancel};
+    case MessageBoxButtons::AbortRetryIgnore:
+        return {A::Abort, A::Retry, A::Ignore};
     }
     return {A::Ok};
 }
@@ -72,13 +82,20 @@ MessageBoxAnswer UnansweredBoxAnswer(MessageBoxButtons theButtons)
 const char* AnswerName(MessageBoxAnswer theAnswer)
 {
     switch (theAnswer) {
-    case MessageBoxAnswer::Ok: return "Ok";
-    case MessageBoxAnswer::Cancel: return "Cancel";
-    case MessageBoxAnswer::Abort: return "Abort";
-    case MessageBoxAnswer::Retry: return "Retry";
-    case MessageBoxAnswer::Ignore: return "Ignore";
-    case MessageBoxAnswer::Yes: return "Yes";
-    case MessageBoxAnswer::No: return "No";
+    case MessageBoxAnswer::Ok:
+        return "Ok";
+    case MessageBoxAnswer::Cancel:
+        return "Cancel";
+    case MessageBoxAnswer::Abort:
+        return "Abort";
+    case MessageBoxAnswer::Retry:
+        return "Retry";
+    case MessageBoxAnswer::Ignore:
+        return "Ignore";
+    case MessageBoxAnswer::Yes:
+        return "Yes";
+    case MessageBoxAnswer::No:
+        return "No";
     }
     return "?";
 }
@@ -127,7 +144,7 @@ std::string WrapMessageText(const std::string& theText, size_t theColumns)
             size_t aBreak = aLine.rfind(' ', theColumns);
             size_t aNext;
             if (aBreak == std::string::npos || aBreak == 0) {
-                aBreak = theColumns;   // one long word: cut it
+                aBreak = theColumns; // one long word: cut it
                 aNext = theColumns;
             } else {
                 aNext = aBreak;
@@ -143,7 +160,7 @@ std::string WrapMessageText(const std::string& theText, size_t theColumns)
         anOut += aLine;
         if (aLast)
             break;
-        anOut.append(theText, aLineEnd, anEnd + 1 - aLineEnd);   // the line's own end, as it was
+        anOut.append(theText, aLineEnd, anEnd + 1 - aLineEnd); // the line's own end, as it was
         aStart = anEnd + 1;
     }
     return anOut;

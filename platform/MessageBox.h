@@ -19,16 +19,16 @@ enum class MessageBoxAnswer : int32_t { Ok = 1, Cancel = 2, Abort = 3, Retry = 4
 
 struct MessageBoxRequest {
     std::string mCaption;
-    std::string mText;     // 8-bit text as the framework has it; lines may end "\r\n"
+    std::string mText; // 8-bit text as the framework has it; lines may end "\r\n"
     MessageBoxIcon mIcon = MessageBoxIcon::None;
     MessageBoxButtons mButtons = MessageBoxButtons::Ok;
-    bool mOwnedByMainWindow = false;   // false: a box without owner
+    bool mOwnedByMainWindow = false; // false: a box without owner
 };
 
 // The buttons a set shows, left to right; the first is the one a plain Enter chooses.
 std::vector<MessageBoxAnswer> ButtonsOf(MessageBoxButtons theButtons);
-const char* AnswerName(MessageBoxAnswer theAnswer);   // "Ok", "Cancel", ...
-const char* IconName(MessageBoxIcon theIcon);         // "none", "error", ...
+const char* AnswerName(MessageBoxAnswer theAnswer); // "Ok", "Cancel", ...
+const char* IconName(MessageBoxIcon theIcon);       // "none", "error", ...
 // The answer of a box closed without a button (Escape, the window's close) or that could not be
 // shown at all: the one that lets things be (Cancel, else No, else Ignore, else Ok).
 MessageBoxAnswer UnansweredBoxAnswer(MessageBoxButtons theButtons);
@@ -50,7 +50,7 @@ MessageBoxService* InstallMessageBoxes(MessageBoxService* theService);
 
 class ScopedMessageBoxes {
 public:
-    explicit ScopedMessageBoxes(MessageBoxService* theService) : mPrevious(InstallMessageBoxes(theService)) {}
+    explicit ScopedMessageBoxes(MessageBoxService* theService) : mPrevious(InstallMessageBoxes(theService)) { }
     ~ScopedMessageBoxes() { InstallMessageBoxes(mPrevious); }
     ScopedMessageBoxes(const ScopedMessageBoxes&) = delete;
     ScopedMessageBoxes& operator=(const ScopedMessageBoxes&) = delete;

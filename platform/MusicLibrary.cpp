@@ -87,7 +87,7 @@ int Free()
         aLib.mInitialized = false;
         aLib.mStarted = false;
     }
-    return 1;   // aGone releases the channels outside the lock
+    return 1; // aGone releases the channels outside the lock
 }
 
 int Start()
@@ -123,13 +123,13 @@ int SetVolume(int theVolume)
 {
     Library& aLib = TheLibrary();
     std::lock_guard<std::mutex> aLock(aLib.mLock);
-    aLib.mOutputVolume = std::clamp(theVolume, 0, 100);   // kept only: the master gain is the sound manager's
+    aLib.mOutputVolume = std::clamp(theVolume, 0, 100); // kept only: the master gain is the sound manager's
     return 1;
 }
 
 int MusicSetAmplify(uint32_t, int)
 {
-    return 0;   // no module is ever loaded
+    return 0; // no module is ever loaded
 }
 
 int SetConfig(uint32_t theOption, uint32_t theValue)
@@ -199,7 +199,7 @@ int ChannelIsActive(uint32_t theHandle)
 
 uint32_t MusicLoadOld(int, const char*, uint32_t, uint32_t, uint32_t)
 {
-    return 0;   // tracker modules are not supported
+    return 0; // tracker modules are not supported
 }
 
 uint32_t MusicLoadNew(int, const char*, uint32_t, uint32_t, uint32_t, uint32_t)
@@ -260,8 +260,8 @@ int StreamPlay(uint32_t theHandle, int theFlush, uint32_t theFlags)
 
 struct Entry {
     const char* mName;
-    void* mNew;   // the newer form's function, nullptr when the form lacks it
-    void* mOld;   // the older form's
+    void* mNew; // the newer form's function, nullptr when the form lacks it
+    void* mOld; // the older form's
 };
 
 template <class F>
@@ -297,7 +297,7 @@ const Entry* EntryTable(size_t* theCount)
     return sEntries;
 }
 
-int sLibraryToken = 0;   // the handle OpenMusicLibrary hands out for "bass.dll"
+int sLibraryToken = 0; // the handle OpenMusicLibrary hands out for "bass.dll"
 
 } // namespace
 
@@ -311,7 +311,7 @@ void* OpenMusicLibrary(const std::string& theName)
     return &sLibraryToken;
 }
 
-void CloseMusicLibrary(void*) {}
+void CloseMusicLibrary(void*) { }
 
 void* FindMusicEntry(void* theLibrary, const std::string& theName)
 {

@@ -20,14 +20,14 @@ namespace MusicEntry {
 using InitOld = int (*)(int theDevice, uint32_t theFrequency, uint32_t theFlags, void* theWindow);
 using InitNew = int (*)(int theDevice, uint32_t theFrequency, uint32_t theFlags, void* theWindow, void* theClsid);
 using NoArgs = int (*)();
-using SetGlobalVolumes = int (*)(int theMusic, int theSample, int theStream);   // each 0..100
-using SetVolume = int (*)(int theVolume);                                         // 0..100
+using SetGlobalVolumes = int (*)(int theMusic, int theSample, int theStream); // each 0..100
+using SetVolume = int (*)(int theVolume);                                     // 0..100
 using MusicSetAmplify = int (*)(uint32_t theHandle, int theAmp);
 using SetConfig = int (*)(uint32_t theOption, uint32_t theValue);
 using Channel = int (*)(uint32_t theChannel);
 // theFrequency -1, theVolume -1 and thePan -101 leave that attribute as it is; volume 0..100.
 using ChannelSetAttributes = int (*)(uint32_t theChannel, int theFrequency, int theVolume, int thePan);
-using ChannelIsActive = int (*)(uint32_t theChannel);   // 0 stopped, 1 playing, 3 paused
+using ChannelIsActive = int (*)(uint32_t theChannel); // 0 stopped, 1 playing, 3 paused
 using MusicLoadOld = uint32_t (*)(int theMemory, const char* theFile, uint32_t theOffset, uint32_t theLength,
                                   uint32_t theFlags);
 using MusicLoadNew = uint32_t (*)(int theMemory, const char* theFile, uint32_t theOffset, uint32_t theLength,
@@ -43,7 +43,7 @@ using StreamPlay = int (*)(uint32_t theHandle, int theFlush, uint32_t theFlags);
 
 constexpr uint32_t kMusicFlagLoop = 4;
 constexpr uint32_t kMusicConfigBuffer = 0;
-constexpr uint32_t kMusicConfigGlobalMusicVolume = 6;   // 0..100, scales every music channel
+constexpr uint32_t kMusicConfigGlobalMusicVolume = 6; // 0..100, scales every music channel
 
 // Opens a library by file name ("bass.dll"; the name's case does not matter). nullptr when there is
 // no such library (any other name) or a test made it go missing.
@@ -67,8 +67,8 @@ struct MusicLibraryState {
     bool mStarted = false;
     AudioDevice* mDevice = nullptr;
     int mChannels = 0;
-    int mGlobalMusicVolume = 100;   // 0..100
-    int mGlobalStreamVolume = 100;  // 0..100 (older form)
+    int mGlobalMusicVolume = 100;  // 0..100
+    int mGlobalStreamVolume = 100; // 0..100 (older form)
 };
 MusicLibraryState GetMusicLibraryState();
 

@@ -13,7 +13,7 @@ namespace {
 
 constexpr size_t kMaxNameLength = 255;
 constexpr size_t kMaxKeyDepth = 32;
-constexpr size_t kMaxFileSize = 64u << 20;   // far beyond any real store; a bigger file is damaged
+constexpr size_t kMaxFileSize = 64u << 20; // far beyond any real store; a bigger file is damaged
 const char kHeader[] = "tesselon-registry 1";
 
 bool IsNameByte(unsigned char theByte)
@@ -116,7 +116,8 @@ bool TokenizeFrom(std::string_view theLine, std::vector<Token>* theTokens, std::
                     aToken.mText += anEscape;
                 } else if (anEscape == 'x' && aPos + 2 <= theLine.size() && HexDigitValue(theLine[aPos]) >= 0 &&
                            HexDigitValue(theLine[aPos + 1]) >= 0) {
-                    aToken.mText += static_cast<char>(HexDigitValue(theLine[aPos]) * 16 + HexDigitValue(theLine[aPos + 1]));
+                    aToken.mText +=
+                        static_cast<char>(HexDigitValue(theLine[aPos]) * 16 + HexDigitValue(theLine[aPos + 1]));
                     aPos += 2;
                 } else {
                     *theError = "bad escape";
@@ -184,11 +185,16 @@ bool ParseHex(const std::string& theText, std::string* theBytes)
 const char* RegistryResultName(RegistryResult theResult)
 {
     switch (theResult) {
-    case RegistryResult::Ok: return "Ok";
-    case RegistryResult::Absent: return "Absent";
-    case RegistryResult::WrongType: return "WrongType";
-    case RegistryResult::BadName: return "BadName";
-    case RegistryResult::WriteFailed: return "WriteFailed";
+    case RegistryResult::Ok:
+        return "Ok";
+    case RegistryResult::Absent:
+        return "Absent";
+    case RegistryResult::WrongType:
+        return "WrongType";
+    case RegistryResult::BadName:
+        return "BadName";
+    case RegistryResult::WriteFailed:
+        return "WriteFailed";
     }
     return "?";
 }
@@ -216,7 +222,7 @@ bool IsValidRegistryValueName(const std::string& theName)
     return IsValidName(theName, true);
 }
 
-RegistryStore::RegistryStore(std::string theFilePath) : mFilePath(std::move(theFilePath)) {}
+RegistryStore::RegistryStore(std::string theFilePath) : mFilePath(std::move(theFilePath)) { }
 
 bool RegistryStore::SplitKeyPath(const std::string& theKeyPath, std::vector<std::string>* theNames)
 {
@@ -344,15 +350,15 @@ bool RegistryStore::ParseKeys(const std::string& theText, KeyMap* theKeys, std::
         } else if (anItem == "value") {
             if (aCurrent == nullptr)
                 return aFail("value outside a key");
-            if (aTokens.size() < 3 || !aTokens[1].mQuoted || !IsValidName(aTokens[1].mText, true) ||
-                aTokens[2].mQuoted)
+            if (aTokens.size() < 3 || !aTokens[1].mQuoted || !IsValidName(aTokens[1].mText, true) || aTokens[2].mQuoted)
                 return aFail("bad value");
             Entry anEntry;
             anEntry.mName = aTokens[1].mText;
             const std::string& aType = aTokens[2].mText;
             if (aType == "number") {
                 anEntry.mValue.mType = RegistryType::Number;
-                if (aTokens.size() != 4 || aTokens[3].mQuoted || !ParseNumber(aTokens[3].mText, &anEntry.mValue.mNumber))
+                if (aTokens.size() != 4 || aTokens[3].mQuoted ||
+                    !ParseNumber(aTokens[3].mText, &anEntry.mValue.mNumber))
                     return aFail("bad number");
             } else if (aType == "string") {
                 anEntry.mValue.mType = RegistryType::String;
@@ -438,7 +444,7 @@ RegistryResult RegistryStore::SaveKeys(KeyMap&& theKeys)
     }
     if (mDeferred) {
         if (mFlushFailing)
-            return RegistryResult::WriteFailed;   // mLastError still says why
+            return RegistryResult::WriteFailed; // mLastError still says why
         if (SerializeKeys(theKeys) != SerializeKeys(mKeys)) {
             mKeys = std::move(theKeys);
             mUnsaved = true;
@@ -500,7 +506,8 @@ int RegistryStore::SaveCount() const
     return mSaveCount;
 }
 
-RegistryResult RegistryStore::Read(const std::string& theKeyPath, const std::string& theName, RegistryValue* theValue) const
+RegistryResult RegistryStore::Read(const std::string& theKeyPath, const std::string& theName,
+                                   RegistryValue* theValue) const
 {
     std::vector<std::string> aNames;
     if (!SplitKeyPath(theKeyPath, &aNames) || !IsValidRegistryValueName(theName))
@@ -517,7 +524,8 @@ RegistryResult RegistryStore::Read(const std::string& theKeyPath, const std::str
     return RegistryResult::Ok;
 }
 
-RegistryResult RegistryStore::ReadString(const std::string& theKeyPath, const std::string& theName, std::string* theValue) const
+RegistryResult RegistryStore::ReadString(const std::string& theKeyPath, const std::string& theName,
+                                         std::string* theValue) const
 {
     RegistryValue aValue;
     RegistryResult aResult = Read(theKeyPath, theName, &aValue);
@@ -530,7 +538,8 @@ RegistryResult RegistryStore::ReadString(const std::string& theKeyPath, const st
     return RegistryResult::Ok;
 }
 
-RegistryResult RegistryStore::ReadNumber(const std::string& theKeyPath, const std::string& theName, uint32_t* theValue) const
+RegistryResult RegistryStore::ReadNumber(const std::string& theKeyPath, const std::string& theName,
+                                         uint32_t* theValue) const
 {
     RegistryValue aValue;
     RegistryResult aResult = Read(theKeyPath, theName, &aValue);
@@ -543,7 +552,8 @@ RegistryResult RegistryStore::ReadNumber(const std::string& theKeyPath, const st
     return RegistryResult::Ok;
 }
 
-RegistryResult RegistryStore::ReadBytes(const std::string& theKeyPath, const std::string& theName, std::string* theValue) const
+RegistryResult RegistryStore::ReadBytes(const std::string& theKeyPath, const std::string& theName,
+                                        std::string* theValue) const
 {
     RegistryValue aValue;
     RegistryResult aResult = Read(theKeyPath, theName, &aValue);
@@ -556,7 +566,8 @@ RegistryResult RegistryStore::ReadBytes(const std::string& theKeyPath, const std
     return RegistryResult::Ok;
 }
 
-RegistryResult RegistryStore::Write(const std::string& theKeyPath, const std::string& theName, const RegistryValue& theValue)
+RegistryResult RegistryStore::Write(const std::string& theKeyPath, const std::string& theName,
+                                    const RegistryValue& theValue)
 {
     std::vector<std::string> aNames;
     if (!SplitKeyPath(theKeyPath, &aNames) || !IsValidRegistryValueName(theName))
@@ -578,7 +589,8 @@ RegistryResult RegistryStore::Write(const std::string& theKeyPath, const std::st
     return SaveKeys(std::move(aKeys));
 }
 
-RegistryResult RegistryStore::WriteString(const std::string& theKeyPath, const std::string& theName, const std::string& theValue)
+RegistryResult RegistryStore::WriteString(const std::string& theKeyPath, const std::string& theName,
+                                          const std::string& theValue)
 {
     RegistryValue aValue;
     aValue.mType = RegistryType::String;
@@ -594,7 +606,8 @@ RegistryResult RegistryStore::WriteNumber(const std::string& theKeyPath, const s
     return Write(theKeyPath, theName, aValue);
 }
 
-RegistryResult RegistryStore::WriteBytes(const std::string& theKeyPath, const std::string& theName, const std::string& theValue)
+RegistryResult RegistryStore::WriteBytes(const std::string& theKeyPath, const std::string& theName,
+                                         const std::string& theValue)
 {
     RegistryValue aValue;
     aValue.mType = RegistryType::Bytes;
@@ -682,8 +695,8 @@ std::vector<std::string> RegistryStore::SubkeyNames(const std::string& theKeyPat
         return aResult;
     std::lock_guard<std::mutex> aLock(mMutex);
     std::string aBelow = FoldPath(aNames) + "\\";
-    for (auto anIt = mKeys.lower_bound(aBelow); anIt != mKeys.end() && anIt->first.compare(0, aBelow.size(), aBelow) == 0;
-         ++anIt) {
+    for (auto anIt = mKeys.lower_bound(aBelow);
+         anIt != mKeys.end() && anIt->first.compare(0, aBelow.size(), aBelow) == 0; ++anIt) {
         if (anIt->second.mNames.size() == aNames.size() + 1)
             aResult.push_back(anIt->second.mNames.back());
     }

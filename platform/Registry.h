@@ -14,17 +14,17 @@ enum class RegistryType : uint8_t { String, Number, Bytes };
 // What a read or a change found.
 enum class RegistryResult : uint8_t {
     Ok,
-    Absent,       // no such key or value
-    WrongType,    // the value is there with another type
-    BadName,      // the key path or value name is not acceptable (see below)
-    WriteFailed,  // the store file could not be written; the store is as it was
+    Absent,      // no such key or value
+    WrongType,   // the value is there with another type
+    BadName,     // the key path or value name is not acceptable (see below)
+    WriteFailed, // the store file could not be written; the store is as it was
 };
 const char* RegistryResultName(RegistryResult theResult);
 
 struct RegistryValue {
     RegistryType mType = RegistryType::String;
-    uint32_t mNumber = 0;   // a Number's value
-    std::string mData;      // a String's or Bytes' bytes (any bytes, zero bytes included)
+    uint32_t mNumber = 0; // a Number's value
+    std::string mData;    // a String's or Bytes' bytes (any bytes, zero bytes included)
 
     bool operator==(const RegistryValue&) const = default;
 };
@@ -57,10 +57,10 @@ bool IsValidRegistryValueName(const std::string& theName);
 class RegistryStore {
 public:
     enum class LoadResult : uint8_t {
-        Loaded,       // the file was read
-        Missing,      // no file yet: the store starts empty
-        Damaged,      // the file was moved aside to path + ".damaged"; the store starts empty
-        Unreadable,   // the file is there but cannot be read; the store starts empty
+        Loaded,     // the file was read
+        Missing,    // no file yet: the store starts empty
+        Damaged,    // the file was moved aside to path + ".damaged"; the store starts empty
+        Unreadable, // the file is there but cannot be read; the store starts empty
     };
 
     explicit RegistryStore(std::string theFilePath);
@@ -121,14 +121,14 @@ public:
 
 private:
     struct Entry {
-        std::string mName;      // as first written
+        std::string mName; // as first written
         RegistryValue mValue;
     };
     struct Key {
-        std::vector<std::string> mNames;        // the key path's names as first written
-        std::map<std::string, Entry> mValues;   // by folded name
+        std::vector<std::string> mNames;      // the key path's names as first written
+        std::map<std::string, Entry> mValues; // by folded name
     };
-    using KeyMap = std::map<std::string, Key>;  // by folded path: names lower-cased, joined by '\\'
+    using KeyMap = std::map<std::string, Key>; // by folded path: names lower-cased, joined by '\\'
 
     static bool SplitKeyPath(const std::string& theKeyPath, std::vector<std::string>* theNames);
     static std::string SerializeKeys(const KeyMap& theKeys);
@@ -141,9 +141,9 @@ private:
     mutable std::mutex mMutex;
     KeyMap mKeys;
     std::string mLastError;
-    bool mReadOnly = false;   // the file there could not be read or kept aside: never write over it
+    bool mReadOnly = false; // the file there could not be read or kept aside: never write over it
     bool mDeferred = false;
-    bool mUnsaved = false;    // deferred changes not yet in the file
+    bool mUnsaved = false; // deferred changes not yet in the file
     bool mFlushFailing = false;
     int mSaveCount = 0;
 };

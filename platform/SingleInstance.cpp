@@ -43,8 +43,8 @@ std::string SingleInstance::SafeName(const std::string& theName)
     for (char aChar : theName) {
         if (aName.size() >= kMaxName)
             break;
-        bool anOk = (aChar >= 'a' && aChar <= 'z') || (aChar >= 'A' && aChar <= 'Z') || (aChar >= '0' && aChar <= '9') ||
-                    aChar == '.' || aChar == '-' || aChar == '_';
+        bool anOk = (aChar >= 'a' && aChar <= 'z') || (aChar >= 'A' && aChar <= 'Z') ||
+                    (aChar >= '0' && aChar <= '9') || aChar == '.' || aChar == '-' || aChar == '_';
         aName += anOk ? aChar : '_';
     }
     if (aName.empty() || aName[0] == '.')
@@ -65,7 +65,8 @@ std::string SingleInstance::DefaultFolder()
     return CurrentDirectory();
 }
 
-SingleInstance::Outcome SingleInstance::Acquire(const std::string& theName, const std::string& theFolder, std::string* theError)
+SingleInstance::Outcome SingleInstance::Acquire(const std::string& theName, const std::string& theFolder,
+                                                std::string* theError)
 {
     Release();
     std::string aFolder = theFolder.empty() ? DefaultFolder() : theFolder;
@@ -80,7 +81,7 @@ SingleInstance::Outcome SingleInstance::Acquire(const std::string& theName, cons
     if (::flock(aFd, LOCK_EX | LOCK_NB) != 0) {
         int anError = errno;
         ::close(aFd);
-        mSocketPath = aBase + ".sock";   // where a notice goes
+        mSocketPath = aBase + ".sock"; // where a notice goes
         if (anError == EWOULDBLOCK)
             return Outcome::AlreadyRunning;
         if (theError != nullptr)
@@ -96,7 +97,7 @@ SingleInstance::Outcome SingleInstance::Acquire(const std::string& theName, cons
     if (!FillAddress(mSocketPath, &anAddress)) {
         if (theError != nullptr)
             *theError = "socket path too long: " + mSocketPath;
-        return Outcome::First;   // we run alone all the same; only the notice cannot arrive
+        return Outcome::First; // we run alone all the same; only the notice cannot arrive
     }
     ::unlink(mSocketPath.c_str());
     mSocketFd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);

@@ -1,10 +1,10 @@
 // Thread starts that report refusal, and the out-of-memory end.
 #include "platform/Threads.h"
 
-#include <mutex>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <system_error>
 #include <unistd.h>

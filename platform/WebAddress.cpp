@@ -69,7 +69,8 @@ bool IsSafeWebAddress(const std::string& theAddress, std::string* theReason)
             return FailWith(theReason, "the address holds a character that must be escaped");
     }
     size_t aHostEnd = theAddress.find_first_of("/?#", aHostStart);
-    std::string aHost = theAddress.substr(aHostStart, aHostEnd == std::string::npos ? std::string::npos : aHostEnd - aHostStart);
+    std::string aHost =
+        theAddress.substr(aHostStart, aHostEnd == std::string::npos ? std::string::npos : aHostEnd - aHostStart);
     size_t anAt = aHost.rfind('@');
     if (anAt != std::string::npos)
         aHost = aHost.substr(anAt + 1);

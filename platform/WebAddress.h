@@ -53,7 +53,7 @@ WebBrowser* InstallWebBrowser(WebBrowser* theBrowser);
 
 class ScopedWebBrowser {
 public:
-    explicit ScopedWebBrowser(WebBrowser* theBrowser) : mPrevious(InstallWebBrowser(theBrowser)) {}
+    explicit ScopedWebBrowser(WebBrowser* theBrowser) : mPrevious(InstallWebBrowser(theBrowser)) { }
     ~ScopedWebBrowser() { InstallWebBrowser(mPrevious); }
     ScopedWebBrowser(const ScopedWebBrowser&) = delete;
     ScopedWebBrowser& operator=(const ScopedWebBrowser&) = delete;

@@ -23,7 +23,8 @@ BackEndList<WindowSystem>& RegisteredBackEnds()
 {
     static BackEndList<WindowSystem> sList("window system");
     static const bool sFilled = [] {
-        sList.Add("headless", []() -> std::unique_ptr<WindowSystem> { return std::make_unique<HeadlessWindowSystem>(); });
+        sList.Add("headless",
+                  []() -> std::unique_ptr<WindowSystem> { return std::make_unique<HeadlessWindowSystem>(); });
         return true;
     }();
     (void)sFilled;
@@ -94,7 +95,8 @@ void WindowSystem::PumpTimer()
 
 void WindowSystem::PublishPointer(int32_t theX, int32_t theY, bool theInside)
 {
-    uint64_t aPacked = static_cast<uint32_t>(theX) | (static_cast<uint64_t>(static_cast<uint32_t>(theY) & 0x7FFFFFFFu) << 32) |
+    uint64_t aPacked = static_cast<uint32_t>(theX) |
+                       (static_cast<uint64_t>(static_cast<uint32_t>(theY) & 0x7FFFFFFFu) << 32) |
                        (theInside ? (uint64_t(1) << 63) : 0);
     mPointer.store(static_cast<int64_t>(aPacked), std::memory_order_release);
 }
@@ -106,7 +108,7 @@ PointerState WindowSystem::Pointer() const
     aState.mX = static_cast<int32_t>(static_cast<uint32_t>(aPacked & 0xFFFFFFFFu));
     uint32_t aY = static_cast<uint32_t>((aPacked >> 32) & 0x7FFFFFFFu);
     if ((aY & 0x40000000u) != 0)
-        aY |= 0x80000000u;   // sign-extend the 31-bit y
+        aY |= 0x80000000u; // sign-extend the 31-bit y
     aState.mY = static_cast<int32_t>(aY);
     aState.mInside = (aPacked >> 63) != 0;
     return aState;

@@ -31,20 +31,20 @@ struct DesktopRect {
 // own mode, the frame scaled and letterboxed; the monitor's mode never changes.
 struct WindowRequest {
     static constexpr int32_t kCentred = INT32_MIN;
-    std::string mTitle;            // 8-bit text (code page 1252)
+    std::string mTitle; // 8-bit text (code page 1252)
     int32_t mFrameWidth = 640;
     int32_t mFrameHeight = 480;
     bool mFullScreen = false;
     int32_t mX = kCentred;
     int32_t mY = kCentred;
-    bool mVisible = false;         // false: made hidden, shown later with Show
+    bool mVisible = false; // false: made hidden, shown later with Show
 };
 
 // Where the window is, as the framework's placement memory wants it.
 struct WindowPlacement {
     bool mMinimized = false;
     bool mVisible = false;
-    int32_t mX = 0;                // outer top-left corner while not minimised
+    int32_t mX = 0; // outer top-left corner while not minimised
     int32_t mY = 0;
 };
 
@@ -53,7 +53,7 @@ struct WindowPlacement {
 struct PointerState {
     int32_t mX = 0;
     int32_t mY = 0;
-    bool mInside = false;          // over the frame of the main window, and the window is not hidden
+    bool mInside = false; // over the frame of the main window, and the window is not hidden
 };
 
 enum class ShowMode : uint8_t { Normal, Hidden, NoActivate };
@@ -61,7 +61,7 @@ enum class ShowMode : uint8_t { Normal, Hidden, NoActivate };
 // Cursors: a few of the system's own, or 32 x 32 two-colour ones made from masks.
 enum class SystemCursor : uint8_t { Arrow, IBeam, No, Hand, Wait };
 using CursorId = int32_t;
-inline constexpr CursorId kNoCursor = 0;   // SetCursor(kNoCursor) hides the pointer
+inline constexpr CursorId kNoCursor = 0; // SetCursor(kNoCursor) hides the pointer
 
 // A 32 x 32 two-colour cursor in the masks the framework keeps: 4 bytes a row, bit 7 of each byte
 // the leftmost of its 8 pixels. Per pixel: and 1, xor 0 transparent; and 0, xor 0 black; and 0,
@@ -104,12 +104,13 @@ public:
 
     virtual Display& GetDisplay() = 0;
     virtual DesktopRect DesktopBounds() = 0;
-    virtual DesktopRect WorkArea() = 0;    // the desktop without panels and docks
+    virtual DesktopRect WorkArea() = 0; // the desktop without panels and docks
 
     // The whole-number scale a window for a frame of this size gets, and the outer size of that
     // window (scaled frame plus the decorations) in desktop pixels.
     virtual int32_t WindowScale(int32_t theFrameWidth, int32_t theFrameHeight) = 0;
-    virtual void OuterWindowSize(int32_t theFrameWidth, int32_t theFrameHeight, int32_t* theWidth, int32_t* theHeight) = 0;
+    virtual void OuterWindowSize(int32_t theFrameWidth, int32_t theFrameHeight, int32_t* theWidth,
+                                 int32_t* theHeight) = 0;
 
     // Makes the main window, or remakes it for a new request (a mode switch). False with a reason
     // when it cannot be had; ExclusiveRefused in theResult when full screen was refused.
@@ -117,7 +118,7 @@ public:
     virtual void CloseWindow() = 0;
     virtual bool IsWindowOpen() const = 0;
     virtual void Show(ShowMode theMode) = 0;
-    virtual void BringToFront() = 0;       // restores a minimised window, then raises and focuses it
+    virtual void BringToFront() = 0; // restores a minimised window, then raises and focuses it
     virtual void SetTitle(const std::string& theTitle) = 0;
     virtual WindowPlacement Placement() = 0;
 
@@ -161,7 +162,7 @@ protected:
     FrameTimer mFrameTimer;
 
 private:
-    std::atomic<int64_t> mPointer{0};   // x low 32 bits, y high 31 bits, inside in bit 63
+    std::atomic<int64_t> mPointer{0}; // x low 32 bits, y high 31 bits, inside in bit 63
 };
 
 // The window system in use (a program-wide headless one unless another is installed). The caller

@@ -10,20 +10,20 @@ namespace Platform {
 // written against, so they are fixed; the names are ours.
 namespace MessageId {
 inline constexpr uint32_t kDestroy = 0x0002;
-inline constexpr uint32_t kMove = 0x0003;          // lParam: client origin x, y (desktop pixels)
-inline constexpr uint32_t kSize = 0x0005;          // wParam: SizeKind; lParam: frame width, height
-inline constexpr uint32_t kPaint = 0x000F;         // the window's contents must be shown again
-inline constexpr uint32_t kClose = 0x0010;         // the user asked to close the window
-inline constexpr uint32_t kEndSession = 0x0016;    // the session ends (SIGTERM, log-off); wParam 1
-inline constexpr uint32_t kActivateApp = 0x001C;   // wParam 1: the program got the focus, 0: lost it
-inline constexpr uint32_t kKeyDown = 0x0100;       // wParam: virtual key; lParam: KeyParam
+inline constexpr uint32_t kMove = 0x0003;        // lParam: client origin x, y (desktop pixels)
+inline constexpr uint32_t kSize = 0x0005;        // wParam: SizeKind; lParam: frame width, height
+inline constexpr uint32_t kPaint = 0x000F;       // the window's contents must be shown again
+inline constexpr uint32_t kClose = 0x0010;       // the user asked to close the window
+inline constexpr uint32_t kEndSession = 0x0016;  // the session ends (SIGTERM, log-off); wParam 1
+inline constexpr uint32_t kActivateApp = 0x001C; // wParam 1: the program got the focus, 0: lost it
+inline constexpr uint32_t kKeyDown = 0x0100;     // wParam: virtual key; lParam: KeyParam
 inline constexpr uint32_t kKeyUp = 0x0101;
-inline constexpr uint32_t kChar = 0x0102;          // wParam: 8-bit character (code page 1252)
-inline constexpr uint32_t kSysKeyDown = 0x0104;    // key with Alt held (not Ctrl), F10, Alt itself
+inline constexpr uint32_t kChar = 0x0102;       // wParam: 8-bit character (code page 1252)
+inline constexpr uint32_t kSysKeyDown = 0x0104; // key with Alt held (not Ctrl), F10, Alt itself
 inline constexpr uint32_t kSysKeyUp = 0x0105;
-inline constexpr uint32_t kSysChar = 0x0106;       // character typed with Alt held
-inline constexpr uint32_t kTimer = 0x0113;         // wParam: timer id
-inline constexpr uint32_t kMouseMove = 0x0200;     // wParam: ButtonFlag bits; lParam: PointParam
+inline constexpr uint32_t kSysChar = 0x0106;   // character typed with Alt held
+inline constexpr uint32_t kTimer = 0x0113;     // wParam: timer id
+inline constexpr uint32_t kMouseMove = 0x0200; // wParam: ButtonFlag bits; lParam: PointParam
 inline constexpr uint32_t kLeftButtonDown = 0x0201;
 inline constexpr uint32_t kLeftButtonUp = 0x0202;
 inline constexpr uint32_t kLeftButtonDoubleClick = 0x0203;
@@ -32,8 +32,8 @@ inline constexpr uint32_t kRightButtonUp = 0x0205;
 inline constexpr uint32_t kRightButtonDoubleClick = 0x0206;
 inline constexpr uint32_t kMiddleButtonDown = 0x0207;
 inline constexpr uint32_t kMiddleButtonUp = 0x0208;
-inline constexpr uint32_t kMiddleButtonDoubleClick = 0x0209;   // never sent: the framework drops it
-inline constexpr uint32_t kMouseWheel = 0x020A;    // wParam: WheelParam; lParam: PointParam (frame)
+inline constexpr uint32_t kMiddleButtonDoubleClick = 0x0209; // never sent: the framework drops it
+inline constexpr uint32_t kMouseWheel = 0x020A;              // wParam: WheelParam; lParam: PointParam (frame)
 // Ids handed out by RegisterMessageId lie in [kFirstRegistered, kLastRegistered].
 inline constexpr uint32_t kFirstRegistered = 0xC000;
 inline constexpr uint32_t kLastRegistered = 0xFFFF;
@@ -134,17 +134,17 @@ inline constexpr uint8_t kDelete = 0x2E;
 inline constexpr uint8_t kLeftWindows = 0x5B;
 inline constexpr uint8_t kRightWindows = 0x5C;
 inline constexpr uint8_t kApplications = 0x5D;
-inline constexpr uint8_t kNumpad0 = 0x60;          // .. kNumpad0 + 9
+inline constexpr uint8_t kNumpad0 = 0x60; // .. kNumpad0 + 9
 inline constexpr uint8_t kMultiply = 0x6A;
 inline constexpr uint8_t kAdd = 0x6B;
 inline constexpr uint8_t kSubtract = 0x6D;
 inline constexpr uint8_t kDecimal = 0x6E;
 inline constexpr uint8_t kDivide = 0x6F;
-inline constexpr uint8_t kF1 = 0x70;               // .. kF1 + 23 (F24)
+inline constexpr uint8_t kF1 = 0x70; // .. kF1 + 23 (F24)
 inline constexpr uint8_t kF10 = 0x79;
 inline constexpr uint8_t kNumLock = 0x90;
 inline constexpr uint8_t kScrollLock = 0x91;
-inline constexpr uint8_t kSemicolon = 0xBA;        // the keys right of the letters, by US position
+inline constexpr uint8_t kSemicolon = 0xBA; // the keys right of the letters, by US position
 inline constexpr uint8_t kEquals = 0xBB;
 inline constexpr uint8_t kComma = 0xBC;
 inline constexpr uint8_t kMinus = 0xBD;
@@ -155,7 +155,7 @@ inline constexpr uint8_t kLeftBracket = 0xDB;
 inline constexpr uint8_t kBackslash = 0xDC;
 inline constexpr uint8_t kRightBracket = 0xDD;
 inline constexpr uint8_t kQuote = 0xDE;
-inline constexpr uint8_t kExtraBackslash = 0xE2;   // the key between left Shift and Z on ISO boards
+inline constexpr uint8_t kExtraBackslash = 0xE2; // the key between left Shift and Z on ISO boards
 } // namespace VirtualKey
 
 // The two windows a message can belong to; the framework handles a close request of either.
@@ -167,7 +167,7 @@ struct WindowMessage {
     uint32_t mMessage = 0;
     uint64_t mWParam = 0;
     int64_t mLParam = 0;
-    uint32_t mTime = 0;     // the installed clock's milliseconds when the message was made
+    uint32_t mTime = 0; // the installed clock's milliseconds when the message was made
 
     bool operator==(const WindowMessage& theOther) const = default;
 };
@@ -179,8 +179,14 @@ constexpr int64_t PointParam(int32_t theX, int32_t theY)
     return static_cast<int64_t>((static_cast<uint32_t>(static_cast<uint16_t>(theX))) |
                                 (static_cast<uint32_t>(static_cast<uint16_t>(theY)) << 16));
 }
-constexpr int32_t PointX(int64_t theLParam) { return static_cast<int16_t>(static_cast<uint16_t>(theLParam & 0xFFFF)); }
-constexpr int32_t PointY(int64_t theLParam) { return static_cast<int16_t>(static_cast<uint16_t>((theLParam >> 16) & 0xFFFF)); }
+constexpr int32_t PointX(int64_t theLParam)
+{
+    return static_cast<int16_t>(static_cast<uint16_t>(theLParam & 0xFFFF));
+}
+constexpr int32_t PointY(int64_t theLParam)
+{
+    return static_cast<int16_t>(static_cast<uint16_t>((theLParam >> 16) & 0xFFFF));
+}
 
 // wParam of kMouseWheel: the signed delta (120 per notch, positive away from the user) in the high
 // 16 bits of the low word pair, the ButtonFlag bits in the low 16.
@@ -188,7 +194,10 @@ constexpr uint64_t WheelParam(int32_t theDelta, uint32_t theButtonFlags)
 {
     return (static_cast<uint64_t>(static_cast<uint16_t>(theDelta)) << 16) | (theButtonFlags & 0xFFFF);
 }
-constexpr int32_t WheelDelta(uint64_t theWParam) { return static_cast<int16_t>(static_cast<uint16_t>((theWParam >> 16) & 0xFFFF)); }
+constexpr int32_t WheelDelta(uint64_t theWParam)
+{
+    return static_cast<int16_t>(static_cast<uint16_t>((theWParam >> 16) & 0xFFFF));
+}
 inline constexpr int32_t kWheelStep = 120;
 
 // lParam of key messages: repeat count 1 in bits 0-15, the scan code in bits 16-23, bit 24 for the
@@ -198,7 +207,10 @@ constexpr int64_t KeyParam(uint32_t theScanCode, bool theExtended, bool theWasDo
     return static_cast<int64_t>(1u | ((theScanCode & 0xFFu) << 16) | (theExtended ? (1u << 24) : 0u) |
                                 (theWasDown ? (1u << 30) : 0u) | (theRelease ? (1u << 31) : 0u));
 }
-constexpr bool KeyWasDown(int64_t theLParam) { return (theLParam & (int64_t(1) << 30)) != 0; }
+constexpr bool KeyWasDown(int64_t theLParam)
+{
+    return (theLParam & (int64_t(1) << 30)) != 0;
+}
 
 // Builders for the common messages, for scripts and tests.
 WindowMessage MakeMessage(uint32_t theMessage, uint64_t theWParam = 0, int64_t theLParam = 0,

@@ -23,8 +23,8 @@ enum CellKind : int32_t {
 // Invariants the grid keeps: a fixed cell holds a tile; a bouncer is fixed; a sticky cell is a
 // target. The grid owns the tile; the cell only points at it.
 struct Cell {
-    int32_t mBlinkState = 0;  // 0 none, 1 rising, 2 falling
-    int32_t mBlinkAlpha = 0;  // may start negative to delay the blink
+    int32_t mBlinkState = 0; // 0 none, 1 rising, 2 falling
+    int32_t mBlinkAlpha = 0; // may start negative to delay the blink
     bool mBlinkIsHint = false;
     bool mBlinkLoops = false;
     int32_t mBlinkPause = 0;

@@ -11,97 +11,136 @@ namespace Mozar {
 
 namespace {
 
-DataFileHooks& Hooks() {
+DataFileHooks& Hooks()
+{
     static DataFileHooks sHooks;
     return sHooks;
 }
 
-bool PlatformRead(const std::string& thePath, Quib::Buffer* theBuffer) {
+bool PlatformRead(const std::string& thePath, Quib::Buffer* theBuffer)
+{
     std::vector<uint8_t> aData;
-    if (!Platform::ReadWholeFile(thePath, &aData)) return false;
-    if (!theBuffer->SetData(aData)) return false;
+    if (!Platform::ReadWholeFile(thePath, &aData))
+        return false;
+    if (!theBuffer->SetData(aData))
+        return false;
     theBuffer->ResetReadPosition();
     return true;
 }
 
-bool PlatformWrite(const std::string& thePath, const Quib::Buffer& theBuffer, std::string* theError) {
+bool PlatformWrite(const std::string& thePath, const Quib::Buffer& theBuffer, std::string* theError)
+{
     return Platform::WriteFileAtomic(thePath, theBuffer.GetData(), size_t(theBuffer.GetByteSize()), theError);
 }
 
-bool PlatformRemove(const std::string& thePath) {
-    if (!Platform::FileExists(thePath)) return true;
+bool PlatformRemove(const std::string& thePath)
+{
+    if (!Platform::FileExists(thePath))
+        return true;
     return Platform::RemoveFile(thePath);
 }
 
 } // namespace
 
-void SetDataFileHooks(const DataFileHooks& theHooks) { Hooks() = theHooks; }
+void SetDataFileHooks(const DataFileHooks& theHooks)
+{
+    Hooks() = theHooks;
+}
 
-void ResetDataFileHooks() { Hooks() = DataFileHooks(); }
+void ResetDataFileHooks()
+{
+    Hooks() = DataFileHooks();
+}
 
-bool ReadDataFile(const std::string& thePath, Quib::Buffer* theBuffer, bool theNotDemoSynced) {
+bool ReadDataFile(const std::string& thePath, Quib::Buffer* theBuffer, bool theNotDemoSynced)
+{
     theBuffer->Clear();
-    if (Hooks().mRead) return Hooks().mRead(thePath, theBuffer, theNotDemoSynced);
+    if (Hooks().mRead)
+        return Hooks().mRead(thePath, theBuffer, theNotDemoSynced);
     return PlatformRead(thePath, theBuffer);
 }
 
-bool WriteDataFile(const std::string& thePath, const Quib::Buffer& theBuffer, std::string* theError) {
-    if (Hooks().mWrite) return Hooks().mWrite(thePath, theBuffer, theError);
+bool WriteDataFile(const std::string& thePath, const Quib::Buffer& theBuffer, std::string* theError)
+{
+    if (Hooks().mWrite)
+        return Hooks().mWrite(thePath, theBuffer, theError);
     return PlatformWrite(thePath, theBuffer, theError);
 }
 
-bool DataFileExists(const std::string& thePath) {
-    if (Hooks().mExists) return Hooks().mExists(thePath);
+bool DataFileExists(const std::string& thePath)
+{
+    if (Hooks().mExists)
+        return Hooks().mExists(thePath);
     return Platform::FileExists(thePath);
 }
 
-bool RemoveDataFile(const std::string& thePath) {
-    if (Hooks().mRemove) return Hooks().mRemove(thePath);
+bool RemoveDataFile(const std::string& thePath)
+{
+    if (Hooks().mRemove)
+        return Hooks().mRemove(thePath);
     return PlatformRemove(thePath);
 }
 
-bool ListDataFiles(const std::string& theFolder, std::vector<std::string>* theNames) {
-    if (Hooks().mListFiles) return Hooks().mListFiles(theFolder, theNames);
+bool ListDataFiles(const std::string& theFolder, std::vector<std::string>* theNames)
+{
+    if (Hooks().mListFiles)
+        return Hooks().mListFiles(theFolder, theNames);
     std::vector<Platform::DirEntry> aEntries;
-    if (!Platform::ListDirectory(theFolder, &aEntries)) return false;
+    if (!Platform::ListDirectory(theFolder, &aEntries))
+        return false;
     theNames->clear();
     for (const Platform::DirEntry& aEntry : aEntries)
-        if (!aEntry.mIsDirectory) theNames->push_back(aEntry.mName);
+        if (!aEntry.mIsDirectory)
+            theNames->push_back(aEntry.mName);
     return true;
 }
 
-bool MakeDataFolder(const std::string& theFolder) {
-    if (Hooks().mMakeFolder) return Hooks().mMakeFolder(theFolder);
+bool MakeDataFolder(const std::string& theFolder)
+{
+    if (Hooks().mMakeFolder)
+        return Hooks().mMakeFolder(theFolder);
     return Platform::IsDirectory(theFolder) || Platform::MakeDirectory(theFolder);
 }
 
-bool IsSafeDataName(const std::string& theName) {
-    if (theName.empty()) return false;
-    if (theName[0] == '/' || theName[0] == '\\') return false;
-    if (theName.size() >= 2 && theName[1] == ':') return false;
+bool IsSafeDataName(const std::string& theName)
+{
+    if (theName.empty())
+        return false;
+    if (theName[0] == '/' || theName[0] == '\\')
+        return false;
+    if (theName.size() >= 2 && theName[1] == ':')
+        return false;
     size_t aStart = 0;
     for (size_t i = 0; i <= theName.size(); ++i) {
-        if (i < theName.size() && theName[i] == '\0') return false;
+        if (i < theName.size() && theName[i] == '\0')
+            return false;
         if (i == theName.size() || theName[i] == '/' || theName[i] == '\\') {
-            if (theName.compare(aStart, i - aStart, "..") == 0) return false;
+            if (theName.compare(aStart, i - aStart, "..") == 0)
+                return false;
             aStart = i + 1;
         }
     }
     return true;
 }
 
-int ParseLeadingInt(const std::string& theText) {
+int ParseLeadingInt(const std::string& theText)
+{
     size_t i = 0;
-    while (i < theText.size() && (theText[i] == ' ' || (theText[i] >= '\t' && theText[i] <= '\r'))) ++i;
+    while (i < theText.size() && (theText[i] == ' ' || (theText[i] >= '\t' && theText[i] <= '\r')))
+        ++i;
     bool aNegative = false;
-    if (i < theText.size() && (theText[i] == '+' || theText[i] == '-')) aNegative = theText[i++] == '-';
+    if (i < theText.size() && (theText[i] == '+' || theText[i] == '-'))
+        aNegative = theText[i++] == '-';
     int64_t aValue = 0;
     for (; i < theText.size() && theText[i] >= '0' && theText[i] <= '9'; ++i) {
         aValue = aValue * 10 + (theText[i] - '0');
-        if (aValue > int64_t(INT32_MAX) + 1) aValue = int64_t(INT32_MAX) + 1;
+        if (aValue > int64_t(INT32_MAX) + 1)
+            aValue = int64_t(INT32_MAX) + 1;
     }
-    if (aNegative) aValue = -aValue;
-    if (aValue > INT32_MAX) aValue = INT32_MAX;
+    if (aNegative)
+        aValue = -aValue;
+    if (aValue > INT32_MAX)
+        aValue = INT32_MAX;
     return int(aValue);
 }
 

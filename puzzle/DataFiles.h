@@ -32,7 +32,7 @@ struct DataFileHooks {
 };
 
 void SetDataFileHooks(const DataFileHooks& theHooks);
-void ResetDataFileHooks();  // back to the platform layer
+void ResetDataFileHooks(); // back to the platform layer
 
 bool ReadDataFile(const std::string& thePath, Quib::Buffer* theBuffer, bool theNotDemoSynced = false);
 bool WriteDataFile(const std::string& thePath, const Quib::Buffer& theBuffer, std::string* theError = nullptr);

@@ -3,10 +3,13 @@
 
 namespace Utility {
 
-Exception::Exception(const char* theMessage) : mMessage(theMessage != nullptr ? theMessage : "") {}
+Exception::Exception(const char* theMessage) : mMessage(theMessage != nullptr ? theMessage : "") { }
 
-Exception::Exception(const std::string& theMessage) : mMessage(theMessage) {}
+Exception::Exception(const std::string& theMessage) : mMessage(theMessage) { }
 
-const char* Exception::what() const noexcept { return mMessage.c_str(); }
+const char* Exception::what() const noexcept
+{
+    return mMessage.c_str();
+}
 
 } // namespace Utility

@@ -3,7 +3,8 @@
 
 #include "framework/util/StringUtils.h"
 
-std::string FormatTime(int32_t theMilliseconds, int32_t theStyle) {
+std::string FormatTime(int32_t theMilliseconds, int32_t theStyle)
+{
     int32_t m = theMilliseconds / 60000;
     int32_t r = theMilliseconds % 60000;
     int32_t s = r / 1000;
@@ -22,7 +23,8 @@ std::string FormatTime(int32_t theMilliseconds, int32_t theStyle) {
             aText = "1 minute ";
         else if (m != 0)
             aText = Quib::FormatString("%d minutes ", m);
-        if (m > 0 && s > 0) aText += "and ";
+        if (m > 0 && s > 0)
+            aText += "and ";
         if (s == 0)
             aText += "exactly";
         else if (s == 1)

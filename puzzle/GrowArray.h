@@ -32,7 +32,11 @@ public:
 
     void Clear() { mItems.clear(); }
     void RemoveAt(int32_t theIndex) { mItems.erase(mItems.begin() + theIndex); }
-    void RemoveLast() { if (!mItems.empty()) mItems.pop_back(); }
+    void RemoveLast()
+    {
+        if (!mItems.empty())
+            mItems.pop_back();
+    }
 
     int32_t Count() const { return static_cast<int32_t>(mItems.size()); }
     int32_t GetCapacity() const { return mCapacity; }

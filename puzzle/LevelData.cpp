@@ -5,15 +5,16 @@
 #include "puzzle/DataFiles.h"
 #include "puzzle/Exception.h"
 
-const char* const gTempleNames[kLevelCount] = {"Tutorial", "Flora",   "Cupid",  "Neptune",    "Venus",
-                                               "Bacchus",  "Vulcan",  "Diana",  "Proserpina", "Jupiter"};
+const char* const gTempleNames[kLevelCount] = {"Tutorial", "Flora",  "Cupid", "Neptune",    "Venus",
+                                               "Bacchus",  "Vulcan", "Diana", "Proserpina", "Jupiter"};
 
 namespace {
 
-constexpr int kUuidLineSize = 42;  // "#uuid#" and the 36-character text
+constexpr int kUuidLineSize = 42; // "#uuid#" and the 36-character text
 
 // Reads the uuid line of "levels/" + theFile.
-Uuid ReadPuzzleUuid(const std::string& theFile) {
+Uuid ReadPuzzleUuid(const std::string& theFile)
+{
     if (!Mozar::IsSafeDataName(theFile))
         throw Utility::Exception("LevelData::Load() : puzzle file name " + theFile + " leaves the levels folder");
     Quib::Buffer aBuffer;
@@ -30,11 +31,14 @@ Uuid ReadPuzzleUuid(const std::string& theFile) {
 
 } // namespace
 
-LevelData::LevelData(bool theLoadNow) {
-    if (theLoadNow) Load();
+LevelData::LevelData(bool theLoadNow)
+{
+    if (theLoadNow)
+        Load();
 }
 
-void LevelData::Load() {
+void LevelData::Load()
+{
     Quib::Buffer aBuffer;
     if (!Mozar::ReadDataFile("levels/levels.txt", &aBuffer, true))
         throw Utility::Exception("LevelData::Load() : couldn't open level data file");
@@ -44,12 +48,14 @@ void LevelData::Load() {
     std::string aTagName, aLevel, aPuzzle;
     bool aInName = false, aInValue = false;
     auto aLoadPuzzle = [&] {
-        if (!aPuzzle.empty()) aNew.AddPuzzle(aLevel, aPuzzle, ReadPuzzleUuid(aPuzzle));
+        if (!aPuzzle.empty())
+            aNew.AddPuzzle(aLevel, aPuzzle, ReadPuzzleUuid(aPuzzle));
     };
     const uint8_t* aData = aBuffer.GetData();
     for (int i = 0; i < aBuffer.GetByteSize(); ++i) {
         char aChar = char(aData[i]);
-        if (aChar == 13 || aChar == 10) continue;
+        if (aChar == 13 || aChar == 10)
+            continue;
         if (aChar == '#') {
             if (aInValue) {
                 aLoadPuzzle();
@@ -73,8 +79,10 @@ void LevelData::Load() {
         } else if (aInName) {
             aTagName += aChar;
         } else if (aInValue) {
-            if (aTagName == "level") aLevel += aChar;
-            else if (aTagName == "puzzle") aPuzzle += aChar;
+            if (aTagName == "level")
+                aLevel += aChar;
+            else if (aTagName == "puzzle")
+                aPuzzle += aChar;
         } else {
             throw Utility::Exception("LevelData::Load() : found characters before tag in level data file");
         }
@@ -85,42 +93,57 @@ void LevelData::Load() {
     mLevels.swap(aNew.mLevels);
 }
 
-void LevelData::AddPuzzle(const std::string& theLevel, const std::string& theFile, const Uuid& theUuid) {
+void LevelData::AddPuzzle(const std::string& theLevel, const std::string& theFile, const Uuid& theUuid)
+{
     mUuids.insert(theUuid);
     mLevels[theLevel].mPuzzles.push_back(PuzzleEntry{theFile, theUuid});
 }
 
-bool LevelData::HasLevel(const char* theName) const { return theName != nullptr && mLevels.count(theName) != 0; }
+bool LevelData::HasLevel(const char* theName) const
+{
+    return theName != nullptr && mLevels.count(theName) != 0;
+}
 
-const LevelData::Level& LevelData::CheckedLevel() const {
+const LevelData::Level& LevelData::CheckedLevel() const
+{
     auto it = mLevels.find(mCurrentLevel);
-    if (it == mLevels.end()) throw Utility::Exception("LevelData::CheckLevel() : invalid level");
+    if (it == mLevels.end())
+        throw Utility::Exception("LevelData::CheckLevel() : invalid level");
     return it->second;
 }
 
-void LevelData::SetCurrentLevel(const char* theName) {
+void LevelData::SetCurrentLevel(const char* theName)
+{
     mCurrentLevel = theName != nullptr ? theName : "";
     mCurrentPuzzle = 0;
     CheckedLevel();
 }
 
-const std::vector<LevelData::PuzzleEntry>& LevelData::GetPuzzles() const { return CheckedLevel().mPuzzles; }
+const std::vector<LevelData::PuzzleEntry>& LevelData::GetPuzzles() const
+{
+    return CheckedLevel().mPuzzles;
+}
 
-const char* LevelData::GetCurrentPuzzleFile() const {
+const char* LevelData::GetCurrentPuzzleFile() const
+{
     const Level& aLevel = CheckedLevel();
     if (mCurrentPuzzle < 0 || size_t(mCurrentPuzzle) >= aLevel.mPuzzles.size())
         throw Utility::Exception("LevelData::GetCurrentPuzzleFile() : invalid puzzle");
     return aLevel.mPuzzles[size_t(mCurrentPuzzle)].mFile.c_str();
 }
 
-int32_t LevelData::GetPuzzleCount() const {
+int32_t LevelData::GetPuzzleCount() const
+{
     size_t aCount = 0;
-    for (const auto& [aName, aLevel] : mLevels) aCount += aLevel.mPuzzles.size();
+    for (const auto& [aName, aLevel] : mLevels)
+        aCount += aLevel.mPuzzles.size();
     return int32_t(aCount);
 }
 
-int32_t LevelData::GetLevelPuzzleCount(const char* theName) const {
-    if (theName == nullptr) return -1;
+int32_t LevelData::GetLevelPuzzleCount(const char* theName) const
+{
+    if (theName == nullptr)
+        return -1;
     auto it = mLevels.find(theName);
     return it == mLevels.end() ? -1 : int32_t(it->second.mPuzzles.size());
 }

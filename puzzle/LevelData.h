@@ -17,11 +17,11 @@ extern const char* const gTempleNames[kLevelCount];
 class LevelData {
 public:
     struct PuzzleEntry {
-        std::string mFile;  // relative to "levels/"
+        std::string mFile; // relative to "levels/"
         Uuid mUuid;
     };
     struct Level {
-        std::vector<PuzzleEntry> mPuzzles;  // in play order
+        std::vector<PuzzleEntry> mPuzzles; // in play order
     };
 
     // Loads the index at once unless theLoadNow is false (tests and tools fill it with AddPuzzle).
@@ -39,13 +39,13 @@ public:
     // Sets the current level (even an unknown one) and puzzle 0, then throws
     // "LevelData::CheckLevel() : invalid level" when the level is not in the index.
     void SetCurrentLevel(const char* theName);
-    const std::vector<PuzzleEntry>& GetPuzzles() const;  // the current level's; level check
+    const std::vector<PuzzleEntry>& GetPuzzles() const; // the current level's; level check
     // The file of puzzle mCurrentPuzzle of the current level. Level check; throws
     // "LevelData::GetCurrentPuzzleFile() : invalid puzzle" when mCurrentPuzzle is out of its range.
     const char* GetCurrentPuzzleFile() const;
     bool HasUuid(const Uuid& theUuid) const { return mUuids.count(theUuid) != 0; }
     int32_t GetPuzzleCount() const;
-    int32_t GetLevelPuzzleCount(const char* theName) const;  // -1 when there is no such level
+    int32_t GetLevelPuzzleCount(const char* theName) const; // -1 when there is no such level
 
     std::set<Uuid> mUuids;
     std::map<std::string, Level> mLevels;

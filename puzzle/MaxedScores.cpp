@@ -17,12 +17,14 @@ const char* const kScoreFile = "levels/maxedscores.txt";
 // Splits the bytes into '#'-ended fields, skipping CR and LF everywhere; calls theOnField with
 // each finished field. A trailing field without its '#' is dropped.
 template <typename OnField>
-void ForEachField(const Quib::Buffer& theBuffer, OnField theOnField) {
+void ForEachField(const Quib::Buffer& theBuffer, OnField theOnField)
+{
     const uint8_t* aData = theBuffer.GetData();
     std::string aField;
     for (int i = 0; i < theBuffer.GetByteSize(); ++i) {
         char aChar = char(aData[i]);
-        if (aChar == 13 || aChar == 10) continue;
+        if (aChar == 13 || aChar == 10)
+            continue;
         if (aChar == '#') {
             theOnField(aField);
             aField.clear();
@@ -34,12 +36,15 @@ void ForEachField(const Quib::Buffer& theBuffer, OnField theOnField) {
 
 } // namespace
 
-void _loadMaxedScores::Load(MaxedScores& theStore, const Quib::Buffer& theBuffer) {
+void _loadMaxedScores::Load(MaxedScores& theStore, const Quib::Buffer& theBuffer)
+{
     std::vector<std::string> aGroup;
     ForEachField(theBuffer, [&](const std::string& theField) {
-        if (theField.empty()) throw Utility::Exception("Mozar::_loadMaxedScores::Load() : empty field found");
+        if (theField.empty())
+            throw Utility::Exception("Mozar::_loadMaxedScores::Load() : empty field found");
         aGroup.push_back(theField);
-        if (aGroup.size() < 3) return;
+        if (aGroup.size() < 3)
+            return;
         Uuid aUuid = Uuid::String2Uuid(aGroup[0].c_str());
         int32_t aMoves = ParseLeadingInt(aGroup[1]);
         auto it = theStore.mScores.find(aUuid);
@@ -49,19 +54,23 @@ void _loadMaxedScores::Load(MaxedScores& theStore, const Quib::Buffer& theBuffer
     });
 }
 
-MaxedScores::MaxedScores(const LevelData* theLevelData, bool theLoadNow) : mLevelData(theLevelData) {
-    if (theLoadNow) Load();
+MaxedScores::MaxedScores(const LevelData* theLevelData, bool theLoadNow) : mLevelData(theLevelData)
+{
+    if (theLoadNow)
+        Load();
 }
 
-MaxedScores::~MaxedScores() {
-    if (mSaved) return;
+MaxedScores::~MaxedScores()
+{
+    if (mSaved)
+        return;
     try {
         Save();
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
-void MaxedScores::Load() {
+void MaxedScores::Load()
+{
     Quib::Buffer aBuffer;
     if (!ReadDataFile(kScoreFile, &aBuffer)) {
         mScores.clear();
@@ -82,56 +91,71 @@ void MaxedScores::Load() {
     mScoreFileUnreadable = false;
 }
 
-bool MaxedScores::Save() {
+bool MaxedScores::Save()
+{
     if (mScoreFileUnreadable) {
-        mLastError = std::string("Mozar::MaxedScores::Save() : ") + kScoreFile +
-                     " could not be read, so it is not replaced";
+        mLastError =
+            std::string("Mozar::MaxedScores::Save() : ") + kScoreFile + " could not be read, so it is not replaced";
         return false;
     }
     Quib::Buffer aBuffer;
     for (const auto& [aUuid, aScore] : mScores) {
-        if (mLevelData != nullptr && !mLevelData->HasUuid(aUuid)) continue;
-        aBuffer.WriteLine(Uuid::Uuid2String(aUuid) + "#" + std::to_string(aScore.mMoves) + "#" + aScore.mSolution + "#");
+        if (mLevelData != nullptr && !mLevelData->HasUuid(aUuid))
+            continue;
+        aBuffer.WriteLine(Uuid::Uuid2String(aUuid) + "#" + std::to_string(aScore.mMoves) + "#" + aScore.mSolution +
+                          "#");
     }
     return WriteDataFile(kScoreFile, aBuffer, &mLastError);
 }
 
-void MaxedScores::Submit(const Uuid& theUuid, bool* theOutMaxed, const PuzzleResult& theResult) {
+void MaxedScores::Submit(const Uuid& theUuid, bool* theOutMaxed, const PuzzleResult& theResult)
+{
     bool aMaxed = false;
     auto it = mScores.find(theUuid);
     if (it != mScores.end()) {
-        if (theResult.mMoves <= it->second.mMoves) aMaxed = true;
-        if (theResult.mMoves < it->second.mMoves) it->second = MaxedScore{theResult.mMoves, theResult.mSolution};
+        if (theResult.mMoves <= it->second.mMoves)
+            aMaxed = true;
+        if (theResult.mMoves < it->second.mMoves)
+            it->second = MaxedScore{theResult.mMoves, theResult.mSolution};
     } else {
         mScores[theUuid] = MaxedScore{theResult.mMoves, theResult.mSolution};
     }
-    if (theOutMaxed != nullptr) *theOutMaxed = aMaxed;
+    if (theOutMaxed != nullptr)
+        *theOutMaxed = aMaxed;
 }
 
-int32_t MaxedScores::GetMoves(const Uuid& theUuid) const {
+int32_t MaxedScores::GetMoves(const Uuid& theUuid) const
+{
     auto it = mScores.find(theUuid);
     return it == mScores.end() ? 0 : it->second.mMoves;
 }
 
-std::string MaxedScores::GetSolution(const Uuid& theUuid) const {
+std::string MaxedScores::GetSolution(const Uuid& theUuid) const
+{
     auto it = mScores.find(theUuid);
     return it == mScores.end() ? std::string() : it->second.mSolution;
 }
 
-std::string MaxedScores::HistoryPath(int32_t thePlayerId) { return "users/his" + std::to_string(thePlayerId); }
+std::string MaxedScores::HistoryPath(int32_t thePlayerId)
+{
+    return "users/his" + std::to_string(thePlayerId);
+}
 
-void MaxedScores::ParseHistory(const Quib::Buffer& theBuffer, std::map<Uuid, HistoryRecord>* theHistory) {
+void MaxedScores::ParseHistory(const Quib::Buffer& theBuffer, std::map<Uuid, HistoryRecord>* theHistory)
+{
     std::vector<std::string> aGroup;
     ForEachField(theBuffer, [&](const std::string& theField) {
         aGroup.push_back(theField);
-        if (aGroup.size() < 5) return;
+        if (aGroup.size() < 5)
+            return;
         Uuid aUuid = Uuid::String2Uuid(aGroup[0].c_str());
         (*theHistory)[aUuid] = HistoryRecord{aGroup[1], aGroup[2], aGroup[3], aGroup[4]};
         aGroup.clear();
     });
 }
 
-bool MaxedScores::LoadHistory(int32_t thePlayerId) {
+bool MaxedScores::LoadHistory(int32_t thePlayerId)
+{
     mHistory.clear();
     std::string aPath = HistoryPath(thePlayerId);
     Quib::Buffer aBuffer;
@@ -149,7 +173,8 @@ bool MaxedScores::LoadHistory(int32_t thePlayerId) {
     return true;
 }
 
-HistoryRecord* MaxedScores::GetHistory(int32_t thePlayerId, const Uuid& theUuid) {
+HistoryRecord* MaxedScores::GetHistory(int32_t thePlayerId, const Uuid& theUuid)
+{
     LoadHistory(thePlayerId);
     auto it = mHistory.find(theUuid);
     return it == mHistory.end() ? nullptr : &it->second;
@@ -157,8 +182,10 @@ HistoryRecord* MaxedScores::GetHistory(int32_t thePlayerId, const Uuid& theUuid)
 
 bool MaxedScores::SetHistory(int32_t thePlayerId, const Uuid& theUuid, const std::string& theMoves,
                              const std::string& theBoardState, const std::string& theUndoMoves,
-                             const std::string& thePlayTime, bool theErase) {
-    if (!LoadHistory(thePlayerId)) return false;
+                             const std::string& thePlayTime, bool theErase)
+{
+    if (!LoadHistory(thePlayerId))
+        return false;
     if (theErase)
         mHistory.erase(theUuid);
     else
@@ -170,10 +197,14 @@ bool MaxedScores::SetHistory(int32_t thePlayerId, const Uuid& theUuid, const std
     return WriteDataFile(HistoryPath(thePlayerId), aBuffer, &mLastError);
 }
 
-bool MaxedScores::EraseHistory(int32_t thePlayerId, const Uuid& theUuid) {
+bool MaxedScores::EraseHistory(int32_t thePlayerId, const Uuid& theUuid)
+{
     return SetHistory(thePlayerId, theUuid, "", "", "", "", true);
 }
 
-bool MaxedScores::DeleteHistory(int32_t thePlayerId) { return RemoveDataFile(HistoryPath(thePlayerId)); }
+bool MaxedScores::DeleteHistory(int32_t thePlayerId)
+{
+    return RemoveDataFile(HistoryPath(thePlayerId));
+}
 
 } // namespace Mozar

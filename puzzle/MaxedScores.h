@@ -18,15 +18,15 @@ class Buffer;
 struct PuzzleResult {
     int32_t mTimeMs = 0;
     int32_t mMoves = 0;
-    std::string mSolution;  // move text, six characters per move
+    std::string mSolution; // move text, six characters per move
 };
 
 // One puzzle in progress; all four are stored and given back as text.
 struct HistoryRecord {
-    std::string mMoves;       // the grid's move text so far
-    std::string mBoardState;  // the grid's board-state text
-    std::string mUndoMoves;   // the puzzle screen's undo list
-    std::string mPlayTime;    // play time so far, milliseconds in decimal
+    std::string mMoves;      // the grid's move text so far
+    std::string mBoardState; // the grid's board-state text
+    std::string mUndoMoves;  // the puzzle screen's undo list
+    std::string mPlayTime;   // play time so far, milliseconds in decimal
 };
 
 namespace Mozar {
@@ -58,8 +58,8 @@ public:
     // *theOutMaxed: the result matched or beat the record known before it. A first result
     // becomes the record without counting as maxed. Does not save.
     void Submit(const Uuid& theUuid, bool* theOutMaxed, const PuzzleResult& theResult);
-    int32_t GetMoves(const Uuid& theUuid) const;         // 0 without a record
-    std::string GetSolution(const Uuid& theUuid) const;  // "" without a record
+    int32_t GetMoves(const Uuid& theUuid) const;        // 0 without a record
+    std::string GetSolution(const Uuid& theUuid) const; // "" without a record
 
     // Replaces mHistory by the content of "users/his<id>". A missing file is created empty (true).
     // False when the file exists but cannot be read (mHistory stays empty, the file is kept).
@@ -70,8 +70,8 @@ public:
     // Re-reads the player's file, stores (or with theErase removes) one record and rewrites the
     // file. False, writing nothing, when the file could not be read or written.
     bool SetHistory(int32_t thePlayerId, const Uuid& theUuid, const std::string& theMoves,
-                    const std::string& theBoardState, const std::string& theUndoMoves,
-                    const std::string& thePlayTime, bool theErase);
+                    const std::string& theBoardState, const std::string& theUndoMoves, const std::string& thePlayTime,
+                    bool theErase);
     bool EraseHistory(int32_t thePlayerId, const Uuid& theUuid);
     // Removes "users/his<id>"; a missing file is not an error.
     static bool DeleteHistory(int32_t thePlayerId);
@@ -86,7 +86,7 @@ public:
     std::map<Uuid, MaxedScore> mScores;
     std::map<Uuid, HistoryRecord> mHistory;
     const LevelData* mLevelData;
-    bool mSaved = false;  // set by the owner after its own final save
+    bool mSaved = false; // set by the owner after its own final save
 
 private:
     bool mScoreFileUnreadable = false;

@@ -11,22 +11,36 @@ namespace Mozar {
 int32_t OppositeDirection(int32_t theDir)
 {
     switch (theDir) {
-    case DIR_UP: return DIR_DOWN;
-    case DIR_RIGHT: return DIR_LEFT;
-    case DIR_DOWN: return DIR_UP;
-    case DIR_LEFT: return DIR_RIGHT;
-    default: return 0;
+    case DIR_UP:
+        return DIR_DOWN;
+    case DIR_RIGHT:
+        return DIR_LEFT;
+    case DIR_DOWN:
+        return DIR_UP;
+    case DIR_LEFT:
+        return DIR_RIGHT;
+    default:
+        return 0;
     }
 }
 
 void StepInDirection(int32_t& theCol, int32_t& theRow, int32_t theDir, int32_t theCount)
 {
     switch (theDir) {
-    case DIR_UP: theRow -= theCount; break;
-    case DIR_RIGHT: theCol += theCount; break;
-    case DIR_DOWN: theRow += theCount; break;
-    case DIR_LEFT: theCol -= theCount; break;
-    default: break;
+    case DIR_UP:
+        theRow -= theCount;
+        break;
+    case DIR_RIGHT:
+        theCol += theCount;
+        break;
+    case DIR_DOWN:
+        theRow += theCount;
+        break;
+    case DIR_LEFT:
+        theCol -= theCount;
+        break;
+    default:
+        break;
     }
 }
 
@@ -56,16 +70,32 @@ Move Move::FromString(const char* theText)
     char aKind = aLength > 0 ? theText[0] : '\0';
     char aDir = aLength > 1 ? theText[1] : '\0';
     switch (aKind) {
-    case 'R': aMove.mKind = MOVE_REMOVE; break;
-    case 'B': aMove.mKind = MOVE_BOUNCE; break;
-    case 'F': aMove.mKind = MOVE_FLYTHROUGH; break;
-    default: aMove.mKind = MOVE_ADD; break;
+    case 'R':
+        aMove.mKind = MOVE_REMOVE;
+        break;
+    case 'B':
+        aMove.mKind = MOVE_BOUNCE;
+        break;
+    case 'F':
+        aMove.mKind = MOVE_FLYTHROUGH;
+        break;
+    default:
+        aMove.mKind = MOVE_ADD;
+        break;
     }
     switch (aDir) {
-    case 'R': aMove.mDirection = DIR_RIGHT; break;
-    case 'D': aMove.mDirection = DIR_DOWN; break;
-    case 'L': aMove.mDirection = DIR_LEFT; break;
-    default: aMove.mDirection = DIR_UP; break;
+    case 'R':
+        aMove.mDirection = DIR_RIGHT;
+        break;
+    case 'D':
+        aMove.mDirection = DIR_DOWN;
+        break;
+    case 'L':
+        aMove.mDirection = DIR_LEFT;
+        break;
+    default:
+        aMove.mDirection = DIR_UP;
+        break;
     }
     // Each number is its own two characters: atoi over the rest would read "0503" as 503.
     char aPair[3] = {};

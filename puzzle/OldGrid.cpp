@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "framework/graphics/ColorConversion.h"
 #include "framework/graphics/Image.h"
 #include "framework/util/Buffer.h"
 #include "puzzle/DataFiles.h"
 #include "puzzle/Exception.h"
 #include "puzzle/PuzzleHost.h"
 #include "puzzle/Tile.h"
-#include "framework/graphics/ColorConversion.h"
 
 namespace Mozar {
 
@@ -24,12 +24,9 @@ Quib::Color GetFixedTileColour()
     return Quib::Color(142, 170, 192);
 }
 
-OldGrid::OldGrid(PuzzleHost* theApp, int32_t theNumRows, int32_t theNumCols, Quib::Point theOrigin,
-                 bool theIsThumbnail, bool theWobble)
-    : mApp(theApp ? theApp : GetNullPuzzleHost()),
-      mIsThumbnail(theIsThumbnail),
-      mWobble(theWobble),
-      mOrigin(theOrigin)
+OldGrid::OldGrid(PuzzleHost* theApp, int32_t theNumRows, int32_t theNumCols, Quib::Point theOrigin, bool theIsThumbnail,
+                 bool theWobble)
+    : mApp(theApp ? theApp : GetNullPuzzleHost()), mIsThumbnail(theIsThumbnail), mWobble(theWobble), mOrigin(theOrigin)
 {
     if (theNumRows < 1 || theNumRows > kMaxGridSize)
         throw Utility::Exception("Mozar::OldGrid::OldGrid() : numRows out of range");

@@ -16,7 +16,7 @@ class Tile;
 namespace Quib {
 class Graphics;
 class Image;
-}
+} // namespace Quib
 
 namespace Mozar {
 
@@ -35,7 +35,7 @@ class OldGrid {
 public:
     PuzzleHost* mApp;
     bool mIsThumbnail = false;
-    bool mNotifyApp = true;      // report taken and returned tiles to the tile supply
+    bool mNotifyApp = true; // report taken and returned tiles to the tile supply
     bool mWobble = false;
     bool mGlintActive = false;
     double mGlintPos = 0.0;
@@ -46,7 +46,7 @@ public:
     int32_t mNumCols = 0;
     Quib::Point mOrigin;
     Cell mCells[kMaxGridSize][kMaxGridSize];
-    GrowArray<Tile*> mTiles;     // every tile, also those flying outside the board or fading out
+    GrowArray<Tile*> mTiles; // every tile, also those flying outside the board or fading out
     int32_t mTilesLeft = 0;
     int32_t mAimIndex = 0;
     int32_t mAimDir = 0;
@@ -98,8 +98,8 @@ public:
     int32_t mTileTotal = -1;
 
     // theApp may be null: the board then runs on a host with every default (no images, no sound).
-    OldGrid(PuzzleHost* theApp, int32_t theNumRows, int32_t theNumCols, Quib::Point theOrigin,
-            bool theIsThumbnail, bool theWobble);
+    OldGrid(PuzzleHost* theApp, int32_t theNumRows, int32_t theNumCols, Quib::Point theOrigin, bool theIsThumbnail,
+            bool theWobble);
     virtual ~OldGrid();
     OldGrid(const OldGrid&) = delete;
     OldGrid& operator=(const OldGrid&) = delete;

@@ -75,10 +75,17 @@ int32_t OldGrid::HandleCursorClick()
     if (IsInside(mCursorRow, mCursorCol) && !IsCursorOnAim())
         aResult = TestCursorCell();
     switch (aResult) {
-    case 1: mApp->PlaySample(SOUND_ILLEGAL_FIXED); break;
-    case 2: mApp->PlaySample(SOUND_ILLEGAL_NOTHING); break;
-    case 3: mApp->PlaySample(SOUND_ILLEGAL_BLOCKED); break;
-    default: break;
+    case 1:
+        mApp->PlaySample(SOUND_ILLEGAL_FIXED);
+        break;
+    case 2:
+        mApp->PlaySample(SOUND_ILLEGAL_NOTHING);
+        break;
+    case 3:
+        mApp->PlaySample(SOUND_ILLEGAL_BLOCKED);
+        break;
+    default:
+        break;
     }
     return aResult;
 }

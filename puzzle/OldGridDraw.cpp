@@ -140,7 +140,8 @@ void OldGrid::DrawCells(Quib::Graphics* g, bool theDrawGlint, bool theReveal, in
                 if (mWobble && !mIsThumbnail) {
                     float aDX = static_cast<float>(std::sin(0.66 * t + c));
                     float aDY = static_cast<float>(std::sin(0.9 * t + r));
-                    g->DrawImageF(aBack, static_cast<float>(aX + anOffset) + aDX, static_cast<float>(aY + anOffset) + aDY);
+                    g->DrawImageF(aBack, static_cast<float>(aX + anOffset) + aDX,
+                                  static_cast<float>(aY + anOffset) + aDY);
                 } else {
                     g->DrawImage(aBack, aX + anOffset, aY + anOffset);
                     if (anIntensity > 0.0) {

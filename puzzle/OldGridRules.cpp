@@ -20,22 +20,42 @@ bool IsVertical(int32_t theDir)
 void OldGrid::GetLaneStart(int32_t theDir, int32_t theIndex, int32_t& theCol, int32_t& theRow) const
 {
     switch (theDir) {
-    case DIR_UP: theCol = theIndex; theRow = mNumRows - 1; break;
-    case DIR_RIGHT: theCol = 0; theRow = theIndex; break;
-    case DIR_DOWN: theCol = theIndex; theRow = 0; break;
-    case DIR_LEFT: theCol = mNumCols - 1; theRow = theIndex; break;
-    default: theCol = -1; theRow = -1; break;
+    case DIR_UP:
+        theCol = theIndex;
+        theRow = mNumRows - 1;
+        break;
+    case DIR_RIGHT:
+        theCol = 0;
+        theRow = theIndex;
+        break;
+    case DIR_DOWN:
+        theCol = theIndex;
+        theRow = 0;
+        break;
+    case DIR_LEFT:
+        theCol = mNumCols - 1;
+        theRow = theIndex;
+        break;
+    default:
+        theCol = -1;
+        theRow = -1;
+        break;
     }
 }
 
 bool OldGrid::IsPastEdge(int32_t theCol, int32_t theRow, int32_t theDir) const
 {
     switch (theDir) {
-    case DIR_UP: return theRow < 0;
-    case DIR_RIGHT: return theCol > mNumCols - 1;
-    case DIR_DOWN: return theRow > mNumRows - 1;
-    case DIR_LEFT: return theCol < 0;
-    default: return false;
+    case DIR_UP:
+        return theRow < 0;
+    case DIR_RIGHT:
+        return theCol > mNumCols - 1;
+    case DIR_DOWN:
+        return theRow > mNumRows - 1;
+    case DIR_LEFT:
+        return theCol < 0;
+    default:
+        return false;
     }
 }
 
@@ -206,11 +226,20 @@ void OldGrid::BumpTiles(int32_t theRow, int32_t theCol, int32_t theDir)
         return;
     int32_t aCount = 0;
     switch (theDir) {
-    case DIR_UP: aCount = theRow; break;
-    case DIR_RIGHT: aCount = mNumCols - 1 - theCol; break;
-    case DIR_DOWN: aCount = mNumRows - 1 - theRow; break;
-    case DIR_LEFT: aCount = theCol; break;
-    default: return;
+    case DIR_UP:
+        aCount = theRow;
+        break;
+    case DIR_RIGHT:
+        aCount = mNumCols - 1 - theCol;
+        break;
+    case DIR_DOWN:
+        aCount = mNumRows - 1 - theRow;
+        break;
+    case DIR_LEFT:
+        aCount = theCol;
+        break;
+    default:
+        return;
     }
     aCount = std::min(aCount, 4);
     int32_t aCol = theCol, aRow = theRow;
@@ -312,8 +341,8 @@ namespace {
 
 // Takes the preferred direction when it is a candidate, else the first candidate, and turns it into
 // an aim at the cell; false when no direction is a candidate.
-bool PickAim(const bool theCandidates[4], int32_t theRow, int32_t theCol, int32_t thePreferredDir,
-             int32_t& theDir, int32_t& theIndex)
+bool PickAim(const bool theCandidates[4], int32_t theRow, int32_t theCol, int32_t thePreferredDir, int32_t& theDir,
+             int32_t& theIndex)
 {
     int32_t aDir = 0;
     if (thePreferredDir >= 0 && thePreferredDir < 4 && theCandidates[thePreferredDir])

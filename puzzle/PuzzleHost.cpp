@@ -15,10 +15,10 @@ Quib::Image* PuzzleHost::GetImage(int32_t /*theImageId*/)
     return nullptr;
 }
 
-void PuzzleHost::PlaySample(int32_t /*theSoundId*/) {}
-void PuzzleHost::TakeQueueTile() {}
-void PuzzleHost::PushQueueTile() {}
-void PuzzleHost::FadeOutAllMusic() {}
+void PuzzleHost::PlaySample(int32_t /*theSoundId*/) { }
+void PuzzleHost::TakeQueueTile() { }
+void PuzzleHost::PushQueueTile() { }
+void PuzzleHost::FadeOutAllMusic() { }
 
 std::string PuzzleHost::GetSolution(const Uuid& /*theUuid*/)
 {

@@ -10,7 +10,7 @@ class Graphics;
 namespace Mozar {
 class OldGrid;
 class PuzzleHost;
-}
+} // namespace Mozar
 
 // Positions are pixels relative to the board origin. The board changes at the moment of a shot or
 // pull; a tile's flight is animation that reports its end back to the grid.
@@ -22,11 +22,11 @@ public:
     Mozar::OldGrid* mGrid;
     int32_t mX = 0;
     int32_t mY = 0;
-    int32_t mRow = 0;               // the tile's own cell; outside the board for a tile that only flies
+    int32_t mRow = 0; // the tile's own cell; outside the board for a tile that only flies
     int32_t mCol = 0;
-    int32_t mDir = 0;               // direction of the current or last flight
-    int32_t mGlintType = 0;         // 0..4: which of the five images of its colour
-    bool mRemoved = false;          // no longer on the board; fades out
+    int32_t mDir = 0;       // direction of the current or last flight
+    int32_t mGlintType = 0; // 0..4: which of the five images of its colour
+    bool mRemoved = false;  // no longer on the board; fades out
     bool mBumpActive = false;
     bool mBumpOutward = false;
     int32_t mBumpDir = 0;
@@ -34,10 +34,10 @@ public:
     int32_t mBumpAmplitude = 0;
     int32_t mBumpHold = 0;
     bool mBounce = false;
-    int32_t mDistance = 0;          // pixels flown in the current flight
+    int32_t mDistance = 0; // pixels flown in the current flight
     int32_t mMotion = MOTION_REST;
     int32_t mTicksSinceLanding = 100;
-    int32_t mGlow = 0;              // 0..200: opacity of the trail
+    int32_t mGlow = 0; // 0..200: opacity of the trail
 
     // Made only by OldGrid::CreateTile.
     Tile(Mozar::PuzzleHost* theApp, Mozar::OldGrid* theGrid, int32_t theRow, int32_t theCol);

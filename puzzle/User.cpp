@@ -10,14 +10,24 @@
 
 namespace {
 
-void WriteInt(Quib::Buffer& theBuffer, int32_t theValue) { theBuffer.WriteLong(theValue); }
+void WriteInt(Quib::Buffer& theBuffer, int32_t theValue)
+{
+    theBuffer.WriteLong(theValue);
+}
 
-void WriteFlag(Quib::Buffer& theBuffer, bool theFlag) { theBuffer.WriteByte(theFlag ? 1 : 0); }
+void WriteFlag(Quib::Buffer& theBuffer, bool theFlag)
+{
+    theBuffer.WriteByte(theFlag ? 1 : 0);
+}
 
-bool ReadFlag(Quib::Buffer& theBuffer) { return theBuffer.ReadByte() != 0; }
+bool ReadFlag(Quib::Buffer& theBuffer)
+{
+    return theBuffer.ReadByte() != 0;
+}
 
 // A length-prefixed text of at most 255 bytes; it ends at its first zero byte.
-std::string ReadText(Quib::Buffer& theBuffer, const char* theWhat) {
+std::string ReadText(Quib::Buffer& theBuffer, const char* theWhat)
+{
     int32_t aLength = theBuffer.ReadLong();
     if (aLength < 0 || aLength > User::kMaxTextLength)
         throw Utility::Exception(std::string("User::User() : ") + theWhat + " length out of range in user file");
@@ -25,7 +35,8 @@ std::string ReadText(Quib::Buffer& theBuffer, const char* theWhat) {
     theBuffer.ReadBytes(aBytes, aLength);
     std::string aText(reinterpret_cast<const char*>(aBytes), size_t(aLength));
     size_t aZero = aText.find('\0');
-    if (aZero != std::string::npos) aText.resize(aZero);
+    if (aZero != std::string::npos)
+        aText.resize(aZero);
     return aText;
 }
 
@@ -34,27 +45,34 @@ std::string ReadText(Quib::Buffer& theBuffer, const char* theWhat) {
 // PuzzleRecord
 
 PuzzleRecord::PuzzleRecord(const RecordContext* theContext, const Uuid& theUuid, int32_t theMoves, int32_t theTimeMs)
-    : mContext(theContext), mBestTime(theTimeMs), mBestMoves(theMoves), mUuid(theUuid) {}
+    : mContext(theContext), mBestTime(theTimeMs), mBestMoves(theMoves), mUuid(theUuid)
+{ }
 
-void PuzzleRecord::Update(int32_t theMoves, int32_t theTimeMs) {
+void PuzzleRecord::Update(int32_t theMoves, int32_t theTimeMs)
+{
     mBestMoves = std::min(mBestMoves, theMoves);
     mBestTime = std::min(mBestTime, theTimeMs);
 }
 
-bool PuzzleRecord::IsMaxed() const {
-    if (mContext == nullptr || mContext->mScores == nullptr) return false;
+bool PuzzleRecord::IsMaxed() const
+{
+    if (mContext == nullptr || mContext->mScores == nullptr)
+        return false;
     const Mozar::MaxedScores& aScores = *mContext->mScores;
-    if (aScores.mScores.count(mUuid) == 0) return false;
+    if (aScores.mScores.count(mUuid) == 0)
+        return false;
     return mBestMoves <= aScores.GetMoves(mUuid);
 }
 
 // LevelRecords
 
-bool LevelRecords::IsKnown(const Uuid& theUuid) const {
+bool LevelRecords::IsKnown(const Uuid& theUuid) const
+{
     return mContext == nullptr || mContext->mLevelData == nullptr || mContext->mLevelData->HasUuid(theUuid);
 }
 
-void LevelRecords::AddRecord(const Uuid& theUuid, int32_t theMoves, int32_t theTimeMs) {
+void LevelRecords::AddRecord(const Uuid& theUuid, int32_t theMoves, int32_t theTimeMs)
+{
     auto it = mRecords.find(theUuid);
     if (it != mRecords.end())
         it->second->Update(theMoves, theTimeMs);
@@ -62,32 +80,39 @@ void LevelRecords::AddRecord(const Uuid& theUuid, int32_t theMoves, int32_t theT
         mRecords[theUuid] = std::make_unique<PuzzleRecord>(mContext, theUuid, theMoves, theTimeMs);
 }
 
-PuzzleRecord* LevelRecords::GetRecord(const Uuid& theUuid) const {
+PuzzleRecord* LevelRecords::GetRecord(const Uuid& theUuid) const
+{
     auto it = mRecords.find(theUuid);
     return it == mRecords.end() ? nullptr : it->second.get();
 }
 
-int32_t LevelRecords::GetCompletedCount() const {
+int32_t LevelRecords::GetCompletedCount() const
+{
     int32_t aCount = 0;
     for (const auto& [aUuid, aRecord] : mRecords)
-        if (IsKnown(aUuid)) ++aCount;
+        if (IsKnown(aUuid))
+            ++aCount;
     return aCount;
 }
 
-int32_t LevelRecords::GetMaxedCount() const {
+int32_t LevelRecords::GetMaxedCount() const
+{
     int32_t aCount = 0;
     for (const auto& [aUuid, aRecord] : mRecords)
-        if (IsKnown(aUuid) && aRecord->IsMaxed()) ++aCount;
+        if (IsKnown(aUuid) && aRecord->IsMaxed())
+            ++aCount;
     return aCount;
 }
 
-void LevelRecords::Save(Quib::Buffer& theBuffer) const {
+void LevelRecords::Save(Quib::Buffer& theBuffer) const
+{
     WriteInt(theBuffer, GetCompletedCount());
     WriteFlag(theBuffer, mLastPuzzleUnlocked);
     WriteFlag(theBuffer, mOpenShown);
     WriteFlag(theBuffer, mVisited);
     for (const auto& [aUuid, aRecord] : mRecords) {
-        if (!IsKnown(aUuid)) continue;
+        if (!IsKnown(aUuid))
+            continue;
         std::string aText = Uuid::Uuid2String(aUuid);
         WriteInt(theBuffer, int32_t(aText.size()));
         theBuffer.WriteBytes(reinterpret_cast<const uint8_t*>(aText.data()), int(aText.size()));
@@ -100,19 +125,25 @@ void LevelRecords::Save(Quib::Buffer& theBuffer) const {
 // User
 
 User::User(const std::string& theName, int32_t theId, const RecordContext* theContext)
-    : mContext(theContext), mName(theName), mId(theId) {}
+    : mContext(theContext), mName(theName), mId(theId)
+{ }
 
-User::User(Quib::Buffer& theBuffer, const RecordContext* theContext) : mContext(theContext) {
+User::User(Quib::Buffer& theBuffer, const RecordContext* theContext) : mContext(theContext)
+{
     int32_t aVersion = theBuffer.ReadLong();
     mName = ReadText(theBuffer, "name");
     mId = theBuffer.ReadLong();
     mIsCurrent = ReadFlag(theBuffer);
     mShowHelp = ReadFlag(theBuffer);
-    if (aVersion >= 1) mExpertMode = ReadFlag(theBuffer);
+    if (aVersion >= 1)
+        mExpertMode = ReadFlag(theBuffer);
     if (aVersion >= 2)
-        for (bool& aSeen : mHintsSeen) aSeen = ReadFlag(theBuffer);
-    if (aVersion >= 3) mTutorialDone = ReadFlag(theBuffer);
-    if (aVersion >= 4) mIntroSeen = ReadFlag(theBuffer);
+        for (bool& aSeen : mHintsSeen)
+            aSeen = ReadFlag(theBuffer);
+    if (aVersion >= 3)
+        mTutorialDone = ReadFlag(theBuffer);
+    if (aVersion >= 4)
+        mIntroSeen = ReadFlag(theBuffer);
 
     // Counts come from the file: every loop also ends with the data, so a damaged count cannot
     // make it spin on zeros.
@@ -126,13 +157,14 @@ User::User(Quib::Buffer& theBuffer, const RecordContext* theContext) : mContext(
         for (int32_t r = 0; r < aRecordCount && !theBuffer.AtReadEnd(); ++r) {
             std::string aText = ReadText(theBuffer, "uuid");
             Uuid aUuid = Uuid::String2Uuid(aText.c_str());
-            theBuffer.ReadLong();  // maxed: recomputed whenever asked
+            theBuffer.ReadLong(); // maxed: recomputed whenever asked
             int32_t aMoves = theBuffer.ReadLong();
             int32_t aTime = theBuffer.ReadLong();
             MarkVisited(aLevel);
             GetOrCreateTable(aLevel)->AddRecord(aUuid, aMoves, aTime);
         }
-        if (aOpenShown) SetOpenShown(aLevel);
+        if (aOpenShown)
+            SetOpenShown(aLevel);
         if (aVisited) {
             MarkVisited(aLevel);
             GetOrCreateTable(aLevel)->SetLastPuzzleUnlocked(aLastUnlocked);
@@ -140,7 +172,8 @@ User::User(Quib::Buffer& theBuffer, const RecordContext* theContext) : mContext(
     }
 }
 
-void User::Save(Quib::Buffer& theBuffer) const {
+void User::Save(Quib::Buffer& theBuffer) const
+{
     WriteInt(theBuffer, kFileVersion);
     std::string aName = mName.substr(0, size_t(kMaxTextLength));
     WriteInt(theBuffer, int32_t(aName.size()));
@@ -149,7 +182,8 @@ void User::Save(Quib::Buffer& theBuffer) const {
     WriteFlag(theBuffer, mIsCurrent);
     WriteFlag(theBuffer, mShowHelp);
     WriteFlag(theBuffer, mExpertMode);
-    for (bool aSeen : mHintsSeen) WriteFlag(theBuffer, aSeen);
+    for (bool aSeen : mHintsSeen)
+        WriteFlag(theBuffer, aSeen);
     WriteFlag(theBuffer, mTutorialDone);
     WriteFlag(theBuffer, mIntroSeen);
     WriteInt(theBuffer, int32_t(mLevelRecords.size()));
@@ -159,44 +193,58 @@ void User::Save(Quib::Buffer& theBuffer) const {
     }
 }
 
-LevelRecords* User::GetLevelRecords(int32_t theLevel) const {
+LevelRecords* User::GetLevelRecords(int32_t theLevel) const
+{
     auto it = mLevelRecords.find(theLevel);
     return it == mLevelRecords.end() ? nullptr : it->second.get();
 }
 
-LevelRecords* User::GetOrCreateTable(int32_t theLevel) {
+LevelRecords* User::GetOrCreateTable(int32_t theLevel)
+{
     std::unique_ptr<LevelRecords>& aTable = mLevelRecords[theLevel];
-    if (!aTable) aTable = std::make_unique<LevelRecords>(mContext);
+    if (!aTable)
+        aTable = std::make_unique<LevelRecords>(mContext);
     return aTable.get();
 }
 
-PuzzleRecord* User::GetRecord(const Uuid& theUuid) const {
-    if (mCurrentLevel < 0) return nullptr;
+PuzzleRecord* User::GetRecord(const Uuid& theUuid) const
+{
+    if (mCurrentLevel < 0)
+        return nullptr;
     LevelRecords* aTable = GetLevelRecords(mCurrentLevel);
     return aTable == nullptr ? nullptr : aTable->GetRecord(theUuid);
 }
 
-int32_t User::GetCompletedCount() const {
+int32_t User::GetCompletedCount() const
+{
     int32_t aCount = 0;
-    for (const auto& [aLevel, aTable] : mLevelRecords) aCount += aTable->GetCompletedCount();
+    for (const auto& [aLevel, aTable] : mLevelRecords)
+        aCount += aTable->GetCompletedCount();
     return aCount;
 }
 
-void User::AddRecord(const Uuid& theUuid, int32_t theMoves, int32_t theTimeMs) {
-    if (mCurrentLevel < 0) return;
+void User::AddRecord(const Uuid& theUuid, int32_t theMoves, int32_t theTimeMs)
+{
+    if (mCurrentLevel < 0)
+        return;
     AddRecordToLevel(mCurrentLevel, theUuid, theMoves, theTimeMs);
 }
 
-void User::AddRecordToLevel(int32_t theLevel, const Uuid& theUuid, int32_t theMoves, int32_t theTimeMs) {
+void User::AddRecordToLevel(int32_t theLevel, const Uuid& theUuid, int32_t theMoves, int32_t theTimeMs)
+{
     MarkVisited(theLevel);
     GetOrCreateTable(theLevel)->AddRecord(theUuid, theMoves, theTimeMs);
 }
 
-bool User::MarkVisited(int32_t theLevel) {
+bool User::MarkVisited(int32_t theLevel)
+{
     LevelRecords* aTable = GetOrCreateTable(theLevel);
     bool aWasVisited = aTable->mVisited;
     aTable->mVisited = true;
     return aWasVisited;
 }
 
-void User::SetOpenShown(int32_t theLevel) { GetOrCreateTable(theLevel)->mOpenShown = true; }
+void User::SetOpenShown(int32_t theLevel)
+{
+    GetOrCreateTable(theLevel)->mOpenShown = true;
+}

@@ -45,13 +45,13 @@ public:
 // One player's records for one level (0 the tutorial, 1 to 9 the temples).
 class LevelRecords {
 public:
-    explicit LevelRecords(const RecordContext* theContext) : mContext(theContext) {}
+    explicit LevelRecords(const RecordContext* theContext) : mContext(theContext) { }
 
     // Updates the puzzle's record, or creates it.
     void AddRecord(const Uuid& theUuid, int32_t theMoves, int32_t theTimeMs);
     PuzzleRecord* GetRecord(const Uuid& theUuid) const;
-    int32_t GetCompletedCount() const;  // records of puzzles the index knows
-    int32_t GetMaxedCount() const;      // ... of which IsMaxed holds
+    int32_t GetCompletedCount() const; // records of puzzles the index knows
+    int32_t GetMaxedCount() const;     // ... of which IsMaxed holds
     bool IsLastPuzzleUnlocked() const { return mLastPuzzleUnlocked; }
     void SetLastPuzzleUnlocked(bool theUnlocked) { mLastPuzzleUnlocked = theUnlocked; }
     // Appends the table body: record count, the three flags, the known records in Uuid order.
@@ -91,8 +91,8 @@ public:
     LevelRecords* GetLevelRecords(int32_t theLevel) const;
     // In the table of mCurrentLevel; null when mCurrentLevel < 0 or it has no table.
     PuzzleRecord* GetRecord(const Uuid& theUuid) const;
-    int32_t GetCompletedCount() const;  // over all tables; what the temple thresholds compare with
-    void AddRecord(const Uuid& theUuid, int32_t theMoves, int32_t theTimeMs);  // to mCurrentLevel
+    int32_t GetCompletedCount() const; // over all tables; what the temple thresholds compare with
+    void AddRecord(const Uuid& theUuid, int32_t theMoves, int32_t theTimeMs); // to mCurrentLevel
     void AddRecordToLevel(int32_t theLevel, const Uuid& theUuid, int32_t theMoves, int32_t theTimeMs);
     // Creates the table when missing, sets its visited flag, returns the flag's old value.
     bool MarkVisited(int32_t theLevel);
@@ -106,7 +106,7 @@ public:
     bool mIsCurrent = false;
     bool mShowHelp = true;
     int32_t mId = 0;
-    int32_t mCurrentLevel = -1;  // not stored
+    int32_t mCurrentLevel = -1; // not stored
     bool mExpertMode = false;
     bool mHintsSeen[kHintCount] = {};
     bool mTutorialDone = false;

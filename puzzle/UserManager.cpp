@@ -10,44 +10,56 @@
 
 const char* const UserManager::kDirectoryPath = "users\\directory.txt";
 
-std::string UserManager::ProfilePath(int32_t theId) { return "users\\" + std::to_string(theId); }
+std::string UserManager::ProfilePath(int32_t theId)
+{
+    return "users\\" + std::to_string(theId);
+}
 
-UserManager::UserManager(const LevelData* theLevelData, Mozar::MaxedScores* theScores) {
+UserManager::UserManager(const LevelData* theLevelData, Mozar::MaxedScores* theScores)
+{
     mContext.mLevelData = theLevelData;
     mContext.mScores = theScores;
     Mozar::MakeDataFolder("users");
     LoadDirectory("users\\");
     for (int32_t aId : std::vector<int32_t>(mIds)) {
         User* aUser = LoadUser(aId);
-        if (aUser == nullptr) continue;
-        if (mCurrentUser == nullptr || aUser->mIsCurrent) SetCurrentUser(aId);
+        if (aUser == nullptr)
+            continue;
+        if (mCurrentUser == nullptr || aUser->mIsCurrent)
+            SetCurrentUser(aId);
     }
 }
 
-UserManager::~UserManager() {
+UserManager::~UserManager()
+{
     try {
         Save();
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
-void UserManager::AppendId(int32_t theId) {
+void UserManager::AppendId(int32_t theId)
+{
     // A hand-edited directory may list an id twice; one profile, one entry.
-    if (std::find(mIds.begin(), mIds.end(), theId) == mIds.end()) mIds.push_back(theId);
+    if (std::find(mIds.begin(), mIds.end(), theId) == mIds.end())
+        mIds.push_back(theId);
 }
 
-User* UserManager::FindUser(const std::string& theName) const {
+User* UserManager::FindUser(const std::string& theName) const
+{
     auto it = mUsersByName.find(theName);
     return it == mUsersByName.end() ? nullptr : it->second;
 }
 
-User* UserManager::FindUserById(int32_t theId) const {
+User* UserManager::FindUserById(int32_t theId) const
+{
     auto it = mUsersById.find(theId);
     return it == mUsersById.end() ? nullptr : it->second;
 }
 
-User* UserManager::AddUser(const std::string& theName) {
-    if (FindUser(theName) != nullptr) return nullptr;
+User* UserManager::AddUser(const std::string& theName)
+{
+    if (FindUser(theName) != nullptr)
+        return nullptr;
     int32_t aId = GetFreeId();
     User* aUser = CreateUser(theName, aId);
     SetCurrentUser(aId);
@@ -55,14 +67,16 @@ User* UserManager::AddUser(const std::string& theName) {
     return aUser;
 }
 
-User* UserManager::CreateUser(const std::string& theName, int32_t theId) {
+User* UserManager::CreateUser(const std::string& theName, int32_t theId)
+{
     auto aUser = std::make_unique<User>(theName, theId, &mContext);
     User* aRaw = aUser.get();
     RegisterUser(std::move(aUser));
     return aRaw;
 }
 
-void UserManager::RegisterUser(std::unique_ptr<User> theUser) {
+void UserManager::RegisterUser(std::unique_ptr<User> theUser)
+{
     User* aRaw = theUser.get();
     mUsers.push_back(std::move(theUser));
     // Two profiles carrying one name: the first keeps the name lookup.
@@ -70,10 +84,13 @@ void UserManager::RegisterUser(std::unique_ptr<User> theUser) {
     mUsersById[aRaw->mId] = aRaw;
 }
 
-User* UserManager::LoadUser(int32_t theId) {
-    if (FindUserById(theId) != nullptr) return nullptr;
+User* UserManager::LoadUser(int32_t theId)
+{
+    if (FindUserById(theId) != nullptr)
+        return nullptr;
     Quib::Buffer aBuffer;
-    if (!Mozar::ReadDataFile(ProfilePath(theId), &aBuffer)) return nullptr;
+    if (!Mozar::ReadDataFile(ProfilePath(theId), &aBuffer))
+        return nullptr;
     auto aUser = std::make_unique<User>(aBuffer, &mContext);
     // The file name is the profile's id: a copied or edited file that says otherwise would
     // otherwise be saved over another player's file.
@@ -83,41 +100,52 @@ User* UserManager::LoadUser(int32_t theId) {
     return aRaw;
 }
 
-void UserManager::SetCurrentUser(int32_t theId) {
-    if (FindUserById(theId) == nullptr) return;
+void UserManager::SetCurrentUser(int32_t theId)
+{
+    if (FindUserById(theId) == nullptr)
+        return;
     for (auto& aUser : mUsers) {
         aUser->mIsCurrent = aUser->mId == theId;
-        if (aUser->mIsCurrent) mCurrentUser = aUser.get();
+        if (aUser->mIsCurrent)
+            mCurrentUser = aUser.get();
     }
 }
 
-void UserManager::ClearCurrentUser() {
-    for (auto& aUser : mUsers) aUser->mIsCurrent = false;
+void UserManager::ClearCurrentUser()
+{
+    for (auto& aUser : mUsers)
+        aUser->mIsCurrent = false;
     mCurrentUser = nullptr;
 }
 
-bool UserManager::RenameUser(const std::string& theOldName, const std::string& theNewName) {
+bool UserManager::RenameUser(const std::string& theOldName, const std::string& theNewName)
+{
     User* aUser = FindUser(theOldName);
-    if (aUser == nullptr) return false;
+    if (aUser == nullptr)
+        return false;
     User* aOther = FindUser(theNewName);
-    if (aOther != nullptr && aOther != aUser) return false;
+    if (aOther != nullptr && aOther != aUser)
+        return false;
     aUser->mName = theNewName;
     mUsersByName.erase(theOldName);
     mUsersByName[theNewName] = aUser;
     return true;
 }
 
-bool UserManager::DeleteUser(int32_t theId) {
+bool UserManager::DeleteUser(int32_t theId)
+{
     auto it = std::find_if(mUsers.begin(), mUsers.end(), [&](const auto& u) { return u->mId == theId; });
     if (it != mUsers.end()) {
         std::unique_ptr<User> aUser = std::move(*it);
         size_t aPos = size_t(it - mUsers.begin());
         mUsers.erase(it);
         auto aByName = mUsersByName.find(aUser->mName);
-        if (aByName != mUsersByName.end() && aByName->second == aUser.get()) mUsersByName.erase(aByName);
+        if (aByName != mUsersByName.end() && aByName->second == aUser.get())
+            mUsersByName.erase(aByName);
         mUsersById.erase(theId);
         auto aIdPos = std::find(mIds.begin(), mIds.end(), theId);
-        if (aIdPos != mIds.end()) mIds.erase(aIdPos);
+        if (aIdPos != mIds.end())
+            mIds.erase(aIdPos);
         if (mCurrentUser == aUser.get()) {
             mCurrentUser = nullptr;
             if (!mUsers.empty())
@@ -132,13 +160,16 @@ bool UserManager::DeleteUser(int32_t theId) {
     return aOk;
 }
 
-int32_t UserManager::GetFreeId() const {
+int32_t UserManager::GetFreeId() const
+{
     // Ids of profiles that failed to load stay in mIds: their files must not be taken over.
     for (int32_t aId = 1;; ++aId)
-        if (mUsersById.count(aId) == 0 && std::find(mIds.begin(), mIds.end(), aId) == mIds.end()) return aId;
+        if (mUsersById.count(aId) == 0 && std::find(mIds.begin(), mIds.end(), aId) == mIds.end())
+            return aId;
 }
 
-bool UserManager::Save() {
+bool UserManager::Save()
+{
     bool aOk = true;
     for (auto& aUser : mUsers) {
         Quib::Buffer aBuffer;
@@ -148,34 +179,43 @@ bool UserManager::Save() {
     return SaveDirectory(kDirectoryPath) && aOk;
 }
 
-bool UserManager::SaveDirectory(const std::string& thePath) {
+bool UserManager::SaveDirectory(const std::string& thePath)
+{
     Quib::Buffer aBuffer;
-    for (int32_t aId : mIds) aBuffer.WriteLine(std::to_string(aId));
+    for (int32_t aId : mIds)
+        aBuffer.WriteLine(std::to_string(aId));
     return Mozar::WriteDataFile(thePath, aBuffer, &mLastError);
 }
 
-void UserManager::LoadDirectory(const std::string& theFolder) {
+void UserManager::LoadDirectory(const std::string& theFolder)
+{
     std::string aPath = theFolder + "directory.txt";
     Quib::Buffer aBuffer;
     if (Mozar::ReadDataFile(aPath, &aBuffer)) {
-        while (!aBuffer.AtReadEnd()) AppendId(Mozar::ParseLeadingInt(aBuffer.ReadLine()));
+        while (!aBuffer.AtReadEnd())
+            AppendId(Mozar::ParseLeadingInt(aBuffer.ReadLine()));
         return;
     }
     // Rebuilt from the profile files; written at once unless an unreadable file is in the way
     // (the next Save writes it then).
-    if (ScanDirectory(theFolder) && !Mozar::DataFileExists(aPath)) SaveDirectory(aPath);
+    if (ScanDirectory(theFolder) && !Mozar::DataFileExists(aPath))
+        SaveDirectory(aPath);
 }
 
-bool UserManager::ScanDirectory(const std::string& theFolder) {
+bool UserManager::ScanDirectory(const std::string& theFolder)
+{
     std::vector<std::string> aNames;
-    if (!Mozar::ListDataFiles(theFolder, &aNames)) return false;
+    if (!Mozar::ListDataFiles(theFolder, &aNames))
+        return false;
     std::vector<int32_t> aFound;
     for (const std::string& aName : aNames) {
         int32_t aId = Mozar::ParseLeadingInt(aName);
-        if (aId >= 1) aFound.push_back(aId);
+        if (aId >= 1)
+            aFound.push_back(aId);
     }
     std::sort(aFound.begin(), aFound.end());
-    for (int32_t aId : aFound) AppendId(aId);
+    for (int32_t aId : aFound)
+        AppendId(aId);
     return true;
 }
 
@@ -184,40 +224,65 @@ bool UserManager::ScanDirectory(const std::string& theFolder) {
 namespace {
 
 template <typename Count>
-bool LevelReaches(const UserManager& theUsers, int32_t theLevel, Count theCount) {
+bool LevelReaches(const UserManager& theUsers, int32_t theLevel, Count theCount)
+{
     const User* aUser = theUsers.GetCurrentUser();
     const LevelData* aLevels = theUsers.GetLevelData();
-    if (aUser == nullptr || aLevels == nullptr || theLevel < 0 || theLevel >= kLevelCount) return false;
+    if (aUser == nullptr || aLevels == nullptr || theLevel < 0 || theLevel >= kLevelCount)
+        return false;
     const LevelRecords* aTable = aUser->GetLevelRecords(theLevel);
     return aTable != nullptr && theCount(*aTable) == aLevels->GetLevelPuzzleCount(gTempleNames[theLevel]);
 }
 
-int32_t Completed(const LevelRecords& theTable) { return theTable.GetCompletedCount(); }
-int32_t Maxed(const LevelRecords& theTable) { return theTable.GetMaxedCount(); }
+int32_t Completed(const LevelRecords& theTable)
+{
+    return theTable.GetCompletedCount();
+}
+int32_t Maxed(const LevelRecords& theTable)
+{
+    return theTable.GetMaxedCount();
+}
 
-int32_t CurrentLevel(const UserManager& theUsers) {
+int32_t CurrentLevel(const UserManager& theUsers)
+{
     const User* aUser = theUsers.GetCurrentUser();
     return aUser == nullptr ? -1 : aUser->mCurrentLevel;
 }
 
 } // namespace
 
-bool IsLevelCompleted(const UserManager& theUsers, int32_t theLevel) { return LevelReaches(theUsers, theLevel, Completed); }
+bool IsLevelCompleted(const UserManager& theUsers, int32_t theLevel)
+{
+    return LevelReaches(theUsers, theLevel, Completed);
+}
 
-bool IsCurrentLevelCompleted(const UserManager& theUsers) { return IsLevelCompleted(theUsers, CurrentLevel(theUsers)); }
+bool IsCurrentLevelCompleted(const UserManager& theUsers)
+{
+    return IsLevelCompleted(theUsers, CurrentLevel(theUsers));
+}
 
-bool AreAllTemplesCompleted(const UserManager& theUsers) {
+bool AreAllTemplesCompleted(const UserManager& theUsers)
+{
     for (int32_t aLevel = 1; aLevel < kLevelCount; ++aLevel)
-        if (!IsLevelCompleted(theUsers, aLevel)) return false;
+        if (!IsLevelCompleted(theUsers, aLevel))
+            return false;
     return true;
 }
 
-bool IsLevelMaxed(const UserManager& theUsers, int32_t theLevel) { return LevelReaches(theUsers, theLevel, Maxed); }
+bool IsLevelMaxed(const UserManager& theUsers, int32_t theLevel)
+{
+    return LevelReaches(theUsers, theLevel, Maxed);
+}
 
-bool IsCurrentLevelMaxed(const UserManager& theUsers) { return IsLevelMaxed(theUsers, CurrentLevel(theUsers)); }
+bool IsCurrentLevelMaxed(const UserManager& theUsers)
+{
+    return IsLevelMaxed(theUsers, CurrentLevel(theUsers));
+}
 
-bool AreAllTemplesMaxed(const UserManager& theUsers) {
+bool AreAllTemplesMaxed(const UserManager& theUsers)
+{
     for (int32_t aLevel = 1; aLevel < kLevelCount; ++aLevel)
-        if (!IsLevelMaxed(theUsers, aLevel)) return false;
+        if (!IsLevelMaxed(theUsers, aLevel))
+            return false;
     return true;
 }

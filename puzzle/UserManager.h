@@ -66,8 +66,8 @@ public:
     std::map<std::string, User*> mUsersByName;
     std::map<int32_t, User*> mUsersById;
     User* mCurrentUser = nullptr;
-    std::vector<int32_t> mIds;  // directory order; new ids appended
-    std::vector<std::unique_ptr<User>> mUsers;  // load and creation order
+    std::vector<int32_t> mIds;                 // directory order; new ids appended
+    std::vector<std::unique_ptr<User>> mUsers; // load and creation order
 
 private:
     void AppendId(int32_t theId);
@@ -79,7 +79,7 @@ private:
 // Progress of the current player (false when there is none). theLevel indexes gTempleNames.
 bool IsLevelCompleted(const UserManager& theUsers, int32_t theLevel);
 bool IsCurrentLevelCompleted(const UserManager& theUsers);
-bool AreAllTemplesCompleted(const UserManager& theUsers);  // levels 1 to 9
+bool AreAllTemplesCompleted(const UserManager& theUsers); // levels 1 to 9
 bool IsLevelMaxed(const UserManager& theUsers, int32_t theLevel);
 bool IsCurrentLevelMaxed(const UserManager& theUsers);
 bool AreAllTemplesMaxed(const UserManager& theUsers);

@@ -18,7 +18,7 @@ class ZoApp;
 
 struct ZoMainMenuInfo {
     ZoApp* mApp = nullptr;
-    bool mCustomButtons = false;   // the subclass makes the buttons
+    bool mCustomButtons = false; // the subclass makes the buttons
     int32_t mButtonImage = -1;
     int32_t mBackgroundImage = -1;
     int32_t mButtonFont = 0;
@@ -47,7 +47,7 @@ public:
     Quib::ButtonWidget* mQuitButton = nullptr;       // owned
     bool mAnyHovered = false;
     int32_t mDescriptionAlpha = 255;
-    int32_t mHovered = 0;          // id of the button under the pointer; 0 none
+    int32_t mHovered = 0; // id of the button under the pointer; 0 none
     std::string mDescription;
     ZoApp* mApp = nullptr;
     ZoMainMenuInfo mInfo;

@@ -70,15 +70,15 @@ public:
     long Read(uint8_t* theBuffer, size_t theSize)
     {
         int aSection = 0;
-        return ov_read(&mVorbis, reinterpret_cast<char*>(theBuffer), static_cast<int>(std::min<size_t>(theSize, 1 << 20)),
-                       &aSection);
+        return ov_read(&mVorbis, reinterpret_cast<char*>(theBuffer),
+                       static_cast<int>(std::min<size_t>(theSize, 1 << 20)), &aSection);
     }
 
     OggVorbis_File mVorbis{};
     bool mOpen = false;
     int32_t mChannels = 0;
     int32_t mRate = 0;
-    uint64_t mBytes = 0;   // the decoded size the stream states
+    uint64_t mBytes = 0; // the decoded size the stream states
 };
 
 // Decodes a whole track into theFile; false unless every stated byte was decoded and written.
@@ -150,7 +150,7 @@ std::vector<int> ZoMusicCache::ParsePlaylist(const std::string& theText, size_t 
             ++aNumber;
         }
         if (aNumber >= aSize || !std::isdigit(static_cast<unsigned char>(theText[aNumber])))
-            break;   // not a number: the list ends here
+            break; // not a number: the list ends here
         long long aValue = 0;
         while (aNumber < aSize && std::isdigit(static_cast<unsigned char>(theText[aNumber]))) {
             if (aValue <= INT_MAX)
@@ -244,7 +244,7 @@ void ZoMusicCache::Build(const char* theBaseName, int theLastTrack, std::atomic<
         anEntries = ParsePlaylist(std::string(aText.begin(), aText.end()), kMaxEntries);
 
     // Look at the tracks the playlist uses: each must open as a stream of one format.
-    std::vector<int> aUsable(static_cast<size_t>(aTrackCount), -1);   // -1 unknown, 0 bad, 1 good
+    std::vector<int> aUsable(static_cast<size_t>(aTrackCount), -1); // -1 unknown, 0 bad, 1 good
     int32_t aChannels = 0, aRate = 0;
     bool aWhole = !anEntries.empty();
     for (int aTrackNumber : anEntries) {
@@ -269,7 +269,7 @@ void ZoMusicCache::Build(const char* theBaseName, int theLastTrack, std::atomic<
     for (int i = 0; i < aTrackCount; ++i)
         StepProgress(theProgress);
     if (!aWhole)
-        return;   // nothing that could be trusted later is written
+        return; // nothing that could be trusted later is written
 
     // Tracks are decoded one at a time straight into a temporary file; the cache appears under
     // its own name only once every byte is written.
@@ -288,5 +288,5 @@ void ZoMusicCache::Build(const char* theBaseName, int theLastTrack, std::atomic<
     anOk = anOk && std::fseek(aFile, 0, SEEK_SET) == 0 &&
            WriteHeader(aFile, aChannels, aRate, static_cast<uint32_t>(aWritten));
     if (anOk)
-        aCache.Commit();   // a failure leaves no file: the next start decodes again
+        aCache.Commit(); // a failure leaves no file: the next start decodes again
 }

@@ -15,8 +15,8 @@ public:
     ZoPcmBuffer(const ZoPcmBuffer&) = delete;
     ZoPcmBuffer& operator=(const ZoPcmBuffer&) = delete;
 
-    uint8_t* mData = nullptr;   // owned
-    int32_t mSize = 0;          // bytes = frames x channels x 2
+    uint8_t* mData = nullptr; // owned
+    int32_t mSize = 0;        // bytes = frames x channels x 2
     int32_t mRate = 0;
     int32_t mChannels = 0;
     int32_t mBits = 16;

@@ -36,8 +36,8 @@ std::string Numbered(const char* theFormat, int theIndex)
 } // namespace
 
 ZoOptionsDialog::ZoOptionsDialog(const ZoOptionsInfo& theInfo)
-    : Dialog(theInfo.mApp->GetImage(theInfo.mDialogImage), theInfo.mApp->GetImage(theInfo.mButtonImage),
-             DIALOG_OPTIONS, true, "OPTIONS", "", "DONE", Quib::BUTTONS_FOOTER),
+    : Dialog(theInfo.mApp->GetImage(theInfo.mDialogImage), theInfo.mApp->GetImage(theInfo.mButtonImage), DIALOG_OPTIONS,
+             true, "OPTIONS", "", "DONE", Quib::BUTTONS_FOOTER),
       mInfo(theInfo), mApp(theInfo.mApp)
 {
     mSampleStamp = mUpdateCount - 100;
@@ -57,7 +57,7 @@ ZoOptionsDialog::ZoOptionsDialog(const ZoOptionsInfo& theInfo)
     mCreditsButton = aMakeButton(ID_CREDITS, "CREDITS");
 
     int aLinks = mApp->GetInteger("NumOptionsLinks", mApp->mNoVenLink ? 0 : 1);
-    aLinks = std::clamp(aLinks, 0, 99);  // a property must not make the dialog taller than any screen
+    aLinks = std::clamp(aLinks, 0, 99); // a property must not make the dialog taller than any screen
     for (int i = 0; i < aLinks; ++i) {
         std::string aText = mApp->GetString(Numbered("OptionsLinkText%d", i), kDefaultLinkText);
         mLinkButtons.push_back(aMakeButton(ID_FIRST_LINK + i, Upper(aText)));
@@ -92,8 +92,8 @@ ZoOptionsDialog::~ZoOptionsDialog()
 
 std::vector<Quib::Widget*> ZoOptionsDialog::Children() const
 {
-    std::vector<Quib::Widget*> aChildren = {mMusicSlider, mSfxSlider, mFullscreenCheckbox, mCustomCursorsCheckbox,
-                                            mHintsCheckbox, m3DCheckbox};
+    std::vector<Quib::Widget*> aChildren = {mMusicSlider,           mSfxSlider,     mFullscreenCheckbox,
+                                            mCustomCursorsCheckbox, mHintsCheckbox, m3DCheckbox};
     if (mResetHintsButton != nullptr)
         aChildren.push_back(mResetHintsButton);
     aChildren.push_back(mCreditsButton);
@@ -154,7 +154,8 @@ void ZoOptionsDialog::Resize(int theX, int theY, int theWidth, int theHeight)
     mFullscreenCheckbox->Resize(x + 64, y + 159, cw, ch);
     mCustomCursorsCheckbox->Resize(x + 192, y + 159, cw, ch);
     mHintsCheckbox->Resize(x + 64, y + 159 + ch, cw, ch);
-    m3DCheckbox->Layout(Quib::LAYOUT_SAME_LEFT | Quib::LAYOUT_BELOW | Quib::LAYOUT_SAME_WIDTH | Quib::LAYOUT_SAME_HEIGHT,
+    m3DCheckbox->Layout(Quib::LAYOUT_SAME_LEFT | Quib::LAYOUT_BELOW | Quib::LAYOUT_SAME_WIDTH |
+                            Quib::LAYOUT_SAME_HEIGHT,
                         mHintsCheckbox);
 
     const int aRowWidth = w - aLeft - aRight;
@@ -289,8 +290,8 @@ void ZoOptionsDialog::OnCheckboxToggled(int theId, bool theChecked)
 const char* const ZoCreditsDialog::kStudioLine = "tesselon.invalid";
 
 ZoCreditsDialog::ZoCreditsDialog(const ZoCreditsInfo& theInfo)
-    : Dialog(theInfo.mApp->GetImage(theInfo.mDialogImage), theInfo.mApp->GetImage(theInfo.mButtonImage),
-             DIALOG_CREDITS, true, "", "", "DONE", Quib::BUTTONS_FOOTER),
+    : Dialog(theInfo.mApp->GetImage(theInfo.mDialogImage), theInfo.mApp->GetImage(theInfo.mButtonImage), DIALOG_CREDITS,
+             true, "", "", "DONE", Quib::BUTTONS_FOOTER),
       mApp(theInfo.mApp), mInfo(theInfo)
 {
     mContentInsets[0] = 36;

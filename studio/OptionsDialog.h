@@ -51,7 +51,7 @@ public:
     int32_t mSampleStamp = 0;
     ZoOptionsInfo mInfo;
     ZoApp* mApp = nullptr;
-    Quib::Slider* mMusicSlider = nullptr;          // the controls are owned
+    Quib::Slider* mMusicSlider = nullptr; // the controls are owned
     Quib::Slider* mSfxSlider = nullptr;
     Quib::Checkbox* mFullscreenCheckbox = nullptr;
     Quib::Checkbox* m3DCheckbox = nullptr;

@@ -4,6 +4,6 @@
 #include <cstdint>
 
 struct ZoImageEntry {
-    const char* mFileName;   // below "images\\", without extension (the image library finds it)
-    int32_t mGroup;          // 0 shared and never freed, else the screen whose destructor frees its caches
+    const char* mFileName; // below "images\\", without extension (the image library finds it)
+    int32_t mGroup;        // 0 shared and never freed, else the screen whose destructor frees its caches
 };

@@ -36,7 +36,8 @@ ZoTitleScreen::ZoTitleScreen(const ZoTitleScreenInfo& theInfo) : mInfo(theInfo),
             break;
         }
         bool aPalette = mTitleImages[i]->ConvertToPalette();
-        Platform::DebugOutput(std::string(kTitleImageNames[i]) + (aPalette ? " - PALLETIZED!\r\n" : " - 32 Bit Only\r\n"));
+        Platform::DebugOutput(std::string(kTitleImageNames[i]) +
+                              (aPalette ? " - PALLETIZED!\r\n" : " - 32 Bit Only\r\n"));
     }
     Update();
 }

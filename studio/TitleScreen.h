@@ -23,8 +23,8 @@ struct ZoTitleScreenInfo {
     std::string mLinkFontFile;
     Quib::Color mLinkColor;
     Quib::Color mLinkOverColor;
-    int32_t mLinkY = 0;       // top of the play link; the status line 5 pixels below
-    bool mFadeBar = false;    // the full bar fades out after loading
+    int32_t mLinkY = 0;    // top of the play link; the status line 5 pixels below
+    bool mFadeBar = false; // the full bar fades out after loading
     int32_t mBarY = 0;
 };
 
@@ -38,10 +38,10 @@ public:
     ZoApp* mApp = nullptr;
     double mProgress = 0.0;
     bool mLoaded = false;
-    Quib::HyperlinkWidget* mPlayLink = nullptr;   // id 1; owned
-    Quib::ImageFont* mStatusFont = nullptr;       // owned
-    Quib::ImageFont* mLinkFont = nullptr;         // owned
-    Quib::MemoryImage* mTitleImages[3] = {};       // owned; null when missing
+    Quib::HyperlinkWidget* mPlayLink = nullptr; // id 1; owned
+    Quib::ImageFont* mStatusFont = nullptr;     // owned
+    Quib::ImageFont* mLinkFont = nullptr;       // owned
+    Quib::MemoryImage* mTitleImages[3] = {};    // owned; null when missing
 
     explicit ZoTitleScreen(const ZoTitleScreenInfo& theInfo);
     ~ZoTitleScreen() override;

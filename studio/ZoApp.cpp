@@ -6,8 +6,8 @@
 #include <thread>
 
 #include "framework/graphics/ImageFont.h"
-#include "framework/net/InternetManager.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/net/InternetManager.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundManager.h"
 #include "framework/util/Buffer.h"
@@ -21,7 +21,7 @@
 
 // ---- Saved-game check ----------------------------------------------------------------------------
 
-ZoSaveCheck::ZoSaveCheck(ZoApp* theApp, int theExpected) : mApp(theApp), mExpected(theExpected) {}
+ZoSaveCheck::ZoSaveCheck(ZoApp* theApp, int theExpected) : mApp(theApp), mExpected(theExpected) { }
 
 bool ZoSaveCheck::IsValidSave(int theMode)
 {
@@ -280,7 +280,8 @@ bool ZoApp::LoadImages(const ZoImageEntry* theList, int theCount)
         if (mShutdown || !LoadListImage(theList, i))
             return false;
         bool aPalette = mImages[i]->ConvertToPalette();
-        Platform::DebugOutput(std::string(theList[i].mFileName) + (aPalette ? " - PALLETIZED!\r\n" : " - 32 Bit Only\r\n"));
+        Platform::DebugOutput(std::string(theList[i].mFileName) +
+                              (aPalette ? " - PALLETIZED!\r\n" : " - 32 Bit Only\r\n"));
         AddLoadingProgress(1);
     }
     return true;

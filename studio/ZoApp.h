@@ -51,16 +51,16 @@ enum ZoDialogId : int32_t {
 class ZoApp : public Quib::QuibApp {
 public:
     // ---- Fields, after the framework's ------------------------------------------------------------
-    const ZoImageEntry* mImageEntries = nullptr;   // the game's list; not owned
+    const ZoImageEntry* mImageEntries = nullptr; // the game's list; not owned
     int32_t mImageCount = 0;
     int32_t mFontCount = 0;
     int32_t mPausedCount = 0;
     int32_t mSaveCheckValue = -1;
-    std::vector<Quib::MemoryImage*> mImages;       // owned; null where not loaded
-    std::vector<Quib::ImageFont*> mFonts;          // owned
-    ZoSaveCheck* mSaveCheck = nullptr;             // owned
+    std::vector<Quib::MemoryImage*> mImages; // owned; null where not loaded
+    std::vector<Quib::ImageFont*> mFonts;    // owned
+    ZoSaveCheck* mSaveCheck = nullptr;       // owned
     bool mNoVenLink = false;
-    Quib::MersenneTwister* mRandom = nullptr;      // owned; the game's scenery and effects draw from it
+    Quib::MersenneTwister* mRandom = nullptr; // owned; the game's scenery and effects draw from it
     bool mQuitRequested = false;
 
     ZoApp();
@@ -83,7 +83,7 @@ public:
     virtual void ShowCredits() = 0;
     virtual void ShowOptions() = 0;
     virtual void OpenMoreGamesLink() = 0;
-    virtual void ShowHighScores() {}
+    virtual void ShowHighScores() { }
     virtual void ContinueGameMode(int theMode) = 0;
     virtual void NewGameMode(int theMode) = 0;
     virtual void StartGameMode(int theMode, bool theFlag) = 0;

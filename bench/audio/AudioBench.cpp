@@ -51,7 +51,8 @@ void MixVoices(benchmark::State& theState, bool theWithMusic)
         aVoice->SetVolume(-600);
         aVoice->SetPan((i - 16) * 500);
         if (i % 2 == 1)
-            aVoice->SetFrequency(static_cast<uint32_t>(aVoice->GetFrequency() * std::pow(1.0594630943592953, i % 7 - 3)));
+            aVoice->SetFrequency(
+                static_cast<uint32_t>(aVoice->GetFrequency() * std::pow(1.0594630943592953, i % 7 - 3)));
         aVoice->Play(true);
         aVoices.push_back(aVoice);
     }

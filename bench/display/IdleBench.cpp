@@ -18,10 +18,10 @@
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Audio.h"
 #include "platform/Clock.h"
-#include "platform/headless/HeadlessMessageBoxes.h"
-#include "platform/headless/HeadlessVideo.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
+#include "platform/headless/HeadlessMessageBoxes.h"
+#include "platform/headless/HeadlessVideo.h"
 #include "platform/headless/NullAudio.h"
 #include "platform/sdl/SdlBackEnds.h"
 
@@ -37,7 +37,7 @@ double CpuSeconds()
 // The whole screen in one colour; with theChanging, another shade at every update.
 class Screen : public Quib::Widget {
 public:
-    explicit Screen(bool theChanging) : mChanging(theChanging) {}
+    explicit Screen(bool theChanging) : mChanging(theChanging) { }
     void Draw(Quib::Graphics* g) override
     {
         g->SetColor(Quib::Color(40, 60 + (mShade & 63), 90));

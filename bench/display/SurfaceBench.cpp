@@ -124,13 +124,14 @@ struct Bench {
 // The table of Mpixel/s by operation and target.
 void PrintTable(const BenchSupport::RateTable& theRates)
 {
-    std::printf("\n%-16s %10s %11s %11s   %13s %13s\n", "Mpixel/s", "memory", "surface 32", "surface 16",
-                "32 / memory", "16 / memory");
+    std::printf("\n%-16s %10s %11s %11s   %13s %13s\n", "Mpixel/s", "memory", "surface 32", "surface 16", "32 / memory",
+                "16 / memory");
     for (const Operation& anOp : kOps) {
         auto aCell = [&](const char* theTarget) { return theRates.Cell(anOp.mName, theTarget, 0); };
         auto aRatio = [&](const char* theTarget) { return theRates.Ratio(anOp.mName, theTarget, "memory"); };
-        std::printf("%-16s %10s %11s %11s   %13s %13s\n", anOp.mName, aCell("memory").c_str(), aCell("surface 32").c_str(),
-                    aCell("surface 16").c_str(), aRatio("surface 32").c_str(), aRatio("surface 16").c_str());
+        std::printf("%-16s %10s %11s %11s   %13s %13s\n", anOp.mName, aCell("memory").c_str(),
+                    aCell("surface 32").c_str(), aCell("surface 16").c_str(), aRatio("surface 32").c_str(),
+                    aRatio("surface 16").c_str());
     }
     std::printf("(a ratio of 1 or more: the surface loop is as fast as the memory loop)\n");
 }
@@ -162,7 +163,7 @@ int main(int argc, char** argv)
             const std::string aName = std::string(anOp.mName) + "/" + aTarget;
             benchmark::RegisterBenchmark(aName.c_str(), [&aBench, anOp, anImage](benchmark::State& theState) {
                 Graphics g(anImage);
-                anOp.mDraw(g, aBench.mOpaque, aBench.mTranslucent, aBench.mSmall);   // the sources' caches
+                anOp.mDraw(g, aBench.mOpaque, aBench.mTranslucent, aBench.mSmall); // the sources' caches
                 for (auto _ : theState)
                     anOp.mDraw(g, aBench.mOpaque, aBench.mTranslucent, aBench.mSmall);
                 theState.SetItemsProcessed(theState.iterations() * anOp.mPixels);

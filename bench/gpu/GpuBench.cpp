@@ -73,8 +73,7 @@ struct Scene {
         g.SetDrawMode(Quib::DRAW_NORMAL);
         g.DrawImage(mBackdrop.get(), 0, 0);
         for (int32_t i = 0; i < kSprites; ++i)
-            g.DrawImageRotated(mSprite.get(), (i * 53) % (kWidth - 48), (i * 37) % (kHeight - 48),
-                               0.05 * (i + mFrame));
+            g.DrawImageRotated(mSprite.get(), (i * 53) % (kWidth - 48), (i * 37) % (kHeight - 48), 0.05 * (i + mFrame));
         g.SetDrawMode(Quib::DRAW_ADDITIVE);
         for (int32_t i = 0; i < kGlows; ++i)
             g.DrawImageRotated(mGlow.get(), (i * 71) % (kWidth - 64), (i * 29) % (kHeight - 64), -0.03 * (i + mFrame));

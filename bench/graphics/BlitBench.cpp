@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
+#include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <pixman.h>
-#include <SDL.h>
 
 #include "bench/support/RateTable.h"
 #include "framework/app/QuibApp.h"
@@ -39,7 +39,8 @@ std::vector<uint32_t> MakePixels(int theWidth, int theHeight, Src theKind)
     std::vector<uint32_t> aPixels(size_t(theWidth) * size_t(theHeight));
     for (int y = 0; y < theHeight; ++y) {
         for (int x = 0; x < theWidth; ++x) {
-            const uint32_t r = uint32_t(x * 255 / theWidth), g = uint32_t(y * 255 / theHeight), b = uint32_t((x + y) & 0xFF);
+            const uint32_t r = uint32_t(x * 255 / theWidth), g = uint32_t(y * 255 / theHeight),
+                           b = uint32_t((x + y) & 0xFF);
             const uint32_t a = theKind == Src::Opaque ? 255u : 1u + uint32_t((x * 7 + y * 3) % 254);
             aPixels[size_t(y) * size_t(theWidth) + size_t(x)] = (a << 24) | (r << 16) | (g << 8) | b;
         }
@@ -109,8 +110,8 @@ struct SdlSurface {
 };
 
 // The operations measured, in table order.
-const char* const kOps[] = {"opaque copy", "alpha blend", "additive blend", "tinted blend", "rotated",
-                            "stretched (nearest)", "stretched (filtered)", "solid fill", "alpha fill"};
+const char* const kOps[] = {"opaque copy",         "alpha blend",          "additive blend", "tinted blend", "rotated",
+                            "stretched (nearest)", "stretched (filtered)", "solid fill",     "alpha fill"};
 
 std::string Name(const std::string& theOp, const std::string& theImpl)
 {
@@ -202,7 +203,8 @@ int main(int argc, char** argv)
     pixman_image_set_component_alpha(aMask, 1);
     {
         pixman_transform_t t;
-        pixman_transform_init_scale(&t, pixman_double_to_fixed(double(kHalfW) / kW), pixman_double_to_fixed(double(kHalfH) / kH));
+        pixman_transform_init_scale(&t, pixman_double_to_fixed(double(kHalfW) / kW),
+                                    pixman_double_to_fixed(double(kHalfH) / kH));
         pixman_image_set_transform(pHalf.mImage, &t);
         pixman_image_set_filter(pHalf.mImage, PIXMAN_FILTER_NEAREST, nullptr, 0);
         pixman_image_set_transform(pHalfLinear.mImage, &t);
@@ -210,7 +212,8 @@ int main(int argc, char** argv)
         // Destination to source: about the picture's centre placed at the destination's centre.
         pixman_transform_t r;
         pixman_transform_init_translate(&r, pixman_int_to_fixed(-kW / 2), pixman_int_to_fixed(-kH / 2));
-        pixman_transform_rotate(&r, nullptr, pixman_double_to_fixed(std::cos(kAngle)), pixman_double_to_fixed(std::sin(kAngle)));
+        pixman_transform_rotate(&r, nullptr, pixman_double_to_fixed(std::cos(kAngle)),
+                                pixman_double_to_fixed(std::sin(kAngle)));
         pixman_transform_translate(&r, nullptr, pixman_int_to_fixed(kHalfW / 2), pixman_int_to_fixed(kHalfH / 2));
         pixman_image_set_transform(pHalfRotated.mImage, &r);
         pixman_image_set_filter(pHalfRotated.mImage, PIXMAN_FILTER_BILINEAR, nullptr, 0);
@@ -265,12 +268,14 @@ int main(int argc, char** argv)
     SDL_SetSurfaceColorMod(sTinted.mSurface, 255, 200, 150);
     SDL_SetSurfaceAlphaMod(sTinted.mSurface, 200);
     SDL_SetSurfaceBlendMode(sHalf.mSurface, SDL_BLENDMODE_BLEND);
-    Register("opaque copy", "SDL2", kFull, [&] { SDL_BlitSurface(sOpaque.mSurface, nullptr, sDest.mSurface, nullptr); });
+    Register("opaque copy", "SDL2", kFull,
+             [&] { SDL_BlitSurface(sOpaque.mSurface, nullptr, sDest.mSurface, nullptr); });
     Register("alpha blend", "SDL2", kFull,
              [&] { SDL_BlitSurface(sTranslucent.mSurface, nullptr, sDest.mSurface, nullptr); });
     Register("additive blend", "SDL2", kFull,
              [&] { SDL_BlitSurface(sAdditive.mSurface, nullptr, sDest.mSurface, nullptr); });
-    Register("tinted blend", "SDL2", kFull, [&] { SDL_BlitSurface(sTinted.mSurface, nullptr, sDest.mSurface, nullptr); });
+    Register("tinted blend", "SDL2", kFull,
+             [&] { SDL_BlitSurface(sTinted.mSurface, nullptr, sDest.mSurface, nullptr); });
     Register("stretched (nearest)", "SDL2", kFull, [&] {
         SDL_Rect aRect = {0, 0, kW, kH};
         SDL_BlitScaled(sHalf.mSurface, nullptr, sDest.mSurface, &aRect);

@@ -117,8 +117,8 @@ void IslandMapUpdate(benchmark::State& theState)
         // The twenty busiest updates of the opening.
         b.mBed.Step(20);
     }
-    theState.counters["per_update_us"] =
-        benchmark::Counter(double(theState.iterations()) * 20.0, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    theState.counters["per_update_us"] = benchmark::Counter(double(theState.iterations()) * 20.0,
+                                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void TempleScreenFrame(benchmark::State& theState)

@@ -49,7 +49,7 @@ BENCHMARK(ProveEverything)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime
 void ProveHardestOfEachLevel(benchmark::State& theState)
 {
     const PuzzleTools::LevelSet& aSet = Shipped();
-    std::map<std::string, std::pair<size_t, uint64_t>> aHardest;  // level -> (index, nodes)
+    std::map<std::string, std::pair<size_t, uint64_t>> aHardest; // level -> (index, nodes)
     for (size_t i = 0; i < aSet.mIndex.size(); i++) {
         PuzzleTools::ProofReport aReport = PuzzleTools::ProveLayout(aSet.mLayouts[i]);
         auto& aSlot = aHardest[aSet.mIndex[i].mLevel];

@@ -182,10 +182,9 @@ void PuzzleShippedReplay(benchmark::State& theState)
                 anIndex = static_cast<int>(i);
             }
     std::vector<Mozar::Move> aMoves;
-    if (anIndex < 0
-        || !Mozar::ParseMoveText(
-            b.mGame->mMaxedScores->GetSolution(b.mGame->mLevelData->mLevels[aLevel].mPuzzles[anIndex].mUuid), 16,
-            16, aMoves)) {
+    if (anIndex < 0 || !Mozar::ParseMoveText(b.mGame->mMaxedScores->GetSolution(
+                                                 b.mGame->mLevelData->mLevels[aLevel].mPuzzles[anIndex].mUuid),
+                                             16, 16, aMoves)) {
         theState.SkipWithError("no venus12.txt with a best solution");
         return;
     }

@@ -33,8 +33,8 @@
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Audio.h"
 #include "platform/Files.h"
-#include "platform/headless/HeadlessVideo.h"
 #include "platform/MusicLibrary.h"
+#include "platform/headless/HeadlessVideo.h"
 #include "platform/headless/NullAudio.h"
 
 namespace Examples {
@@ -74,8 +74,8 @@ std::vector<uint8_t> WavBytes(const std::vector<int16_t>& theSamples, uint32_t t
     aTag("WAVE");
     aTag("fmt ");
     aPut(16, 4);
-    aPut(1, 2);   // PCM
-    aPut(1, 2);   // mono
+    aPut(1, 2); // PCM
+    aPut(1, 2); // mono
     aPut(theRate, 4);
     aPut(theRate * 2, 4);
     aPut(2, 2);
@@ -92,7 +92,7 @@ std::vector<uint8_t> WavBytes(const std::vector<int16_t>& theSamples, uint32_t t
 // The whole screen behind the dialog: tiles and the moving bar. It draws on every update.
 class BoardWidget : public Quib::Widget {
 public:
-    explicit BoardWidget(Showcase* theApp) : mApp(theApp) {}
+    explicit BoardWidget(Showcase* theApp) : mApp(theApp) { }
 
     void Draw(Quib::Graphics* g) override
     {
@@ -132,7 +132,7 @@ class ControlListener : public Quib::CheckboxListener,
                         public Quib::EditListener,
                         public Quib::ListListener {
 public:
-    explicit ControlListener(Showcase* theApp) : mApp(theApp) {}
+    explicit ControlListener(Showcase* theApp) : mApp(theApp) { }
 
     void OnCheckboxToggled(int theId, bool isChecked) override
     {
@@ -211,7 +211,8 @@ bool Showcase::WriteSounds()
     std::vector<int16_t> aSong(kSongFrames);
     for (size_t i = 0; i < aSong.size(); ++i) {
         double t = static_cast<double>(i) / 22050.0;
-        aSong[i] = static_cast<int16_t>(5000.0 * std::sin(2 * kPi * 220.0 * t) + 3000.0 * std::sin(2 * kPi * 330.0 * t));
+        aSong[i] =
+            static_cast<int16_t>(5000.0 * std::sin(2 * kPi * 220.0 * t) + 3000.0 * std::sin(2 * kPi * 330.0 * t));
     }
     const std::string aFolder = kScratch;
     std::vector<uint8_t> aClickFile = WavBytes(aClick, 22050);
@@ -277,10 +278,17 @@ bool Showcase::MakeImageFont()
         "CreateLayer Main;\n"
         "LayerSetImage Main 'demofont.png';\n"
         "LayerSetPointSize Main 13;\n"
-        "LayerSetAscent Main " + std::to_string(anAscent) + ";\n"
-        "CreateHorzSpanRectList Cells (0, 0, 0, " + std::to_string(aHeight) + ") (" + aWidthList + ");\n"
-        "LayerSetImageMap Main (" + aChars + ") Cells;\n"
-        "LayerSetCharWidths Main (" + aChars + ") (" + aWidthList + ");\n";
+        "LayerSetAscent Main " +
+        std::to_string(anAscent) +
+        ";\n"
+        "CreateHorzSpanRectList Cells (0, 0, 0, " +
+        std::to_string(aHeight) + ") (" + aWidthList +
+        ");\n"
+        "LayerSetImageMap Main (" +
+        aChars +
+        ") Cells;\n"
+        "LayerSetCharWidths Main (" +
+        aChars + ") (" + aWidthList + ");\n";
     if (!Platform::WriteFileAtomic(aFolder + "/demofont.txt", aDescriptor))
         return false;
     auto* aFont = new Quib::ImageFont(this, aFolder + "/demofont.txt");
@@ -293,8 +301,8 @@ bool Showcase::MakeImageFont()
 }
 
 Quib::Dialog* Showcase::NewDialog(int theDialogId, bool isModal, const std::string& theDialogHeader,
-                                       const std::string& theDialogLines, const std::string& theDialogFooter,
-                                       int theButtonMode)
+                                  const std::string& theDialogLines, const std::string& theDialogFooter,
+                                  int theButtonMode)
 {
     if (theDialogId != kDialogId)
         return nullptr;
@@ -350,9 +358,8 @@ void Showcase::MakeControls()
     mCheckbox = new Quib::Checkbox(anOff, mImages.back().get(), kCheckboxId, mListener.get());
     mCheckbox->Resize(x + 170, 151, 14, 14);
 
-    mImages.push_back(PaintImage(this, 9, 6, [](int px, int) -> uint32_t {
-        return px < 3 || px >= 6 ? 0xFF1A2436u : 0xFF8090B0u;
-    }));
+    mImages.push_back(
+        PaintImage(this, 9, 6, [](int px, int) -> uint32_t { return px < 3 || px >= 6 ? 0xFF1A2436u : 0xFF8090B0u; }));
     Quib::Image* aTrack = mImages.back().get();
     mImages.push_back(PaintImage(this, 10, 16, [](int, int) -> uint32_t { return 0xFFE0C040u; }));
     mSlider = new Quib::Slider(aTrack, mImages.back().get(), kSliderId, mListener.get());
@@ -368,15 +375,15 @@ void Showcase::MakeControls()
                               "Jade", "Kelp", "Lichen"})
         mList->AddLine(aLine, false);
 
-    for (Quib::Widget* aWidget : std::initializer_list<Quib::Widget*>{mSoundButton, mLink, mEdit, mCheckbox, mSlider,
-                                                                      mList, mScrollbar})
+    for (Quib::Widget* aWidget :
+         std::initializer_list<Quib::Widget*>{mSoundButton, mLink, mEdit, mCheckbox, mSlider, mList, mScrollbar})
         mWidgetManager->AddWidget(aWidget);
 }
 
 void Showcase::RemoveControls()
 {
-    for (Quib::Widget* aWidget : std::initializer_list<Quib::Widget*>{mSoundButton, mLink, mEdit, mCheckbox, mSlider,
-                                                                      mScrollbar, mList}) {
+    for (Quib::Widget* aWidget :
+         std::initializer_list<Quib::Widget*>{mSoundButton, mLink, mEdit, mCheckbox, mSlider, mScrollbar, mList}) {
         if (aWidget != nullptr && mWidgetManager != nullptr)
             mWidgetManager->RemoveWidget(aWidget);
     }

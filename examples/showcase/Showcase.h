@@ -61,9 +61,9 @@ public:
     static constexpr int kDialogWidth = 280;
     static constexpr int kDialogHeight = 392;
     static constexpr uint32_t kPanelColor = 0xFF2C3E5C;
-    static constexpr uint32_t kImageFontTop = 0xFFFFE070;     // the image font's glyphs, top row
-    static constexpr uint32_t kCheckMark = 0xFF30C050;        // inside the checked box
-    static constexpr uint32_t kCheckEmpty = 0xFFF0F0F0;       // inside the empty box
+    static constexpr uint32_t kImageFontTop = 0xFFFFE070; // the image font's glyphs, top row
+    static constexpr uint32_t kCheckMark = 0xFF30C050;    // inside the checked box
+    static constexpr uint32_t kCheckEmpty = 0xFFF0F0F0;   // inside the empty box
     // Control ids.
     static constexpr int kSoundButtonId = 10;
     static constexpr int kLinkId = 11;
@@ -154,8 +154,8 @@ private:
     bool mSoundsWritten = false;
 
     std::unique_ptr<ControlListener> mListener;
-    Quib::ImageFont* mImageFont = nullptr;   // owned
-    Quib::Font* mSansSerif = nullptr;         // owned
+    Quib::ImageFont* mImageFont = nullptr; // owned
+    Quib::Font* mSansSerif = nullptr;      // owned
     std::vector<std::unique_ptr<Quib::MemoryImage>> mImages;
     Quib::ButtonWidget* mSoundButton = nullptr;
     Quib::HyperlinkWidget* mLink = nullptr;

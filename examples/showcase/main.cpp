@@ -21,17 +21,17 @@
 #include <string>
 #include <vector>
 
+#include "examples/showcase/Showcase.h"
 #include "framework/app/LaunchOptions.h"
 #include "framework/app/LaunchServices.h"
 #include "framework/app/QuibApp.h"
-#include "examples/showcase/Showcase.h"
 #include "platform/Audio.h"
 #include "platform/BackEnds.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
-#include "platform/headless/HeadlessVideo.h"
 #include "platform/MessageBox.h"
 #include "platform/Window.h"
+#include "platform/headless/HeadlessVideo.h"
 #include "platform/headless/NullAudio.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlBackEnds.h"
@@ -111,8 +111,8 @@ int main(int argc, char** argv)
 {
     Quib::LaunchOptions aLaunch;
     std::string anError;
-    if (!Quib::ParseLaunchOptions(argc, argv, Platform::CurrentDirectory(), {"--click", "--type", "--check", "--expect"},
-                                  &aLaunch, &anError)) {
+    if (!Quib::ParseLaunchOptions(argc, argv, Platform::CurrentDirectory(),
+                                  {"--click", "--type", "--check", "--expect"}, &aLaunch, &anError)) {
         std::fprintf(stderr, "tesselon-showcase: %s\n", anError.c_str());
         return 2;
     }
@@ -148,7 +148,7 @@ int main(int argc, char** argv)
             anExitCode = Quib::ExitCodeOf(aStatus);
             if (anOptions.mCheck) {
                 std::printf("tesselon-showcase: start-up ended: %s\n", Quib::AppStatusName(aStatus));
-                anExitCode = 3;   // a check that never ran is no pass
+                anExitCode = 3; // a check that never ran is no pass
             }
         } else {
             anApp.Start();
@@ -184,11 +184,12 @@ int main(int argc, char** argv)
                         int aStarted = -1;
                         if (auto* aNull = dynamic_cast<Platform::NullAudioDevice*>(aServices.Audio()))
                             aStarted = static_cast<int>(aNull->StartedSounds().size());
-                        std::printf("tesselon-showcase: %d updates, %d draws, %d tiles on, %d sounds played (%d started), "
-                                    "music %s%s, frame %s\n",
-                                    anApp.mUpdateCount, anApp.mDrawCount, anOn, anApp.SoundsPlayed(), aStarted,
-                                    anApp.MusicPlaying() ? "playing" : "silent", anApp.MusicLooped() ? " and looped" : "",
-                                    aProblem.empty() ? "as expected" : aProblem.c_str());
+                        std::printf(
+                            "tesselon-showcase: %d updates, %d draws, %d tiles on, %d sounds played (%d started), "
+                            "music %s%s, frame %s\n",
+                            anApp.mUpdateCount, anApp.mDrawCount, anOn, anApp.SoundsPlayed(), aStarted,
+                            anApp.MusicPlaying() ? "playing" : "silent", anApp.MusicLooped() ? " and looped" : "",
+                            aProblem.empty() ? "as expected" : aProblem.c_str());
                         std::printf("tesselon-showcase: events %s\n", anEvents.c_str());
                         if (!aProblem.empty() || anOn % 2 != aTileClicks % 2 || anOn > aTileClicks)
                             anExitCode = 3;

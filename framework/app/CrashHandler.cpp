@@ -91,7 +91,7 @@ char gReport[kReportSize];
 char gFieldsOut[kInfoSize * 2];
 char gMaps[kMapsSize];
 size_t gMapsLength = 0;
-char gTitle[64];   // "Exception at SSSS:OOOOOOOO", for the reporter
+char gTitle[64]; // "Exception at SSSS:OOOOOOOO", for the reporter
 size_t gTitleLength = 0;
 
 // The application's lines and the reporter's fields, noted on the main thread into the slot not
@@ -107,14 +107,14 @@ char gReportPath[PATH_MAX];
 char gReportTemp[PATH_MAX];
 char gFieldsPath[PATH_MAX];
 char gFieldsTemp[PATH_MAX];
-char gSelf[PATH_MAX];   // this program: module 0001
+char gSelf[PATH_MAX]; // this program: module 0001
 std::vector<std::string> gArgStrings;
 std::vector<char*> gArgv;
 char gPidArg[48];
-char gNotice[PATH_MAX + 64];   // the line for stderr
+char gNotice[PATH_MAX + 64]; // the line for stderr
 size_t gPidArgPrefix = 0;
 
-int gProbe[2] = {-1, -1};   // a pipe: writing from an address tells whether it can be read
+int gProbe[2] = {-1, -1}; // a pipe: writing from an address tells whether it can be read
 struct sigaction gPrevious[NSIG];
 bool gInstalled = false;
 std::atomic<pid_t> gHandlingThread{0};
@@ -131,8 +131,7 @@ bool SafeRead(uintptr_t theAddress, void* theOut, size_t theSize)
     ssize_t aWritten = ::syscall(SYS_write, gProbe[1], reinterpret_cast<const void*>(theAddress), theSize);
     if (aWritten != static_cast<ssize_t>(theSize)) {
         char aSink[64];
-        while (aWritten > 0 && ::read(gProbe[0], aSink, sizeof(aSink)) > 0) {
-        }
+        while (aWritten > 0 && ::read(gProbe[0], aSink, sizeof(aSink)) > 0) { }
         return false;
     }
     return ::read(gProbe[0], theOut, theSize) == static_cast<ssize_t>(theSize);
@@ -198,7 +197,7 @@ struct Mapping {
     uintptr_t mEnd = 0;
     uintptr_t mOffset = 0;
     bool mExecutable = false;
-    const char* mPath = nullptr;   // into gMaps; not terminated: mPathLength
+    const char* mPath = nullptr; // into gMaps; not terminated: mPathLength
     size_t mPathLength = 0;
 };
 
@@ -459,8 +458,8 @@ void BuildReport(Text& theText, int theSignal, siginfo_t* theInfo, ucontext_t* t
     // CS, GS and FS (and SS on newer kernels) share one word; DS and ES are not saved on x86-64.
     const uint64_t aSegments = static_cast<uint64_t>(r[REG_CSGSFS]);
     const char* const kSegments[] = {"CS:", " SS:", " DS:", " ES:", " FS:", " GS:"};
-    const uint64_t kValues[] = {aSegments & 0xFFFF, (aSegments >> 48) & 0xFFFF, 0, 0, (aSegments >> 32) & 0xFFFF,
-                                (aSegments >> 16) & 0xFFFF};
+    const uint64_t kValues[] = {aSegments & 0xFFFF,         (aSegments >> 48) & 0xFFFF, 0, 0,
+                                (aSegments >> 32) & 0xFFFF, (aSegments >> 16) & 0xFFFF};
     for (int i = 0; i < 6; ++i) {
         theText.Add(kSegments[i]);
         theText.Hex(kValues[i], 4);
@@ -542,7 +541,7 @@ void OnSignal(int theSignal, siginfo_t* theInfo, void* theContext)
         ::signal(theSignal, SIG_DFL);
         return;
     }
-    ::alarm(20);   // nothing below may keep a crashed program alive for long
+    ::alarm(20); // nothing below may keep a crashed program alive for long
 
     ReadMaps();
     Text aReport{gReport, kReportSize};
@@ -654,7 +653,7 @@ bool CrashHandler::Install(const std::string& theReportFolder, const std::string
         gProbe[0] = gProbe[1] = -1;
     if (gMainAltStack == nullptr)
         SetAltStack(&gMainAltStack);
-    struct sigaction anAction {};
+    struct sigaction anAction { };
     anAction.sa_sigaction = &OnSignal;
     anAction.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&anAction.sa_mask);

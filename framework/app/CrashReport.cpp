@@ -17,21 +17,36 @@ struct ExceptionEntry {
 };
 
 const ExceptionEntry kExceptions[] = {
-    {0x40000005, "Segment Notification"}, {0x80000003, "Breakpoint"},
-    {0x80000004, "Single step"},          {0x00000000, "Wait 0"},
-    {0x00000080, "Abandoned Wait 0"},     {0x000000C0, "User APC"},
-    {0x00000102, "Timeout"},              {0x00000103, "Pending"},
-    {0x80000001, "Guard Page Violation"}, {0x80000002, "Data Type Misalignment"},
-    {0xC0000005, "Access Violation"},     {0xC0000006, "In Page Error"},
-    {0xC0000017, "No Memory"},            {0xC000001D, "Illegal Instruction"},
-    {0xC0000025, "Noncontinuable Exception"}, {0xC0000026, "Invalid Disposition"},
-    {0xC000008C, "Array Bounds Exceeded"}, {0xC000008D, "Float Denormal Operand"},
-    {0xC000008E, "Divide by Zero"},       {0xC000008F, "Float Inexact Result"},
-    {0xC0000090, "Float Invalid Operation"}, {0xC0000091, "Float Overflow"},
-    {0xC0000092, "Float Stack Check"},    {0xC0000093, "Float Underflow"},
-    {0xC0000094, "Integer Divide by Zero"}, {0xC0000095, "Integer Overflow"},
-    {0xC0000096, "Privileged Instruction"}, {0xC00000FD, "Stack Overflow"},
-    {0xC000013A, "Ctrl+C Exit"},          {0x40000015, "Abort"},
+    {0x40000005, "Segment Notification"},
+    {0x80000003, "Breakpoint"},
+    {0x80000004, "Single step"},
+    {0x00000000, "Wait 0"},
+    {0x00000080, "Abandoned Wait 0"},
+    {0x000000C0, "User APC"},
+    {0x00000102, "Timeout"},
+    {0x00000103, "Pending"},
+    {0x80000001, "Guard Page Violation"},
+    {0x80000002, "Data Type Misalignment"},
+    {0xC0000005, "Access Violation"},
+    {0xC0000006, "In Page Error"},
+    {0xC0000017, "No Memory"},
+    {0xC000001D, "Illegal Instruction"},
+    {0xC0000025, "Noncontinuable Exception"},
+    {0xC0000026, "Invalid Disposition"},
+    {0xC000008C, "Array Bounds Exceeded"},
+    {0xC000008D, "Float Denormal Operand"},
+    {0xC000008E, "Divide by Zero"},
+    {0xC000008F, "Float Inexact Result"},
+    {0xC0000090, "Float Invalid Operation"},
+    {0xC0000091, "Float Overflow"},
+    {0xC0000092, "Float Stack Check"},
+    {0xC0000093, "Float Underflow"},
+    {0xC0000094, "Integer Divide by Zero"},
+    {0xC0000095, "Integer Overflow"},
+    {0xC0000096, "Privileged Instruction"},
+    {0xC00000FD, "Stack Overflow"},
+    {0xC000013A, "Ctrl+C Exit"},
+    {0x40000015, "Abort"},
 };
 
 bool HexDigits(const std::string& theText, size_t theStart, size_t theCount, uint32_t* theValue)
@@ -47,7 +62,7 @@ bool HexDigits(const std::string& theText, size_t theStart, size_t theCount, uin
 
 template <typename T>
 const T* FindAtOrBefore(const std::map<SymbolMap::Key, T>& theTable, uint32_t theSection, uint32_t theOffset,
-                         uint32_t* theDisplacement)
+                        uint32_t* theDisplacement)
 {
     auto it = theTable.upper_bound(SymbolMap::Key(theSection, theOffset));
     if (it == theTable.begin())
@@ -84,14 +99,22 @@ uint32_t ExceptionCodeOfSignal(int theSignal, int theSignalCode, bool isStackOve
         return theSignalCode == BUS_ADRALN ? 0x80000002 : 0xC0000006;
     case SIGFPE:
         switch (theSignalCode) {
-        case FPE_INTDIV: return 0xC0000094;
-        case FPE_INTOVF: return 0xC0000095;
-        case FPE_FLTDIV: return 0xC000008E;
-        case FPE_FLTOVF: return 0xC0000091;
-        case FPE_FLTUND: return 0xC0000093;
-        case FPE_FLTRES: return 0xC000008F;
-        case FPE_FLTSUB: return 0xC000008C;
-        default: return 0xC0000090;
+        case FPE_INTDIV:
+            return 0xC0000094;
+        case FPE_INTOVF:
+            return 0xC0000095;
+        case FPE_FLTDIV:
+            return 0xC000008E;
+        case FPE_FLTOVF:
+            return 0xC0000091;
+        case FPE_FLTUND:
+            return 0xC0000093;
+        case FPE_FLTRES:
+            return 0xC000008F;
+        case FPE_FLTSUB:
+            return 0xC000008C;
+        default:
+            return 0xC0000090;
         }
     case SIGILL:
         return theSignalCode == ILL_PRVOPC || theSignalCode == ILL_PRVREG ? 0xC0000096 : 0xC000001D;
@@ -111,7 +134,7 @@ void SymbolMap::Read(const std::string& theText)
     std::string aSource;
     for (const std::string& aLine : SplitLines(theText)) {
         if (aLine.size() > 4095)
-            break;   // as a line reader with a 4096-byte buffer would
+            break; // as a line reader with a 4096-byte buffer would
         uint32_t aSection = 0;
         uint32_t anOffset = 0;
         if (aLine.size() > 22 && aLine[5] == ':') {
@@ -124,8 +147,9 @@ void SymbolMap::Read(const std::string& theText)
             size_t anOpen = aLine.find('(');
             size_t aClose = aLine.rfind(')');
             if (anOpen != std::string::npos)
-                aSource = aLine.substr(anOpen + 1, aClose == std::string::npos || aClose < anOpen ? std::string::npos
-                                                                                                   : aClose - anOpen - 1);
+                aSource =
+                    aLine.substr(anOpen + 1, aClose == std::string::npos || aClose < anOpen ? std::string::npos
+                                                                                            : aClose - anOpen - 1);
         } else if (!aSource.empty() && aLine.size() == 80) {
             for (size_t c = 0; c < 80; c += 20) {
                 if (HexDigits(aLine, c + 7, 4, &aSection) && HexDigits(aLine, c + 12, 8, &anOffset))
@@ -276,7 +300,8 @@ std::string CrashUploadRequest(const CrashUpload& theUpload, const std::string& 
     const std::string aBoundary = CrashBoundary(theUpload);
     std::string aBody;
     for (const auto& [aName, aValue] : theUpload.mFields)
-        aBody += "--" + aBoundary + "\r\nContent-Disposition: form-data; name=\"" + aName + "\"\r\n\r\n" + aValue + "\r\n";
+        aBody +=
+            "--" + aBoundary + "\r\nContent-Disposition: form-data; name=\"" + aName + "\"\r\n\r\n" + aValue + "\r\n";
     if (theUpload.mWithDemo)
         aBody += "--" + aBoundary +
                  "\r\nContent-Disposition: form-data; name=\"demofile\"; filename=\"venmoor.dmo\"\r\n"

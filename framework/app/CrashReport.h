@@ -63,7 +63,7 @@ std::map<std::string, std::string> ReadCrashFields(const std::string& theText);
 struct CrashUpload {
     std::vector<std::pair<std::string, std::string>> mFields;
     bool mWithDemo = false;
-    std::string mDemo;          // the demo file's bytes
+    std::string mDemo; // the demo file's bytes
 };
 
 // The upload's form fields, in the order they are sent: username (empty), prod, version,

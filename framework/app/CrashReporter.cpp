@@ -221,7 +221,7 @@ public:
         std::string mText;
     };
 
-    explicit CrashReportPage(CrashReportApp* theApp) : mApp(theApp) {}
+    explicit CrashReportPage(CrashReportApp* theApp) : mApp(theApp) { }
 
     void Draw(Graphics* g) override
     {
@@ -388,7 +388,8 @@ void CrashReportApp::ShowPage(Page thePage)
             std::string aRest = aLine;
             while (mFixedFont->StringWidth(aRest) > aRoom) {
                 size_t aBreak = aRest.size();
-                while (aBreak > 0 && (aRest[aBreak - 1] != ' ' || mFixedFont->StringWidth(aRest.substr(0, aBreak)) > aRoom))
+                while (aBreak > 0 &&
+                       (aRest[aBreak - 1] != ' ' || mFixedFont->StringWidth(aRest.substr(0, aBreak)) > aRoom))
                     --aBreak;
                 if (aBreak <= 4)
                     break;
@@ -578,9 +579,10 @@ int RunCrashReporter(const std::vector<std::string>& theArguments)
         std::string aDescription;
         Option(theArguments, kDescribeOption, &aDescription);
         const bool aWithDemo = Option(theArguments, kWithDemoOption, nullptr);
-        std::string aText = "Report: " + aReport + "\nServer: " +
-                            (aData.CanSend() ? aData.mServer : std::string("(none set: nothing can be sent)")) +
-                            "\nDemo: " + (aData.HasDemo() ? aData.mDemoPath : std::string("(none)")) + "\nWould send:\n";
+        std::string aText =
+            "Report: " + aReport +
+            "\nServer: " + (aData.CanSend() ? aData.mServer : std::string("(none set: nothing can be sent)")) +
+            "\nDemo: " + (aData.HasDemo() ? aData.mDemoPath : std::string("(none)")) + "\nWould send:\n";
         for (const std::string& aLine : aData.WhatIsSent(aDescription, aWithDemo))
             aText += "  " + aLine + "\n";
         aText += "Request:\n";

@@ -40,11 +40,11 @@ int RunCrashReporter(const std::vector<std::string>& theArguments);
 // A report as the reporter sees it.
 struct CrashReportData {
     std::string mReportPath;
-    std::string mReport;     // with symbol names from the program's map
-    std::string mTitle;      // "Exception at SSSS:OOOOOOOO"
+    std::string mReport; // with symbol names from the program's map
+    std::string mTitle;  // "Exception at SSSS:OOOOOOOO"
     std::map<std::string, std::string> mFields;
-    std::string mServer;     // where reports go ("https://host[:port]"); empty: nowhere is set
-    std::string mDemoPath;   // the demo recorded until the failure, when it was written whole
+    std::string mServer;   // where reports go ("https://host[:port]"); empty: nowhere is set
+    std::string mDemoPath; // the demo recorded until the failure, when it was written whole
     std::string mDemo;
 
     // Reads the report and its fields, puts symbol names in (the map "<program>.map" beside the
@@ -107,7 +107,7 @@ public:
     // How many uploads were started.
     int Uploads() const { return mUploads; }
 
-    HTTPTransfer* mUpload = nullptr;   // owned
+    HTTPTransfer* mUpload = nullptr; // owned
 
 private:
     friend class CrashReportPage;
@@ -120,16 +120,16 @@ private:
     CrashReportData mData;
     Page mPage = PAGE_REPORT;
     Widget* mBackground = nullptr;
-    std::vector<Widget*> mControls;    // owned, on the manager while their page shows
+    std::vector<Widget*> mControls; // owned, on the manager while their page shows
     EditWidget* mDescription = nullptr;
     Checkbox* mDemoChoice = nullptr;
     ListWidget* mReportList = nullptr;
     ScrollbarWidget* mReportBar = nullptr;
-    Font* mTextFont = nullptr;         // owned
-    Font* mBoldFont = nullptr;         // owned
-    Font* mFixedFont = nullptr;        // owned
-    MemoryImage* mBoxOff = nullptr;    // owned
-    MemoryImage* mBoxOn = nullptr;     // owned
+    Font* mTextFont = nullptr;      // owned
+    Font* mBoldFont = nullptr;      // owned
+    Font* mFixedFont = nullptr;     // owned
+    MemoryImage* mBoxOff = nullptr; // owned
+    MemoryImage* mBoxOn = nullptr;  // owned
     std::string mUserText;
     bool mWithDemo = false;
     std::string mStatusText;

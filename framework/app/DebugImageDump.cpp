@@ -74,8 +74,8 @@ std::vector<uint32_t> PixelsOf(MemoryImage* theImage)
     } else if (theImage->mColorTable != nullptr && theImage->mColorIndices != nullptr) {
         for (size_t i = 0; i < aCount; ++i)
             aPixels[i] = theImage->mColorTable[theImage->mColorIndices[i]];
-    } else if (DDImage* aSurfaceImage = dynamic_cast<DDImage*>(theImage); aSurfaceImage != nullptr &&
-                                                                           aSurfaceImage->mSurface != nullptr) {
+    } else if (DDImage* aSurfaceImage = dynamic_cast<DDImage*>(theImage);
+               aSurfaceImage != nullptr && aSurfaceImage->mSurface != nullptr) {
         if (const uint32_t* aBits = aSurfaceImage->GetBits())
             std::memcpy(aPixels.data(), aBits, aCount * sizeof(uint32_t));
         if (aSurfaceImage->mSurfaceOnly && aSurfaceImage->mSurface != nullptr)
@@ -190,9 +190,10 @@ std::string ImageDumpHtml(const std::vector<DumpedImage>& theImages, const std::
         const std::string aThumb = FormatString("thumb%04d.jpg", static_cast<int>(i));
         aPage += "<TR>\n";
         aPage += "<TD><A HREF=" + aPicture + "><IMG SRC=" + aThumb + " WIDTH=64 HEIGHT=64></A></TD>\n";
-        aPage += "<TD ALIGN=RIGHT>" +
-                 FormatString("%d x %d<BR>%s bytes", anImage.mWidth, anImage.mHeight, GroupThousands(s.Total()).c_str()) +
-                 "</TD>\n";
+        aPage +=
+            "<TD ALIGN=RIGHT>" +
+            FormatString("%d x %d<BR>%s bytes", anImage.mWidth, anImage.mHeight, GroupThousands(s.Total()).c_str()) +
+            "</TD>\n";
         aPage += Cell("mBits", s.mBits) + "\n";
         aPage += Cell("Palletized", s.mPalette) + "\n";
         aPage += Cell("DDSurface", s.mSurface) + "\n";
@@ -271,12 +272,13 @@ void QuibApp::DumpImages()
         MemoryImage* anImage = anEntries[i].mImage;
         std::vector<uint32_t> aPixels = PixelsOf(anImage);
         std::vector<uint32_t> aThumb = DumpThumbnail(aPixels.data(), anImage->mWidth, anImage->mHeight);
-        WritePicture(aFolder + "/" + FormatString("thumb%04d.jpg", static_cast<int>(i)), aThumb, kThumbSize,
-                     kThumbSize, true);
+        WritePicture(aFolder + "/" + FormatString("thumb%04d.jpg", static_cast<int>(i)), aThumb, kThumbSize, kThumbSize,
+                     true);
         WritePicture(aFolder + "/" + FormatString("img%04d.png", static_cast<int>(i)), aPixels, anImage->mWidth,
                      anImage->mHeight, false);
     }
-    Platform::DebugOutput(FormatString("DumpImages: %d images in ", static_cast<int>(anEntries.size())) + aFolder + "\n");
+    Platform::DebugOutput(FormatString("DumpImages: %d images in ", static_cast<int>(anEntries.size())) + aFolder +
+                          "\n");
 }
 
 } // namespace Quib

@@ -37,8 +37,9 @@ std::string MemoryUsageText(const MemoryUsage& theUsage)
 {
     std::string aText = FormatString("3D-Mode %s (3D is %s on this system)\r\n\r\n", theUsage.mIs3D ? "On" : "Off",
                                      theUsage.mVerdict.c_str());
-    aText += FormatString("Video Memory: %s/%s KB\r\n\r\n", Kilobytes(theUsage.mVideoTotal - theUsage.mVideoFree).c_str(),
-                          Kilobytes(theUsage.mVideoTotal).c_str());
+    aText +=
+        FormatString("Video Memory: %s/%s KB\r\n\r\n", Kilobytes(theUsage.mVideoTotal - theUsage.mVideoFree).c_str(),
+                     Kilobytes(theUsage.mVideoTotal).c_str());
     aText += FormatString("Texture Memory: %s KB\r\n", Kilobytes(theUsage.mTextureTotal).c_str());
     static const char* const kFormats[4] = {"A8R8G8B8", "A4R4G4B4", "R5G6B5", "Palette8"};
     for (int i = 0; i < 4; ++i)
@@ -91,7 +92,7 @@ bool QuibApp::DebugKeyDown(int theKey)
         return false;
     }
     switch (theKey) {
-    case Key::kF1 + 1:   // F2
+    case Key::kF1 + 1: // F2
         if (!FrameProfiler::IsActive()) {
             DebugBox(this, "Perf Monitoring", "Perf Monitoring: ON");
             FrameProfiler::Start(false);
@@ -100,25 +101,25 @@ bool QuibApp::DebugKeyDown(int theKey)
             DebugBox(this, "Perf Results", FrameProfiler::GetReport());
         }
         return false;
-    case Key::kF1 + 2:   // F3
+    case Key::kF1 + 2: // F3
         mShowDebugOverlay = !mShowDebugOverlay;
         WidgetsMarkAllDirty();
         if (mShowDebugOverlay)
             GetDebugOverlays()->Restart();
         return false;
-    case Key::kF1 + 3:   // F4
+    case Key::kF1 + 3: // F4
         if (!mShowDebugOverlay)
             return DebugKeyDown(Key::kF1 + 2);
         mDebugOverlayKind = (mDebugOverlayKind + 1) % 2;
         return false;
-    case Key::kF1 + 7:   // F8
+    case Key::kF1 + 7: // F8
         Set3DAcceleration(!Is3DAccelerated(), true);
         DebugBox(this, "Mode Switch", FormatString("3D-Mode: %s", Is3DAccelerated() ? "ON" : "OFF"));
         return true;
-    case Key::kF1 + 8:   // F9
+    case Key::kF1 + 8: // F9
         ShowMemoryUsage();
         return true;
-    case Key::kF1 + 10:  // F11
+    case Key::kF1 + 10: // F11
         DumpImages();
         return true;
     default:

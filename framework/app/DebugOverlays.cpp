@@ -35,7 +35,7 @@ std::string DemoOverlayText(int32_t theFrameTime, int32_t theDemoLength, int32_t
 {
     int64_t aSeconds = int64_t(theFrameTime) * (int64_t(theDemoLength) - theUpdateCount) / 1000;
     if (aSeconds < 0)
-        aSeconds = 0;   // played past its recorded end: nothing left
+        aSeconds = 0; // played past its recorded end: nothing left
     return FormatString("%02d:%02d:%02d", static_cast<int>(aSeconds / 3600), static_cast<int>(aSeconds / 60 % 60),
                         static_cast<int>(aSeconds % 60));
 }

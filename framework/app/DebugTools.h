@@ -55,7 +55,7 @@ public:
     bool mRestart = false;
     Stopwatch mTimer;
     uint32_t mLastDemoTick = 0;
-    bool mDemoDrawn = false;   // the demo image holds a text
+    bool mDemoDrawn = false; // the demo image holds a text
 
 private:
     // Makes the image on first use: 50 pixels wide and as high as its font plus 4.
@@ -100,13 +100,13 @@ std::string MemoryUsageText(const MemoryUsage& theUsage);
 
 // The bytes one image holds in each kind of storage (0 where it has none).
 struct ImageStorage {
-    int64_t mBits = 0;         // ARGB pixels
-    int64_t mPalette = 0;      // palette and indices
-    int64_t mSurface = 0;      // a display surface
-    int64_t mTexture = 0;      // 3D textures
-    int64_t mNativeAlpha = 0;  // premultiplied pixels in the display's format
-    int64_t mRLAlpha = 0;      // run lengths by alpha
-    int64_t mRLAdditive = 0;   // run lengths of the additive blit
+    int64_t mBits = 0;        // ARGB pixels
+    int64_t mPalette = 0;     // palette and indices
+    int64_t mSurface = 0;     // a display surface
+    int64_t mTexture = 0;     // 3D textures
+    int64_t mNativeAlpha = 0; // premultiplied pixels in the display's format
+    int64_t mRLAlpha = 0;     // run lengths by alpha
+    int64_t mRLAdditive = 0;  // run lengths of the additive blit
     int64_t Total() const { return mBits + mPalette + mSurface + mTexture + mNativeAlpha + mRLAlpha + mRLAdditive; }
 };
 ImageStorage MeasureImageStorage(MemoryImage* theImage);
@@ -116,10 +116,10 @@ struct DumpedImage {
     int32_t mWidth = 0;
     int32_t mHeight = 0;
     ImageStorage mStorage;
-    bool mVolatile = false;   // drawn from memory
-    bool mForced = false;     // transparency flags forced
-    bool mHasAlpha = false;   // translucent pixels
-    bool mHasTrans = false;   // transparent pixels
+    bool mVolatile = false; // drawn from memory
+    bool mForced = false;   // transparency flags forced
+    bool mHasAlpha = false; // translucent pixels
+    bool mHasTrans = false; // transparent pixels
 };
 
 // The page of the dump, with "\n" line ends (the file has "\r\n"). theDate is the asctime text

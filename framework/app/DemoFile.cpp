@@ -26,26 +26,46 @@ std::string DemoCommandName(int32_t theType, bool theShort)
     if (theShort)
         return theType == DEMOCMD_SHORT_MOUSE_MOVE ? "SHORT_MOUSE_MOVE" : "SHORT_BUTTON";
     switch (theType) {
-    case DEMOCMD_MOUSE_POS: return "MOUSE_POS";
-    case DEMOCMD_ACTIVE: return "ACTIVE";
-    case DEMOCMD_MINIMIZED: return "MINIMIZED";
-    case DEMOCMD_KEY_DOWN: return "KEY_DOWN";
-    case DEMOCMD_KEY_UP: return "KEY_UP";
-    case DEMOCMD_CHAR: return "CHAR";
-    case DEMOCMD_CLOSE: return "CLOSE";
-    case DEMOCMD_MOUSE_ENTER: return "MOUSE_ENTER";
-    case DEMOCMD_MOUSE_LEAVE: return "MOUSE_LEAVE";
-    case DEMOCMD_LOAD_FINISHED: return "LOAD_FINISHED";
-    case DEMOCMD_REG_READ: return "REG_READ";
-    case DEMOCMD_REG_WRITE: return "REG_WRITE";
-    case DEMOCMD_FILE_EXISTS: return "FILE_EXISTS";
-    case DEMOCMD_FILE_READ: return "FILE_READ";
-    case DEMOCMD_FILE_WRITE: return "FILE_WRITE";
-    case DEMOCMD_HTTP_RESULT: return "HTTP_RESULT";
-    case DEMOCMD_SYNC_BUFFER: return "SYNC_BUFFER";
-    case DEMOCMD_WHEEL: return "WHEEL";
-    case DEMOCMD_SKIP: return "SKIP";
-    default: return "type " + std::to_string(theType);
+    case DEMOCMD_MOUSE_POS:
+        return "MOUSE_POS";
+    case DEMOCMD_ACTIVE:
+        return "ACTIVE";
+    case DEMOCMD_MINIMIZED:
+        return "MINIMIZED";
+    case DEMOCMD_KEY_DOWN:
+        return "KEY_DOWN";
+    case DEMOCMD_KEY_UP:
+        return "KEY_UP";
+    case DEMOCMD_CHAR:
+        return "CHAR";
+    case DEMOCMD_CLOSE:
+        return "CLOSE";
+    case DEMOCMD_MOUSE_ENTER:
+        return "MOUSE_ENTER";
+    case DEMOCMD_MOUSE_LEAVE:
+        return "MOUSE_LEAVE";
+    case DEMOCMD_LOAD_FINISHED:
+        return "LOAD_FINISHED";
+    case DEMOCMD_REG_READ:
+        return "REG_READ";
+    case DEMOCMD_REG_WRITE:
+        return "REG_WRITE";
+    case DEMOCMD_FILE_EXISTS:
+        return "FILE_EXISTS";
+    case DEMOCMD_FILE_READ:
+        return "FILE_READ";
+    case DEMOCMD_FILE_WRITE:
+        return "FILE_WRITE";
+    case DEMOCMD_HTTP_RESULT:
+        return "HTTP_RESULT";
+    case DEMOCMD_SYNC_BUFFER:
+        return "SYNC_BUFFER";
+    case DEMOCMD_WHEEL:
+        return "WHEEL";
+    case DEMOCMD_SKIP:
+        return "SKIP";
+    default:
+        return "type " + std::to_string(theType);
     }
 }
 
@@ -59,7 +79,7 @@ namespace {
 // Little-endian reads that never pass the end.
 class ByteReader {
 public:
-    ByteReader(const uint8_t* theBytes, size_t theSize) : mBytes(theBytes), mSize(theSize) {}
+    ByteReader(const uint8_t* theBytes, size_t theSize) : mBytes(theBytes), mSize(theSize) { }
 
     size_t Left() const { return mSize - mPos; }
     bool Long(uint32_t* theValue)
@@ -129,8 +149,7 @@ bool ParseDemoFile(const uint8_t* theBytes, size_t theSize, const std::string* t
         *theError = kInvalid;
         return false;
     }
-    if (theExpectedVersion != nullptr &&
-        aData.mProductVersion != theExpectedVersion->substr(0, kDemoMaxVersionText)) {
+    if (theExpectedVersion != nullptr && aData.mProductVersion != theExpectedVersion->substr(0, kDemoMaxVersionText)) {
         *theError = "This demo file appears to be for '" + aData.mProductVersion + "'";
         return false;
     }
@@ -214,7 +233,7 @@ bool DecodeDemoStream(const DemoFileData& theData, std::vector<DemoStreamCommand
         DemoStreamCommand aCommand;
         aCommand.mBitPos = aStream.GetReadBitPos();
         if (aLeft() < 6)
-            return true;   // the rest is padding
+            return true; // the rest is padding
         int32_t aDelta = aStream.ReadBits(4);
         aCommand.mShort = aStream.ReadBits(1) != 0;
         int aTypeBits = aCommand.mShort ? 1 : 5;
@@ -246,23 +265,31 @@ bool DecodeDemoStream(const DemoFileData& theData, std::vector<DemoStreamCommand
             aPayload = aCommand.mType == DEMOCMD_SHORT_MOUSE_MOVE ? 12 : 4;
         } else {
             switch (aCommand.mType) {
-            case DEMOCMD_MOUSE_POS: aPayload = 2 * DemoMousePosBits(theData.mFormatVersion); break;
+            case DEMOCMD_MOUSE_POS:
+                aPayload = 2 * DemoMousePosBits(theData.mFormatVersion);
+                break;
             case DEMOCMD_ACTIVE:
             case DEMOCMD_REG_WRITE:
             case DEMOCMD_FILE_EXISTS:
-            case DEMOCMD_FILE_WRITE: aPayload = 1; break;
+            case DEMOCMD_FILE_WRITE:
+                aPayload = 1;
+                break;
             case DEMOCMD_MINIMIZED:
             case DEMOCMD_KEY_DOWN:
             case DEMOCMD_KEY_UP:
             case DEMOCMD_CHAR:
-            case DEMOCMD_WHEEL: aPayload = 8; break;
+            case DEMOCMD_WHEEL:
+                aPayload = 8;
+                break;
             case DEMOCMD_MOUSE_LEAVE:
                 aPayload = theData.mFormatVersion >= 3 ? 32 : 0;
                 break;
             case DEMOCMD_CLOSE:
             case DEMOCMD_MOUSE_ENTER:
             case DEMOCMD_LOAD_FINISHED:
-            case DEMOCMD_SKIP: aPayload = 0; break;
+            case DEMOCMD_SKIP:
+                aPayload = 0;
+                break;
             case DEMOCMD_REG_READ:
                 if (!aNeed(1))
                     return aFail("ends inside the command");

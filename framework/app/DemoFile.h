@@ -69,8 +69,8 @@ struct DemoFileData {
     uint32_t mRandSeed = 0;
     std::string mProductVersion;
     std::list<DemoFileMarker> mMarkers;
-    int32_t mDemoLength = 0;          // updates the recording ran
-    std::vector<uint8_t> mCommands;   // the command bit stream
+    int32_t mDemoLength = 0;        // updates the recording ran
+    std::vector<uint8_t> mCommands; // the command bit stream
 };
 
 // Reads a whole demo file. With theExpectedVersion, a file of another product version is refused
@@ -86,11 +86,10 @@ struct DemoStreamCommand {
     int32_t mUpdate = 0;
     bool mShort = false;
     int32_t mType = 0;
-    int32_t mBitPos = 0;   // of its header
+    int32_t mBitPos = 0; // of its header
 };
 // Walks the whole command stream of theData; false with the reason at the first command that
 // does not fit (a length past the end, a type that is not used). For tools, tests and the fuzzer.
-bool DecodeDemoStream(const DemoFileData& theData, std::vector<DemoStreamCommand>* theCommands,
-                      std::string* theError);
+bool DecodeDemoStream(const DemoFileData& theData, std::vector<DemoStreamCommand>* theCommands, std::string* theError);
 
 } // namespace Quib

@@ -121,8 +121,8 @@ public:
             mLastProgress = std::chrono::steady_clock::now();
         }
         if (std::chrono::steady_clock::now() - mLastProgress > std::chrono::seconds(mOptions.mStuckSeconds)) {
-            mObs->mProblem = FormatString("no update for %d seconds at update %d", mOptions.mStuckSeconds,
-                                          theApp.mUpdateCount);
+            mObs->mProblem =
+                FormatString("no update for %d seconds at update %d", mOptions.mStuckSeconds, theApp.mUpdateCount);
             if (isLoading)
                 mObs->mProblem += FormatString(", the loading thread stuck at step %d of %d", aLoadingSteps,
                                                static_cast<int32_t>(theApp.mNumLoadingThreadTasks));
@@ -256,8 +256,8 @@ std::string DemoObservations::Describe() const
         std::string aValue;
         if (aWrite.mType == REG_DWORD && aWrite.mData.size() == 4)
             aValue = FormatString("dword %d", static_cast<int32_t>(aWrite.mData[0] | (aWrite.mData[1] << 8) |
-                                                                    (aWrite.mData[2] << 16) |
-                                                                    (static_cast<uint32_t>(aWrite.mData[3]) << 24)));
+                                                                   (aWrite.mData[2] << 16) |
+                                                                   (static_cast<uint32_t>(aWrite.mData[3]) << 24)));
         else if (aWrite.mType == REG_SZ)
             aValue = "string " + Quoted(std::string(aWrite.mData.begin(), aWrite.mData.end()));
         else
@@ -266,7 +266,8 @@ std::string DemoObservations::Describe() const
                  (aWrite.mResult ? " ok" : " failed") + "\n";
     }
     for (const Sound& aSound : mSounds)
-        aText += FormatString("sound %d ", aSound.mUpdate) + Quoted(aSound.mName) + FormatString(" pan %d\n", aSound.mPan);
+        aText +=
+            FormatString("sound %d ", aSound.mUpdate) + Quoted(aSound.mName) + FormatString(" pan %d\n", aSound.mPan);
     for (const Box& aBox : mMessageBoxes)
         aText += "box " + Quoted(aBox.mCaption) + " " + Quoted(aBox.mText) + "\n";
     for (const Frame& aFrame : mFrames)

@@ -16,15 +16,15 @@
 #include <vector>
 
 #include "framework/app/QuibApp.h"
-#include "platform/headless/HeadlessVideo.h"
 #include "platform/WindowMessages.h"
+#include "platform/headless/HeadlessVideo.h"
 
 namespace Quib {
 
 enum class DemoSpeed {
-    Normal,            // the fixed-step loop on the virtual clock, as a player would see it
-    FastForward,       // playback's own fast-forward ('M') from the start
-    DrawEveryUpdate,   // normal speed, and a whole frame drawn after every update
+    Normal,          // the fixed-step loop on the virtual clock, as a player would see it
+    FastForward,     // playback's own fast-forward ('M') from the start
+    DrawEveryUpdate, // normal speed, and a whole frame drawn after every update
 };
 
 struct DemoRunOptions {
@@ -68,7 +68,7 @@ struct DemoObservations {
         bool mResult = false;
     };
     struct Sound {
-        int32_t mUpdate = 0;   // the update count when it was seen started (by the end of that update)
+        int32_t mUpdate = 0; // the update count when it was seen started (by the end of that update)
         std::string mName;
         int32_t mPan = 0;
     };
@@ -79,14 +79,14 @@ struct DemoObservations {
     struct Frame {
         int32_t mUpdate = 0;
         Platform::PresentedFrame mFrame;
-        std::string mDigest;   // FNV-1a 64 of the pixels, hexadecimal
+        std::string mDigest; // FNV-1a 64 of the pixels, hexadecimal
     };
 
-    AppStatus mStatus = AppStatus::Ok;      // what start-up or the run ended with
+    AppStatus mStatus = AppStatus::Ok; // what start-up or the run ended with
     int32_t mUpdateCount = 0;
-    std::string mDemoError;                 // playback out of step ("demo out of step at ...")
-    std::string mProblem;                   // the harness stopped the run (limit, stuck, no demo)
-    bool mCommandsLeft = false;             // playback ended with commands not replayed
+    std::string mDemoError;     // playback out of step ("demo out of step at ...")
+    std::string mProblem;       // the harness stopped the run (limit, stuck, no demo)
+    bool mCommandsLeft = false; // playback ended with commands not replayed
     std::vector<FileWrite> mFilesWritten;
     std::vector<RegistryWrite> mRegistryWrites;
     std::vector<Sound> mSounds;

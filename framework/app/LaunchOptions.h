@@ -18,12 +18,12 @@
 namespace Quib {
 
 struct LaunchOptions {
-    std::string mBackEnd;              // as given; empty: BackEnd() picks the default
-    int32_t mUpdates = 0;              // 0: run until the window is closed
+    std::string mBackEnd; // as given; empty: BackEnd() picks the default
+    int32_t mUpdates = 0; // 0: run until the window is closed
     bool mHere = false;
-    std::string mFrame;                // absolute; empty: no frame written
-    std::string mLaunchFolder;         // the folder the program was started in
-    std::vector<std::string> mRest;    // every argument not read here, in order
+    std::string mFrame;             // absolute; empty: no frame written
+    std::string mLaunchFolder;      // the folder the program was started in
+    std::vector<std::string> mRest; // every argument not read here, in order
 
     // The back end to build: --backend, else the TESSELON_BACKEND setting, else empty (the first
     // listed).

@@ -86,7 +86,7 @@ std::string ProgramPath(const std::string& theGiven)
 
 ModVal& ModVal::Store()
 {
-    static ModVal* sStore = new ModVal();   // never destroyed: sites may run in static destructors
+    static ModVal* sStore = new ModVal(); // never destroyed: sites may run in static destructors
     return *sStore;
 }
 
@@ -188,7 +188,7 @@ bool ModVal::ParseSource(const std::string& theFileName, const std::string& theT
             int anInt = 0;
             double aDouble = 0.0;
             if (!ModVal::ParseInt(aLiteral, &anInt) && !ModVal::ParseDouble(aLiteral, &aDouble))
-                continue;   // a name or an expression: not a literal to follow
+                continue; // a name or an expression: not a literal to follow
             if (aUsed[aSlot]) {
                 *theError = FormatString(
                     "ERROR in %s on line %d: If you want to use more than one M() value per line, you must use the "
@@ -268,7 +268,8 @@ bool ModVal::Reparse()
         }
     }
     if (aChanged) {
-        Platform::DebugOutput(FormatString("Live constants read again from %d files\n", static_cast<int>(aFiles.size())));
+        Platform::DebugOutput(
+            FormatString("Live constants read again from %d files\n", static_cast<int>(aFiles.size())));
         return true;
     }
     Platform::ShowMessageBox("MODVAL WARNING!",

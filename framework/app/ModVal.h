@@ -26,7 +26,10 @@
 namespace Quib {
 
 // What M() means without its literal: the integer 0.
-inline constexpr int ModValLiteral() { return 0; }
+inline constexpr int ModValLiteral()
+{
+    return 0;
+}
 template <typename T>
 inline constexpr T ModValLiteral(T theLiteral)
 {
@@ -55,7 +58,7 @@ struct ModValEntry {
 // The stored literals of one source file: mValues[slot][line] (slot 0 for M, k for Mk; lines
 // counted from 1).
 struct ModValRecord {
-    const char* mMarker = nullptr;   // the file's name as its first site gave it
+    const char* mMarker = nullptr; // the file's name as its first site gave it
     bool mReparsed = false;
     std::vector<ModValEntry> mValues[10];
 };
@@ -112,8 +115,7 @@ class ModValSite {
 public:
     ModValSite(const char* theFileName, int theSlot, int theLine)
         : mRecord(ModVal::Store().GetSiteRecord(theFileName)), mSlot(theSlot), mLine(theLine)
-    {
-    }
+    { }
 
     int Value() { return Value(0); }
     template <typename T>

@@ -32,8 +32,8 @@ constexpr uint32_t kPanelColor = 0xFF202C40;
 constexpr uint32_t kFrameColor = 0xFF8CA0C8;
 
 // A picture of theWidth x theHeight: theInside inside a one- or two-pixel frame of theFrame.
-std::unique_ptr<MemoryImage> FramedImage(int32_t theWidth, int32_t theHeight, int32_t theFrameWidth,
-                                         uint32_t theFrame, uint32_t theInside)
+std::unique_ptr<MemoryImage> FramedImage(int32_t theWidth, int32_t theHeight, int32_t theFrameWidth, uint32_t theFrame,
+                                         uint32_t theInside)
 {
     auto anImage = std::make_unique<MemoryImage>(nullptr);
     anImage->Create(theWidth, theHeight);
@@ -54,8 +54,8 @@ std::string DemoMarkerLine(const DemoMarker& theMarker, int32_t theDemoLength, i
 {
     const int64_t aSeconds =
         std::max<int64_t>(0, (int64_t(theDemoLength) - theMarker.mUpdateCount) * std::max(theFrameTime, 0) / 1000);
-    return FormatString("%s (%02d:%02d:%02d)", theMarker.mName.c_str(), int(aSeconds / 3600),
-                        int(aSeconds / 60 % 60), int(aSeconds % 60));
+    return FormatString("%s (%02d:%02d:%02d)", theMarker.mName.c_str(), int(aSeconds / 3600), int(aSeconds / 60 % 60),
+                        int(aSeconds % 60));
 }
 
 int64_t ParseDemoJumpTime(const std::string& theText)
@@ -82,8 +82,8 @@ int64_t ParseDemoJumpTime(const std::string& theText)
 int32_t DemoJumpUpdateCount(int64_t theSeconds, int32_t theDemoLength, int32_t theFrameTime)
 {
     const int64_t aJump = int64_t(theDemoLength) - (theSeconds + 1) * 1000 / std::max(theFrameTime, 1);
-    return static_cast<int32_t>(std::clamp<int64_t>(aJump, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(aJump, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 PlaybackPanel::PlaybackPanel(WidgetHost& theOwner, Kind theKind, int32_t theScreenWidth, int32_t theScreenHeight)
@@ -174,7 +174,9 @@ bool PlaybackPanel::HandleInput(const Platform::WindowMessage& theMessage)
         return true;
     }
     switch (aType) {
-    case kMouseWheel: mManager.MouseWheel(Platform::WheelDelta(theMessage.mWParam) / Platform::kWheelStep); return true;
+    case kMouseWheel:
+        mManager.MouseWheel(Platform::WheelDelta(theMessage.mWParam) / Platform::kWheelStep);
+        return true;
     case kKeyDown:
     case kSysKeyDown: {
         const int aKey = static_cast<int>(theMessage.mWParam & 0xFF);
@@ -185,11 +187,17 @@ bool PlaybackPanel::HandleInput(const Platform::WindowMessage& theMessage)
         return true;
     }
     case kKeyUp:
-    case kSysKeyUp: mManager.KeyUp(static_cast<int>(theMessage.mWParam & 0xFF)); return true;
-    case kChar: mManager.CharInput(static_cast<char>(theMessage.mWParam & 0xFF)); return true;
+    case kSysKeyUp:
+        mManager.KeyUp(static_cast<int>(theMessage.mWParam & 0xFF));
+        return true;
+    case kChar:
+        mManager.CharInput(static_cast<char>(theMessage.mWParam & 0xFF));
+        return true;
     case kMiddleButtonDoubleClick:
-    case kSysChar: return true;
-    default: return false;
+    case kSysChar:
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -87,7 +87,7 @@ void SetProfilerTickSource(ProfilerTickSource theSource, int64_t theTicksPerSeco
         gTicksPerSecond = theTicksPerSecond;
     }
     std::lock_guard<std::mutex> aLock(State().mMutex);
-    State().mSpeed = 0;   // measured again for the new clock
+    State().mSpeed = 0; // measured again for the new clock
 }
 
 int64_t ProfilerTicks()
@@ -126,8 +126,8 @@ double Stopwatch::GetDurationMs()
 void Stopwatch::UpdateTotals()
 {
     int64_t aRate = ProfilerTicksPerSecond();
-    mDurationMs = aRate > 0 ? static_cast<double>(ProfilerTicks() - mStartCount) * 1000.0 / static_cast<double>(aRate)
-                            : 0.0;
+    mDurationMs =
+        aRate > 0 ? static_cast<double>(ProfilerTicks() - mStartCount) * 1000.0 / static_cast<double>(aRate) : 0.0;
 }
 
 // ---- FrameProfiler -------------------------------------------------------------------------------

@@ -41,7 +41,7 @@ struct FrameProfilerEvent {
 // What the events of one name add up to.
 struct FrameProfilerRecord {
     const char* mName = nullptr;
-    int64_t mStartCount = 0;   // start of the outermost open interval
+    int64_t mStartCount = 0; // start of the outermost open interval
     int64_t mTicks = 0;
     double mMs = 0.0;
     int32_t mOpenDepth = 0;

@@ -19,9 +19,9 @@
 #include "framework/sound/BassMusicInterface.h"
 #include "framework/sound/DSoundManager.h"
 #include "framework/sound/FModMusicInterface.h"
-#include "framework/widgets/WidgetManager.h"
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundManager.h"
+#include "framework/widgets/WidgetManager.h"
 #include "platform/Audio.h"
 #include "platform/Clock.h"
 #include "platform/EndSignals.h"
@@ -57,15 +57,24 @@ int ExitCodeOf(AppStatus theStatus)
 const char* AppStatusName(AppStatus theStatus)
 {
     switch (theStatus) {
-    case AppStatus::Ok: return "Ok";
-    case AppStatus::AlreadyShutDown: return "AlreadyShutDown";
-    case AppStatus::SecondInstance: return "SecondInstance";
-    case AppStatus::VersionShown: return "VersionShown";
-    case AppStatus::BadDemoFile: return "BadDemoFile";
-    case AppStatus::DisplayFailed: return "DisplayFailed";
-    case AppStatus::PlatformFailed: return "PlatformFailed";
-    case AppStatus::DemoOutOfStep: return "DemoOutOfStep";
-    case AppStatus::ThreadFailed: return "ThreadFailed";
+    case AppStatus::Ok:
+        return "Ok";
+    case AppStatus::AlreadyShutDown:
+        return "AlreadyShutDown";
+    case AppStatus::SecondInstance:
+        return "SecondInstance";
+    case AppStatus::VersionShown:
+        return "VersionShown";
+    case AppStatus::BadDemoFile:
+        return "BadDemoFile";
+    case AppStatus::DisplayFailed:
+        return "DisplayFailed";
+    case AppStatus::PlatformFailed:
+        return "PlatformFailed";
+    case AppStatus::DemoOutOfStep:
+        return "DemoOutOfStep";
+    case AppStatus::ThreadFailed:
+        return "ThreadFailed";
     }
     return "Unknown";
 }
@@ -111,8 +120,9 @@ QuibApp::QuibApp()
     SetString("DIALOG_BUTTON_OK", "OK");
     SetString("DIALOG_BUTTON_CANCEL", "CANCEL");
     SetString("UPDATE_CHECK_TITLE", "Update Check");
-    SetString("UPDATE_CHECK_BODY",
-              "Please wait while we contact our web site to find out whether updates are available for this product ...");
+    SetString(
+        "UPDATE_CHECK_BODY",
+        "Please wait while we contact our web site to find out whether updates are available for this product ...");
     SetString("UP_TO_DATE_TITLE", "Up to Date");
     SetString("UP_TO_DATE_BODY", "There are no updates available for this product at this time.");
     SetString("NEW_VERSION_TITLE", "New Version");

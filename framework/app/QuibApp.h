@@ -52,15 +52,15 @@ inline constexpr uint32_t REG_DWORD = 4;
 // during start-up (second copy, "-version", unreadable demo, a display that cannot be had), Init
 // returns the status instead and main turns it into the process's exit code (ExitCodeOf).
 enum class AppStatus : int32_t {
-    Ok = 0,             // go on: Start
-    AlreadyShutDown,    // Init after Shutdown: nothing was set up (exit 0)
-    SecondInstance,     // another copy runs and was told to come to the front (exit 0)
-    VersionShown,       // "-version" showed its box (exit 0)
-    BadDemoFile,        // the demo to play back could not be read; the box said why (exit 1)
-    DisplayFailed,      // the display could not be set up; the box said why (exit 1)
-    PlatformFailed,     // the window system could not start (exit 1)
-    DemoOutOfStep,      // a played-back demo no longer matched the program; the box said where (exit 1)
-    ThreadFailed,       // a thread the program needs could not be started; the box said so (exit 1)
+    Ok = 0,          // go on: Start
+    AlreadyShutDown, // Init after Shutdown: nothing was set up (exit 0)
+    SecondInstance,  // another copy runs and was told to come to the front (exit 0)
+    VersionShown,    // "-version" showed its box (exit 0)
+    BadDemoFile,     // the demo to play back could not be read; the box said why (exit 1)
+    DisplayFailed,   // the display could not be set up; the box said why (exit 1)
+    PlatformFailed,  // the window system could not start (exit 1)
+    DemoOutOfStep,   // a played-back demo no longer matched the program; the box said where (exit 1)
+    ThreadFailed,    // a thread the program needs could not be started; the box said so (exit 1)
 };
 int ExitCodeOf(AppStatus theStatus);
 const char* AppStatusName(AppStatus theStatus);
@@ -108,8 +108,8 @@ public:
     uint32_t mRandSeed = 0;
     std::string mProdName = "Product";
     std::string mTitle = "QuibApp";
-    std::string mIconFile;                     // the window's icon (an image file); empty: none
-    std::string mRegKey;                       // below "SOFTWARE\\"; empty: no registry access
+    std::string mIconFile; // the window's icon (an image file); empty: none
+    std::string mRegKey;   // below "SOFTWARE\\"; empty: no registry access
     int32_t mPreferredX = -1;
     int32_t mPreferredY = -1;
     int32_t mWidth = 640;
@@ -128,35 +128,35 @@ public:
     std::unique_ptr<Platform::SingleInstance> mMutex;
     bool mOnlyAllowOneCopyToRun = true;
     uint32_t mNotifyGameMessage = 0;
-    InternetManager* mInternetManager = nullptr;   // owned (none until the internet services exist)
+    InternetManager* mInternetManager = nullptr; // owned (none until the internet services exist)
     // Entry i is min(i, 255): the software additive blits add two channels and look the sum up.
     uint8_t mAdditiveClampTable[512];
     bool mQuitForUrl = false;
     bool mDontUpdate = false;
-    WidgetManager* mWidgetManager = nullptr;       // owned
-    std::map<int, Dialog*> mDialogMap;             // owned, in id order
-    std::list<Dialog*> mDialogList;                // the same, in the order of opening
+    WidgetManager* mWidgetManager = nullptr; // owned
+    std::map<int, Dialog*> mDialogMap;       // owned, in id order
+    std::list<Dialog*> mDialogList;          // the same, in the order of opening
     std::thread::id mPrimaryThreadId;
     bool mWindowHidden = false;
-    std::atomic<bool> mShutdown{false};            // read by the cursor thread
+    std::atomic<bool> mShutdown{false}; // read by the cursor thread
     bool mIsWindowed = true;
     bool mForceFullscreen = false;
     bool mForceWindowed = false;
     bool mInitialized = false;
     uint32_t mStartTick = 0;
-    uint32_t mHWnd = 0;                            // Platform::kMainWindow while it exists, else 0
-    uint32_t mInvisHWnd = 0;                       // Platform::kInvisibleWindow after Init
+    uint32_t mHWnd = 0;      // Platform::kMainWindow while it exists, else 0
+    uint32_t mInvisHWnd = 0; // Platform::kInvisibleWindow after Init
     std::list<DeferredMessage> mDeferredMessages;
-    HTTPTransfer* mHTTPTransfer = nullptr;         // owned (none until the HTTP client exists)
+    HTTPTransfer* mHTTPTransfer = nullptr; // owned (none until the HTTP client exists)
     bool mInternetTransferSucceeded = false;
-    DDInterface* mDDInterface = nullptr;           // owned
+    DDInterface* mDDInterface = nullptr; // owned
     bool mVideoMemoryDrawing = false;
-    MusicInterface* mMusicInterface = nullptr;     // owned
+    MusicInterface* mMusicInterface = nullptr; // owned
     std::string mReferId;
     std::string mVariation;
     bool mReadFromRegistry = false;
     std::string mProductVersion;
-    Image* mCustomCursors[NUM_CURSORS] = {};       // not owned
+    Image* mCustomCursors[NUM_CURSORS] = {}; // not owned
     bool mUrlOpenPending = false;
     bool mShutdownAfterUrl = false;
     std::string mOpenedUrl;
@@ -167,7 +167,7 @@ public:
     int32_t mMuteCount = 0;
     int32_t mAutoMuteCount = 0;
     bool mDemoJumpMuted = false;
-    std::set<MemoryImage*> mMemoryImageSet;        // not owned; under the display lock
+    std::set<MemoryImage*> mMemoryImageSet; // not owned; under the display lock
     int32_t mUpdatesInARow = 0;
     int32_t mFrameTime = 10;
     uint32_t mNextUpdateTime = 0;
@@ -182,7 +182,7 @@ public:
     uint32_t mLastDrawTime = 0;
     uint32_t mNextDrawTime = 0;
     int32_t mCursorKind = CURSOR_POINTER;
-    SoundManager* mSoundManager = nullptr;         // owned
+    SoundManager* mSoundManager = nullptr; // owned
     Platform::CursorId mHandCursor = Platform::kNoCursor;
     Platform::CursorId mDraggingCursor = Platform::kNoCursor;
     std::list<Widget*> mDeletedWidgets;
@@ -199,7 +199,7 @@ public:
     std::atomic<bool> mLoadingThreadCompleted{false};
     bool mLoaded = false;
     bool mYieldMainThread = true;
-    std::atomic<bool> mLoadingFailed{false};       // may be set by the loading thread
+    std::atomic<bool> mLoadingFailed{false}; // may be set by the loading thread
     std::atomic<bool> mCursorThreadRunning{false};
     bool mSysCursor = true;
     bool mCustomCursorsEnabled = false;
@@ -209,13 +209,13 @@ public:
     std::atomic<int32_t> mNumLoadingThreadTasks{0};
     std::atomic<int32_t> mCompletedLoadingThreadTasks{0};
     std::atomic<bool> mRecordingDemo{false};
-    std::atomic<bool> mPlayingDemo{false};         // read by the cursor thread
+    std::atomic<bool> mPlayingDemo{false}; // read by the cursor thread
     bool mManualShutdown = false;
     std::string mDemoFileName = "venmoor.dmo";
     Buffer mDemoBuffer;
     // Demo state (recording and playback).
     int32_t mDemoLength = 0;
-    std::atomic<int32_t> mLastDemoMouseX{0};       // read by the cursor thread during playback
+    std::atomic<int32_t> mLastDemoMouseX{0}; // read by the cursor thread during playback
     std::atomic<int32_t> mLastDemoMouseY{0};
     int32_t mLastDemoUpdateCnt = 0;
     bool mDemoNeedsCommand = true;
@@ -234,7 +234,7 @@ public:
     int32_t mRecommendedVidMemory3D = 14;
     // The property store: the five maps by id (strings, booleans, integers, doubles, string lists).
     PropertyStore mProperties;
-    ResourceManager* mResourceManager = nullptr;   // owned; empty unless the application fills it
+    ResourceManager* mResourceManager = nullptr; // owned; empty unless the application fills it
 
     // ---- Fields of this platform ---------------------------------------------------------------
     // Why the program ends when it ends for a failure after start-up (a display that cannot be
@@ -279,12 +279,12 @@ public:
     virtual void EnforceCursor();
     virtual void FreeAllNativeCaches();
     virtual void FreeAllImageCaches();
-    virtual void LoadingThreadCompleted() {}
+    virtual void LoadingThreadCompleted() { }
     virtual ~QuibApp();
     virtual MusicInterface* CreateMusicInterface(uint32_t theWindow);
     // Start-up. A derived Init calls the base first and returns at once unless it says Ok.
     virtual AppStatus Init();
-    virtual void LoadingThreadProc() {}
+    virtual void LoadingThreadProc() { }
     virtual void WriteToRegistry();
     virtual void ReadFromRegistry();
     virtual Dialog* NewDialog(int theDialogId, bool isModal, const std::string& theDialogHeader,
@@ -311,8 +311,8 @@ public:
     virtual void ParseCommandLine(const std::string& theCmdLine);
     virtual void HandleCmdLineParam(const std::string& theParamName, const std::string& theParamValue);
     virtual void Start();
-    virtual void PreDisplayHook() {}
-    virtual void DisplayReset() {}
+    virtual void PreDisplayHook() { }
+    virtual void DisplayReset() { }
     virtual bool ChangeDirHook(const char* theExeFolder);
     virtual void PlaySamplePanned(int theSoundNum, int thePan);
     virtual void PlaySample(int theSoundNum);
@@ -336,12 +336,12 @@ public:
     virtual bool KillDialogPtr(Dialog* theDialog);
     bool KillDialog(int theDialogId) override;
     virtual int GetDialogCount();
-    virtual void ModalOpen() {}
-    virtual void ModalClose() {}
-    virtual void AppGotFocus() {}
-    virtual void AppLostFocus() {}
+    virtual void ModalOpen() { }
+    virtual void ModalClose() { }
+    virtual void AppGotFocus() { }
+    virtual void AppLostFocus() { }
     virtual bool DebugKeyDown(int theKey);
-    void On3DTestDone() override {}
+    void On3DTestDone() override { }
     virtual bool DrawApp();
     virtual void Redraw(Rect* theClip);
     // Seeds every random source of the run with theSeed: the framework's generator and the C
@@ -621,10 +621,10 @@ private:
     std::thread mCursorThread;
     bool mEndSignalsInstalled = false;
     bool mEndSignalSeen = false;
-    Platform::RegistryStore* mRegistryStore = nullptr;     // installed by a test, not owned
+    Platform::RegistryStore* mRegistryStore = nullptr; // installed by a test, not owned
     std::unique_ptr<Platform::RegistryStore> mOwnRegistryStore;
-    Platform::RegistryStore* mBatchedStore = nullptr;      // the store put in batch mode by us
-    std::string mSettingsProblem;                          // the last reason reported
+    Platform::RegistryStore* mBatchedStore = nullptr; // the store put in batch mode by us
+    std::string mSettingsProblem;                     // the last reason reported
     // The lock of the image set until the display (and its lock) exists.
     CriticalSection mDisplayLock;
     // Screen-saver judgement kept across calls.

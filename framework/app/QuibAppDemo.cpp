@@ -143,7 +143,7 @@ bool QuibApp::DemoTakeAnswer(int32_t theType)
     }
     if (!isDue || mDemoIsShortCmd || mDemoCmdNum != theType) {
         ReportDemoOutOfStep("expected " + anExpected + ", found " + DemoCommandName(mDemoCmdNum, mDemoIsShortCmd) +
-                       FormatString(" recorded at update %d", mLastDemoUpdateCnt));
+                            FormatString(" recorded at update %d", mLastDemoUpdateCnt));
         return false;
     }
     mDemoNeedsCommand = true;
@@ -290,13 +290,13 @@ void QuibApp::ProcessDemoCommands()
         // An answer that its consumer never asked for, at the update it was recorded at.
         if (!mDemoNeedsCommand && mUpdateCount > mLastDemoUpdateCnt) {
             ReportDemoOutOfStep(DemoCommandName(mDemoCmdNum, mDemoIsShortCmd) +
-                           FormatString(" recorded at update %d was never asked for", mLastDemoUpdateCnt));
+                                FormatString(" recorded at update %d was never asked for", mLastDemoUpdateCnt));
             return;
         }
         if (mUpdateCount != mLastDemoUpdateCnt)
             return;
         if (!ReadDemoCommandHeader(false))
-            return;   // the stream has ended, or the next command is due later
+            return; // the stream has ended, or the next command is due later
         // Answers stay pending for the operation that needs them (it runs in this update).
         if (!mDemoIsShortCmd && IsDemoAnswerCommand(mDemoCmdNum))
             return;
@@ -379,8 +379,7 @@ void QuibApp::ExecuteDemoCommand()
         // Format 3 keeps where the pointer was when it left; older files leave at the last position.
         int32_t x = mLastDemoMouseX;
         int32_t y = mLastDemoMouseY;
-        if (mDemoFormatVersion >= 3 &&
-            (!DemoReadBits(16, true, &x) || !DemoReadBits(16, true, &y)))
+        if (mDemoFormatVersion >= 3 && (!DemoReadBits(16, true, &x) || !DemoReadBits(16, true, &y)))
             return;
         WidgetsMouseExit(x, y);
         mMouseIn = false;
@@ -424,7 +423,8 @@ bool QuibApp::ReadBufferFromFile(const std::string& thePath, Buffer* theBuffer, 
         return true;
     }
     std::vector<uint8_t> aData;
-    bool aSuccess = Platform::ReadWholeFile(thePath, &aData) && aData.size() <= static_cast<size_t>(Buffer::kMaxByteSize);
+    bool aSuccess =
+        Platform::ReadWholeFile(thePath, &aData) && aData.size() <= static_cast<size_t>(Buffer::kMaxByteSize);
     if (aSuccess) {
         theBuffer->Clear();
         if (!aData.empty())
@@ -570,7 +570,8 @@ void QuibApp::RecordHttpResult(int32_t theTransferId, int32_t theResult, const s
     mDemoBuffer.WriteBits(theResult, 8);
     mDemoBuffer.WriteLong(static_cast<int32_t>(theContent.size()));
     if (!theContent.empty())
-        mDemoBuffer.WriteBytes(reinterpret_cast<const uint8_t*>(theContent.data()), static_cast<int>(theContent.size()));
+        mDemoBuffer.WriteBytes(reinterpret_cast<const uint8_t*>(theContent.data()),
+                               static_cast<int>(theContent.size()));
 }
 
 bool QuibApp::TakeHttpResult(int32_t theTransferId, int32_t* theResult, std::string* theContent)
@@ -677,20 +678,33 @@ bool QuibApp::DemoPlaybackKey(int theChar)
 {
     const int kSecondsBeforeEnd[] = {120, 90, 60, 30, 10, 5};
     switch (theChar) {
-    case '+': mUpdateSpeed *= 1.5; return true;
-    case '-': mUpdateSpeed *= 2.0 / 3.0; return true;
-    case '=': mUpdateSpeed = 1; return true;
+    case '+':
+        mUpdateSpeed *= 1.5;
+        return true;
+    case '-':
+        mUpdateSpeed *= 2.0 / 3.0;
+        return true;
+    case '=':
+        mUpdateSpeed = 1;
+        return true;
     case 'P':
     case 'p':
         mPaused = !mPaused;
         mNextUpdateTime = Platform::GetClock().Milliseconds();
         return true;
     case 'M':
-    case 'm': mDemoJumpToEnd = true; return true;
-    case '0': mDemoJumpUpdateCount = mDemoLength; return true;
+    case 'm':
+        mDemoJumpToEnd = true;
+        return true;
+    case '0':
+        mDemoJumpUpdateCount = mDemoLength;
+        return true;
     case 'S':
-    case 's': ToggleSound(); return true;
-    default: break;
+    case 's':
+        ToggleSound();
+        return true;
+    default:
+        break;
     }
     if (theChar >= '4' && theChar <= '9') {
         int aMs = kSecondsBeforeEnd[theChar - '4'] * 1000;

@@ -11,15 +11,14 @@ void QuibApp::MakeDisplay()
 {
     if (mDDInterface == nullptr) {
         mDDInterface = new DDInterface(this);
-        mDDInterface->mIs3D = mDisplay3D;   // a choice made before the display existed
+        mDDInterface->mIs3D = mDisplay3D; // a choice made before the display existed
     }
 }
 
 int QuibApp::DisplayInit()
 {
     MakeDisplay();
-    return mDDInterface->Init(&Platform::GetWindowSystem().GetDisplay(), mIsWindowed, mWidth, mHeight,
-                              mFullscreenBits);
+    return mDDInterface->Init(&Platform::GetWindowSystem().GetDisplay(), mIsWindowed, mWidth, mHeight, mFullscreenBits);
 }
 
 // The result's name and the display's text of its last failed step, as the fatal box shows them.

@@ -2,9 +2,9 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "framework/app/DemoFile.h"
 #include "framework/app/CrashHandler.h"
 #include "framework/app/DebugTools.h"
+#include "framework/app/DemoFile.h"
 #include "framework/app/QuibApp.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/net/InternetManager.h"
@@ -67,7 +67,7 @@ void QuibApp::HandleKeyDown(int theKey, bool theReplayed)
 {
     namespace Key = Platform::VirtualKey;
     if (theKey == 'D' && WidgetsKeyHeld(Key::kControl) && WidgetsKeyHeld(Key::kAlt))
-        mDebugKeysEnabled = !mDebugKeysEnabled;   // no system sound to play here
+        mDebugKeysEnabled = !mDebugKeysEnabled; // no system sound to play here
     bool isTaken = false;
     if (mDebugKeysEnabled)
         isTaken = theReplayed && theKey == Key::kF1 + 10 ? true : DebugKeyDown(theKey);
@@ -100,7 +100,8 @@ void QuibApp::CheckEndSignal()
 // main thread): a replay meeting the close answers them itself, as after a close by the user.
 void QuibApp::EndWhileInBox(int theSignal)
 {
-    Platform::ErrorOutput(FormatString("%s: ending on signal %d while a message box was open", mProdName.c_str(), theSignal));
+    Platform::ErrorOutput(
+        FormatString("%s: ending on signal %d while a message box was open", mProdName.c_str(), theSignal));
     if (!mShutdown.exchange(true)) {
         if (mRecordingDemo && !mDemoCloseRecorded) {
             WriteDemoCommand(DEMOCMD_CLOSE);
@@ -247,7 +248,8 @@ void QuibApp::FrameTimerTick()
             URLOpenFailed(mOpenedUrl);
     }
     Platform::PointerState aPointer = Platform::GetWindowSystem().Pointer();
-    bool isInside = aPointer.mInside && aPointer.mX >= 0 && aPointer.mY >= 0 && aPointer.mX < mWidth && aPointer.mY < mHeight;
+    bool isInside =
+        aPointer.mInside && aPointer.mX >= 0 && aPointer.mY >= 0 && aPointer.mX < mWidth && aPointer.mY < mHeight;
     if (isInside != mMouseIn) {
         if (mRecordingDemo)
             RecordMouseEnter(isInside, aPointer.mX, aPointer.mY);
@@ -650,7 +652,7 @@ void QuibApp::WidgetsAppLostFocus()
     if (mWidgetManager != nullptr) {
         mWidgetManager->AppLostFocus();
         mWidgetManager->ReleaseDownWidget();
-        mWidgetManager->mDownButtons = 0;   // also buttons that went down over no widget
+        mWidgetManager->mDownButtons = 0; // also buttons that went down over no widget
     }
 }
 

@@ -192,7 +192,7 @@ bool QuibApp::RegistryRead(const std::string& theValueName, uint32_t* theType, u
         aLength = static_cast<uint32_t>(aValue.mData.size());
         break;
     default:
-        *theType = 3;   // raw bytes
+        *theType = 3; // raw bytes
         aData = reinterpret_cast<const uint8_t*>(aValue.mData.data());
         aLength = static_cast<uint32_t>(aValue.mData.size());
         break;

@@ -1,12 +1,12 @@
 // Start-up, the run of the loop, shut-down, and the command line.
 #include <algorithm>
 #include <chrono>
-#include <thread>
 #include <cinttypes>
-#include <memory>
-#include <new>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <new>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -18,8 +18,8 @@
 #include "framework/sound/MusicInterface.h"
 #include "framework/sound/SoundManager.h"
 #include "framework/util/Random.h"
-#include "framework/widgets/WidgetManager.h"
 #include "framework/util/StringUtils.h"
+#include "framework/widgets/WidgetManager.h"
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
 #include "platform/EndSignals.h"
@@ -114,11 +114,13 @@ AppStatus QuibApp::Init()
             // The user started us and sees nothing happen here: say why.
             std::string aText = mProdName + " is already running";
             if (aTold) {
-                Platform::ErrorOutput(aText + "; its window was brought to the front (lock: " +
-                                      aLock->SocketPath() + ").");
+                Platform::ErrorOutput(aText + "; its window was brought to the front (lock: " + aLock->SocketPath() +
+                                      ").");
             } else {
-                Platform::ShowMessageBox(mProdName, aText + ", but it does not answer. Close it before you start "
-                                         "the game again.", Platform::MessageBoxIcon::Warning);
+                Platform::ShowMessageBox(mProdName,
+                                         aText + ", but it does not answer. Close it before you start "
+                                                 "the game again.",
+                                         Platform::MessageBoxIcon::Warning);
             }
             return AppStatus::SecondInstance;
         }
@@ -148,7 +150,7 @@ AppStatus QuibApp::Init()
         if (aBlank != std::string::npos)
             ParseCommandLine(aLine.substr(aBlank + 1));
         if (mExitStatus != AppStatus::Ok)
-            return mExitStatus;   // "-version" showed its box
+            return mExitStatus; // "-version" showed its box
     }
     mRandSeed = Platform::GetClock().Milliseconds();
     SeedRandomSources(mRandSeed);
@@ -183,7 +185,7 @@ AppStatus QuibApp::Init()
     ReadFromRegistry();
     mTimesExecuted++;
     if (mExitStatus != AppStatus::Ok)
-        return mExitStatus;   // a played-back demo went out of step
+        return mExitStatus; // a played-back demo went out of step
     // Playback's sound toggle and its end put back the volumes the player had.
     if (mPlayingDemo) {
         mDemoMusicVolume = mMusicVolume;
@@ -268,7 +270,8 @@ void QuibApp::Start()
     Platform::DebugOutput(FormatString("Screen Blt    = %d\r\n", mScreenBltTime));
     int64_t aDrawAndBlt = static_cast<int64_t>(mDrawTime) + mScreenBltTime;
     if (aDrawAndBlt > 0)
-        Platform::DebugOutput(FormatString("Avg FPS       = %" PRId64 "\r\n", static_cast<int64_t>(mDrawCount) * 1000 / aDrawAndBlt));
+        Platform::DebugOutput(
+            FormatString("Avg FPS       = %" PRId64 "\r\n", static_cast<int64_t>(mDrawCount) * 1000 / aDrawAndBlt));
     // The same values as at shut-down: nothing new reaches the file.
     WriteToRegistry();
     FlushSettings();
@@ -280,7 +283,8 @@ bool QuibApp::StartThreads()
     std::string anError;
     if (!mCursorThreadRunning && !mCursorThread.joinable()) {
         mCursorThreadRunning = true;
-        if (!Platform::StartThread(&mCursorThread, [this] { CursorThreadProcStub(this); }, &anError)) {
+        if (!Platform::StartThread(
+                &mCursorThread, [this] { CursorThreadProcStub(this); }, &anError)) {
             mCursorThreadRunning = false;
             ShowFatalError("The program cannot run: " + anError);
             FailWith(AppStatus::ThreadFailed);
@@ -291,7 +295,8 @@ bool QuibApp::StartThreads()
         // The flag is set before the thread runs (the thread may end at once), and taken back
         // when it never ran, so that nobody waits for it.
         mLoadingThreadStarted = true;
-        if (!Platform::StartThread(&mLoadingThread, [this] { LoadingThreadProcStub(this); }, &anError)) {
+        if (!Platform::StartThread(
+                &mLoadingThread, [this] { LoadingThreadProcStub(this); }, &anError)) {
             mLoadingThreadStarted = false;
             ShowFatalError("The program cannot run: " + anError);
             FailWith(AppStatus::ThreadFailed);
@@ -324,8 +329,8 @@ void QuibApp::Shutdown()
         WriteDemoCommand(DEMOCMD_CLOSE);
         mDemoCloseRecorded = true;
     }
-    if (mPlayingDemo && !mManualShutdown && mDemoError.empty() && DemoOnMainThread() &&
-        ReadDemoCommandHeader(false) && !mDemoIsShortCmd && mDemoCmdNum == DEMOCMD_CLOSE) {
+    if (mPlayingDemo && !mManualShutdown && mDemoError.empty() && DemoOnMainThread() && ReadDemoCommandHeader(false) &&
+        !mDemoIsShortCmd && mDemoCmdNum == DEMOCMD_CLOSE) {
         mDemoNeedsCommand = true;
         if (!HasDemoCommandsLeft())
             mManualShutdown = true;
@@ -431,7 +436,8 @@ void QuibApp::HandleCmdLineParam(const std::string& theParamName, const std::str
         std::vector<int> aNumbers = GetDemoFileNumbers();
         int aNumber = 0;
         if (!aNumbers.empty())
-            aNumber = aNumbers[aNumbers.size() - 1 - std::min<size_t>(static_cast<size_t>(anIndex), aNumbers.size() - 1)];
+            aNumber =
+                aNumbers[aNumbers.size() - 1 - std::min<size_t>(static_cast<size_t>(anIndex), aNumbers.size() - 1)];
         mDemoFileName = FormatString("venmoor%d.dmo", aNumber);
         mPlayingDemo = true;
         mRecordingDemo = false;
@@ -450,8 +456,8 @@ void QuibApp::HandleCmdLineParam(const std::string& theParamName, const std::str
 void QuibApp::ShowVersionBox()
 {
     Platform::ShowMessageBox("Version Info",
-                             "Product: " + mProdName + "\r\n" + "Version: " + mProductVersion + "\r\n" + "Build Num: " +
-                                 std::to_string(mBuildNum) + "\r\n" + "Build Date: " + mBuildDate,
+                             "Product: " + mProdName + "\r\n" + "Version: " + mProductVersion + "\r\n" +
+                                 "Build Num: " + std::to_string(mBuildNum) + "\r\n" + "Build Date: " + mBuildDate,
                              Platform::MessageBoxIcon::Information, Platform::MessageBoxButtons::Ok, false);
 }
 

@@ -172,12 +172,18 @@ void QuibApp::SetCustomCursorsEnabled(bool enabled)
 Platform::CursorId QuibApp::SystemCursorOf(int theKind) const
 {
     switch (theKind) {
-    case CURSOR_HAND: return mHandCursor;
-    case CURSOR_DRAGGING: return mDraggingCursor;
-    case CURSOR_TEXT: return mTextCursor;
-    case CURSOR_NO: return mNoCursor;
-    case CURSOR_NONE: return Platform::kNoCursor;
-    default: return mArrowCursor;
+    case CURSOR_HAND:
+        return mHandCursor;
+    case CURSOR_DRAGGING:
+        return mDraggingCursor;
+    case CURSOR_TEXT:
+        return mTextCursor;
+    case CURSOR_NO:
+        return mNoCursor;
+    case CURSOR_NONE:
+        return Platform::kNoCursor;
+    default:
+        return mArrowCursor;
     }
 }
 

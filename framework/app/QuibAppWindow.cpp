@@ -40,7 +40,7 @@ void QuibApp::MakeWindow()
         aSystem.StopFrameTimer();
         WidgetsSetScreenImage(nullptr);
     } else {
-        LoadWindowIcon();   // before the window is first made
+        LoadWindowIcon(); // before the window is first made
     }
     // The window system remakes the window for the new request.
     Platform::WindowRequest aRequest;
@@ -159,7 +159,7 @@ void QuibApp::SetScreenMode(bool theWindowed, bool theIs3D)
     }
     Set3DAcceleration(theIs3D, false);
     if (mPlayingDemo)
-        aWindowed = true;   // a replay is watched in a window
+        aWindowed = true; // a replay is watched in a window
     mIsWindowed = aWindowed;
     MakeWindow();
     if (mExitStatus != AppStatus::Ok)
@@ -250,7 +250,7 @@ int64_t QuibApp::WindowProc(const Platform::WindowMessage& theMessage)
         Shutdown();
         return 0;
     case kSysChar:
-        return 0;   // Alt+R (and every other Alt character) does nothing here
+        return 0; // Alt+R (and every other Alt character) does nothing here
     default:
         break;
     }

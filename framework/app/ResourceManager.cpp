@@ -5,8 +5,8 @@
 
 #include "framework/app/QuibApp.h"
 #include "framework/graphics/DDImage.h"
-#include "framework/graphics/ImageFont.h"
 #include "framework/graphics/FontData.h"
+#include "framework/graphics/ImageFont.h"
 #include "framework/graphics/ImageLib.h"
 #include "framework/graphics/TextureData.h"
 #include "framework/util/StringUtils.h"
@@ -31,11 +31,11 @@ ResourceManager::ImageRes::~ImageRes()
 
 ResourceManager::FontRes::~FontRes()
 {
-    delete mFont;   // before the image it may draw from
+    delete mFont; // before the image it may draw from
     delete mImage;
 }
 
-ResourceManager::ResourceManager(QuibApp* theApp) : mApp(theApp) {}
+ResourceManager::ResourceManager(QuibApp* theApp) : mApp(theApp) { }
 
 ResourceManager::~ResourceManager() = default;
 

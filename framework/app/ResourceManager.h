@@ -52,8 +52,8 @@ public:
     public:
         ~FontRes() override;
         // mPath: a font descriptor; the metrics file of mImageName; or "!ref:" + another font's id.
-        Font* mFont = nullptr;       // the result
-        Image* mImage = nullptr;     // the font's image, when one was named
+        Font* mFont = nullptr;   // the result
+        Image* mImage = nullptr; // the font's image, when one was named
         std::string mImageName;
         // Tags given to the font, separated by commas, blanks, line ends or tabs.
         std::string mTags;
@@ -63,7 +63,7 @@ public:
     std::map<std::string, std::unique_ptr<FontRes>> mFontMap;
     // The manifest being read, whose line and file complete an error; null when none.
     XMLParser* mXMLParser = nullptr;
-    std::string mError;   // the first failure
+    std::string mError; // the first failure
     bool mHasFailed = false;
     QuibApp* mApp;
 

@@ -54,8 +54,7 @@ struct Tint {
     explicit Tint(const Color& theTint)
         : mRed(ClampChannel(theTint.mRed)), mGreen(ClampChannel(theTint.mGreen)), mBlue(ClampChannel(theTint.mBlue)),
           mAlpha(ClampChannel(theTint.mAlpha)), mIsWhite(theTint == Color::White)
-    {
-    }
+    { }
     // Channels scaled by the tint's alpha (tint_c x tA / 255), as the additive blits use them.
     uint32_t ScaledRed() const { return mRed * mAlpha / 255; }
     uint32_t ScaledGreen() const { return mGreen * mAlpha / 255; }
@@ -118,7 +117,8 @@ inline uint32_t AddChannels(uint32_t theDest, uint32_t theRed, uint32_t theGreen
                             const uint8_t* theTable)
 {
     return (theDest & 0xFF000000u) | (uint32_t(theTable[((theDest >> 16) & 0xFF) + theRed]) << 16) |
-           (uint32_t(theTable[((theDest >> 8) & 0xFF) + theGreen]) << 8) | uint32_t(theTable[(theDest & 0xFF) + theBlue]);
+           (uint32_t(theTable[((theDest >> 8) & 0xFF) + theGreen]) << 8) |
+           uint32_t(theTable[(theDest & 0xFF) + theBlue]);
 }
 
 // The instruction sets the memory blitters and fills may use, narrowest first. Every level gives
@@ -137,8 +137,7 @@ const uint8_t* AdditiveClampTable(const MemoryImage& theImage);
 // palette source through its indices and colour table, any other through GetBits.
 class SourceReader {
 public:
-    explicit SourceReader(MemoryImage& theSource)
-        : mWidth(theSource.mWidth)
+    explicit SourceReader(MemoryImage& theSource) : mWidth(theSource.mWidth)
     {
         if (theSource.mColorTable != nullptr && theSource.mColorIndices != nullptr) {
             mTable = theSource.mColorTable;

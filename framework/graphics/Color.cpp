@@ -19,13 +19,11 @@ Color::Color(int32_t thePacked)
 
 Color::Color(int32_t theRed, int32_t theGreen, int32_t theBlue)
     : mRed(theRed), mGreen(theGreen), mBlue(theBlue), mAlpha(255)
-{
-}
+{ }
 
 Color::Color(int32_t theRed, int32_t theGreen, int32_t theBlue, int32_t theAlpha)
     : mRed(theRed), mGreen(theGreen), mBlue(theBlue), mAlpha(theAlpha)
-{
-}
+{ }
 
 uint32_t Color::ToPacked() const
 {
@@ -35,8 +33,7 @@ uint32_t Color::ToPacked() const
 
 bool Color::operator==(const Color& theOther) const
 {
-    return mRed == theOther.mRed && mGreen == theOther.mGreen && mBlue == theOther.mBlue &&
-           mAlpha == theOther.mAlpha;
+    return mRed == theOther.mRed && mGreen == theOther.mGreen && mBlue == theOther.mBlue && mAlpha == theOther.mAlpha;
 }
 
 bool Color::operator!=(const Color& theOther) const

@@ -56,13 +56,41 @@ void ZoHsvToRgb(double theH, double theS, double theV, double* theR, double* the
     double q = theV * (1.0 - theS * f);
     double t = theV * (1.0 - (1.0 - f) * theS);
     switch (i) {
-    case 0: r = theV; g = t; b = p; break;
-    case 1: r = q; g = theV; b = p; break;
-    case 2: r = p; g = theV; b = t; break;
-    case 3: r = p; g = q; b = theV; break;
-    case 4: r = t; g = p; b = theV; break;
-    case 5: r = theV; g = p; b = q; break;
-    default: r = q; g = q; b = p; break;
+    case 0:
+        r = theV;
+        g = t;
+        b = p;
+        break;
+    case 1:
+        r = q;
+        g = theV;
+        b = p;
+        break;
+    case 2:
+        r = p;
+        g = theV;
+        b = t;
+        break;
+    case 3:
+        r = p;
+        g = q;
+        b = theV;
+        break;
+    case 4:
+        r = t;
+        g = p;
+        b = theV;
+        break;
+    case 5:
+        r = theV;
+        g = p;
+        b = q;
+        break;
+    default:
+        r = q;
+        g = q;
+        b = p;
+        break;
     }
     *theR = r * 255.0;
     *theG = g * 255.0;

@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "framework/graphics/GraphicsHost.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDInterface.h"
+#include "framework/graphics/GraphicsHost.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/TextureData.h"
 #include "framework/util/Matrix3.h"
@@ -142,7 +142,8 @@ bool D3DInterface::Setup(DDInterface* theDisplay)
     mWidth = theDisplay->mWidth;
     mHeight = theDisplay->mHeight;
     // 3. The frame drawn in 3D is copied into the display's draw surface when shown.
-    if (CheckResult(theDisplay->mDrawSurface != nullptr ? Platform::SurfaceResult::Ok : Platform::SurfaceResult::NotOpen,
+    if (CheckResult(theDisplay->mDrawSurface != nullptr ? Platform::SurfaceResult::Ok
+                                                        : Platform::SurfaceResult::NotOpen,
                     "Query DrawSurface"))
         return false;
     // 4.
@@ -173,8 +174,8 @@ bool D3DInterface::InitDevice()
         gTexMinWidth = std::max(anInfo.mMinTextureWidth, 1);
         gTexMinHeight = std::max(anInfo.mMinTextureHeight, 1);
         gTexMaxWidth = std::min(anInfo.mMaxTextureWidth, 1024);
-        gTexMaxHeight = std::min(anInfo.mMaxTextureHeight > 0 ? anInfo.mMaxTextureHeight : anInfo.mMaxTextureWidth,
-                                 1024);
+        gTexMaxHeight =
+            std::min(anInfo.mMaxTextureHeight > 0 ? anInfo.mMaxTextureHeight : anInfo.mMaxTextureWidth, 1024);
         gTexMaxAspect = anInfo.mMaxTextureAspect > 0 ? anInfo.mMaxTextureAspect : 65536;
     }
     // 5.
@@ -310,8 +311,7 @@ void D3DInterface::ApplyBlendStates(int32_t theDrawMode, const Color& theColor, 
 // ---------------------------------------------------------------------------------------------
 // Drawing
 
-bool D3DInterface::BeginImage(MemoryImage* theImage, int32_t theDrawMode, const Color& theColor,
-                               bool theLinearFilter)
+bool D3DInterface::BeginImage(MemoryImage* theImage, int32_t theDrawMode, const Color& theColor, bool theLinearFilter)
 {
     if (theImage == nullptr || !BeginDraw())
         return false;
@@ -393,14 +393,16 @@ void D3DInterface::FillRect(const Rect& theRect, const Color& theColor, int32_t 
     const uint32_t aColor = VertexColor(theColor);
     const float x0 = float(theRect.mX) - 0.5f, y0 = float(theRect.mY) - 0.5f;
     const float x1 = x0 + float(theRect.mWidth), y1 = y0 + float(theRect.mHeight);
-    const Platform::Vertex3D aQuad[4] = {
-        {x0, y0, aColor, 0, 0}, {x0, y1, aColor, 0, 0}, {x1, y0, aColor, 0, 0}, {x1, y1, aColor, 0, 0}};
+    const Platform::Vertex3D aQuad[4] = {{x0, y0, aColor, 0, 0},
+                                         {x0, y1, aColor, 0, 0},
+                                         {x1, y0, aColor, 0, 0},
+                                         {x1, y1, aColor, 0, 0}};
     CheckResult(mDevice->SetTexture(0), "SetTexture NULL");
     CheckResult(mDevice->DrawPrimitive(Platform::Primitive3D::TriangleStrip, aQuad, 4), "DrawPrimitive (Rect)");
 }
 
-void D3DInterface::DrawLine(double theStartX, double theStartY, double theEndX, double theEndY,
-                            const Color& theColor, int32_t theDrawMode)
+void D3DInterface::DrawLine(double theStartX, double theStartY, double theEndX, double theEndY, const Color& theColor,
+                            int32_t theDrawMode)
 {
     if (!BeginDraw())
         return;
@@ -412,8 +414,8 @@ void D3DInterface::DrawLine(double theStartX, double theStartY, double theEndX, 
     CheckResult(mDevice->DrawPrimitive(Platform::Primitive3D::LineList, aLine, 2), "DrawPrimitive (Line)");
 }
 
-void D3DInterface::FillPoly(const Point* theVertices, int32_t theCount, const Rect* theClipRect,
-                            const Color& theColor, int32_t theDrawMode, int32_t theTransX, int32_t theTransY)
+void D3DInterface::FillPoly(const Point* theVertices, int32_t theCount, const Rect* theClipRect, const Color& theColor,
+                            int32_t theDrawMode, int32_t theTransX, int32_t theTransY)
 {
     if (theVertices == nullptr || theCount < 3 || !BeginDraw())
         return;

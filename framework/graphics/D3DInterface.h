@@ -63,12 +63,12 @@ void DrawClippedFan(Platform::Device3D* theDevice, const Rect& theClipRect, cons
 // the thread that draws the screen (the main thread), under the display lock.
 class D3DInterface {
 public:
-    DDInterface* mDisplay = nullptr;      // the display given to Setup
-    int32_t mWidth = 640;                 // the game area
+    DDInterface* mDisplay = nullptr; // the display given to Setup
+    int32_t mWidth = 640;            // the game area
     int32_t mHeight = 480;
     Platform::Device3D* mDevice = nullptr; // the display's 3D device; not owned
     bool mSceneBegun = false;
-    std::set<MemoryImage*> mImageSet;     // every image with texture data; not owned
+    std::set<MemoryImage*> mImageSet; // every image with texture data; not owned
 
     D3DInterface();
     D3DInterface(const D3DInterface&) = delete;
@@ -92,9 +92,8 @@ public:
                      const Color& theColor, int32_t theDrawMode);
     void DrawMirrored(MemoryImage* theImage, float theX, float theY, const Rect& theSrcRect, const Color& theColor,
                       int32_t theDrawMode, bool theLinearFilter);
-    void DrawStretched(MemoryImage* theImage, const Rect& theDestRect, const Rect& theSrcRect,
-                       const Rect* theClipRect, const Color& theColor, int32_t theDrawMode, bool theFastStretch,
-                       bool theMirror);
+    void DrawStretched(MemoryImage* theImage, const Rect& theDestRect, const Rect& theSrcRect, const Rect* theClipRect,
+                       const Color& theColor, int32_t theDrawMode, bool theFastStretch, bool theMirror);
     void DrawRotated(MemoryImage* theImage, float theX, float theY, const Rect* theClipRect, const Color& theColor,
                      int32_t theDrawMode, double theAngle, int32_t theCenterX, int32_t theCenterY,
                      const Rect& theSrcRect);

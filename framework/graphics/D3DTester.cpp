@@ -8,8 +8,8 @@
 #include <functional>
 #include <vector>
 
-#include "framework/graphics/GraphicsHost.h"
 #include "framework/graphics/DDInterface.h"
+#include "framework/graphics/GraphicsHost.h"
 #include "framework/graphics/TextureData.h"
 #include "framework/util/MD5.h"
 #include "framework/util/StringUtils.h"
@@ -23,9 +23,9 @@ namespace {
 
 constexpr int32_t kTile = 64;
 constexpr int32_t kTargetSize = 100;
-constexpr int32_t kColorTolerance = 768;    // squared RGB distance
+constexpr int32_t kColorTolerance = 768; // squared RGB distance
 constexpr uint32_t kCacheVersion = 2;
-constexpr size_t kMaxStoredText = 4095;     // texts kept in the cache, without their zero
+constexpr size_t kMaxStoredText = 4095; // texts kept in the cache, without their zero
 
 int32_t SquaredDistance(uint32_t a, uint32_t b)
 {
@@ -139,8 +139,8 @@ void D3DTestImage::CopyFrom(const Platform::SurfaceLock& theLock, int32_t theByt
     for (int32_t y = 0; y < h; ++y) {
         const uint8_t* aRow = theLock.mBits + size_t(y) * size_t(theLock.mPitch);
         for (int32_t x = 0; x < w; ++x) {
-            const uint32_t p = theBytes == 2 ? reinterpret_cast<const uint16_t*>(aRow)[x]
-                                             : reinterpret_cast<const uint32_t*>(aRow)[x];
+            const uint32_t p =
+                theBytes == 2 ? reinterpret_cast<const uint16_t*>(aRow)[x] : reinterpret_cast<const uint32_t*>(aRow)[x];
             mBits[size_t(y) * mWidth + x] = 0xFF000000 | PlaceChannel(p, f.mRedMask, 23) |
                                             PlaceChannel(p, f.mGreenMask, 15) | PlaceChannel(p, f.mBlueMask, 7);
         }
@@ -159,8 +159,8 @@ void D3DTestImage::CopyFrom16(const Platform::SurfaceLock& theLock)
 
 template <class Convert>
 void D3DTestImage::FillTexture(Platform::Device3D* theDevice, Platform::TextureHandle theTexture, int32_t theX,
-                                int32_t theY, int32_t theWidth, int32_t theHeight, int32_t theBytes,
-                                Convert theConvert) const
+                               int32_t theY, int32_t theWidth, int32_t theHeight, int32_t theBytes,
+                               Convert theConvert) const
 {
     Platform::SurfaceLock aLock;
     D3DTester::CheckDXResult(theDevice->LockTexture(theTexture, &aLock), "Lock Texture");
@@ -189,7 +189,7 @@ void D3DTestImage::FillTexture4444(Platform::Device3D* theDevice, Platform::Text
                                    int32_t theY, int32_t theWidth, int32_t theHeight) const
 {
     FillTexture(theDevice, theTexture, theX, theY, theWidth, theHeight, 2,
-                 [](uint32_t c) { return uint32_t(ArgbTo4444(c)); });
+                [](uint32_t c) { return uint32_t(ArgbTo4444(c)); });
 }
 
 void D3DTestImage::DrawPiece(Platform::Device3D* theDevice, Platform::TextureHandle theTexture, int32_t theX,
@@ -203,11 +203,12 @@ void D3DTestImage::DrawPiece(Platform::Device3D* theDevice, Platform::TextureHan
     const float x0 = float(theX) - 0.5f, y0 = float(theY) - 0.5f;
     const float x1 = x0 + float(theWidth), y1 = y0 + float(theHeight);
     const float u = float(theWidth) / float(kTile), v = float(theHeight) / float(kTile);
-    const Platform::Vertex3D aQuad[4] = {
-        {x0, y0, theColor, 0, 0}, {x0, y1, theColor, 0, v}, {x1, y0, theColor, u, 0}, {x1, y1, theColor, u, v}};
+    const Platform::Vertex3D aQuad[4] = {{x0, y0, theColor, 0, 0},
+                                         {x0, y1, theColor, 0, v},
+                                         {x1, y0, theColor, u, 0},
+                                         {x1, y1, theColor, u, v}};
     D3DTester::CheckDXResult(theDevice->SetTexture(theTexture), "SetTexture theTexture");
-    D3DTester::CheckDXResult(theDevice->DrawPrimitive(Platform::Primitive3D::TriangleStrip, aQuad, 4),
-                             "DrawPrimitive");
+    D3DTester::CheckDXResult(theDevice->DrawPrimitive(Platform::Primitive3D::TriangleStrip, aQuad, 4), "DrawPrimitive");
     D3DTester::CheckDXResult(theDevice->SetTexture(0), "SetTexture NULL");
 }
 
@@ -235,8 +236,7 @@ bool IsKnownVideoCard(const char* theDescription, const std::string& theListFile
                 anEnd = aText.size();
             // Lines as a 4000-character reader sees them.
             const std::string aLine = TrimSpaces(aText.substr(aStart, std::min<size_t>(anEnd - aStart, 4000)));
-            if (!aLine.empty() && aLine.find('\0') == std::string::npos &&
-                FindNoCase(aDescription, aLine.c_str()) >= 0)
+            if (!aLine.empty() && aLine.find('\0') == std::string::npos && FindNoCase(aDescription, aLine.c_str()) >= 0)
                 return true;
             aStart = anEnd + 1;
         }
@@ -285,8 +285,8 @@ void D3DTester::CheckDXResult(Platform::SurfaceResult theResult, const char* the
 
 int64_t D3DTester::VideoMemoryMegabytes(uint64_t theCardBytes, int32_t theWidth, int32_t theHeight, int32_t theBits)
 {
-    const uint64_t aDesktop = uint64_t(std::max(theBits, 0) / 8) * uint64_t(std::max(theWidth, 0)) *
-                              uint64_t(std::max(theHeight, 0));
+    const uint64_t aDesktop =
+        uint64_t(std::max(theBits, 0) / 8) * uint64_t(std::max(theWidth, 0)) * uint64_t(std::max(theHeight, 0));
     const uint64_t aTotal = theCardBytes > UINT64_MAX - aDesktop ? UINT64_MAX : theCardBytes + aDesktop;
     return int64_t(std::min<uint64_t>(aTotal >> 20, uint64_t(INT32_MAX)));
 }
@@ -314,8 +314,8 @@ bool D3DTester::Init(Platform::Display* theDisplay)
     Cleanup();
     try {
         // 2. The cache's key; without it the cache is neither read nor written.
-        mKeyOpen = mRegistry != nullptr && !mRegKey.empty() &&
-                   mRegistry->CreateKey(mRegKey) == Platform::RegistryResult::Ok;
+        mKeyOpen =
+            mRegistry != nullptr && !mRegKey.empty() && mRegistry->CreateKey(mRegKey) == Platform::RegistryResult::Ok;
         // 3. The device.
         std::string aReason;
         Platform::Device3D* aDevice = theDisplay != nullptr ? theDisplay->GetDevice3D(&aReason) : nullptr;
@@ -333,8 +333,8 @@ bool D3DTester::Init(Platform::Display* theDisplay)
         mDesktopBits = aDesktop.mBitsPerPixel;
         // 6.-7. A driver that does not tell its memory is not judged by it.
         if (anInfo.mVideoMemoryBytes > 0) {
-            const int64_t aMegabytes = VideoMemoryMegabytes(anInfo.mVideoMemoryBytes, aDesktop.mWidth,
-                                                            aDesktop.mHeight, aDesktop.mBitsPerPixel);
+            const int64_t aMegabytes = VideoMemoryMegabytes(anInfo.mVideoMemoryBytes, aDesktop.mWidth, aDesktop.mHeight,
+                                                            aDesktop.mBitsPerPixel);
             if (aMegabytes < mMinVidMemory)
                 return Fail("Not enough video memory.");
             if (aMegabytes < mRecVidMemory)
@@ -438,7 +438,7 @@ struct D3DTester::BlendTest {
 };
 
 bool D3DTester::DrawAndReadBack(Platform::Blend3D theBlend, const char* theSourceText, const char* theDestText,
-                                 bool theModulate, const std::function<void()>& theDraw)
+                                bool theModulate, const std::function<void()>& theDraw)
 {
     try {
         CheckDXResult(mDevice->BeginScene(), "");
@@ -464,14 +464,15 @@ bool D3DTester::DrawAndReadBack(Platform::Blend3D theBlend, const char* theSourc
 bool D3DTester::RunBlendTest(const BlendTest& theTest)
 {
     // 1.-4.
-    const bool isDrawn = DrawAndReadBack(theTest.mBlend, theTest.mSourceText, theTest.mDestText, theTest.mModulate, [&] {
-        D3DTestImage anImage;
-        anImage.Create(kTile, kTile);
-        anImage.Fill(theTest.mFirst);
-        anImage.Draw(mDevice, mTextureSurface1, 0, 0, 0xFFFFFFFF, mUse4444);
-        anImage.Fill(theTest.mSecond);
-        anImage.Draw(mDevice, mTextureSurface1, 0, 0, theTest.mSecondVertex, mUse4444);
-    });
+    const bool isDrawn =
+        DrawAndReadBack(theTest.mBlend, theTest.mSourceText, theTest.mDestText, theTest.mModulate, [&] {
+            D3DTestImage anImage;
+            anImage.Create(kTile, kTile);
+            anImage.Fill(theTest.mFirst);
+            anImage.Draw(mDevice, mTextureSurface1, 0, 0, 0xFFFFFFFF, mUse4444);
+            anImage.Fill(theTest.mSecond);
+            anImage.Draw(mDevice, mTextureSurface1, 0, 0, theTest.mSecondVertex, mUse4444);
+        });
     if (!isDrawn)
         return false;
     // 5.
@@ -489,41 +490,41 @@ bool D3DTester::RunBlendTest(const BlendTest& theTest)
 bool D3DTester::TestAlphaBlend()
 {
     return RunBlendTest({Platform::Blend3D::Normal, "D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA",
-                          "D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA", false, 0xFF0000FF, 0x80FF0000, 0xFFFFFFFF,
-                          0x7F007F, "Alpha blend Not Supported", "Alpha blend test not uniform."});
+                         "D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA", false, 0xFF0000FF, 0x80FF0000, 0xFFFFFFFF,
+                         0x7F007F, "Alpha blend Not Supported", "Alpha blend test not uniform."});
 }
 
 bool D3DTester::TestAdditiveBlend()
 {
     return RunBlendTest({Platform::Blend3D::AddOne, "D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE",
-                          "D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE", false, 0xFF404040, 0xFF404040, 0xFFFFFFFF, 0x808080,
-                          "Additive blend not supported.", "Additive blend test not uniform."});
+                         "D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE", false, 0xFF404040, 0xFF404040, 0xFFFFFFFF, 0x808080,
+                         "Additive blend not supported.", "Additive blend test not uniform."});
 }
 
 bool D3DTester::TestAlphaAddBlend()
 {
     return RunBlendTest({Platform::Blend3D::Additive, "D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA",
-                          "D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE", false, 0xFF404040, 0x80808080, 0xFFFFFFFF, 0x808080,
-                          "AlphaAdd blend not supported.", "AlphaAdd blend test not uniform."});
+                         "D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE", false, 0xFF404040, 0x80808080, 0xFFFFFFFF, 0x808080,
+                         "AlphaAdd blend not supported.", "AlphaAdd blend test not uniform."});
 }
 
 bool D3DTester::TestAlphaModulate()
 {
     return RunBlendTest({Platform::Blend3D::Normal, "D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA",
-                          "D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA", true, 0xFF0000FF, 0xFFFF0000, 0x80FFFFFF,
-                          0x7F007F, "AlphaModulated blend not supported.", "AlphaModulated blend test not uniform."});
+                         "D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA", true, 0xFF0000FF, 0xFFFF0000, 0x80FFFFFF,
+                         0x7F007F, "AlphaModulated blend not supported.", "AlphaModulated blend test not uniform."});
 }
 
 bool D3DTester::TestClipping()
 {
     const bool isDrawn = DrawAndReadBack(Platform::Blend3D::Normal, "D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA",
-                                          "D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA", false, [&] {
-                                              D3DTestImage anImage;
-                                              anImage.Create(kTile, kTile);
-                                              anImage.FillStripes();
-                                              // Hanging over the target's top-left corner.
-                                              anImage.Draw(mDevice, mTextureSurface1, -2, -2, 0xFFFFFFFF, mUse4444);
-                                          });
+                                         "D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA", false, [&] {
+                                             D3DTestImage anImage;
+                                             anImage.Create(kTile, kTile);
+                                             anImage.FillStripes();
+                                             // Hanging over the target's top-left corner.
+                                             anImage.Draw(mDevice, mTextureSurface1, -2, -2, 0xFFFFFFFF, mUse4444);
+                                         });
     if (!isDrawn)
         return false;
     if (mTestImage.CountStripeErrors(62, 62, 0, 0) > 0)
@@ -540,9 +541,9 @@ void D3DTester::CopyPrimaryToTestImage()
     if (mDesktopBits != 16 && mDesktopBits != 32)
         throw TestException("Invalid Color Depth");
     std::vector<uint32_t> aPixels(size_t(kTargetSize) * kTargetSize);
-    CheckDXResult(mDevice->ReadTarget(Platform::PixelRect{0, 0, kTargetSize, kTargetSize}, aPixels.data(),
-                                      kTargetSize * 4),
-                  "CopyPrimary Lock");
+    CheckDXResult(
+        mDevice->ReadTarget(Platform::PixelRect{0, 0, kTargetSize, kTargetSize}, aPixels.data(), kTargetSize * 4),
+        "CopyPrimary Lock");
     Platform::SurfaceLock aLock;
     aLock.mBits = reinterpret_cast<uint8_t*>(aPixels.data());
     aLock.mPitch = kTargetSize * 4;

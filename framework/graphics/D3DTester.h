@@ -22,7 +22,7 @@ class GraphicsHost;
 // A small ARGB pixel buffer: what the test draws from and what it reads back.
 class D3DTestImage {
 public:
-    uint32_t* mBits = nullptr;   // owned
+    uint32_t* mBits = nullptr; // owned
     int32_t mWidth = 0;
     int32_t mHeight = 0;
 
@@ -63,7 +63,7 @@ public:
 private:
     template <class Convert>
     void FillTexture(Platform::Device3D* theDevice, Platform::TextureHandle theTexture, int32_t theX, int32_t theY,
-                      int32_t theWidth, int32_t theHeight, int32_t theBytes, Convert theConvert) const;
+                     int32_t theWidth, int32_t theHeight, int32_t theBytes, Convert theConvert) const;
     void CopyFrom(const Platform::SurfaceLock& theLock, int32_t theBytes);
 };
 
@@ -77,32 +77,32 @@ public:
     // The failure of a step; its text becomes the failure reason.
     class TestException : public std::exception {
     public:
-        explicit TestException(std::string theText) : mText(std::move(theText)) {}
+        explicit TestException(std::string theText) : mText(std::move(theText)) { }
         const char* what() const noexcept override { return mText.c_str(); }
 
     private:
         std::string mText;
     };
 
-    GraphicsHost* mApp = nullptr;                        // demo sync and playback; may be null
-    Platform::Device3D* mDevice = nullptr;           // the display's device, during TestD3D only
-    Platform::TextureHandle mTextureSurface1 = 0;    // 64 x 64 textures; the tests draw through the first
+    GraphicsHost* mApp = nullptr;                 // demo sync and playback; may be null
+    Platform::Device3D* mDevice = nullptr;        // the display's device, during TestD3D only
+    Platform::TextureHandle mTextureSurface1 = 0; // 64 x 64 textures; the tests draw through the first
     Platform::TextureHandle mTextureSurface2 = 0;
-    bool mHasTarget = false;                         // the device holds the 100 x 100 target
-    Platform::RegistryStore* mRegistry = nullptr;    // the settings store of the cache; null: no cache
-    std::string mRegKey;                             // the cache's key path ("SOFTWARE\\...\\Test3D")
+    bool mHasTarget = false;                      // the device holds the 100 x 100 target
+    Platform::RegistryStore* mRegistry = nullptr; // the settings store of the cache; null: no cache
+    std::string mRegKey;                          // the cache's key path ("SOFTWARE\\...\\Test3D")
     bool mKeyOpen = false;
-    uint8_t mDisplayGUID[16] = {};                   // the card's identity: MD5 of its description
-    std::string mDescription;                        // the card's description
-    D3DTestImage mTestImage;                         // the target read back after each test
-    std::string mFailureReason;                      // non-empty: 3D must not be used
-    std::string mWarning;                            // non-empty: 3D works but is not recommended
-    int32_t mMinVidMemory = 0;                       // MB below which 3D fails
-    int32_t mRecVidMemory = 0;                       // MB below which 3D gets a warning
+    uint8_t mDisplayGUID[16] = {}; // the card's identity: MD5 of its description
+    std::string mDescription;      // the card's description
+    D3DTestImage mTestImage;       // the target read back after each test
+    std::string mFailureReason;    // non-empty: 3D must not be used
+    std::string mWarning;          // non-empty: 3D works but is not recommended
+    int32_t mMinVidMemory = 0;     // MB below which 3D fails
+    int32_t mRecVidMemory = 0;     // MB below which 3D gets a warning
     bool mNeedWriteResults = false;
-    bool mResultsChanged = false;                    // no valid cached result: these are new
-    bool mUse4444 = false;                           // the test textures are 4-4-4-4
-    std::string mVideoCardList = "vhw.dat";          // the known-card list read by the name check
+    bool mResultsChanged = false;           // no valid cached result: these are new
+    bool mUse4444 = false;                  // the test textures are 4-4-4-4
+    std::string mVideoCardList = "vhw.dat"; // the known-card list read by the name check
 
     D3DTester() = default;
     D3DTester(const D3DTester&) = delete;
@@ -139,7 +139,7 @@ private:
     // One drawing test's scene: cleared to black, the blend set, theDraw, then the target read
     // back into mTestImage. False (the failure reason set) when a step fails.
     bool DrawAndReadBack(Platform::Blend3D theBlend, const char* theSourceText, const char* theDestText,
-                          bool theModulate, const std::function<void()>& theDraw);
+                         bool theModulate, const std::function<void()>& theDraw);
     int32_t mDesktopBits = 32;
 };
 

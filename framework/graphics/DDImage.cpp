@@ -329,8 +329,8 @@ uint32_t* DDImage::GetBits()
         const uint8_t* aRow = mLockDesc.mBits + size_t(y) * size_t(mLockDesc.mPitch);
         uint32_t* aTo = aBits + size_t(y) * size_t(mWidth);
         for (int32_t x = 0; x < mWidth; ++x) {
-            const uint32_t v = aDepth == 16 ? reinterpret_cast<const uint16_t*>(aRow)[x]
-                                            : reinterpret_cast<const uint32_t*>(aRow)[x];
+            const uint32_t v =
+                aDepth == 16 ? reinterpret_cast<const uint16_t*>(aRow)[x] : reinterpret_cast<const uint32_t*>(aRow)[x];
             // Colour-keyed pixels were the image's transparent ones: they come back transparent.
             aTo[x] = (aKeyed && (v & aFormat.AllMasks()) == aKey) ? 0 : aFormat.ToArgb(v);
         }
@@ -482,7 +482,7 @@ void DDImage::BltRotated(Image* theImage, float theX, float theY, const Rect& th
     if (aSource != nullptr) {
         aSource->UpdateTransparencyFlags();
         DrawSurfaceRotated(aSource, theX, theY, theSrcRect, aDest, theTint, theDrawMode, theAngle, theCenterX,
-                        theCenterY);
+                           theCenterY);
     }
     AfterSurfaceDraw();
 }
@@ -539,8 +539,7 @@ void DDImage::StretchBlt(Image* theImage, const Rect& theDestRect, const Rect& t
 }
 
 void DDImage::StretchBltMirror(Image* theImage, const Rect& theDestRect, const Rect& theSrcRect,
-                               const Rect& theClipRect, const Color& theTint, int32_t theDrawMode,
-                               bool theFastStretch)
+                               const Rect& theClipRect, const Color& theTint, int32_t theDrawMode, bool theFastStretch)
 {
     CriticalSectionGuard aDisplayLock(DisplayLock());
     if (IsScreen3D()) {
@@ -574,7 +573,7 @@ void DDImage::BltMirror(Image* theImage, int32_t theX, int32_t theY, const Rect&
 }
 
 void DDImage::SurfaceStretch(Image* theImage, const Rect& theDest, const FRect& theSrc, const Color& theTint,
-                              int32_t theDrawMode, bool theMirror)
+                             int32_t theDrawMode, bool theMirror)
 {
     MemoryImage* aSource = dynamic_cast<MemoryImage*>(theImage);
     if (aSource == nullptr || mVideoMemory) {
@@ -636,13 +635,13 @@ namespace {
 // pixels it changed go back through the renderer as one opaque patch. Only the thread drawing the
 // screen gets here; the state is the thread's own, as other threads write text on other images.
 struct ScreenText {
-    std::vector<uint32_t> mFrame;    // what the text is drawn onto
-    std::vector<uint32_t> mBefore;   // the frame as it was
+    std::vector<uint32_t> mFrame;  // what the text is drawn onto
+    std::vector<uint32_t> mBefore; // the frame as it was
     int32_t mWidth = 0;
     int32_t mHeight = 0;
 };
 thread_local ScreenText tScreenText;
-const NativeDisplay kArgbFormat;   // 32-bit 8-8-8, the read-back frame's own
+const NativeDisplay kArgbFormat; // 32-bit 8-8-8, the read-back frame's own
 
 bool BeginScreenText(DDImage* theImage, SysFontTarget* theTarget)
 {
@@ -729,7 +728,7 @@ void DDImageTextAccess::EndText(Image* theImage)
         return;
     }
     anImage->UnlockSurface();
-    ++anImage->mBitsChangedCount;   // for a texture made from the old pixels
+    ++anImage->mBitsChangedCount; // for a texture made from the old pixels
     // The surface now holds the only current copy of the pixels.
     if (anImage->mSurface != nullptr && !anImage->mSurface->IsLost())
         anImage->FreeMemoryPixels();

@@ -29,15 +29,15 @@ class DDInterface;
 // cursor thread waits at most one operation.
 class DDImage : public MemoryImage {
 public:
-    DDInterface* mDDInterface;                 // the display that made the image; not owned
+    DDInterface* mDDInterface;                   // the display that made the image; not owned
     std::shared_ptr<Platform::Surface> mSurface; // the image holds one reference
-    bool mVideoMemory = false;     // the surface is the display's video-memory frame: never locked for
-                                   // software drawing, never read back
-    bool mWantVideoMemory = false; // create the surface in video memory (lost with the screen)
-    bool mHadSurface = false;      // a surface was generated once; the display regenerates it after a reset
-    bool mSurfaceOnly = false;     // converted to surface-only form; repeated after a reset
-    bool mWantPalette = false;     // converted to palette form; repeated after a reset when 3D is on
-    int32_t mLockCount = 0;        // nesting depth of LockSurface
+    bool mVideoMemory = false;                   // the surface is the display's video-memory frame: never locked for
+                                                 // software drawing, never read back
+    bool mWantVideoMemory = false;               // create the surface in video memory (lost with the screen)
+    bool mHadSurface = false;        // a surface was generated once; the display regenerates it after a reset
+    bool mSurfaceOnly = false;       // converted to surface-only form; repeated after a reset
+    bool mWantPalette = false;       // converted to palette form; repeated after a reset when 3D is on
+    int32_t mLockCount = 0;          // nesting depth of LockSurface
     Platform::SurfaceLock mLockDesc; // filled by the outermost lock: pixels, pitch, size, format
 
     // Registers the image with the display (under its lock) and, through MemoryImage, with the
@@ -66,9 +66,8 @@ public:
                     const Color& theTint, int32_t theDrawMode, bool theFastStretch) override;
     void BltMirror(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect, const Color& theTint,
                    int32_t theDrawMode) override;
-    void StretchBltMirror(Image* theImage, const Rect& theDestRect, const Rect& theSrcRect,
-                          const Rect& theClipRect, const Color& theTint, int32_t theDrawMode,
-                          bool theFastStretch) override;
+    void StretchBltMirror(Image* theImage, const Rect& theDestRect, const Rect& theSrcRect, const Rect& theClipRect,
+                          const Color& theTint, int32_t theDrawMode, bool theFastStretch) override;
 
     // MemoryImage's, then the surface is released (made again from the pixels when next needed).
     void NotifyBitsChanged() override;
@@ -139,15 +138,15 @@ private:
                       const Platform::PixelRect& theFromRect, bool theColorKeyed);
     // The rotated loops onto the locked surface, one per source form, draw mode with its tint case
     // and depth; theDest is the clipped destination rectangle of GetRotatedDestRect.
-    void DrawSurfaceRotated(MemoryImage* theSource, float theX, float theY, const Rect& theSrcRect, const FRect& theDest,
-                         const Color& theTint, int32_t theDrawMode, double theAngle, int32_t theCenterX,
-                         int32_t theCenterY);
+    void DrawSurfaceRotated(MemoryImage* theSource, float theX, float theY, const Rect& theSrcRect,
+                            const FRect& theDest, const Color& theTint, int32_t theDrawMode, double theAngle,
+                            int32_t theCenterX, int32_t theCenterY);
     void SurfaceStretch(Image* theImage, const Rect& theDest, const FRect& theSrc, const Color& theTint,
-                         int32_t theDrawMode, bool theMirror);
+                        int32_t theDrawMode, bool theMirror);
     // The run-length blend (normal) or the saturated add (additive) of a source rectangle, the
     // destination walked left to right or, mirrored, right to left.
     void RunBlt(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect, const Color& theTint,
-                 bool theAdditive, bool theMirror);
+                bool theAdditive, bool theMirror);
 };
 
 // How system fonts reach a surface image's pixels: BeginText generates the image's surface when

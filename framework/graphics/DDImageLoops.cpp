@@ -1,8 +1,8 @@
 // The locked-surface pixel loops of surface images: fills, blits, lines, mirrored and rotated
 // blits in 16- or 32-bit surfaces of any channel layout the display reports.
 #include <algorithm>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -82,7 +82,8 @@ void ForEachFillRow(const Platform::SurfaceLock& theLock, int32_t theDepth, cons
 
 // theCount source words of row y from column x on: straight from the source's words, or through
 // a palette source's indices into theBuffer.
-const uint32_t* SourceRow(const SourcePixels& p, int32_t x, int32_t y, int32_t theCount, std::vector<uint32_t>* theBuffer)
+const uint32_t* SourceRow(const SourcePixels& p, int32_t x, int32_t y, int32_t theCount,
+                          std::vector<uint32_t>* theBuffer)
 {
     if (p.mIndices == nullptr)
         return p.mNative + size_t(y) * size_t(p.mWidth) + size_t(x);
@@ -122,7 +123,8 @@ void DDImage::FillRectNormal(const Rect& theRect, const Color& theColor)
         } else if (aLayout != FastSurface::Layout::None) {
             uint32_t aPart[3];
             for (int i = 0; i < 3; ++i)
-                aPart[i] = uint32_t((((uint64_t(((c[i] * a + 128) >> 8) + 1) * f.mMask[i]) >> 8) & f.mMask[i]) >> f.mShift[i]);
+                aPart[i] =
+                    uint32_t((((uint64_t(((c[i] * a + 128) >> 8) + 1) * f.mMask[i]) >> 8) & f.mMask[i]) >> f.mShift[i]);
             ForEachFillRow(mLockDesc, f.mDepth, r,
                            [&](void* theRow, int32_t n) { FastSurface::FillBlendRow(aLayout, theRow, n, a, aPart); });
         } else {
@@ -175,7 +177,8 @@ void DDImage::FillRectAdditive(const Rect& theRect, const Color& theColor)
 namespace {
 
 // Bresenham from a sub-pixel start; thePlot(x, y) for every pixel, in order.
-template <typename Plot> void WalkLine(double x1, double y1, double x2, double y2, Plot thePlot)
+template <typename Plot>
+void WalkLine(double x1, double y1, double x2, double y2, Plot thePlot)
 {
     const double aMinX = std::min(x1, x2), aMaxX = std::max(x1, x2);
     const double aMinY = std::min(y1, y2), aMaxY = std::max(y1, y2);
@@ -295,7 +298,8 @@ void DDImage::BltNormal(Image* theImage, int32_t theX, int32_t theY, const Rect&
             const Platform::PixelRect aRect{theSrcRect.mX, theSrcRect.mY, theSrcRect.mX + theSrcRect.mWidth,
                                             theSrcRect.mY + theSrcRect.mHeight};
             uint32_t aKey = 0;
-            const bool aKeyed = aSource->mHasTransparentPixels && aFrom->GetColorKey(&aKey) == Platform::SurfaceResult::Ok;
+            const bool aKeyed =
+                aSource->mHasTransparentPixels && aFrom->GetColorKey(&aKey) == Platform::SurfaceResult::Ok;
             PlatformCopy(*aTarget, aTo, *aFrom, aRect, aKeyed);
             return;
         }
@@ -376,8 +380,7 @@ void DDImage::BltAdditive(Image* theImage, int32_t theX, int32_t theY, const Rec
     RunBlt(theImage, theX, theY, theSrcRect, theTint, true, false);
 }
 
-void DDImage::BltMirrorNormal(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect,
-                              const Color& theTint)
+void DDImage::BltMirrorNormal(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect, const Color& theTint)
 {
     RunBlt(theImage, theX, theY, theSrcRect, theTint, false, true);
 }
@@ -389,7 +392,7 @@ void DDImage::BltMirrorAdditive(Image* theImage, int32_t theX, int32_t theY, con
 }
 
 void DDImage::RunBlt(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect, const Color& theTint,
-                      bool theAdditive, bool theMirror)
+                     bool theAdditive, bool theMirror)
 {
     MemoryImage* aSource = dynamic_cast<MemoryImage*>(theImage);
     if (aSource == nullptr || mVideoMemory)
@@ -495,9 +498,11 @@ inline uint64_t KeptPart(uint32_t theDest, uint32_t theMask, uint32_t theCoverag
 // Normal mode without a tint. 32-bit surfaces read the plain fraction against the complement
 // 0xFFFF, 16-bit ones the odd fraction against 0x10000; both keep every product in 32 bits. The
 // colour sums are premultiplied by coverage, so their top b bits are the source's part.
-template <bool kPlainFraction> struct SurfaceRotatedNormal {
+template <bool kPlainFraction>
+struct SurfaceRotatedNormal {
     const SurfaceFormat& f;
-    template <class Pixel> void operator()(Pixel& theDest, const uint32_t theQuad[4], uint32_t u, uint32_t v) const
+    template <class Pixel>
+    void operator()(Pixel& theDest, const uint32_t theQuad[4], uint32_t u, uint32_t v) const
     {
         if (AllTransparent(theQuad))
             return; // coverage 0 keeps the pixel as it is
@@ -518,7 +523,8 @@ struct SurfaceRotatedTinted {
     const SurfaceFormat& f;
     uint32_t mAlpha;
     uint32_t mFactor[3]; // tint channel + 1
-    template <class Pixel> void operator()(Pixel& theDest, const uint32_t theQuad[4], uint32_t u, uint32_t v) const
+    template <class Pixel>
+    void operator()(Pixel& theDest, const uint32_t theQuad[4], uint32_t u, uint32_t v) const
     {
         if (AllTransparent(theQuad))
             return;
@@ -529,7 +535,8 @@ struct SurfaceRotatedTinted {
         aSource[2] = (uint64_t(s.mB >> 8) * mFactor[2]) >> (16 - f.mBits[2]);
         uint32_t aPixel = 0;
         for (int c = 0; c < 3; ++c)
-            aPixel |= SurfaceFormat::Hold((aSource[c] << f.mShift[c]) + KeptPart(theDest, f.mMask[c], s.mA), f.mMask[c]);
+            aPixel |=
+                SurfaceFormat::Hold((aSource[c] << f.mShift[c]) + KeptPart(theDest, f.mMask[c], s.mA), f.mMask[c]);
         theDest = static_cast<Pixel>(aPixel);
     }
 };
@@ -539,7 +546,8 @@ struct SurfaceRotatedTinted {
 struct SurfaceRotatedAdditive {
     const SurfaceFormat& f;
     const Tint& mTint;
-    template <class Pixel> void operator()(Pixel& theDest, const uint32_t theQuad[4], uint32_t u, uint32_t v) const
+    template <class Pixel>
+    void operator()(Pixel& theDest, const uint32_t theQuad[4], uint32_t u, uint32_t v) const
     {
         if (AllTransparent(theQuad))
             return;
@@ -567,9 +575,10 @@ void DrawRotatedAtDepth(const SurfaceFormat& f, const Platform::SurfaceLock& the
     if (theDrawMode == DRAW_NORMAL && IsWhite(theTint)) {
         Rotated::DrawFrom(g, theSource, theSrcRect, aRowAt, SurfaceRotatedNormal<sizeof(Pixel) == 4>{f});
     } else if (theDrawMode == DRAW_NORMAL) {
-        const SurfaceRotatedTinted anOp{f, Channel(theTint.mAlpha),
-                                        {Channel(theTint.mRed) + 1, Channel(theTint.mGreen) + 1,
-                                         Channel(theTint.mBlue) + 1}};
+        const SurfaceRotatedTinted anOp{
+            f,
+            Channel(theTint.mAlpha),
+            {Channel(theTint.mRed) + 1, Channel(theTint.mGreen) + 1, Channel(theTint.mBlue) + 1}};
         Rotated::DrawFrom(g, theSource, theSrcRect, aRowAt, anOp);
     } else {
         const Tint aTint(theTint);
@@ -580,8 +589,8 @@ void DrawRotatedAtDepth(const SurfaceFormat& f, const Platform::SurfaceLock& the
 } // namespace
 
 void DDImage::DrawSurfaceRotated(MemoryImage* theSource, float theX, float theY, const Rect& theSrcRect,
-                              const FRect& theDest, const Color& theTint, int32_t theDrawMode, double theAngle,
-                              int32_t theCenterX, int32_t theCenterY)
+                                 const FRect& theDest, const Color& theTint, int32_t theDrawMode, double theAngle,
+                                 int32_t theCenterX, int32_t theCenterY)
 {
     if (!Rotated::IsReadableSource(theSrcRect, *theSource) || !LockSurface())
         return;

@@ -3,11 +3,11 @@
 
 #include <cstdio>
 
-#include "framework/graphics/GraphicsHost.h"
 #include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/D3DTester.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/GraphicsHost.h"
 #include "framework/graphics/SysFont.h"
 #include "framework/graphics/TextureData.h"
 #include "platform/DebugOutput.h"
@@ -38,8 +38,13 @@ constexpr ResultName kResultNames[] = {
 };
 
 const char* const kInitResultNames[] = {
-    "RESULT_OK", "RESULT_FAIL", "RESULT_DD_CREATE_FAIL", "RESULT_SURFACE_FAIL",
-    "RESULT_EXCLUSIVE_FAIL", "RESULT_DISPCHANGE_FAIL", "RESULT_INVALID_COLORDEPTH",
+    "RESULT_OK",
+    "RESULT_FAIL",
+    "RESULT_DD_CREATE_FAIL",
+    "RESULT_SURFACE_FAIL",
+    "RESULT_EXCLUSIVE_FAIL",
+    "RESULT_DISPCHANGE_FAIL",
+    "RESULT_INVALID_COLORDEPTH",
 };
 
 Platform::PixelRect ToPixelRect(const Rect& theRect)
@@ -188,7 +193,7 @@ int32_t DDInterface::CreateSurface(int32_t theWidth, int32_t theHeight, Platform
     *theSurface = mDD->CreateSurface(theWidth, theHeight, theMemory, &aFormat, &aResult);
     if (*theSurface == nullptr)
         return DisplayResultCode(aResult == Platform::SurfaceResult::Ok ? Platform::SurfaceResult::OutOfMemory
-                                                                         : aResult);
+                                                                        : aResult);
     return 0;
 }
 
@@ -240,9 +245,9 @@ bool DDInterface::Run3DTest(Platform::Display* theDisplay)
     mIs3D = Decide3D(aSettings.mAutoEnable, !mD3DTester->mFailureReason.empty(), !mD3DTester->mWarning.empty(),
                      mD3DTester->mResultsChanged, mIs3D);
     if (!mD3DTester->mFailureReason.empty() || !mD3DTester->mWarning.empty())
-        Platform::DebugOutput("3D test: " + (mD3DTester->mFailureReason.empty() ? mD3DTester->mWarning
-                                                                                 : mD3DTester->mFailureReason) +
-                              "\r\n");
+        Platform::DebugOutput(
+            "3D test: " + (mD3DTester->mFailureReason.empty() ? mD3DTester->mWarning : mD3DTester->mFailureReason) +
+            "\r\n");
     return true;
 }
 
@@ -358,7 +363,8 @@ int32_t DDInterface::Init(Platform::Display* theDisplay, bool theIsWindowed, int
             anImage->FreeNativeCaches();
     }
 
-    const char* aDrawStep = theIsWindowed ? "CreateSurface Windowed DrawSurface" : "CreateSurface FullScreen DrawSurface";
+    const char* aDrawStep =
+        theIsWindowed ? "CreateSurface Windowed DrawSurface" : "CreateSurface FullScreen DrawSurface";
     if (SurfaceStepFailed(aDrawStep, mWidth, mHeight, &mDrawSurface))
         return RESULT_SURFACE_FAIL;
     // There is no clipper: the primary is the frame, so nothing can overlap it. The step stays so
@@ -532,7 +538,7 @@ void DDInterface::PlaceCursorArea(int32_t theX, int32_t theY, bool, Rect* theTar
 }
 
 bool DDInterface::CursorBlt(Platform::Surface* theDest, const Rect& theDestRect, Platform::Surface* theSource,
-                             const Rect& theSourceRect)
+                            const Rect& theSourceRect)
 {
     if (theDest == nullptr || theSource == nullptr)
         return false;
@@ -575,7 +581,7 @@ void DDInterface::DrawCursorTo(Platform::Surface* theTarget, bool theAddOrigin)
     const int32_t aHeight = mCursorImage->mHeight;
     if (mDrawSurface != nullptr && theTarget == mDrawSurface.get() && !mIs3D) {
         DrawCursorImage(mScreenImage, mCursorX + (mCursorWidth - aWidth) / 2 - mCursorWidth / 2,
-                         mCursorY + (mCursorHeight - aHeight) / 2 - mCursorHeight / 2);
+                        mCursorY + (mCursorHeight - aHeight) / 2 - mCursorHeight / 2);
         return;
     }
     CursorBlt(mNewCursorArea.get(), aSave, mOldCursorArea.get(), aSave);
@@ -615,7 +621,8 @@ void DDInterface::MoveCursorTo(Platform::Surface* theTarget, bool theAddOrigin, 
     const int32_t aHeight = mCursorImage->mHeight;
     const int32_t dx = theX - mCursorX;
     const int32_t dy = theY - mCursorY;
-    const Rect anOverlap = Rect(dx, dy, mCursorWidth, mCursorHeight).Intersection(Rect(0, 0, mCursorWidth, mCursorHeight));
+    const Rect anOverlap =
+        Rect(dx, dy, mCursorWidth, mCursorHeight).Intersection(Rect(0, 0, mCursorWidth, mCursorHeight));
     if (anOverlap.mWidth > 0 && anOverlap.mHeight > 0) {
         const Rect aMoved(anOverlap.mX - dx, anOverlap.mY - dy, anOverlap.mWidth, anOverlap.mHeight);
         // The new background takes the true background where the old cursor covered it, and the

@@ -52,17 +52,17 @@ std::string DirectXErrorName(int32_t theResult);
 // other way round. mIs3D and mInitialized are read by drawing code without the lock.
 class DDInterface : public NativeDisplay {
 public:
-    GraphicsHost* mApp;                       // not owned; may be null (tests)
-    D3DInterface* mD3DInterface = nullptr; // the 3D renderer; owned, for the display's whole life
-    D3DTester* mD3DTester = nullptr;       // the capability test with its results; owned, made once
-    std::atomic<bool> mIs3D{false};      // draw through the 3D renderer
-    CriticalSection mCritSect;           // the display lock
-    Platform::Display* mDD = nullptr;    // the platform display given to the last Init; not owned
+    GraphicsHost* mApp;                                   // not owned; may be null (tests)
+    D3DInterface* mD3DInterface = nullptr;                // the 3D renderer; owned, for the display's whole life
+    D3DTester* mD3DTester = nullptr;                      // the capability test with its results; owned, made once
+    std::atomic<bool> mIs3D{false};                       // draw through the 3D renderer
+    CriticalSection mCritSect;                            // the display lock
+    Platform::Display* mDD = nullptr;                     // the platform display given to the last Init; not owned
     std::shared_ptr<Platform::Surface> mPrimarySurface;   // the shown frame
     std::shared_ptr<Platform::Surface> mSecondarySurface; // full screen: back buffer; windowed: a
                                                           // video-memory frame (video-only drawing)
     std::shared_ptr<Platform::Surface> mDrawSurface;      // system memory; every frame is drawn here
-    int32_t mWidth = 0;                  // game area size, from the last Init
+    int32_t mWidth = 0;                                   // game area size, from the last Init
     int32_t mHeight = 0;
     int32_t mFullscreenBits = 0;         // depth asked for in full screen (16 or 32)
     uint32_t mRefreshRate = 60;          // Hz, at least 60
@@ -74,21 +74,21 @@ public:
     std::vector<int32_t> mBlueAddTable;
     std::atomic<bool> mInitialized{false}; // the last Init completed; Redraw does nothing until then
     bool mIsWindowed = false;
-    DDImage* mScreenImage = nullptr;     // owned; wraps the draw surface. Fetch again after Init.
-    std::set<DDImage*> mDDImageSet;      // every live surface image (not owned), under the lock
+    DDImage* mScreenImage = nullptr; // owned; wraps the draw surface. Fetch again after Init.
+    std::set<DDImage*> mDDImageSet;  // every live surface image (not owned), under the lock
     bool mVideoOnlyDraw = false;
-    int32_t mInitCount = 0;              // successful Init calls
-    int32_t mCursorWidth = 64;           // size of the cursor's save areas
+    int32_t mInitCount = 0;    // successful Init calls
+    int32_t mCursorWidth = 64; // size of the cursor's save areas
     int32_t mCursorHeight = 64;
-    int32_t mCursorX = 0;                // cursor position (centre of its area) in frame pixels
+    int32_t mCursorX = 0; // cursor position (centre of its area) in frame pixels
     int32_t mCursorY = 0;
-    Image* mCursorImage = nullptr;       // not owned; null: no software cursor
-    bool mCursorDrawn = false;           // the cursor is on the primary, its background in mOldCursorArea
+    Image* mCursorImage = nullptr;                     // not owned; null: no software cursor
+    bool mCursorDrawn = false;                         // the cursor is on the primary, its background in mOldCursorArea
     std::shared_ptr<Platform::Surface> mOldCursorArea; // what lies under the drawn cursor
     std::shared_ptr<Platform::Surface> mNewCursorArea; // work area for a move
-    DDImage* mOldCursorAreaImage = nullptr; // owned images over the two areas
+    DDImage* mOldCursorAreaImage = nullptr;            // owned images over the two areas
     DDImage* mNewCursorAreaImage = nullptr;
-    std::string mErrorString;            // "step: NAME" of the last failed step; never cleared
+    std::string mErrorString; // "step: NAME" of the last failed step; never cleared
     // Every surface blit and image draw of the cursor operations adds one (for the cursor's cost).
     uint64_t mCursorBltCount = 0;
     uint64_t mCursorDrawCount = 0;
@@ -164,7 +164,7 @@ private:
     // Writes a rectangle of the 3D frame (ARGB) into the draw surface; false when it cannot be locked.
     bool PutFrame(const Rect& theRect, const std::vector<uint32_t>& theArgb);
     bool CursorBlt(Platform::Surface* theDest, const Rect& theDestRect, Platform::Surface* theSource,
-                    const Rect& theSourceRect);
+                   const Rect& theSourceRect);
     void DrawCursorImage(DDImage* theImage, int32_t theX, int32_t theY);
 
     std::string mFailStep;

@@ -25,7 +25,7 @@ public:
     std::string mString;
 
     SingleDataElement() = default;
-    explicit SingleDataElement(const std::string& theString) : mString(theString) {}
+    explicit SingleDataElement(const std::string& theString) : mString(theString) { }
     DataElement* Duplicate() override;
 };
 

@@ -5,13 +5,34 @@ namespace Quib {
 
 Font::~Font() = default;
 
-int32_t Font::GetAscent() { return mAscent; }
-int32_t Font::GetAscentPadding() { return mAscentPadding; }
-int32_t Font::GetDescent() { return mHeight - mAscent; }
-int32_t Font::GetHeight() { return mHeight; }
-int32_t Font::GetLineSpacingOffset() { return mLineSpacingOffset; }
-int32_t Font::GetLineSpacing() { return mHeight + mLineSpacingOffset; }
-int32_t Font::StringWidth(const std::string&) { return 0; }
+int32_t Font::GetAscent()
+{
+    return mAscent;
+}
+int32_t Font::GetAscentPadding()
+{
+    return mAscentPadding;
+}
+int32_t Font::GetDescent()
+{
+    return mHeight - mAscent;
+}
+int32_t Font::GetHeight()
+{
+    return mHeight;
+}
+int32_t Font::GetLineSpacingOffset()
+{
+    return mLineSpacingOffset;
+}
+int32_t Font::GetLineSpacing()
+{
+    return mHeight + mLineSpacingOffset;
+}
+int32_t Font::StringWidth(const std::string&)
+{
+    return 0;
+}
 
 int32_t Font::CharWidth(char theChar)
 {
@@ -25,6 +46,6 @@ int32_t Font::CharWidthKern(char theChar, char)
     return CharWidth(theChar);
 }
 
-void Font::DrawString(Graphics*, int32_t, int32_t, const std::string&, const Color&, const Rect&) {}
+void Font::DrawString(Graphics*, int32_t, int32_t, const std::string&, const Color&, const Rect&) { }
 
 } // namespace Quib

@@ -25,10 +25,10 @@ public:
 
     virtual int32_t GetAscent();
     virtual int32_t GetAscentPadding();
-    virtual int32_t GetDescent();           // mHeight - mAscent
+    virtual int32_t GetDescent(); // mHeight - mAscent
     virtual int32_t GetHeight();
     virtual int32_t GetLineSpacingOffset();
-    virtual int32_t GetLineSpacing();       // mHeight + mLineSpacingOffset
+    virtual int32_t GetLineSpacing();                          // mHeight + mLineSpacingOffset
     virtual int32_t StringWidth(const std::string& theString); // base: 0
     // Width of the one-character string; character 0 gives the width of "".
     virtual int32_t CharWidth(char theChar);

@@ -35,7 +35,7 @@ bool ParseAll(const std::vector<std::string>& theStrings, bool (*theParse)(std::
 // hundred values; the limits keep a broken or hostile file from exhausting the stack or memory
 // (a chain of definitions that each hold two copies of the one before doubles with every line).
 constexpr int32_t kMaxListDepth = 64;
-constexpr size_t kMaxDefinedElements = 1 << 16;  // all definitions together
+constexpr size_t kMaxDefinedElements = 1 << 16;      // all definitions together
 constexpr size_t kMaxDereferencedElements = 1 << 17; // one dereferenced argument
 
 const char* const kInvalidParamType = "Invalid Paramater Type";
@@ -81,8 +81,8 @@ int32_t ChannelFromDouble(double theValue)
 
 int32_t ClampToInt32(int64_t theValue)
 {
-    return static_cast<int32_t>(std::clamp<int64_t>(theValue, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(theValue, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 // A single integer argument: its written text through ParseInt, neither dereferenced nor unquoted.
@@ -843,7 +843,7 @@ bool FontData::Tokenize(const std::string& theText, ListDataElement* theOut, boo
 }
 
 bool FontData::TokenizeFrom(const std::string& theText, ListDataElement* theOut, bool theIsList, int32_t* thePos,
-                         int32_t theDepth)
+                            int32_t theDepth)
 {
     int32_t& aPos = *thePos;
     const int32_t aSize = static_cast<int32_t>(std::min<size_t>(theText.size(), std::numeric_limits<int32_t>::max()));

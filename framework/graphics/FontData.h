@@ -27,15 +27,15 @@ class FontData {
 public:
     bool mInitialized = false;
     int32_t mRefCount = 0;
-    GraphicsHost* mApp = nullptr;         // loads images and shows errors; null: errors are not shown
+    GraphicsHost* mApp = nullptr; // loads images and shows errors; null: errors are not shown
     int32_t mDefaultPointSize = 0;
-    uint8_t mCharMap[256];            // applied to every drawn or measured character; identity at start
-    std::map<std::string, Image*> mImageMap; // resolved path -> image, owned
-    std::list<FontLayer> mFontLayerList;     // creation order, the order fonts use them in
+    uint8_t mCharMap[256];                           // applied to every drawn or measured character; identity at start
+    std::map<std::string, Image*> mImageMap;         // resolved path -> image, owned
+    std::list<FontLayer> mFontLayerList;             // creation order, the order fonts use them in
     std::map<std::string, FontLayer*> mFontLayerMap; // upper-case name -> layer
     std::string mSourceFile;
-    std::string mFontErrorHeader;     // "Font Descriptor Error in " + file + "\r\n"
-    std::string mCurrentCommand;      // "Line N:\r\n\r\n" + the command being executed
+    std::string mFontErrorHeader;                   // "Font Descriptor Error in " + file + "\r\n"
+    std::string mCurrentCommand;                    // "Line N:\r\n\r\n" + the command being executed
     std::map<std::string, DataElement*> mDefineMap; // upper-case name -> value, owned
 
     FontData();
@@ -88,7 +88,7 @@ private:
     size_t mDefinedElementCount = 0; // values in mDefineMap, nested ones included
 
     bool TokenizeFrom(const std::string& theText, ListDataElement* theOut, bool theIsList, int32_t* thePos,
-                   int32_t theDepth);
+                      int32_t theDepth);
     bool DereferenceList(const ListDataElement* theList, ListDataElement* theOut, size_t* theBudget);
     void ReportAlways(const std::string& theText);
 };

@@ -59,8 +59,7 @@ bool ClipLineAxis(double& a1, double& b1, double& a2, double& b2, double theLow,
 
 } // namespace
 
-Graphics::Graphics(Image* theDestImage)
-    : mDestImage(theDestImage != nullptr ? theDestImage : EmptyImage())
+Graphics::Graphics(Image* theDestImage) : mDestImage(theDestImage != nullptr ? theDestImage : EmptyImage())
 {
     mClipRect = Rect(0, 0, mDestImage->mWidth, mDestImage->mHeight);
 }
@@ -205,8 +204,8 @@ void Graphics::DrawImageRotatedF(Image* theImage, float theX, float theY, double
     if (!InsideSource(aSrc, theImage))
         return;
     mDestImage->BltRotated(theImage, static_cast<float>(double(theX) + mTransX),
-                           static_cast<float>(double(theY) + mTransY), aSrc, mClipRect, CurrentTint(), mDrawMode, theAngle,
-                           theCenterX, theCenterY);
+                           static_cast<float>(double(theY) + mTransY), aSrc, mClipRect, CurrentTint(), mDrawMode,
+                           theAngle, theCenterX, theCenterY);
 }
 
 void Graphics::DrawImageRotatedF(Image* theImage, float theX, float theY, double theAngle, const Rect* theSrcRect)

@@ -18,7 +18,7 @@ class Font;
 // the context, restore it by assigning the copy back. The context owns nothing.
 class Graphics {
 public:
-    Image* mDestImage;     // never null: a null image becomes a shared empty 0x0 image
+    Image* mDestImage; // never null: a null image becomes a shared empty 0x0 image
     float mTransX = 0.0f;
     float mTransY = 0.0f;
     Rect mClipRect;        // destination coordinates, translation already applied
@@ -65,8 +65,7 @@ public:
     void DrawImageRotatedF(Image* theImage, float theX, float theY, double theAngle, int32_t theCenterX,
                            int32_t theCenterY, const Rect* theSrcRect = nullptr);
     // Rotates about the middle of the source rectangle (integer halves).
-    void DrawImageRotatedF(Image* theImage, float theX, float theY, double theAngle,
-                           const Rect* theSrcRect = nullptr);
+    void DrawImageRotatedF(Image* theImage, float theX, float theY, double theAngle, const Rect* theSrcRect = nullptr);
     void DrawImageRotated(Image* theImage, int32_t theX, int32_t theY, double theAngle, int32_t theCenterX,
                           int32_t theCenterY, const Rect* theSrcRect = nullptr);
     void DrawImageRotated(Image* theImage, int32_t theX, int32_t theY, double theAngle,

@@ -23,11 +23,11 @@ struct ClampTable {
 
 GraphicsHost::~GraphicsHost() = default;
 
-void GraphicsHost::AddMemoryImage(MemoryImage*) {}
+void GraphicsHost::AddMemoryImage(MemoryImage*) { }
 
-void GraphicsHost::RemoveMemoryImage(MemoryImage*) {}
+void GraphicsHost::RemoveMemoryImage(MemoryImage*) { }
 
-void GraphicsHost::Remove3DData(MemoryImage*) {}
+void GraphicsHost::Remove3DData(MemoryImage*) { }
 
 const uint8_t* GraphicsHost::GetAdditiveClampTable()
 {
@@ -56,14 +56,14 @@ Test3DSettings GraphicsHost::Get3DTestSettings()
     return Test3DSettings();
 }
 
-void GraphicsHost::On3DTestDone() {}
+void GraphicsHost::On3DTestDone() { }
 
 bool GraphicsHost::IsPlayingDemo()
 {
     return false;
 }
 
-void GraphicsHost::DemoSyncString(std::string*) {}
+void GraphicsHost::DemoSyncString(std::string*) { }
 
 GraphicsHost* GetNullGraphicsHost()
 {

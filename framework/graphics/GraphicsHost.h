@@ -16,9 +16,9 @@ class MemoryImage;
 // What the 3D capability test needs of its application: whether to run at all, the video memory
 // it wants, and where the cached results live.
 struct Test3DSettings {
-    bool mAutoEnable = false;                     // turn 3D on when the test passes
-    bool mTest = false;                           // run the test even when 3D is not turned on by it
-    int32_t mMinVidMemory = 6;                    // megabytes
+    bool mAutoEnable = false;  // turn 3D on when the test passes
+    bool mTest = false;        // run the test even when 3D is not turned on by it
+    int32_t mMinVidMemory = 6; // megabytes
     int32_t mRecommendedVidMemory = 14;
     std::string mRegistryKeyPath;                 // the application's key; empty: no cached results
     Platform::RegistryStore* mRegistry = nullptr; // where that key lives; not owned

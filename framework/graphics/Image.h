@@ -33,8 +33,8 @@ public:
     virtual ~Image();
 
     // Filled polygon on the 3D path; only surface images on the 3D screen do it. Base: false.
-    virtual bool PolyFill3D(const Point* theVertices, int32_t theCount, const Rect* theClipRect,
-                            const Color& theColor, int32_t theDrawMode, int32_t theTransX, int32_t theTransY);
+    virtual bool PolyFill3D(const Point* theVertices, int32_t theCount, const Rect* theClipRect, const Color& theColor,
+                            int32_t theDrawMode, int32_t theTransX, int32_t theTransY);
     virtual void FillRect(const Rect& theRect, const Color& theColor, int32_t theDrawMode);
     // Outline covering x..x+w and y..y+h, drawn as four FillRect calls of this image.
     virtual void DrawRect(const Rect& theRect, const Color& theColor, int32_t theDrawMode);
@@ -52,15 +52,14 @@ public:
                       const Color& theTint, int32_t theDrawMode);
     // Rotated by theAngle radians (counter-clockwise on screen) about (theCenterX, theCenterY),
     // relative to theSrcRect's top-left corner; that point stays at (x + cx, y + cy).
-    virtual void BltRotated(Image* theImage, float theX, float theY, const Rect& theSrcRect,
-                            const Rect& theClipRect, const Color& theTint, int32_t theDrawMode, double theAngle,
-                            int32_t theCenterX, int32_t theCenterY);
-    virtual void StretchBlt(Image* theImage, const Rect& theDestRect, const Rect& theSrcRect,
-                            const Rect& theClipRect, const Color& theTint, int32_t theDrawMode,
-                            bool theFastStretch);
+    virtual void BltRotated(Image* theImage, float theX, float theY, const Rect& theSrcRect, const Rect& theClipRect,
+                            const Color& theTint, int32_t theDrawMode, double theAngle, int32_t theCenterX,
+                            int32_t theCenterY);
+    virtual void StretchBlt(Image* theImage, const Rect& theDestRect, const Rect& theSrcRect, const Rect& theClipRect,
+                            const Color& theTint, int32_t theDrawMode, bool theFastStretch);
     // theSrcRect reversed left to right, unscaled, top-left corner at (x, y).
-    virtual void BltMirror(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect,
-                           const Color& theTint, int32_t theDrawMode);
+    virtual void BltMirror(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect, const Color& theTint,
+                           int32_t theDrawMode);
     virtual void StretchBltMirror(Image* theImage, const Rect& theDestRect, const Rect& theSrcRect,
                                   const Rect& theClipRect, const Color& theTint, int32_t theDrawMode,
                                   bool theFastStretch);

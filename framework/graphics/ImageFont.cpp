@@ -6,9 +6,9 @@
 #include <deque>
 #include <limits>
 
-#include "framework/graphics/GraphicsHost.h"
 #include "framework/graphics/FontData.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/GraphicsHost.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/util/StringUtils.h"
 
@@ -49,8 +49,8 @@ int64_t Truncate(double theValue)
 // A metric or position as an int32, saturating.
 int32_t ToInt32(int64_t theValue)
 {
-    return static_cast<int32_t>(std::clamp<int64_t>(theValue, std::numeric_limits<int32_t>::min(),
-                                                    std::numeric_limits<int32_t>::max()));
+    return static_cast<int32_t>(
+        std::clamp<int64_t>(theValue, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
 // One channel of a glyph's colour: multiplied, added, at most 255 (a negative sum stays).
@@ -182,8 +182,7 @@ void ImageFont::GenerateActiveLayers()
                 aTotal <= kMaxScaledSide && aTallest <= kMaxScaledSide && aTotal * aTallest <= aPixelsLeft;
             int64_t anX = 0;
             for (int c = 0; c < 256 && aFits; ++c) {
-                A.mScaledCharImageRects[c] =
-                    Rect(int32_t(anX), 0, int32_t(aWidths[c]), int32_t(aHeights[c]));
+                A.mScaledCharImageRects[c] = Rect(int32_t(anX), 0, int32_t(aWidths[c]), int32_t(aHeights[c]));
                 anX += aWidths[c];
             }
             if (aFits && L.mImage != nullptr) {

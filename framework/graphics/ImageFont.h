@@ -25,8 +25,8 @@ extern CriticalSection gFontLock;
 class ActiveFontLayer {
 public:
     FontLayer* mBaseFontLayer = nullptr;
-    Image* mScaledImage = nullptr;  // the layer's own image, or a scaled copy; null without image
-    bool mOwnsImage = false;        // the scaled copy belongs to this record
+    Image* mScaledImage = nullptr; // the layer's own image, or a scaled copy; null without image
+    bool mOwnsImage = false;       // the scaled copy belongs to this record
     Rect mScaledCharImageRects[256];
 
     ActiveFontLayer() = default;
@@ -52,7 +52,7 @@ public:
 // tags; that rebuild takes no lock, so do not re-size or re-tag a font another thread draws with.
 class ImageFont : public Font {
 public:
-    FontData* mFontData = nullptr;  // shared, reference-counted
+    FontData* mFontData = nullptr; // shared, reference-counted
     int32_t mPointSize = 0;
     std::vector<std::string> mTags; // upper case
     bool mActiveLayersValid = false;
@@ -94,7 +94,7 @@ public:
     virtual bool RemoveTag(const std::string& theTag); // false when not set
     virtual bool HasTag(const std::string& theTag);
     virtual std::string GetDefine(const std::string& theName); // "" when not defined
-    virtual void Prepare(); // rebuilds the active layers when invalid
+    virtual void Prepare();                                    // rebuilds the active layers when invalid
 
 private:
     // The factor a layer's measures are multiplied by at this size and scale.

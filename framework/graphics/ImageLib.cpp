@@ -56,10 +56,22 @@ Image* DecodeFile(const std::string& theFileName, Image* (*theDecoder)(const uin
 
 } // namespace Detail
 
-Image* GetTGAImage(const std::string& theFileName) { return Detail::DecodeFile(theFileName, DecodeTGAImage); }
-Image* GetJPEGImage(const std::string& theFileName) { return Detail::DecodeFile(theFileName, DecodeJPEGImage); }
-Image* GetPNGImage(const std::string& theFileName) { return Detail::DecodeFile(theFileName, DecodePNGImage); }
-Image* GetGIFImage(const std::string& theFileName) { return Detail::DecodeFile(theFileName, DecodeGIFImage); }
+Image* GetTGAImage(const std::string& theFileName)
+{
+    return Detail::DecodeFile(theFileName, DecodeTGAImage);
+}
+Image* GetJPEGImage(const std::string& theFileName)
+{
+    return Detail::DecodeFile(theFileName, DecodeJPEGImage);
+}
+Image* GetPNGImage(const std::string& theFileName)
+{
+    return Detail::DecodeFile(theFileName, DecodePNGImage);
+}
+Image* GetGIFImage(const std::string& theFileName)
+{
+    return Detail::DecodeFile(theFileName, DecodeGIFImage);
+}
 
 namespace {
 
@@ -122,8 +134,7 @@ Image* GetImage(const std::string& theFileName, bool theLookForAlphaImage)
         return anImage;
 
     size_t aFileStart = FilePartStart(theFileName);
-    Image* anAlphaImage =
-        GetImage(theFileName.substr(0, aFileStart) + "_" + theFileName.substr(aFileStart), false);
+    Image* anAlphaImage = GetImage(theFileName.substr(0, aFileStart) + "_" + theFileName.substr(aFileStart), false);
     if (anAlphaImage == nullptr)
         anAlphaImage = GetImage(theFileName + "_", false);
     if (anAlphaImage == nullptr)

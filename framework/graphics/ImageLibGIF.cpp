@@ -13,7 +13,7 @@ constexpr int kNoCode = -1;
 // Bytes read front to back; reading past the end gives -1 and stays there.
 class ByteReader {
 public:
-    ByteReader(const uint8_t* theData, size_t theSize) : mData(theData), mSize(theSize) {}
+    ByteReader(const uint8_t* theData, size_t theSize) : mData(theData), mSize(theSize) { }
 
     int Get() { return mPos < mSize ? mData[mPos++] : -1; }
     bool Read(uint8_t* theDest, size_t theCount)
@@ -67,8 +67,8 @@ bool ReadColorTable(ByteReader& theReader, int theFlags, Palette* thePalette)
     if (!theReader.Read(aRGB, size_t(aCount) * 3))
         return false;
     for (int i = 0; i < aCount; ++i)
-        thePalette->mColors[i] = 0xFF000000 | (uint32_t(aRGB[i * 3]) << 16) | (uint32_t(aRGB[i * 3 + 1]) << 8) |
-                                 uint32_t(aRGB[i * 3 + 2]);
+        thePalette->mColors[i] =
+            0xFF000000 | (uint32_t(aRGB[i * 3]) << 16) | (uint32_t(aRGB[i * 3 + 1]) << 8) | uint32_t(aRGB[i * 3 + 2]);
     thePalette->mCount = aCount;
     return true;
 }
@@ -79,8 +79,7 @@ class PixelSink {
 public:
     PixelSink(uint32_t* theBits, int32_t theWidth, int32_t theHeight, bool theInterlaced, const Palette& thePalette)
         : mBits(theBits), mWidth(theWidth), mHeight(theHeight), mInterlaced(theInterlaced), mPalette(thePalette)
-    {
-    }
+    { }
 
     bool Full() const { return mRow >= mHeight; }
 
@@ -122,7 +121,7 @@ private:
 // byte joins from above. -1 once the sub-blocks (or the data) end.
 class CodeReader {
 public:
-    explicit CodeReader(ByteReader& theReader) : mReader(theReader) {}
+    explicit CodeReader(ByteReader& theReader) : mReader(theReader) { }
 
     int Next(int theBits)
     {

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 // libjpeg reports errors through error_exit, which here prints the library's message and jumps
 // back to the setjmp in the reader or writer. Those functions keep no C++ object with a
@@ -73,16 +73,15 @@ Image* DecodeJPEGImage(const uint8_t* theData, size_t theSize)
     }
     anInfo.out_color_space = JCS_RGB;
     jpeg_start_decompress(&anInfo);
-    if (anInfo.output_components != 3 ||
-        !Detail::SizeAllowed(anInfo.output_width, anInfo.output_height)) {
+    if (anInfo.output_components != 3 || !Detail::SizeAllowed(anInfo.output_width, anInfo.output_height)) {
         jpeg_destroy_decompress(&anInfo);
         return nullptr;
     }
 
     const int32_t aWidth = int32_t(anInfo.output_width);
     const int32_t aHeight = int32_t(anInfo.output_height);
-    JSAMPARRAY aLine = (*anInfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&anInfo), JPOOL_IMAGE,
-                                                   anInfo.output_width * 3, 1);
+    JSAMPARRAY aLine =
+        (*anInfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&anInfo), JPOOL_IMAGE, anInfo.output_width * 3, 1);
     aBits = Detail::AllocatePixels(aWidth, aHeight);
     if (aBits == nullptr) {
         jpeg_destroy_decompress(&anInfo);

@@ -52,7 +52,7 @@ void WriteToMemory(png_structp thePng, png_bytep theSource, size_t theCount)
     anOutput->mSize += theCount;
 }
 
-void FlushMemory(png_structp) {}
+void FlushMemory(png_structp) { }
 
 } // namespace
 
@@ -152,8 +152,7 @@ bool EncodePNG(const Image* theImage, MemoryOutput* theOutput)
     png_set_sBIT(aPng, anInfo, &aSignificant);
     png_set_bgr(aPng);
     png_set_IHDR(aPng, anInfo, png_uint_32(theImage->mWidth), png_uint_32(theImage->mHeight), 8,
-                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
+                 PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(aPng, anInfo);
     // The ARGB words lie in memory as blue, green, red, alpha; the BGR transform makes them RGBA.
     for (int32_t y = 0; y < theImage->mHeight; ++y)
@@ -171,8 +170,8 @@ bool WritePNGImage(const std::string& theFileName, Image* theImage)
         return false;
     // Encoded in memory first, so that a failure leaves any earlier file as it was.
     MemoryOutput anOutput = {nullptr, 0, 0};
-    bool aResult = EncodePNG(theImage, &anOutput) &&
-                   Platform::WriteFileAtomic(theFileName, anOutput.mData, anOutput.mSize);
+    bool aResult =
+        EncodePNG(theImage, &anOutput) && Platform::WriteFileAtomic(theFileName, anOutput.mData, anOutput.mSize);
     std::free(anOutput.mData);
     return aResult;
 }

@@ -55,8 +55,7 @@ uint32_t NativeWord(uint32_t thePixel, const NativeDisplay& theDisplay)
     const uint32_t a = thePixel >> 24;
     const uint32_t m = a + 1;
     return NativeField(thePixel, 0xFF0000, m, 24 - theDisplay.mRedBits, theDisplay.mRedShift, theDisplay.mRedMask) |
-           NativeField(thePixel, 0xFF00, m, 16 - theDisplay.mGreenBits, theDisplay.mGreenShift,
-                       theDisplay.mGreenMask) |
+           NativeField(thePixel, 0xFF00, m, 16 - theDisplay.mGreenBits, theDisplay.mGreenShift, theDisplay.mGreenMask) |
            NativeField(thePixel, 0xFF, m, 8 - theDisplay.mBlueBits, theDisplay.mBlueShift, theDisplay.mBlueMask) |
            (a << 24);
 }
@@ -90,8 +89,7 @@ const NativeDisplay& DefaultDisplay()
 
 } // namespace
 
-MemoryImage::MemoryImage(GraphicsHost* theApp)
-    : mApp(theApp)
+MemoryImage::MemoryImage(GraphicsHost* theApp) : mApp(theApp)
 {
     if (mApp != nullptr)
         mApp->AddMemoryImage(this);
@@ -366,10 +364,9 @@ bool MemoryImage::ConvertToPalette()
     aSeen.reserve(256);
     for (size_t i = 0; i < aCount; ++i) {
         const uint32_t aValue = aBits[i];
-        auto anIt = std::lower_bound(aSeen.begin(), aSeen.end(), aValue,
-                                     [](const std::pair<uint32_t, uint8_t>& theEntry, uint32_t theKey) {
-                                         return theEntry.first < theKey;
-                                     });
+        auto anIt = std::lower_bound(
+            aSeen.begin(), aSeen.end(), aValue,
+            [](const std::pair<uint32_t, uint8_t>& theEntry, uint32_t theKey) { return theEntry.first < theKey; });
         if (anIt == aSeen.end() || anIt->first != aValue) {
             if (aSeen.size() == 256) {
                 delete[] aTable;

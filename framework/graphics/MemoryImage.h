@@ -21,12 +21,12 @@ inline constexpr uint32_t kMemoryImageGuard = 0x4BEEFADE;
 // Operations take rectangles that lie inside the images (Graphics clips); none clips again.
 class MemoryImage : public Image {
 public:
-    uint32_t* mBits = nullptr;         // mWidth x mHeight words + the guard word, or null
-    int32_t mBitsChangedCount = 0;     // raised by every NotifyBitsChanged
+    uint32_t* mBits = nullptr;     // mWidth x mHeight words + the guard word, or null
+    int32_t mBitsChangedCount = 0; // raised by every NotifyBitsChanged
     TextureData* mTextureData = nullptr;
-    uint32_t mD3DFlags = 0;            // the 3D renderer's options for this image
-    uint32_t* mColorTable = nullptr;   // 256 packed colours of a palette image
-    uint8_t* mColorIndices = nullptr;  // one index per pixel of a palette image
+    uint32_t mD3DFlags = 0;           // the 3D renderer's options for this image
+    uint32_t* mColorTable = nullptr;  // 256 packed colours of a palette image
+    uint8_t* mColorIndices = nullptr; // one index per pixel of a palette image
     bool mFlagsForced = false;
     bool mHasTransparentPixels = false; // some pixel has alpha 0
     bool mHasTranslucentPixels = false; // some pixel has alpha 1..254
@@ -35,7 +35,7 @@ public:
     uint8_t* mAlphaRunLengths = nullptr;    // run-length table by alpha class
     uint8_t* mAdditiveRunLengths = nullptr; // run-length table by "adds nothing" class
     bool mFlagsDirty = false;
-    GraphicsHost* mApp = nullptr;       // the host the image is registered with; may be null
+    GraphicsHost* mApp = nullptr; // the host the image is registered with; may be null
     // Entries of mColorTable that ConvertToPalette filled (0 when not a palette image); the
     // transparency flags of a palette image are judged by these entries only.
     int32_t mColorTableUsed = 0;
@@ -63,9 +63,8 @@ public:
                     const Color& theTint, int32_t theDrawMode, bool theFastStretch) override;
     void BltMirror(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect, const Color& theTint,
                    int32_t theDrawMode) override;
-    void StretchBltMirror(Image* theImage, const Rect& theDestRect, const Rect& theSrcRect,
-                          const Rect& theClipRect, const Color& theTint, int32_t theDrawMode,
-                          bool theFastStretch) override;
+    void StretchBltMirror(Image* theImage, const Rect& theDestRect, const Rect& theSrcRect, const Rect& theClipRect,
+                          const Color& theTint, int32_t theDrawMode, bool theFastStretch) override;
 
     // Caches, built lazily and dropped by NotifyBitsChanged.
     virtual uint32_t* GetPremultipliedNativeBits(const NativeDisplay* theDisplay);
@@ -117,7 +116,7 @@ bool ClipStretchRects(const Rect& theSrcRect, const Rect& theClipRect, const Rec
                       Rect* theDestOut);
 // As ClipStretchRects for a mirrored stretch: the part cut at the destination's right edge comes
 // off the source's left edge.
-bool ClipStretchRectsMirror(const Rect& theSrcRect, const Rect& theClipRect, const Rect& theDestRect,
-                            FRect* theSrcOut, Rect* theDestOut);
+bool ClipStretchRectsMirror(const Rect& theSrcRect, const Rect& theClipRect, const Rect& theDestRect, FRect* theSrcOut,
+                            Rect* theDestOut);
 
 } // namespace Quib

@@ -175,15 +175,22 @@ namespace {
 
 // The source and destination rectangles of a blit cut to what lies inside both images (a no-op
 // for the clipped rectangles Graphics passes). False when nothing is left.
-bool ClipBlt(const MemoryImage& theDest, const MemoryImage& theSource, int32_t& theX, int32_t& theY,
-             Rect& theSrc)
+bool ClipBlt(const MemoryImage& theDest, const MemoryImage& theSource, int32_t& theX, int32_t& theY, Rect& theSrc)
 {
     const Rect aSrc = InsideImage(theSrc, theSource.mWidth, theSource.mHeight);
     int64_t x = int64_t(theX) + (int64_t(aSrc.mX) - theSrc.mX), y = int64_t(theY) + (int64_t(aSrc.mY) - theSrc.mY);
     int64_t w = aSrc.mWidth, h = aSrc.mHeight;
     int64_t sx = aSrc.mX, sy = aSrc.mY;
-    if (x < 0) { sx -= x; w += x; x = 0; }
-    if (y < 0) { sy -= y; h += y; y = 0; }
+    if (x < 0) {
+        sx -= x;
+        w += x;
+        x = 0;
+    }
+    if (y < 0) {
+        sy -= y;
+        h += y;
+        y = 0;
+    }
     w = std::min<int64_t>(w, int64_t(theDest.mWidth) - x);
     h = std::min<int64_t>(h, int64_t(theDest.mHeight) - y);
     if (w <= 0 || h <= 0)
@@ -215,8 +222,8 @@ struct PaletteRow {
 
 // Where a blit reads and writes, worked out once.
 struct BltArea {
-    uint32_t* mDest;      // first destination pixel
-    size_t mDestPitch;    // destination words per row
+    uint32_t* mDest;   // first destination pixel
+    size_t mDestPitch; // destination words per row
     int32_t mWidth, mHeight;
     int32_t mSrcX, mSrcY; // first source pixel
 };
@@ -233,8 +240,7 @@ ArgbRow SourceRow<ArgbRow>(MemoryImage& theSource, int32_t theY, int32_t theX)
 template <>
 PaletteRow SourceRow<PaletteRow>(MemoryImage& theSource, int32_t theY, int32_t theX)
 {
-    return PaletteRow{theSource.mColorIndices + size_t(theY) * size_t(theSource.mWidth) + theX,
-                      theSource.mColorTable};
+    return PaletteRow{theSource.mColorIndices + size_t(theY) * size_t(theSource.mWidth) + theX, theSource.mColorTable};
 }
 
 // ---- Row loops ----
@@ -284,8 +290,7 @@ struct AddTint {
 // Additive: each channel term worked in its place (every shift where it stands), then the sum
 // looked up in the clamp table; the destination's alpha stays. Transparent pixels add nothing.
 template <bool kTinted, bool kTranslucent, typename Row>
-inline void AddPixels(uint32_t* theDest, const Row& theRow, int32_t theCount, const AddTint& theTint,
-                      const uint8_t* T)
+inline void AddPixels(uint32_t* theDest, const Row& theRow, int32_t theCount, const AddTint& theTint, const uint8_t* T)
 {
     for (int32_t i = 0; i < theCount; ++i) {
         const uint32_t s = theRow[i];
@@ -329,7 +334,10 @@ struct ScalarRows {
     {
         AddPixels<kTinted, kTranslucent>(theDest, ArgbRow{theSrc}, theCount, theTint, T);
     }
-    static void Fill(uint32_t* theDest, uint32_t theColor, int32_t theCount) { std::fill_n(theDest, theCount, theColor); }
+    static void Fill(uint32_t* theDest, uint32_t theColor, int32_t theCount)
+    {
+        std::fill_n(theDest, theCount, theColor);
+    }
     static void FillBlend(uint32_t* theDest, uint32_t theColor, int32_t theCount)
     {
         for (int32_t i = 0; i < theCount; ++i)
@@ -339,8 +347,8 @@ struct ScalarRows {
     static void FillAdd(uint32_t* theDest, uint32_t theColor, int32_t theCount, const uint8_t* T)
     {
         for (int32_t i = 0; i < theCount; ++i)
-            theDest[i] = Blend::AddChannels(theDest[i], (theColor >> 16) & 0xFF, (theColor >> 8) & 0xFF,
-                                            theColor & 0xFF, T);
+            theDest[i] =
+                Blend::AddChannels(theDest[i], (theColor >> 16) & 0xFF, (theColor >> 8) & 0xFF, theColor & 0xFF, T);
     }
 };
 
@@ -416,7 +424,8 @@ struct Sse2Rows {
         } else if constexpr (!kTinted) {
             // Red and blue as mulhi(s << 8, a) = floor(s a / 256), already in their low bytes.
             const __m128i a = AlphaPairs(sga);
-            return _mm_or_si128(_mm_mulhi_epu16(_mm_slli_epi16(s, 8), a), _mm_and_si128(_mm_mullo_epi16(sga, a), aGreen));
+            return _mm_or_si128(_mm_mulhi_epu16(_mm_slli_epi16(s, 8), a),
+                                _mm_and_si128(_mm_mullo_epi16(sga, a), aGreen));
         } else if constexpr (!kTranslucent) {
             const __m128i aTerm = _mm_or_si128(_mm_srli_epi16(_mm_mullo_epi16(srb, trb), 8),
                                                _mm_and_si128(_mm_mullo_epi16(sga, tga), aGreen));
@@ -481,7 +490,8 @@ struct Sse2Rows {
     {
         const __m128i c = Set(theColor);
         // Up to a 16-byte boundary one by one, then a whole cache line a step.
-        int32_t i = std::min<int32_t>(theCount, int32_t(((16 - (reinterpret_cast<uintptr_t>(theDest) & 15)) & 15) >> 2));
+        int32_t i =
+            std::min<int32_t>(theCount, int32_t(((16 - (reinterpret_cast<uintptr_t>(theDest) & 15)) & 15) >> 2));
         ScalarRows::Fill(theDest, theColor, i);
         for (; i + 16 <= theCount; i += 16) {
             _mm_store_si128(reinterpret_cast<__m128i*>(theDest + i), c);
@@ -587,7 +597,8 @@ struct Avx2Rows {
         } else if constexpr (!kTinted) {
             // Red and blue as mulhi(s << 8, a); green's byte taken from its product by a blend.
             const __m256i a = AlphaPairs(s);
-            return _mm256_blendv_epi8(_mm256_mulhi_epu16(_mm256_slli_epi16(s, 8), a), _mm256_mullo_epi16(sga, a), aGreen);
+            return _mm256_blendv_epi8(_mm256_mulhi_epu16(_mm256_slli_epi16(s, 8), a), _mm256_mullo_epi16(sga, a),
+                                      aGreen);
         } else if constexpr (!kTranslucent) {
             const __m256i aTerm = _mm256_or_si256(_mm256_srli_epi16(_mm256_mullo_epi16(srb, trb), 8),
                                                   _mm256_and_si256(_mm256_mullo_epi16(sga, tga), aGreen));
@@ -646,8 +657,8 @@ struct Avx2Rows {
         int32_t i = Head(theDest, theCount);
         Sse2Rows::Add<kTinted, kTranslucent>(theDest, theSrc, i, theTint, T);
         for (; i + 8 <= theCount; i += 8)
-            Store(theDest + i, _mm256_adds_epu8(Load(theDest + i),
-                                                AddTerm8<kTinted, kTranslucent>(Load(theSrc + i), trb, tga)));
+            Store(theDest + i,
+                  _mm256_adds_epu8(Load(theDest + i), AddTerm8<kTinted, kTranslucent>(Load(theSrc + i), trb, tga)));
         Sse2Rows::Add<kTinted, kTranslucent>(theDest + i, theSrc + i, theCount - i, theTint, T);
     }
     QUIB_AVX2 static void Fill(uint32_t* theDest, uint32_t theColor, int32_t theCount)
@@ -859,7 +870,8 @@ void MemoryImage::FillRect(const Rect& theRect, const Color& theColor, int32_t t
     if (aBits != nullptr && aRect.mWidth > 0 && aRect.mHeight > 0 && (anAlpha != 0 || theDrawMode == DRAW_ADDITIVE)) {
         const uint8_t* aTable = Blend::AdditiveClampTable(*this);
         // Whole-width rows lie end to end and are filled as one.
-        const bool aJoined = aRect.mWidth == mWidth && int64_t(mWidth) * aRect.mHeight <= std::numeric_limits<int32_t>::max();
+        const bool aJoined =
+            aRect.mWidth == mWidth && int64_t(mWidth) * aRect.mHeight <= std::numeric_limits<int32_t>::max();
         const int32_t aCount = aJoined ? mWidth * aRect.mHeight : aRect.mWidth;
         const int32_t aRows = aJoined ? 1 : aRect.mHeight;
         WithRows([&](auto theRows) {
@@ -878,8 +890,7 @@ void MemoryImage::FillRect(const Rect& theRect, const Color& theColor, int32_t t
     NotifyBitsChanged();
 }
 
-void MemoryImage::BltNormal(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect,
-                            const Color& theTint)
+void MemoryImage::BltNormal(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect, const Color& theTint)
 {
     MemoryImage* aSource = dynamic_cast<MemoryImage*>(theImage);
     if (aSource == nullptr)
@@ -897,7 +908,8 @@ void MemoryImage::BltNormal(Image* theImage, int32_t theX, int32_t theY, const R
                 aPalette ? BltOpaqueDest<PaletteRow, Rows>(*aSource, anArea, aRuns)
                          : BltOpaqueDest<ArgbRow, Rows>(*aSource, anArea, aRuns);
             else if (aTint.mIsWhite)
-                aPalette ? BltUntinted<PaletteRow, Rows>(*aSource, anArea) : BltUntinted<ArgbRow, Rows>(*aSource, anArea);
+                aPalette ? BltUntinted<PaletteRow, Rows>(*aSource, anArea)
+                         : BltUntinted<ArgbRow, Rows>(*aSource, anArea);
             else
                 aPalette ? BltTinted<PaletteRow, Rows>(*aSource, anArea, aTint)
                          : BltTinted<ArgbRow, Rows>(*aSource, anArea, aTint);
@@ -906,8 +918,7 @@ void MemoryImage::BltNormal(Image* theImage, int32_t theX, int32_t theY, const R
     NotifyBitsChanged();
 }
 
-void MemoryImage::BltAdditive(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect,
-                              const Color& theTint)
+void MemoryImage::BltAdditive(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect, const Color& theTint)
 {
     MemoryImage* aSource = dynamic_cast<MemoryImage*>(theImage);
     if (aSource == nullptr)

@@ -11,8 +11,8 @@ namespace Quib {
 
 bool FRect::Intersects(const FRect& theOther) const
 {
-    return theOther.mX + theOther.mWidth > mX && theOther.mY + theOther.mHeight > mY &&
-           mX + mWidth > theOther.mX && mY + mHeight > theOther.mY;
+    return theOther.mX + theOther.mWidth > mX && theOther.mY + theOther.mHeight > mY && mX + mWidth > theOther.mX &&
+           mY + mHeight > theOther.mY;
 }
 
 FRect FRect::Intersection(const FRect& theOther) const
@@ -248,8 +248,7 @@ struct TintedNormalOp {
         const Sample s = Rotated::FilterTinted(theQuad, theU, theV, mAlpha);
         if (s.mA == 0)
             return;
-        theDest = CompositeNormal(theDest, s.mA, (s.mR * mR1) >> 16, (s.mG * mG1) >> 16,
-                                  ((s.mB >> 8) * mB1) >> 8);
+        theDest = CompositeNormal(theDest, s.mA, (s.mR * mR1) >> 16, (s.mG * mG1) >> 16, ((s.mB >> 8) * mB1) >> 8);
     }
 };
 
@@ -270,16 +269,16 @@ struct TintedAdditiveOp {
     {
         Sample s;
         if (FilterVisible(theQuad, theU, theV, s))
-            theDest = Blend::AddChannels(theDest, ((s.mR >> 8) * mR) >> 8, (s.mG * mG) >> 16, (s.mB * mB) >> 16,
-                                         mTable);
+            theDest =
+                Blend::AddChannels(theDest, ((s.mR >> 8) * mR) >> 8, (s.mG * mG) >> 16, (s.mB * mB) >> 16, mTable);
     }
 };
 
 } // namespace
 
-void MemoryImage::BltRotated(Image* theImage, float theX, float theY, const Rect& theSrcRect,
-                             const Rect& theClipRect, const Color& theTint, int32_t theDrawMode, double theAngle,
-                             int32_t theCenterX, int32_t theCenterY)
+void MemoryImage::BltRotated(Image* theImage, float theX, float theY, const Rect& theSrcRect, const Rect& theClipRect,
+                             const Color& theTint, int32_t theDrawMode, double theAngle, int32_t theCenterX,
+                             int32_t theCenterY)
 {
     // The clip is kept inside this image, so that every destination pixel touched exists.
     const Rect aClip = theClipRect.Intersection(Rect(0, 0, mWidth, mHeight));

@@ -26,8 +26,9 @@ bool ClipStretch(const Rect& theSrcRect, const Rect& theClipRect, const Rect& th
     const Rect anOut = theDestRect.Intersection(theClipRect);
     const double sx = double(theSrcRect.mWidth) / theDestRect.mWidth;
     const double sy = double(theSrcRect.mHeight) / theDestRect.mHeight;
-    const double aCutLeft = theMirror ? (double(theDestRect.mX) + theDestRect.mWidth) - (double(anOut.mX) + anOut.mWidth)
-                                      : double(anOut.mX) - theDestRect.mX;
+    const double aCutLeft = theMirror
+                                ? (double(theDestRect.mX) + theDestRect.mWidth) - (double(anOut.mX) + anOut.mWidth)
+                                : double(anOut.mX) - theDestRect.mX;
     *theDestOut = anOut;
     *theSrcOut = FRect(theSrcRect.mX + aCutLeft * sx, theSrcRect.mY + (double(anOut.mY) - theDestRect.mY) * sy,
                        theSrcRect.mWidth + (double(anOut.mWidth) - theDestRect.mWidth) * sx,
@@ -115,11 +116,13 @@ struct PixelWriter {
     AdditivePixel mAdd;
 
     PixelWriter(const MemoryImage& theDest, const Color& theTint, int32_t theDrawMode, bool theSourceTranslucent)
-        : mAdditive(theDrawMode != DRAW_NORMAL), mTint(theTint),
-          mAdd{Blend::AdditiveClampTable(theDest), !mTint.mIsWhite, theSourceTranslucent, mTint.ScaledRed(),
-               mTint.ScaledGreen(), mTint.ScaledBlue()}
-    {
-    }
+        : mAdditive(theDrawMode != DRAW_NORMAL), mTint(theTint), mAdd{Blend::AdditiveClampTable(theDest),
+                                                                      !mTint.mIsWhite,
+                                                                      theSourceTranslucent,
+                                                                      mTint.ScaledRed(),
+                                                                      mTint.ScaledGreen(),
+                                                                      mTint.ScaledBlue()}
+    { }
 
     template <class Walk>
     void Run(const Walk& theWalk) const
@@ -175,8 +178,8 @@ inline __m128i BlendOverOpaque4(__m128i theDest, __m128i theSrc)
     const __m128i dAG = _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi32(theDest, 8), aLowBytes), anInverse);
     const __m128i sAG = _mm_mullo_epi16(_mm_and_si128(_mm_srli_epi32(theSrc, 8), aLowBytes), aWeight);
     const __m128i aRed = _mm_and_si128(_mm_srli_epi16(_mm_add_epi16(dRB, sRB), 8), _mm_set1_epi32(0x00FF0000));
-    const __m128i aBlue = _mm_and_si128(_mm_add_epi16(_mm_srli_epi16(dRB, 8), _mm_srli_epi16(sRB, 8)),
-                                        _mm_set1_epi32(0x000000FF));
+    const __m128i aBlue =
+        _mm_and_si128(_mm_add_epi16(_mm_srli_epi16(dRB, 8), _mm_srli_epi16(sRB, 8)), _mm_set1_epi32(0x000000FF));
     const __m128i aGreen = _mm_and_si128(_mm_add_epi16(dAG, sAG), _mm_set1_epi32(0x0000FF00));
     return _mm_or_si128(_mm_or_si128(aRed, aBlue), _mm_or_si128(aGreen, _mm_set1_epi32(int32_t(0xFF000000u))));
 }
@@ -275,14 +278,14 @@ bool ClipStretchRects(const Rect& theSrcRect, const Rect& theClipRect, const Rec
     return ClipStretch(theSrcRect, theClipRect, theDestRect, theSrcOut, theDestOut, false);
 }
 
-bool ClipStretchRectsMirror(const Rect& theSrcRect, const Rect& theClipRect, const Rect& theDestRect,
-                            FRect* theSrcOut, Rect* theDestOut)
+bool ClipStretchRectsMirror(const Rect& theSrcRect, const Rect& theClipRect, const Rect& theDestRect, FRect* theSrcOut,
+                            Rect* theDestOut)
 {
     return ClipStretch(theSrcRect, theClipRect, theDestRect, theSrcOut, theDestOut, true);
 }
 
-void MemoryImage::StretchBlt(Image* theImage, const Rect& theDestRect, const Rect& theSrcRect,
-                             const Rect& theClipRect, const Color& theTint, int32_t theDrawMode, bool theFastStretch)
+void MemoryImage::StretchBlt(Image* theImage, const Rect& theDestRect, const Rect& theSrcRect, const Rect& theClipRect,
+                             const Color& theTint, int32_t theDrawMode, bool theFastStretch)
 {
     MemoryImage* aSource = dynamic_cast<MemoryImage*>(theImage);
     if (aSource != nullptr && !InsideImage(theSrcRect, aSource->mWidth, aSource->mHeight))
@@ -323,8 +326,8 @@ void MemoryImage::StretchBltMirror(Image* theImage, const Rect& theDestRect, con
     NotifyBitsChanged();
 }
 
-void MemoryImage::BltMirror(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect,
-                            const Color& theTint, int32_t theDrawMode)
+void MemoryImage::BltMirror(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect, const Color& theTint,
+                            int32_t theDrawMode)
 {
     if (theDrawMode != DRAW_NORMAL && theDrawMode != DRAW_ADDITIVE)
         return;
@@ -377,10 +380,10 @@ void MemoryImage::SlowStretchBlt(Image* theImage, const Rect& theDestRect, const
     // Source footprint: the whole pixels the source rectangle touches, kept inside the image.
     const int32_t sx0 = std::max(0, Blend::TruncateToInt32(std::floor(S.mX)));
     const int32_t sy0 = std::max(0, Blend::TruncateToInt32(std::floor(S.mY)));
-    const int32_t sw = std::min(Blend::TruncateToInt32(std::ceil(S.mX - std::floor(S.mX) + S.mWidth)),
-                                aSource->mWidth - sx0);
-    const int32_t sh = std::min(Blend::TruncateToInt32(std::ceil(S.mY - std::floor(S.mY) + S.mHeight)),
-                                aSource->mHeight - sy0);
+    const int32_t sw =
+        std::min(Blend::TruncateToInt32(std::ceil(S.mX - std::floor(S.mX) + S.mWidth)), aSource->mWidth - sx0);
+    const int32_t sh =
+        std::min(Blend::TruncateToInt32(std::ceil(S.mY - std::floor(S.mY) + S.mHeight)), aSource->mHeight - sy0);
     if (sw < 1 || sh < 1)
         return;
 

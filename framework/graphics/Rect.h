@@ -16,8 +16,7 @@ public:
     Rect() = default;
     Rect(int32_t theX, int32_t theY, int32_t theWidth, int32_t theHeight)
         : mX(theX), mY(theY), mWidth(theWidth), mHeight(theHeight)
-    {
-    }
+    { }
 
     // The overlap of two rectangles. A negative width or height gives (0, 0, 0, 0); a width or
     // height of exactly 0 is kept with its position, so touching rectangles give an empty
@@ -33,7 +32,7 @@ public:
     int32_t mY = 0;
 
     Point() = default;
-    Point(int32_t theX, int32_t theY) : mX(theX), mY(theY) {}
+    Point(int32_t theX, int32_t theY) : mX(theX), mY(theY) { }
 
     bool operator==(const Point& theOther) const = default;
 };
@@ -50,8 +49,7 @@ public:
     FRect() = default;
     FRect(double theX, double theY, double theWidth, double theHeight)
         : mX(theX), mY(theY), mWidth(theWidth), mHeight(theHeight)
-    {
-    }
+    { }
 
     // True when the two overlap by more than an edge.
     bool Intersects(const FRect& theOther) const;

@@ -35,16 +35,16 @@ class SysFont : public Font {
 public:
     // What the font was made from, enough to make an equal one.
     std::string mFace;
-    int32_t mLogHeight = 0;   // the GDI height: -13 for 10 points
-    int32_t mCharSet = 0;     // kept, not used: 8-bit text is always Windows-1252
+    int32_t mLogHeight = 0; // the GDI height: -13 for 10 points
+    int32_t mCharSet = 0;   // kept, not used: 8-bit text is always Windows-1252
     bool mBold = false;
     bool mItalic = false;
     bool mUnderline = false;
     GraphicsHost* mApp = nullptr;
     std::unique_ptr<SysFontFace> mFontFace; // the rendering face, owned
 
-    SysFont(GraphicsHost* theApp, const std::string& theFace, int thePointSize, int theCharSet = 0, bool theBold = false,
-            bool theItalic = false, bool theUnderline = false);
+    SysFont(GraphicsHost* theApp, const std::string& theFace, int thePointSize, int theCharSet = 0,
+            bool theBold = false, bool theItalic = false, bool theUnderline = false);
     SysFont(const SysFont& theOther);
     SysFont& operator=(const SysFont&) = delete;
     ~SysFont() override;

@@ -32,15 +32,15 @@ const FaceFiles kFaceTable[] = {
     {{"SANSSERIF", "TAHOMA", "ARIAL"},
      {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf", "DejaVuSans-BoldOblique.ttf"}},
     {{"COURIER NEW", "MONOSPACE", nullptr},
-     {"DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf", "DejaVuSansMono-Oblique.ttf",
-      "DejaVuSansMono-BoldOblique.ttf"}},
+     {"DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf", "DejaVuSansMono-Oblique.ttf", "DejaVuSansMono-BoldOblique.ttf"}},
     {{"TIMES NEW ROMAN", "SERIF", nullptr},
      {"DejaVuSerif.ttf", "DejaVuSerif-Bold.ttf", "DejaVuSerif-Italic.ttf", "DejaVuSerif-BoldItalic.ttf"}},
 };
 
 const uint16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 // FreeType's library and faces are not thread-safe; every call into it holds this lock.
@@ -182,7 +182,8 @@ SysFontFace::SysFontFace(const std::string& theFile, int32_t theHeight)
     if (theHeight < 0)
         anEm = theHeight == INT32_MIN ? INT32_MAX : -theHeight;
     else if (theHeight > 0)
-        anEm = RoundScaled(anUnitsPerEm, theHeight, static_cast<int32_t>(std::max<int64_t>(1, anAscentUnits + aDescentUnits)));
+        anEm = RoundScaled(anUnitsPerEm, theHeight,
+                           static_cast<int32_t>(std::max<int64_t>(1, anAscentUnits + aDescentUnits)));
     // Sizes beyond any screen text are held to 1..512 pixels.
     mEmPixels = std::clamp(anEm, 1, 512);
     if (FT_Set_Pixel_Sizes(aFace, 0, static_cast<FT_UInt>(mEmPixels)) != 0) {

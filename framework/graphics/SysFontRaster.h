@@ -17,8 +17,8 @@ class NativeDisplay;
 
 // A pixel buffer to draw text into: a locked surface, or any buffer in a display format.
 struct SysFontTarget {
-    void* mBits = nullptr;                  // first pixel of the top row
-    int32_t mPitch = 0;                     // bytes from one row to the next
+    void* mBits = nullptr; // first pixel of the top row
+    int32_t mPitch = 0;    // bytes from one row to the next
     int32_t mWidth = 0;
     int32_t mHeight = 0;
     const NativeDisplay* mFormat = nullptr; // 16 or 32 bits per pixel, channel masks and shifts
@@ -70,8 +70,8 @@ public:
 private:
     struct Glyph {
         std::atomic<bool> mLoaded{false}; // set last, once the fields below are filled
-        int32_t mLeft = 0;    // from the pen to the first column
-        int32_t mTop = 0;     // rows above the base line
+        int32_t mLeft = 0;                // from the pen to the first column
+        int32_t mTop = 0;                 // rows above the base line
         int32_t mWidth = 0;
         int32_t mRows = 0;
         int32_t mAdvance = 0;
@@ -80,7 +80,7 @@ private:
 
     const Glyph& GetGlyph(uint8_t theChar);
 
-    void* mFace = nullptr; // FT_Face
+    void* mFace = nullptr;                           // FT_Face
     std::shared_ptr<std::vector<uint8_t>> mFileData; // kept alive while the face reads from it
     int32_t mEmPixels = 0;
     int32_t mAscent = 0;

@@ -336,7 +336,7 @@ void WalkPieces(const TextureData& theData, const Rect& theSrcRect, DrawPart the
             float u1 = 0, v1 = 0, u2 = 0, v2 = 0;
             const Platform::TextureHandle aTexture = theData.PieceAt(sx, sy, w, h, u1, v1, u2, v2);
             if (w <= 0 || h <= 0)
-                break;   // outside the image: nothing more on this row
+                break; // outside the image: nothing more on this row
             theDraw(aTexture, sx - theSrcRect.mX, sy - theSrcRect.mY, w, h, u1, v1, u2, v2);
             sx += w;
             aRowHeight = h;
@@ -359,9 +359,10 @@ void TextureData::DrawPieces(Platform::Device3D* theDevice, float theX, float th
                    // Texel centres onto pixel centres: the quad's corners are half a pixel up and left.
                    const float x0 = theX + float(x) - 0.5f, y0 = theY + float(y) - 0.5f;
                    const float x1 = x0 + float(w), y1 = y0 + float(h);
-                   const Platform::Vertex3D aQuad[4] = {
-                       {x0, y0, aColor, u1, v1}, {x0, y1, aColor, u1, v2}, {x1, y0, aColor, u2, v1},
-                       {x1, y1, aColor, u2, v2}};
+                   const Platform::Vertex3D aQuad[4] = {{x0, y0, aColor, u1, v1},
+                                                        {x0, y1, aColor, u1, v2},
+                                                        {x1, y0, aColor, u2, v1},
+                                                        {x1, y1, aColor, u2, v2}};
                    D3DInterface::CheckResult(theDevice->SetTexture(theTexture), "SetTexture gTexture");
                    D3DInterface::CheckResult(theDevice->DrawPrimitive(Platform::Primitive3D::TriangleStrip, aQuad, 4),
                                              "DrawPrimitive (Tri)");
@@ -465,10 +466,17 @@ void FillTexturePiece(Platform::Device3D* theDevice, Platform::TextureHandle the
                 const uint32_t c = isPaletteImage ? theImage->mColorTable[theImage->mColorIndices[aSource + size_t(x)]]
                                                   : aBits[aSource + size_t(x)];
                 switch (theFormat) {
-                case TEXFMT_8888: reinterpret_cast<uint32_t*>(aRow)[x] = c; break;
-                case TEXFMT_4444: reinterpret_cast<uint16_t*>(aRow)[x] = ArgbTo4444(c); break;
-                case TEXFMT_565: reinterpret_cast<uint16_t*>(aRow)[x] = ArgbTo565(c); break;
-                default: break;
+                case TEXFMT_8888:
+                    reinterpret_cast<uint32_t*>(aRow)[x] = c;
+                    break;
+                case TEXFMT_4444:
+                    reinterpret_cast<uint16_t*>(aRow)[x] = ArgbTo4444(c);
+                    break;
+                case TEXFMT_565:
+                    reinterpret_cast<uint16_t*>(aRow)[x] = ArgbTo565(c);
+                    break;
+                default:
+                    break;
                 }
             }
         }

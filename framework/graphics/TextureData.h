@@ -17,27 +17,27 @@ class MemoryImage;
 
 // Texture pixel formats, one bit each so that a device's set of them fits one word.
 enum : int32_t {
-    TEXFMT_8888 = 1,   // 32 bits, 8 per channel with alpha
-    TEXFMT_4444 = 2,   // 16 bits, 4 per channel with alpha
-    TEXFMT_565 = 4,    // 16 bits, no alpha
-    TEXFMT_PAL8 = 8,   // 8-bit indices into a palette of 256 colours with alpha
+    TEXFMT_8888 = 1, // 32 bits, 8 per channel with alpha
+    TEXFMT_4444 = 2, // 16 bits, 4 per channel with alpha
+    TEXFMT_565 = 4,  // 16 bits, no alpha
+    TEXFMT_PAL8 = 8, // 8-bit indices into a palette of 256 colours with alpha
 };
 
 // Bits of a memory image's mD3DFlags that the renderer reads.
 enum : uint32_t {
-    TEXFLAG_FEWEST_PIECES = 0x1,  // one power-of-two piece per dimension where it fits
-    TEXFLAG_64_PIECES = 0x2,      // every piece 64 x 64
-    TEXFLAG_PREFER_4444 = 0x4,    // 4-4-4-4 rather than 8-8-8-8 when the device has it
-    TEXFLAG_KEEP_8888 = 0x8,      // never 5-6-5, even for an opaque image
+    TEXFLAG_FEWEST_PIECES = 0x1, // one power-of-two piece per dimension where it fits
+    TEXFLAG_64_PIECES = 0x2,     // every piece 64 x 64
+    TEXFLAG_PREFER_4444 = 0x4,   // 4-4-4-4 rather than 8-8-8-8 when the device has it
+    TEXFLAG_KEEP_8888 = 0x8,     // never 5-6-5, even for an opaque image
 };
 
 // The device's limits and formats, set when the renderer starts (64, 64, 64, 64, 1 until then).
 extern int32_t gTexMinWidth;
 extern int32_t gTexMinHeight;
-extern int32_t gTexMaxWidth;    // at most 1024
+extern int32_t gTexMaxWidth; // at most 1024
 extern int32_t gTexMaxHeight;
-extern int32_t gTexMaxAspect;   // largest ratio of the two sides
-extern uint32_t gTexFormats;    // TEXFMT_ bits the device has
+extern int32_t gTexMaxAspect; // largest ratio of the two sides
+extern uint32_t gTexFormats;  // TEXFMT_ bits the device has
 void ResetTextureLimits();
 
 // The platform layout of a format code (an unknown code gives an empty 0-bit layout), and the
@@ -59,7 +59,7 @@ uint16_t ArgbTo565(uint32_t theArgb);
 
 struct TexturePiece {
     Platform::TextureHandle mTexture = 0;
-    int32_t mWidth = 0;    // the texture's size, a power of two (or the device's maximum)
+    int32_t mWidth = 0; // the texture's size, a power of two (or the device's maximum)
     int32_t mHeight = 0;
 };
 
@@ -69,19 +69,19 @@ struct TexturePiece {
 class TextureData {
 public:
     std::vector<TexturePiece> mPieces;
-    Platform::PaletteHandle mPalette = 0;   // the palette of TEXFMT_PAL8 pieces, shared by all
-    int32_t mImageWidth = 0;                // the size the pieces were built for
+    Platform::PaletteHandle mPalette = 0; // the palette of TEXFMT_PAL8 pieces, shared by all
+    int32_t mImageWidth = 0;              // the size the pieces were built for
     int32_t mImageHeight = 0;
     int32_t mColumns = 0;
     int32_t mRows = 0;
-    int32_t mPieceWidth = 64;               // the standard (top-left) piece; all but the last column and row
+    int32_t mPieceWidth = 64; // the standard (top-left) piece; all but the last column and row
     int32_t mPieceHeight = 64;
-    int32_t mBuiltChangeCount = 0;          // the image's mBitsChangedCount when filled
-    int64_t mMemoryBytes = 0;               // texture memory of the pieces and the palette
-    int32_t mFormat = 0;                    // TEXFMT_ code; 0: no usable texture
-    uint32_t mBuiltFlags = 0;               // the image's mD3DFlags when built
-    Platform::Device3D* mDevice = nullptr;  // where the textures live
-    D3DInterface* mRenderer = nullptr;      // whose image set holds the image
+    int32_t mBuiltChangeCount = 0;         // the image's mBitsChangedCount when filled
+    int64_t mMemoryBytes = 0;              // texture memory of the pieces and the palette
+    int32_t mFormat = 0;                   // TEXFMT_ code; 0: no usable texture
+    uint32_t mBuiltFlags = 0;              // the image's mD3DFlags when built
+    Platform::Device3D* mDevice = nullptr; // where the textures live
+    D3DInterface* mRenderer = nullptr;     // whose image set holds the image
 
     TextureData() = default;
     TextureData(const TextureData&) = delete;

@@ -110,7 +110,7 @@ struct HTTPTransfer::Request {
     std::string mMethod;
     std::string mTarget;
     bool mHttp11 = false;
-    std::vector<std::string> mHeaders;   // "Name: value", as given
+    std::vector<std::string> mHeaders; // "Name: value", as given
     std::string mBody;
     bool mHasContentType = false;
     bool mHasAccept = false;
@@ -163,7 +163,7 @@ struct HTTPTransfer::Request {
                     return false;
                 aHasLength = true;
             } else if (EqualsNoCase(aName, "Transfer-Encoding")) {
-                return false;   // the body is sent whole, never in chunks
+                return false; // the body is sent whole, never in chunks
             } else if (EqualsNoCase(aName, "Content-Type")) {
                 mHasContentType = true;
             } else if (EqualsNoCase(aName, "Accept")) {
@@ -181,10 +181,10 @@ struct HTTPTransfer::Request {
 const char* TransferResultName(int32_t theResult)
 {
     static const char* const kNames[] = {
-        "TRANSFER_DONE",          "TRANSFER_IDLE",          "TRANSFER_PENDING",      "TRANSFER_NOT_FOUND",
-        "TRANSFER_BAD_STATUS",    "TRANSFER_ABORTED",       "TRANSFER_SOCKET_FAILED", "TRANSFER_HOST_UNKNOWN",
-        "TRANSFER_CONNECT_FAILED", "TRANSFER_SEND_FAILED",  "TRANSFER_TIMED_OUT",    "TRANSFER_TOO_LARGE",
-        "TRANSFER_INCOMPLETE",    "TRANSFER_BAD_RESPONSE",  "TRANSFER_TLS_FAILED",   "TRANSFER_REFUSED",
+        "TRANSFER_DONE",           "TRANSFER_IDLE",         "TRANSFER_PENDING",       "TRANSFER_NOT_FOUND",
+        "TRANSFER_BAD_STATUS",     "TRANSFER_ABORTED",      "TRANSFER_SOCKET_FAILED", "TRANSFER_HOST_UNKNOWN",
+        "TRANSFER_CONNECT_FAILED", "TRANSFER_SEND_FAILED",  "TRANSFER_TIMED_OUT",     "TRANSFER_TOO_LARGE",
+        "TRANSFER_INCOMPLETE",     "TRANSFER_BAD_RESPONSE", "TRANSFER_TLS_FAILED",    "TRANSFER_REFUSED",
     };
     if (theResult < 0 || theResult >= static_cast<int32_t>(sizeof(kNames) / sizeof(kNames[0])))
         return "TRANSFER_?";
@@ -489,7 +489,8 @@ void HTTPTransfer::StartWorker()
             }
         }
         curl_easy_setopt(anEasy, CURLOPT_HTTP_VERSION,
-                         aReq.mHttp11 ? static_cast<long>(CURL_HTTP_VERSION_1_1) : static_cast<long>(CURL_HTTP_VERSION_1_0));
+                         aReq.mHttp11 ? static_cast<long>(CURL_HTTP_VERSION_1_1)
+                                      : static_cast<long>(CURL_HTTP_VERSION_1_0));
         if (aReq.mMethod == "GET" && aReq.mBody.empty()) {
             curl_easy_setopt(anEasy, CURLOPT_HTTPGET, 1L);
         } else {
@@ -613,7 +614,8 @@ size_t HTTPTransfer::OnHeader(char* theData, size_t theSize, size_t theCount, vo
         size_t aPos = 0;
         while (aPos <= aValue.size()) {
             size_t aComma = aValue.find(',', aPos);
-            std::string aCoding = TrimEnds(aValue.substr(aPos, aComma == std::string::npos ? std::string::npos : aComma - aPos));
+            std::string aCoding =
+                TrimEnds(aValue.substr(aPos, aComma == std::string::npos ? std::string::npos : aComma - aPos));
             if (!EqualsNoCase(aCoding, "chunked") && !EqualsNoCase(aCoding, "identity")) {
                 aTransfer->mStopResult = TRANSFER_BAD_RESPONSE;
                 return 0;

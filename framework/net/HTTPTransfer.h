@@ -13,22 +13,22 @@ namespace Quib {
 // The result of a transfer (int32, mResult). 0 to 9 are the classic codes; 10 and up name the
 // ways a transfer fails here that the old socket client never noticed.
 enum TransferResult : int32_t {
-    TRANSFER_DONE = 0,            // finished; the body is whole
-    TRANSFER_IDLE = 1,            // nothing asked since construction or Reset
-    TRANSFER_PENDING = 2,         // under way
-    TRANSFER_NOT_FOUND = 3,       // status 404
-    TRANSFER_BAD_STATUS = 4,      // any status but 200 and 404 (redirects included: none is followed)
-    TRANSFER_ABORTED = 5,         // Abort, Reset or the destructor
-    TRANSFER_SOCKET_FAILED = 6,   // the connection broke while waiting or receiving
-    TRANSFER_HOST_UNKNOWN = 7,    // the host name did not resolve
-    TRANSFER_CONNECT_FAILED = 8,  // no connection
-    TRANSFER_SEND_FAILED = 9,     // the request could not be sent
-    TRANSFER_TIMED_OUT = 10,      // the deadline passed
-    TRANSFER_TOO_LARGE = 11,      // the body would pass the size cap
-    TRANSFER_INCOMPLETE = 12,     // the connection ended before the body was whole
-    TRANSFER_BAD_RESPONSE = 13,   // not an answer we read: garbage, or a transfer coding we do not know
-    TRANSFER_TLS_FAILED = 14,     // the server's certificate was refused, or TLS failed
-    TRANSFER_REFUSED = 15,        // the address was refused before anything was sent
+    TRANSFER_DONE = 0,           // finished; the body is whole
+    TRANSFER_IDLE = 1,           // nothing asked since construction or Reset
+    TRANSFER_PENDING = 2,        // under way
+    TRANSFER_NOT_FOUND = 3,      // status 404
+    TRANSFER_BAD_STATUS = 4,     // any status but 200 and 404 (redirects included: none is followed)
+    TRANSFER_ABORTED = 5,        // Abort, Reset or the destructor
+    TRANSFER_SOCKET_FAILED = 6,  // the connection broke while waiting or receiving
+    TRANSFER_HOST_UNKNOWN = 7,   // the host name did not resolve
+    TRANSFER_CONNECT_FAILED = 8, // no connection
+    TRANSFER_SEND_FAILED = 9,    // the request could not be sent
+    TRANSFER_TIMED_OUT = 10,     // the deadline passed
+    TRANSFER_TOO_LARGE = 11,     // the body would pass the size cap
+    TRANSFER_INCOMPLETE = 12,    // the connection ended before the body was whole
+    TRANSFER_BAD_RESPONSE = 13,  // not an answer we read: garbage, or a transfer coding we do not know
+    TRANSFER_TLS_FAILED = 14,    // the server's certificate was refused, or TLS failed
+    TRANSFER_REFUSED = 15,       // the address was refused before anything was sent
 };
 
 // "TRANSFER_DONE" ... for messages and tests; "TRANSFER_?" for anything else.
@@ -62,19 +62,19 @@ public:
 
     // ---- Fields -----------------------------------------------------------------------------------
     int32_t mTransferId;
-    std::string mSendStr;          // the request text handed to SendRequest (or built by Get)
-    std::string mBaseUrl;          // base given to GetRelative
-    std::string mRelUrl;           // relative address given to GetRelative
-    std::string mUrl;              // the absolute address of the request
-    std::string mProtocol;         // its scheme, without ':' ("http", "https")
+    std::string mSendStr;  // the request text handed to SendRequest (or built by Get)
+    std::string mBaseUrl;  // base given to GetRelative
+    std::string mRelUrl;   // relative address given to GetRelative
+    std::string mUrl;      // the absolute address of the request
+    std::string mProtocol; // its scheme, without ':' ("http", "https")
     std::string mHost;
     int32_t mPort = 80;
-    std::string mPath;             // from the first '/' after the host; "/" when there is none
-    std::string mContent;          // the body; read by the owner only once the result is final
+    std::string mPath;    // from the first '/' after the host; "/" when there is none
+    std::string mContent; // the body; read by the owner only once the result is final
     std::atomic<bool> mTransferPending{false};
     std::atomic<bool> mThreadRunning{false};
-    std::atomic<bool> mExited{false};   // the worker must stop
-    std::atomic<bool> mAborted{false};  // ... because the owner asked
+    std::atomic<bool> mExited{false};  // the worker must stop
+    std::atomic<bool> mAborted{false}; // ... because the owner asked
     std::atomic<int32_t> mResult{TRANSFER_IDLE};
     int32_t mDemoLastResult = TRANSFER_IDLE;
 

@@ -133,8 +133,8 @@ std::string MakeUpdateCheckUrl(const std::string& theServer, const std::string& 
 {
     if (theServer.empty())
         return std::string();
-    return theServer + "/win32updatecheck2.php?prod=" + PercentEncode(theProduct) + "&ver=" + PercentEncode(theVersion) +
-           "&referid=" + PercentEncode(theReferId);
+    return theServer + "/win32updatecheck2.php?prod=" + PercentEncode(theProduct) +
+           "&ver=" + PercentEncode(theVersion) + "&referid=" + PercentEncode(theReferId);
 }
 
 // ---- AdEntry ---------------------------------------------------------------------------------------
@@ -279,7 +279,7 @@ void InternetManager::ParseAdLine(const std::string& theLine, bool theFresh)
     } else if (aKeyword == "more") {
         anEntry.mKind = AdEntry::KIND_MORE;
     } else if (aWords[0][0] >= '0' && aWords[0][0] <= '9') {
-        anEntry.mKind = AdEntry::KIND_POPUP;   // a pop-up without its keyword
+        anEntry.mKind = AdEntry::KIND_POPUP; // a pop-up without its keyword
         aFirst = 0;
     } else {
         return;
@@ -518,7 +518,8 @@ void InternetManager::Update()
             StoreDownload(aTransfer.mRelUrl, aTransfer.GetContent());
             aTransfer.Reset();
         } else if (aResult != TRANSFER_IDLE) {
-            Platform::DebugOutput("Error on AdFile: " + aTransfer.mRelUrl + " (" + TransferResultName(aResult) + ")\r\n");
+            Platform::DebugOutput("Error on AdFile: " + aTransfer.mRelUrl + " (" + TransferResultName(aResult) +
+                                  ")\r\n");
             aTransfer.Reset();
         }
         StartNextDownload(aTransfer);

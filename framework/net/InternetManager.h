@@ -20,13 +20,13 @@ struct AdEntry {
     int32_t mKind = KIND_NONE;
     int32_t mPopupWidth = 0;
     int32_t mPopupHeight = 0;
-    std::list<std::string> mFiles;   // the picture first, its mouse-over picture second
-    bool mValid = false;             // every file exists (set by validation, not stored)
-    bool mIsNew = false;             // not shown yet
-    bool mIsFiller = false;          // placed in the list to fill the more-games slots
-    bool mIsFresh = false;           // first seen in this run's answer (not stored)
-    std::string mUrl;                // "more": the page a click opens
-    std::string mMoreKey;            // "more": two filler ads with one key are avoided
+    std::list<std::string> mFiles; // the picture first, its mouse-over picture second
+    bool mValid = false;           // every file exists (set by validation, not stored)
+    bool mIsNew = false;           // not shown yet
+    bool mIsFiller = false;        // placed in the list to fill the more-games slots
+    bool mIsFresh = false;         // first seen in this run's answer (not stored)
+    std::string mUrl;              // "more": the page a click opens
+    std::string mMoreKey;          // "more": two filler ads with one key are avoided
 
     // The ad line of "adlist.txt", without its line end: "more URL KEY | files | 1 0 ".
     std::string ToString() const;

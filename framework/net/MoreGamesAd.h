@@ -11,8 +11,8 @@ namespace Quib {
 // Owns its pictures alone: it can be moved (the vector of slots is sized before any picture is
 // given), never copied.
 struct MoreGamesAd {
-    Image* mImage = nullptr;       // owned; null when the slot is empty
-    Image* mOverImage = nullptr;   // owned; null unless the ad has a second picture
+    Image* mImage = nullptr;     // owned; null when the slot is empty
+    Image* mOverImage = nullptr; // owned; null unless the ad has a second picture
     std::string mUrl;
 
     MoreGamesAd() = default;
@@ -22,8 +22,7 @@ struct MoreGamesAd {
     MoreGamesAd(MoreGamesAd&& theOther) noexcept
         : mImage(std::exchange(theOther.mImage, nullptr)), mOverImage(std::exchange(theOther.mOverImage, nullptr)),
           mUrl(std::move(theOther.mUrl))
-    {
-    }
+    { }
     MoreGamesAd& operator=(MoreGamesAd&& theOther) noexcept
     {
         if (this != &theOther) {

@@ -19,7 +19,7 @@ bool NetHost::IsRecordingDemo()
     return false;
 }
 
-void NetHost::RecordHttpResult(int32_t, int32_t, const std::string&) {}
+void NetHost::RecordHttpResult(int32_t, int32_t, const std::string&) { }
 
 bool NetHost::TakeHttpResult(int32_t, int32_t*, std::string*)
 {

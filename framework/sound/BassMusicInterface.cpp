@@ -89,7 +89,7 @@ BassMusicInterface::BassMusicInterface(Platform::AudioDevice* theDevice)
 {
     mBass = AcquireBassLibrary();
     if (mBass == nullptr)
-        return;   // silent from here on
+        return; // silent from here on
     // The system mixer's volume is never touched, so there is nothing to save around the init.
     if (mBass->mNewerForm) {
         mBass->mInitNew(1, 44100, 0, theDevice, nullptr);
@@ -158,7 +158,7 @@ bool BassMusicInterface::LoadMusic(int theSongId, const std::string& theFileName
             return false;
     }
     if (!AddSong(theSongId, aRecord) && aRecord.mHStream != 0)
-        mBass->mStreamFree(aRecord.mHStream);   // the id keeps its first song; drop the new stream
+        mBass->mStreamFree(aRecord.mHStream); // the id keeps its first song; drop the new stream
     return true;
 }
 
@@ -224,7 +224,8 @@ void BassMusicInterface::SetVolume(double theVolume)
     if (mBass == nullptr)
         return;
     if (mBass->mNewerForm) {
-        mBass->mSetConfig(Platform::kMusicConfigGlobalMusicVolume, static_cast<uint32_t>(static_cast<int>(theVolume * 100)));
+        mBass->mSetConfig(Platform::kMusicConfigGlobalMusicVolume,
+                          static_cast<uint32_t>(static_cast<int>(theVolume * 100)));
     } else if (mBass->mSetGlobalVolumes != nullptr) {
         int aVolume = static_cast<int>(mMaxMusicVolume * theVolume);
         mBass->mSetGlobalVolumes(aVolume, aVolume, aVolume);

@@ -25,7 +25,7 @@ public:
 
     bool IsUsable() const { return mModule != nullptr && mUsable; }
 
-    bool mNewerForm = false;   // BASS_SetConfig was found
+    bool mNewerForm = false; // BASS_SetConfig was found
     Platform::MusicEntry::InitOld mInitOld = nullptr;
     Platform::MusicEntry::InitNew mInitNew = nullptr;
     Platform::MusicEntry::NoArgs mFree = nullptr;
@@ -39,7 +39,7 @@ public:
     Platform::MusicEntry::Channel mChannelPause = nullptr;
     Platform::MusicEntry::Channel mChannelResume = nullptr;
     Platform::MusicEntry::ChannelSetAttributes mChannelSetAttributes = nullptr;
-    void* mChannelSetPosition = nullptr;   // no lookup fills it: streams are not positioned
+    void* mChannelSetPosition = nullptr; // no lookup fills it: streams are not positioned
     Platform::MusicEntry::ChannelIsActive mChannelIsActive = nullptr;
     Platform::MusicEntry::MusicLoadOld mMusicLoadOld = nullptr;
     Platform::MusicEntry::MusicLoadNew mMusicLoadNew = nullptr;
@@ -58,12 +58,12 @@ BASS_INSTANCE* AcquireBassLibrary();
 void ReleaseBassLibrary();
 
 struct BassSongRecord {
-    uint32_t mHMusic = 0;    // module handle, 0 for a stream
-    uint32_t mHStream = 0;   // stream handle, 0 for a module
+    uint32_t mHMusic = 0;  // module handle, 0 for a stream
+    uint32_t mHStream = 0; // stream handle, 0 for a module
     double mVolume = 0.0;
-    double mVolumeAdd = 0.0;   // fade step per update, negative when fading out
+    double mVolumeAdd = 0.0; // fade step per update, negative when fading out
     double mMaxVolume = 1.0;
-    bool mStopOnFade = false;  // stop the channel when a fade-out reaches 0
+    bool mStopOnFade = false; // stop the channel when a fade-out reaches 0
 };
 
 // Songs of ".wav", ".ogg" and ".mp3" files are streams, anything else a module.

@@ -209,7 +209,7 @@ bool DSoundManager::InstallSound(unsigned int theSfxId, Platform::PcmData&& theS
         mSourceSounds[theSfxId] = std::move(aBuffer);
         mSourceDataSizes[theSfxId] = aSize;
     }
-    return true;   // anOld goes here; instances made from it keep its samples alive
+    return true; // anOld goes here; instances made from it keep its samples alive
 }
 
 bool DSoundManager::LoadWavFile(unsigned int theSfxId, const std::string& theFileName, const std::string& theSourceBase)
@@ -226,7 +226,7 @@ bool DSoundManager::LoadWavFile(unsigned int theSfxId, const std::string& theFil
             aDep.mName != theSourceBase + ".mp3")
             return false;
         if (Platform::GetFileWriteTime(aDep.mName) != aDep.mWriteTime)
-            return false;   // the source changed or is gone: decode it again
+            return false; // the source changed or is gone: decode it again
     }
     return InstallSound(theSfxId, std::move(aSound), theFileName);
 }
@@ -444,7 +444,7 @@ void DSoundManager::SetMixerVolume(double theVolume)
     mDevice->Mixer().SetMasterGain(aValue / 65535.0);
 }
 
-void DSoundManager::SetCooperativeWindow(void*, bool) {}
+void DSoundManager::SetCooperativeWindow(void*, bool) { }
 
 void DSoundManager::StopAllInstances()
 {

@@ -85,7 +85,7 @@ public:
     bool LoadWavFile(unsigned int theSfxId, const std::string& theFileName, const std::string& theSourceBase = "");
     bool LoadOggFile(unsigned int theSfxId, const std::string& theFileName);
     bool LoadAuFile(unsigned int theSfxId, const std::string& theFileName);
-    bool LoadWithFMod(unsigned int theSfxId, const std::string& theFileName);   // MP3: always false here
+    bool LoadWithFMod(unsigned int theSfxId, const std::string& theFileName); // MP3: always false here
     // Writes the id's sound to theCacheName whole (temporary file, then rename) with a "dep "
     // chunk naming theSourceName and its write time. False when it cannot be written.
     bool WriteCachedWav(unsigned int theSfxId, const std::string& theCacheName, const std::string& theSourceName);

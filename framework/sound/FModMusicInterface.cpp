@@ -31,29 +31,30 @@ FMOD_INSTANCE::FMOD_INSTANCE() : MusicLibraryTable("fmod.dll")
     if (mModule == nullptr)
         return;
     void* m = mModule;
-    mUsable = LookUp(m, "_FSOUND_SetBufferSize@4", &FSOUND_SetBufferSize) && LookUp(m, "_FSOUND_SetHWND@4", &FSOUND_SetHWND) &&
-              LookUp(m, "_FSOUND_Init@12", &FSOUND_Init) && LookUp(m, "_FSOUND_Close@0", &FSOUND_Close) &&
-              LookUp(m, "_FSOUND_Sample_Load@16", &FSOUND_Sample_Load) &&
-              LookUp(m, "_FSOUND_Sample_Alloc@28", &FSOUND_Sample_Alloc) &&
-              LookUp(m, "_FSOUND_Sample_Free@4", &FSOUND_Sample_Free) &&
-              LookUp(m, "_FSOUND_Sample_Lock@28", &FSOUND_Sample_Lock) &&
-              LookUp(m, "_FSOUND_Sample_Unlock@20", &FSOUND_Sample_Unlock) &&
-              LookUp(m, "_FSOUND_Sample_SetLoopPoints@12", &FSOUND_Sample_SetLoopPoints) &&
-              LookUp(m, "_FSOUND_Sample_GetLength@4", &FSOUND_Sample_GetLength) &&
-              LookUp(m, "_FSOUND_Sample_GetDefaults@20", &FSOUND_Sample_GetDefaults) &&
-              LookUp(m, "_FSOUND_Sample_GetMode@4", &FSOUND_Sample_GetMode) &&
-              LookUp(m, "_FSOUND_PlaySound@8", &FSOUND_PlaySound) && LookUp(m, "_FSOUND_StopSound@4", &FSOUND_StopSound) &&
-              LookUp(m, "_FSOUND_SetVolume@8", &FSOUND_SetVolume) && LookUp(m, "_FSOUND_SetPaused@8", &FSOUND_SetPaused) &&
-              LookUp(m, "_FSOUND_SetLoopMode@8", &FSOUND_SetLoopMode) &&
-              LookUp(m, "_FSOUND_IsPlaying@4", &FSOUND_IsPlaying) &&
-              LookUp(m, "_FSOUND_Stream_OpenFile@12", &FSOUND_Stream_OpenFile) &&
-              LookUp(m, "_FSOUND_Stream_Close@4", &FSOUND_Stream_Close) &&
-              LookUp(m, "_FSOUND_Stream_Play@8", &FSOUND_Stream_Play) && LookUp(m, "_FMUSIC_LoadSong@4", &FMUSIC_LoadSong) &&
-              LookUp(m, "_FMUSIC_PlaySong@4", &FMUSIC_PlaySong) && LookUp(m, "_FMUSIC_StopSong@4", &FMUSIC_StopSong) &&
-              LookUp(m, "_FMUSIC_SetLooping@8", &FMUSIC_SetLooping) && LookUp(m, "_FMUSIC_SetOrder@8", &FMUSIC_SetOrder) &&
-              LookUp(m, "_FMUSIC_SetPaused@8", &FMUSIC_SetPaused) &&
-              LookUp(m, "_FMUSIC_SetMasterVolume@8", &FMUSIC_SetMasterVolume) &&
-              LookUp(m, "_FMUSIC_IsPlaying@4", &FMUSIC_IsPlaying);
+    mUsable =
+        LookUp(m, "_FSOUND_SetBufferSize@4", &FSOUND_SetBufferSize) &&
+        LookUp(m, "_FSOUND_SetHWND@4", &FSOUND_SetHWND) && LookUp(m, "_FSOUND_Init@12", &FSOUND_Init) &&
+        LookUp(m, "_FSOUND_Close@0", &FSOUND_Close) && LookUp(m, "_FSOUND_Sample_Load@16", &FSOUND_Sample_Load) &&
+        LookUp(m, "_FSOUND_Sample_Alloc@28", &FSOUND_Sample_Alloc) &&
+        LookUp(m, "_FSOUND_Sample_Free@4", &FSOUND_Sample_Free) &&
+        LookUp(m, "_FSOUND_Sample_Lock@28", &FSOUND_Sample_Lock) &&
+        LookUp(m, "_FSOUND_Sample_Unlock@20", &FSOUND_Sample_Unlock) &&
+        LookUp(m, "_FSOUND_Sample_SetLoopPoints@12", &FSOUND_Sample_SetLoopPoints) &&
+        LookUp(m, "_FSOUND_Sample_GetLength@4", &FSOUND_Sample_GetLength) &&
+        LookUp(m, "_FSOUND_Sample_GetDefaults@20", &FSOUND_Sample_GetDefaults) &&
+        LookUp(m, "_FSOUND_Sample_GetMode@4", &FSOUND_Sample_GetMode) &&
+        LookUp(m, "_FSOUND_PlaySound@8", &FSOUND_PlaySound) && LookUp(m, "_FSOUND_StopSound@4", &FSOUND_StopSound) &&
+        LookUp(m, "_FSOUND_SetVolume@8", &FSOUND_SetVolume) && LookUp(m, "_FSOUND_SetPaused@8", &FSOUND_SetPaused) &&
+        LookUp(m, "_FSOUND_SetLoopMode@8", &FSOUND_SetLoopMode) &&
+        LookUp(m, "_FSOUND_IsPlaying@4", &FSOUND_IsPlaying) &&
+        LookUp(m, "_FSOUND_Stream_OpenFile@12", &FSOUND_Stream_OpenFile) &&
+        LookUp(m, "_FSOUND_Stream_Close@4", &FSOUND_Stream_Close) &&
+        LookUp(m, "_FSOUND_Stream_Play@8", &FSOUND_Stream_Play) && LookUp(m, "_FMUSIC_LoadSong@4", &FMUSIC_LoadSong) &&
+        LookUp(m, "_FMUSIC_PlaySong@4", &FMUSIC_PlaySong) && LookUp(m, "_FMUSIC_StopSong@4", &FMUSIC_StopSong) &&
+        LookUp(m, "_FMUSIC_SetLooping@8", &FMUSIC_SetLooping) && LookUp(m, "_FMUSIC_SetOrder@8", &FMUSIC_SetOrder) &&
+        LookUp(m, "_FMUSIC_SetPaused@8", &FMUSIC_SetPaused) &&
+        LookUp(m, "_FMUSIC_SetMasterVolume@8", &FMUSIC_SetMasterVolume) &&
+        LookUp(m, "_FMUSIC_IsPlaying@4", &FMUSIC_IsPlaying);
 }
 
 FMOD_INSTANCE::FMOD_INSTANCE(bool theFilledByCaller)
@@ -161,8 +162,8 @@ FSoundSample FModMusicInterface::LoadCachedSample(const std::string& theFileName
     unsigned int aLen1 = 0, aLen2 = 0;
     if (mFMod->FSOUND_Sample_Lock(aSample, 0, static_cast<int>(aDataSize), &aPtr1, &aPtr2, &aLen1, &aLen2) == 0)
         return aSample;
-    std::vector<uint8_t> aFile = Platform::PcmWavHeader(aChannels, static_cast<uint32_t>(aRate), aBits,
-                                                        static_cast<uint32_t>(aDataSize));
+    std::vector<uint8_t> aFile =
+        Platform::PcmWavHeader(aChannels, static_cast<uint32_t>(aRate), aBits, static_cast<uint32_t>(aDataSize));
     // The locked area may come in two parts; together they are the data size.
     size_t aFirst = std::min<size_t>(aLen1, static_cast<size_t>(aDataSize));
     size_t aSecond = std::min<size_t>(aLen2, static_cast<size_t>(aDataSize) - aFirst);
@@ -221,8 +222,8 @@ bool FModMusicInterface::LoadJoinedSample(int theSongId, const std::string& theF
         aFreeSources();
         return false;
     }
-    FSoundSample aJoined = mFMod->FSOUND_Sample_Alloc(-1, static_cast<int>(aLength1 + aLength2), aMode1 | 2, aRate1,
-                                                      255, 128, 0);
+    FSoundSample aJoined =
+        mFMod->FSOUND_Sample_Alloc(-1, static_cast<int>(aLength1 + aLength2), aMode1 | 2, aRate1, 255, 128, 0);
     void* aPtr1 = nullptr;
     void* aPtr2 = nullptr;
     unsigned int aLen1 = 0, aLen2 = 0;
@@ -242,7 +243,8 @@ bool FModMusicInterface::LoadJoinedSample(int theSongId, const std::string& theF
         void* aSrc1 = nullptr;
         void* aSrc2 = nullptr;
         unsigned int aSrcLen1 = 0, aSrcLen2 = 0;
-        if (mFMod->FSOUND_Sample_Lock(aPart.first, 0, static_cast<int>(aSize), &aSrc1, &aSrc2, &aSrcLen1, &aSrcLen2) != 0) {
+        if (mFMod->FSOUND_Sample_Lock(aPart.first, 0, static_cast<int>(aSize), &aSrc1, &aSrc2, &aSrcLen1, &aSrcLen2) !=
+            0) {
             size_t aCopy1 = std::min<size_t>(aSrcLen1, static_cast<size_t>(aSize));
             size_t aCopy2 = std::min<size_t>(aSrcLen2, static_cast<size_t>(aSize) - aCopy1);
             if (aSrc1 != nullptr)

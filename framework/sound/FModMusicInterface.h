@@ -33,7 +33,8 @@ public:
     int (*FSOUND_SetHWND)(void* theWindow) = nullptr;
     int (*FSOUND_Init)(int theMixRate, int theMaxChannels, unsigned int theFlags) = nullptr;
     void (*FSOUND_Close)() = nullptr;
-    FSoundSample (*FSOUND_Sample_Load)(int theIndex, const char* theName, unsigned int theMode, int theOffset) = nullptr;
+    FSoundSample (*FSOUND_Sample_Load)(int theIndex, const char* theName, unsigned int theMode,
+                                       int theOffset) = nullptr;
     FSoundSample (*FSOUND_Sample_Alloc)(int theIndex, int theLength, unsigned int theMode, int theFrequency,
                                         int theVolume, int thePan, int thePriority) = nullptr;
     void (*FSOUND_Sample_Free)(FSoundSample theSample) = nullptr;
@@ -79,7 +80,7 @@ struct FModSongRecord {
     double mVolumeAdd = 0.0;
     double mMaxVolume = 1.0;
     bool mStopOnFade = false;
-    bool mLoop = false;   // a sample song loops
+    bool mLoop = false; // a sample song loops
 };
 
 // Module songs play through FMUSIC, sample songs on the fmod channel numbered like the song. A

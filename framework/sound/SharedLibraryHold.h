@@ -32,11 +32,11 @@ public:
     MusicLibraryTable(const MusicLibraryTable&) = delete;
     MusicLibraryTable& operator=(const MusicLibraryTable&) = delete;
 
-    void* mModule = nullptr;   // null when the file is not there
+    void* mModule = nullptr; // null when the file is not there
 
 protected:
     MusicLibraryTable() = default;
-    explicit MusicLibraryTable(const char* theFile) : mModule(Platform::OpenMusicLibrary(theFile)) {}
+    explicit MusicLibraryTable(const char* theFile) : mModule(Platform::OpenMusicLibrary(theFile)) { }
 
     bool mUsable = false;
 };
@@ -50,8 +50,8 @@ inline void LibraryErrorBox(const std::string& theText)
 // Fills theField with theModule's entry theName. A missing entry that is required is reported as
 // "<theShownName> function not found in <theLibrary>" and answers false; an optional one stays null.
 template <class F>
-bool LookUpLibraryEntry(void* theModule, const char* theName, F* theField, bool theRequired, const std::string& theShownName,
-                        const char* theLibrary)
+bool LookUpLibraryEntry(void* theModule, const char* theName, F* theField, bool theRequired,
+                        const std::string& theShownName, const char* theLibrary)
 {
     *theField = reinterpret_cast<F>(Platform::FindMusicEntry(theModule, theName));
     if (*theField == nullptr && theRequired) {

@@ -7,10 +7,12 @@
 
 namespace Quib {
 
-BigInt::BigInt(int theValue) {
+BigInt::BigInt(int theValue)
+{
     mNegative = theValue < 0;
     // Through int64 so that INT_MIN has a magnitude.
-    uint64_t aMagnitude = mNegative ? static_cast<uint64_t>(-static_cast<int64_t>(theValue)) : static_cast<uint64_t>(theValue);
+    uint64_t aMagnitude =
+        mNegative ? static_cast<uint64_t>(-static_cast<int64_t>(theValue)) : static_cast<uint64_t>(theValue);
     mDigits.reserve(8);
     while (aMagnitude != 0) {
         mDigits.push_back(static_cast<uint16_t>(aMagnitude & 0xFFFF));
@@ -18,26 +20,30 @@ BigInt::BigInt(int theValue) {
     }
 }
 
-BigInt::BigInt(const std::string& theHexString) {
+BigInt::BigInt(const std::string& theHexString)
+{
     // Four bits per character: fill the digits from the last character backwards; a character
     // that is no hex digit counts as 0.
     const size_t aCount = theHexString.size();
     mDigits.assign((aCount + 3) / 4, 0);
     for (size_t i = 0; i < aCount; ++i) {
         const size_t aBitPos = 4 * (aCount - 1 - i);
-        mDigits[aBitPos / 16] |= static_cast<uint16_t>(std::max(Platform::HexDigitValue(theHexString[i]), 0) << (aBitPos % 16));
+        mDigits[aBitPos / 16] |=
+            static_cast<uint16_t>(std::max(Platform::HexDigitValue(theHexString[i]), 0) << (aBitPos % 16));
     }
     TrimEnds();
 }
 
-void BigInt::TrimEnds() {
+void BigInt::TrimEnds()
+{
     while (!mDigits.empty() && mDigits.back() == 0)
         mDigits.pop_back();
     if (mDigits.empty())
         mNegative = false;
 }
 
-BigInt BigInt::FromMagnitude(Digits theDigits, bool theNegative) {
+BigInt BigInt::FromMagnitude(Digits theDigits, bool theNegative)
+{
     BigInt aResult;
     aResult.mDigits = std::move(theDigits);
     aResult.mNegative = theNegative;
@@ -45,7 +51,8 @@ BigInt BigInt::FromMagnitude(Digits theDigits, bool theNegative) {
     return aResult;
 }
 
-int BigInt::CompareMagnitudes(const Digits& theLeft, const Digits& theRight) {
+int BigInt::CompareMagnitudes(const Digits& theLeft, const Digits& theRight)
+{
     if (theLeft.size() != theRight.size())
         return theLeft.size() < theRight.size() ? -1 : 1;
     for (size_t i = theLeft.size(); i-- > 0;) {
@@ -55,7 +62,8 @@ int BigInt::CompareMagnitudes(const Digits& theLeft, const Digits& theRight) {
     return 0;
 }
 
-BigInt::Digits BigInt::AddMagnitudes(const Digits& theLeft, const Digits& theRight) {
+BigInt::Digits BigInt::AddMagnitudes(const Digits& theLeft, const Digits& theRight)
+{
     const Digits& aLong = theLeft.size() >= theRight.size() ? theLeft : theRight;
     const Digits& aShort = theLeft.size() >= theRight.size() ? theRight : theLeft;
     Digits aSum;
@@ -71,7 +79,8 @@ BigInt::Digits BigInt::AddMagnitudes(const Digits& theLeft, const Digits& theRig
     return aSum;
 }
 
-BigInt::Digits BigInt::SubtractMagnitudes(const Digits& theLeft, const Digits& theRight) {
+BigInt::Digits BigInt::SubtractMagnitudes(const Digits& theLeft, const Digits& theRight)
+{
     Digits aDifference;
     aDifference.reserve(theLeft.size());
     int32_t aBorrow = 0;
@@ -85,14 +94,16 @@ BigInt::Digits BigInt::SubtractMagnitudes(const Digits& theLeft, const Digits& t
     return aDifference;
 }
 
-bool BigInt::operator<(const BigInt& theOther) const {
+bool BigInt::operator<(const BigInt& theOther) const
+{
     if (mNegative != theOther.mNegative)
         return mNegative;
     const int aCompare = CompareMagnitudes(mDigits, theOther.mDigits);
     return mNegative ? aCompare > 0 : aCompare < 0;
 }
 
-BigInt BigInt::operator+(const BigInt& theOther) const {
+BigInt BigInt::operator+(const BigInt& theOther) const
+{
     if (mNegative == theOther.mNegative)
         return FromMagnitude(AddMagnitudes(mDigits, theOther.mDigits), mNegative);
     // Opposite signs: the larger magnitude minus the smaller, with the larger one's sign.
@@ -101,18 +112,21 @@ BigInt BigInt::operator+(const BigInt& theOther) const {
     return FromMagnitude(SubtractMagnitudes(theOther.mDigits, mDigits), theOther.mNegative);
 }
 
-BigInt BigInt::operator-(const BigInt& theOther) const {
+BigInt BigInt::operator-(const BigInt& theOther) const
+{
     return *this + (-theOther);
 }
 
-BigInt BigInt::operator-() const {
+BigInt BigInt::operator-() const
+{
     BigInt aResult(*this);
     if (!aResult.IsZero())
         aResult.mNegative = !aResult.mNegative;
     return aResult;
 }
 
-BigInt BigInt::operator*(const BigInt& theOther) const {
+BigInt BigInt::operator*(const BigInt& theOther) const
+{
     if (IsZero() || theOther.IsZero())
         return BigInt();
     Digits aProduct(mDigits.size() + theOther.mDigits.size(), 0);
@@ -128,7 +142,8 @@ BigInt BigInt::operator*(const BigInt& theOther) const {
     return FromMagnitude(std::move(aProduct), mNegative != theOther.mNegative);
 }
 
-void BigInt::DivMod(const BigInt& theDivisor, BigInt* theQuotient, BigInt* theRemainder) const {
+void BigInt::DivMod(const BigInt& theDivisor, BigInt* theQuotient, BigInt* theRemainder) const
+{
     BigInt aQuotient;
     BigInt aRemainder;
     if (theDivisor.IsZero() || CompareMagnitudes(theDivisor.mDigits, mDigits) > 0) {
@@ -175,13 +190,15 @@ void BigInt::DivMod(const BigInt& theDivisor, BigInt* theQuotient, BigInt* theRe
         *theRemainder = aRemainder;
 }
 
-BigInt BigInt::operator%(const BigInt& theDivisor) const {
+BigInt BigInt::operator%(const BigInt& theDivisor) const
+{
     BigInt aRemainder;
     DivMod(theDivisor, nullptr, &aRemainder);
     return aRemainder;
 }
 
-BigInt BigInt::operator|(const BigInt& theOther) const {
+BigInt BigInt::operator|(const BigInt& theOther) const
+{
     Digits aResult(std::max(mDigits.size(), theOther.mDigits.size()), 0);
     for (size_t i = 0; i < aResult.size(); ++i)
         aResult[i] = static_cast<uint16_t>((i < mDigits.size() ? mDigits[i] : 0) |
@@ -189,7 +206,8 @@ BigInt BigInt::operator|(const BigInt& theOther) const {
     return FromMagnitude(std::move(aResult), false);
 }
 
-BigInt BigInt::ShiftLeft(int theBits) const {
+BigInt BigInt::ShiftLeft(int theBits) const
+{
     if (theBits <= 0 || IsZero())
         return *this;
     const size_t aWhole = static_cast<size_t>(theBits / 16);
@@ -207,7 +225,8 @@ BigInt BigInt::ShiftLeft(int theBits) const {
     return FromMagnitude(std::move(aResult), mNegative);
 }
 
-void BigInt::ShiftRight(int theBits) {
+void BigInt::ShiftRight(int theBits)
+{
     if (theBits <= 0)
         return;
     const size_t aWhole = static_cast<size_t>(theBits / 16);
@@ -227,7 +246,8 @@ void BigInt::ShiftRight(int theBits) {
     TrimEnds();
 }
 
-int BigInt::BitLength() const {
+int BigInt::BitLength() const
+{
     if (mDigits.empty())
         return 0;
     int aTop = 0;
@@ -236,13 +256,15 @@ int BigInt::BitLength() const {
     return 16 * (static_cast<int>(mDigits.size()) - 1) + aTop;
 }
 
-bool BigInt::TestBit(int theBit) const {
+bool BigInt::TestBit(int theBit) const
+{
     if (theBit < 0 || static_cast<size_t>(theBit / 16) >= mDigits.size())
         return false;
     return (mDigits[theBit / 16] >> (theBit % 16)) & 1;
 }
 
-BigInt BigInt::PowMod(const BigInt& theExponent, const BigInt& theModulus) const {
+BigInt BigInt::PowMod(const BigInt& theExponent, const BigInt& theModulus) const
+{
     if (theModulus.IsZero() || theModulus.IsNegative())
         return BigInt();
     BigInt aResult(1);
@@ -257,7 +279,8 @@ BigInt BigInt::PowMod(const BigInt& theExponent, const BigInt& theModulus) const
     return aResult;
 }
 
-std::string BigInt::ToHexString(int theMinDigits) const {
+std::string BigInt::ToHexString(int theMinDigits) const
+{
     static const char kHex[] = "0123456789ABCDEF";
     std::string aText;
     for (size_t i = mDigits.size(); i-- > 0;) {

@@ -13,12 +13,12 @@ namespace Quib {
 
 class BigInt {
 public:
-    BigInt(int theValue = 0);  // NOLINT: implicit on purpose, BigInt(5) and 5 mean the same
+    BigInt(int theValue = 0); // NOLINT: implicit on purpose, BigInt(5) and 5 mean the same
     // Hexadecimal text, most significant digit first. Each character shifts the value left by 4
     // bits; '0'-'9', 'a'-'f', 'A'-'F' are digits and any other character counts as digit 0
     // ("1 0" is 256). The result is never negative.
     explicit BigInt(const std::string& theHexString);
-    explicit BigInt(const char* theHexString) : BigInt(std::string(theHexString ? theHexString : "")) {}
+    explicit BigInt(const char* theHexString) : BigInt(std::string(theHexString ? theHexString : "")) { }
     virtual ~BigInt() = default;
     BigInt(const BigInt&) = default;
     BigInt& operator=(const BigInt&) = default;
@@ -61,7 +61,7 @@ public:
     bool IsNegative() const { return mNegative; }
     bool IsOdd() const { return !mDigits.empty() && (mDigits[0] & 1); }
     bool TestBit(int theBit) const;
-    int GetLength() const { return static_cast<int>(mDigits.size()); }  // digits in use
+    int GetLength() const { return static_cast<int>(mDigits.size()); } // digits in use
     uint16_t GetDigit(int theIndex) const { return mDigits[theIndex]; }
 
     // Upper-case hexadecimal text of the value, "-" first when negative, zero-padded on the left to
@@ -79,7 +79,7 @@ private:
     void TrimEnds();
 
     bool mNegative = false;
-    Digits mDigits;  // base 65536, least significant first, no leading zero digits
+    Digits mDigits; // base 65536, least significant first, no leading zero digits
 };
 
 } // namespace Quib

@@ -5,7 +5,8 @@
 
 namespace Quib {
 
-void Buffer::WriteBits(int theValue, int theBitCount) {
+void Buffer::WriteBits(int theValue, int theBitCount)
+{
     theBitCount = std::min(theBitCount, 32);
     const uint32_t aValue = static_cast<uint32_t>(theValue);
     for (int i = 0; i < theBitCount; ++i) {
@@ -18,7 +19,8 @@ void Buffer::WriteBits(int theValue, int theBitCount) {
     RaiseBitSize();
 }
 
-void Buffer::WriteByte(uint8_t theByte) {
+void Buffer::WriteByte(uint8_t theByte)
+{
     const int k = mWriteBitPos % 8;
     if (k == 0) {
         mData.push_back(theByte);
@@ -30,17 +32,20 @@ void Buffer::WriteByte(uint8_t theByte) {
     RaiseBitSize();
 }
 
-void Buffer::WriteBoolean(bool theBool) {
+void Buffer::WriteBoolean(bool theBool)
+{
     WriteByte(theBool ? 1 : 0);
 }
 
-void Buffer::WriteLong(int32_t theLong) {
+void Buffer::WriteLong(int32_t theLong)
+{
     const uint32_t aValue = static_cast<uint32_t>(theLong);
     for (int i = 0; i < 4; ++i)
         WriteByte(static_cast<uint8_t>(aValue >> (8 * i)));
 }
 
-bool Buffer::WriteString(const std::string& theString) {
+bool Buffer::WriteString(const std::string& theString)
+{
     // The reader takes the length as signed 16 bits: a longer string would come back empty and
     // leave its bytes to be misread as the fields after it. Store an empty string instead.
     if (theString.size() > static_cast<size_t>(kMaxStringLength)) {
@@ -55,18 +60,21 @@ bool Buffer::WriteString(const std::string& theString) {
     return true;
 }
 
-void Buffer::WriteBytes(const uint8_t* theData, int theLength) {
+void Buffer::WriteBytes(const uint8_t* theData, int theLength)
+{
     for (int i = 0; i < theLength; ++i)
         WriteByte(theData[i]);
 }
 
-void Buffer::WriteLine(const std::string& theString) {
+void Buffer::WriteLine(const std::string& theString)
+{
     WriteBytes(reinterpret_cast<const uint8_t*>(theString.data()), static_cast<int>(theString.size()));
     WriteByte(13);
     WriteByte(10);
 }
 
-int32_t Buffer::ReadBits(int theBitCount, bool theSigned) {
+int32_t Buffer::ReadBits(int theBitCount, bool theSigned)
+{
     theBitCount = std::min(theBitCount, 32);
     const size_t aByteLength = mData.size();
     uint32_t aResult = 0;
@@ -83,7 +91,8 @@ int32_t Buffer::ReadBits(int theBitCount, bool theSigned) {
     return static_cast<int32_t>(aResult);
 }
 
-uint8_t Buffer::ReadByte() {
+uint8_t Buffer::ReadByte()
+{
     if (static_cast<size_t>((mReadBitPos + 7) / 8) >= mData.size())
         return 0;
     const int p = mReadBitPos;
@@ -95,18 +104,21 @@ uint8_t Buffer::ReadByte() {
     return static_cast<uint8_t>(aValue);
 }
 
-bool Buffer::ReadBoolean() {
+bool Buffer::ReadBoolean()
+{
     return ReadByte() != 0;
 }
 
-int32_t Buffer::ReadLong() {
+int32_t Buffer::ReadLong()
+{
     uint32_t aValue = 0;
     for (int i = 0; i < 4; ++i)
         aValue |= static_cast<uint32_t>(ReadByte()) << (8 * i);
     return static_cast<int32_t>(aValue);
 }
 
-std::string Buffer::ReadString() {
+std::string Buffer::ReadString()
+{
     const uint8_t aLow = ReadByte();
     const uint8_t aHigh = ReadByte();
     const int aLength = static_cast<int16_t>(static_cast<uint16_t>(aLow | (aHigh << 8)));
@@ -119,12 +131,14 @@ std::string Buffer::ReadString() {
     return aString;
 }
 
-void Buffer::ReadBytes(uint8_t* theData, int theLength) {
+void Buffer::ReadBytes(uint8_t* theData, int theLength)
+{
     for (int i = 0; i < theLength; ++i)
         theData[i] = ReadByte();
 }
 
-std::string Buffer::ReadLine() {
+std::string Buffer::ReadLine()
+{
     std::string aLine;
     for (;;) {
         const uint8_t aByte = ReadByte();
@@ -136,7 +150,8 @@ std::string Buffer::ReadLine() {
     return aLine;
 }
 
-bool Buffer::SetData(const uint8_t* theData, int theLength) {
+bool Buffer::SetData(const uint8_t* theData, int theLength)
+{
     if (theLength < 0 || theLength > kMaxByteSize || (theLength > 0 && theData == nullptr)) {
         Clear();
         return false;
@@ -147,7 +162,8 @@ bool Buffer::SetData(const uint8_t* theData, int theLength) {
     return true;
 }
 
-bool Buffer::SetData(const std::vector<uint8_t>& theData) {
+bool Buffer::SetData(const std::vector<uint8_t>& theData)
+{
     if (theData.size() > static_cast<size_t>(kMaxByteSize)) {
         Clear();
         return false;
@@ -155,7 +171,8 @@ bool Buffer::SetData(const std::vector<uint8_t>& theData) {
     return SetData(theData.data(), static_cast<int>(theData.size()));
 }
 
-void Buffer::Clear() {
+void Buffer::Clear()
+{
     std::vector<uint8_t>().swap(mData);
     mDataBitSize = 0;
     mReadBitPos = 0;

@@ -32,14 +32,14 @@ public:
     void WriteBits(int theValue, int theBitCount);
     // Eight bits, at any bit position: the same bits WriteBits(theByte, 8) would store.
     void WriteByte(uint8_t theByte);
-    void WriteBoolean(bool theBool);     // one byte, 1 or 0
-    void WriteLong(int32_t theLong);     // four bytes, least significant first
+    void WriteBoolean(bool theBool); // one byte, 1 or 0
+    void WriteLong(int32_t theLong); // four bytes, least significant first
     // 16-bit length, then the bytes without terminator. A string longer than kMaxStringLength is
     // refused: an empty string is stored in its place (so the fields after it stay readable) and
     // the result is false.
     bool WriteString(const std::string& theString);
     void WriteBytes(const uint8_t* theData, int theLength);
-    void WriteLine(const std::string& theString);  // the bytes, then 13 10; no length prefix
+    void WriteLine(const std::string& theString); // the bytes, then 13 10; no length prefix
 
     // Reading. Each byte-sized read goes through ReadByte.
 
@@ -77,15 +77,16 @@ public:
     int32_t GetWriteBitPos() const { return mWriteBitPos; }
 
 private:
-    void RaiseBitSize() {
+    void RaiseBitSize()
+    {
         if (mWriteBitPos > mDataBitSize)
             mDataBitSize = mWriteBitPos;
     }
 
     std::vector<uint8_t> mData;
-    int32_t mDataBitSize = 0;   // valid bits; AtReadEnd compares against it
-    int32_t mReadBitPos = 0;    // next bit to read
-    int32_t mWriteBitPos = 0;   // next bit to write
+    int32_t mDataBitSize = 0; // valid bits; AtReadEnd compares against it
+    int32_t mReadBitPos = 0;  // next bit to read
+    int32_t mWriteBitPos = 0; // next bit to write
 };
 
 } // namespace Quib

@@ -24,11 +24,13 @@ private:
 // included. A null section is allowed and guards nothing.
 class CriticalSectionGuard {
 public:
-    explicit CriticalSectionGuard(CriticalSection* theCritSect) : mCritSect(theCritSect) {
+    explicit CriticalSectionGuard(CriticalSection* theCritSect) : mCritSect(theCritSect)
+    {
         if (mCritSect)
             mCritSect->Enter();
     }
-    ~CriticalSectionGuard() {
+    ~CriticalSectionGuard()
+    {
         if (mCritSect)
             mCritSect->Leave();
     }

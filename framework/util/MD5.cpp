@@ -22,18 +22,21 @@ constexpr uint32_t kSineTable[64] = {
 // Left-rotation amounts, four per round.
 constexpr int kShifts[4][4] = {{7, 12, 17, 22}, {5, 9, 14, 20}, {4, 11, 16, 23}, {6, 10, 15, 21}};
 
-uint32_t RotateLeft(uint32_t theValue, int theBits) {
+uint32_t RotateLeft(uint32_t theValue, int theBits)
+{
     return (theValue << theBits) | (theValue >> (32 - theBits));
 }
 
-void EncodeWord(uint32_t theWord, uint8_t* theOut) {
+void EncodeWord(uint32_t theWord, uint8_t* theOut)
+{
     for (int i = 0; i < 4; ++i)
         theOut[i] = static_cast<uint8_t>(theWord >> (8 * i));
 }
 
 } // namespace
 
-void MD5Transform(uint32_t theState[4], const uint8_t theBlock[64]) {
+void MD5Transform(uint32_t theState[4], const uint8_t theBlock[64])
+{
     uint32_t x[16];
     for (int i = 0; i < 16; ++i)
         x[i] = static_cast<uint32_t>(theBlock[4 * i]) | (static_cast<uint32_t>(theBlock[4 * i + 1]) << 8) |
@@ -45,10 +48,22 @@ void MD5Transform(uint32_t theState[4], const uint8_t theBlock[64]) {
         uint32_t f;
         int k;
         switch (aRound) {
-        case 0: f = (b & c) | (~b & d); k = i; break;
-        case 1: f = (b & d) | (c & ~d); k = (5 * i + 1) % 16; break;
-        case 2: f = b ^ c ^ d; k = (3 * i + 5) % 16; break;
-        default: f = c ^ (b | ~d); k = (7 * i) % 16; break;
+        case 0:
+            f = (b & c) | (~b & d);
+            k = i;
+            break;
+        case 1:
+            f = (b & d) | (c & ~d);
+            k = (5 * i + 1) % 16;
+            break;
+        case 2:
+            f = b ^ c ^ d;
+            k = (3 * i + 5) % 16;
+            break;
+        default:
+            f = c ^ (b | ~d);
+            k = (7 * i) % 16;
+            break;
         }
         const uint32_t aNext = b + RotateLeft(a + f + x[k] + kSineTable[i], kShifts[aRound][i % 4]);
         a = d;
@@ -62,7 +77,8 @@ void MD5Transform(uint32_t theState[4], const uint8_t theBlock[64]) {
     theState[3] += d;
 }
 
-void MD5Update(MD5Context* theContext, const uint8_t* theData, uint32_t theLength) {
+void MD5Update(MD5Context* theContext, const uint8_t* theData, uint32_t theLength)
+{
     if (theLength == 0)
         return;
     uint32_t aFill = (theContext->mBitCount[0] >> 3) & 0x3F;
@@ -87,7 +103,8 @@ void MD5Update(MD5Context* theContext, const uint8_t* theData, uint32_t theLengt
         std::memcpy(theContext->mBuffer + aFill, theData + aDone, theLength - aDone);
 }
 
-void MD5Final(uint8_t theDigest[16], MD5Context* theContext) {
+void MD5Final(uint8_t theDigest[16], MD5Context* theContext)
+{
     uint8_t aLength[8];
     EncodeWord(theContext->mBitCount[0], aLength);
     EncodeWord(theContext->mBitCount[1], aLength + 4);
@@ -103,7 +120,8 @@ void MD5Final(uint8_t theDigest[16], MD5Context* theContext) {
     *theContext = MD5Context();
 }
 
-std::array<uint8_t, 16> MD5Digest(const uint8_t* theData, size_t theLength) {
+std::array<uint8_t, 16> MD5Digest(const uint8_t* theData, size_t theLength)
+{
     MD5Context aContext;
     // MD5Update takes 32-bit lengths: feed longer data in pieces.
     while (theLength > 0) {
@@ -117,7 +135,8 @@ std::array<uint8_t, 16> MD5Digest(const uint8_t* theData, size_t theLength) {
     return aDigest;
 }
 
-std::string MD5HexDigest(const std::string& theData) {
+std::string MD5HexDigest(const std::string& theData)
+{
     static const char kHex[] = "0123456789abcdef";
     const std::array<uint8_t, 16> aDigest = MD5Digest(reinterpret_cast<const uint8_t*>(theData.data()), theData.size());
     std::string aText;

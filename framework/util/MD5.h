@@ -10,8 +10,8 @@ namespace Quib {
 // The running state of one digest. A new context is ready to take data.
 struct MD5Context {
     uint32_t mState[4] = {0x67452301u, 0xEFCDAB89u, 0x98BADCFEu, 0x10325476u};
-    uint32_t mBitCount[2] = {0, 0};  // message length in bits: low word, high word
-    uint8_t mBuffer[64] = {};        // a partial block waiting for more data
+    uint32_t mBitCount[2] = {0, 0}; // message length in bits: low word, high word
+    uint8_t mBuffer[64] = {};       // a partial block waiting for more data
 };
 
 // Adds theLength bytes to the message.

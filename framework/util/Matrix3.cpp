@@ -8,7 +8,7 @@ namespace Quib {
 namespace {
 
 // The nine elements in row order, so that loops can index the named fields.
-constexpr float Matrix3::* kElements[3][3] = {
+constexpr float Matrix3::*kElements[3][3] = {
     {&Matrix3::m00, &Matrix3::m01, &Matrix3::m02},
     {&Matrix3::m10, &Matrix3::m11, &Matrix3::m12},
     {&Matrix3::m20, &Matrix3::m21, &Matrix3::m22},
@@ -16,19 +16,23 @@ constexpr float Matrix3::* kElements[3][3] = {
 
 } // namespace
 
-float Matrix3::Get(int theRow, int theColumn) const {
+float Matrix3::Get(int theRow, int theColumn) const
+{
     return this->*kElements[theRow][theColumn];
 }
 
-void Matrix3::Set(int theRow, int theColumn, float theValue) {
+void Matrix3::Set(int theRow, int theColumn, float theValue)
+{
     *ElementAt(theRow, theColumn) = theValue;
 }
 
-float* Matrix3::ElementAt(int theRow, int theColumn) {
+float* Matrix3::ElementAt(int theRow, int theColumn)
+{
     return &(this->*kElements[theRow][theColumn]);
 }
 
-Matrix3 Matrix3::Multiply(const Matrix3& theOther) const {
+Matrix3 Matrix3::Multiply(const Matrix3& theOther) const
+{
     // Built apart from both operands, so that a product with itself is sound.
     Matrix3 aResult;
     for (int i = 0; i < 3; ++i) {
@@ -42,7 +46,8 @@ Matrix3 Matrix3::Multiply(const Matrix3& theOther) const {
     return aResult;
 }
 
-Vector3 Matrix3::Transform(const Vector3& theVector) const {
+Vector3 Matrix3::Transform(const Vector3& theVector) const
+{
     const double aIn[3] = {theVector.x, theVector.y, theVector.z};
     float anOut[3];
     for (int i = 0; i < 3; ++i)
@@ -50,14 +55,16 @@ Vector3 Matrix3::Transform(const Vector3& theVector) const {
     return Vector3(anOut[0], anOut[1], anOut[2]);
 }
 
-void Matrix3::Translate(float theX, float theY) {
+void Matrix3::Translate(float theX, float theY)
+{
     Matrix3 aTranslation;
     aTranslation.m02 = theX;
     aTranslation.m12 = theY;
     *this = aTranslation.Multiply(*this);
 }
 
-void Matrix3::Rotate(float theAngle) {
+void Matrix3::Rotate(float theAngle)
+{
     const float aCos = std::cos(theAngle);
     const float aSin = std::sin(theAngle);
     Matrix3 aRotation;
@@ -68,7 +75,8 @@ void Matrix3::Rotate(float theAngle) {
     *this = aRotation.Multiply(*this);
 }
 
-void Matrix3::Scale(float theX, float theY) {
+void Matrix3::Scale(float theX, float theY)
+{
     Matrix3 aScale;
     aScale.m00 = theX;
     aScale.m11 = theY;

@@ -14,7 +14,7 @@ struct Vector3 {
     float z = 0.0f;
 
     Vector3() = default;
-    Vector3(float theX, float theY, float theZ) : x(theX), y(theY), z(theZ) {}
+    Vector3(float theX, float theY, float theZ) : x(theX), y(theY), z(theZ) { }
 };
 
 class Matrix3 {
@@ -24,7 +24,7 @@ public:
     float m10 = 0.0f, m11 = 1.0f, m12 = 0.0f;
     float m20 = 0.0f, m21 = 0.0f, m22 = 1.0f;
 
-    Matrix3() = default;  // the identity
+    Matrix3() = default; // the identity
     Matrix3(const Matrix3&) = default;
     Matrix3& operator=(const Matrix3&) = default;
 
@@ -32,7 +32,7 @@ public:
     float Get(int theRow, int theColumn) const;
     void Set(int theRow, int theColumn, float theValue);
 
-    Matrix3 Multiply(const Matrix3& theOther) const;  // this x theOther
+    Matrix3 Multiply(const Matrix3& theOther) const;   // this x theOther
     Vector3 Transform(const Vector3& theVector) const; // this x theVector
 
     void Translate(float theX, float theY); // this = T x this

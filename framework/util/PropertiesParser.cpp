@@ -19,9 +19,7 @@ std::string IdOf(const XMLElement& theElement)
 
 } // namespace
 
-PropertiesParser::PropertiesParser(PropertyStore* theStore) : mStore(theStore)
-{
-}
+PropertiesParser::PropertiesParser(PropertyStore* theStore) : mStore(theStore) { }
 
 PropertiesParser::~PropertiesParser() = default;
 
@@ -142,7 +140,7 @@ bool PropertiesParser::ParseSingleElement(std::string* theValue)
     while (mXMLParser->NextElement(&anElement)) {
         switch (anElement.mType) {
         case XMLElement::TYPE_TEXT:
-            *theValue = anElement.mValue;   // the last text counts: a comment splits it
+            *theValue = anElement.mValue; // the last text counts: a comment splits it
             break;
         case XMLElement::TYPE_END:
             return true;
@@ -213,7 +211,7 @@ bool LoadPropertiesFile(PropertyStore* theStore, const std::string& theFileName,
             anOk = false;
         }
     } else if (theCheckSig && !(theKey != nullptr ? CheckDataSignature(aBuffer, theFileName, *theKey)
-                                                 : CheckDataSignature(aBuffer, theFileName))) {
+                                                  : CheckDataSignature(aBuffer, theFileName))) {
         anError = "Signature check failed on '" + theFileName + "'";
         anOk = false;
     } else {

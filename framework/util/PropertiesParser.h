@@ -54,7 +54,7 @@ protected:
 
 private:
     PropertyStore* mStore;
-    PropertyStore mScratch;   // the values read so far from the file being parsed
+    PropertyStore mScratch; // the values read so far from the file being parsed
     std::unique_ptr<XMLParser> mXMLParser;
     std::string mError;
     bool mHasFailed = false;

@@ -12,14 +12,16 @@ constexpr uint32_t kLowerMask = 0x7fffffffu;
 
 // Built on first use, which is also before any caller can draw: the same as a generator made
 // before main, without depending on the order of static construction.
-MersenneTwister& GlobalGenerator() {
+MersenneTwister& GlobalGenerator()
+{
     static MersenneTwister sGenerator;
     return sGenerator;
 }
 
 } // namespace
 
-void MersenneTwister::Seed(uint32_t theSeed) {
+void MersenneTwister::Seed(uint32_t theSeed)
+{
     if (theSeed == 0)
         theSeed = kDefaultSeed;
     mState[0] = theSeed;
@@ -28,7 +30,8 @@ void MersenneTwister::Seed(uint32_t theSeed) {
     mIndex = kStateSize;
 }
 
-void MersenneTwister::Regenerate() {
+void MersenneTwister::Regenerate()
+{
     for (int i = 0; i < kStateSize; ++i) {
         const uint32_t y = (mState[i] & kUpperMask) | (mState[(i + 1) % kStateSize] & kLowerMask);
         mState[i] = mState[(i + kShift) % kStateSize] ^ (y >> 1) ^ ((y & 1) ? kTwist : 0u);
@@ -36,7 +39,8 @@ void MersenneTwister::Regenerate() {
     mIndex = 0;
 }
 
-uint32_t MersenneTwister::NextNumber() {
+uint32_t MersenneTwister::NextNumber()
+{
     if (mIndex >= kStateSize)
         Regenerate();
     uint32_t y = mState[mIndex++];
@@ -47,11 +51,13 @@ uint32_t MersenneTwister::NextNumber() {
     return y & 0x7fffffffu;
 }
 
-int RandomNumber() {
+int RandomNumber()
+{
     return static_cast<int>(GlobalGenerator().NextNumber());
 }
 
-void SeedRandomNumbers(uint32_t theSeed) {
+void SeedRandomNumbers(uint32_t theSeed)
+{
     GlobalGenerator().Seed(theSeed);
 }
 

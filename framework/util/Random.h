@@ -24,11 +24,11 @@ private:
     void Regenerate();
 
     uint32_t mState[kStateSize];
-    int32_t mIndex = kStateSize;  // next word to hand out; kStateSize: regenerate first
+    int32_t mIndex = kStateSize; // next word to hand out; kStateSize: regenerate first
 };
 
 // The global generator, seeded with 4357 until someone seeds it.
-int RandomNumber();                      // 0 to 2147483647; callers take it modulo their range
+int RandomNumber(); // 0 to 2147483647; callers take it modulo their range
 void SeedRandomNumbers(uint32_t theSeed);
 
 } // namespace Quib

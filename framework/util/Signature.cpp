@@ -22,23 +22,27 @@ const char kSignatureSalt[] = "48441570";
 constexpr int kHashBits = 94;
 constexpr size_t kSignatureDigits = 24;
 
-uint32_t ParseDecimal(const char* theText) {
+uint32_t ParseDecimal(const char* theText)
+{
     uint32_t aValue = 0;
     for (; *theText >= '0' && *theText <= '9'; ++theText)
         aValue = aValue * 10 + static_cast<uint32_t>(*theText - '0');
     return aValue;
 }
 
-SignatureKey& CurrentKey() {
+SignatureKey& CurrentKey()
+{
     static SignatureKey sKey{kSignatureModulus, kSignatureExponent, ParseDecimal(kSignatureSalt)};
     return sKey;
 }
 
-bool IsWhiteSpace(uint8_t theByte) {
+bool IsWhiteSpace(uint8_t theByte)
+{
     return (theByte >= 9 && theByte <= 13) || theByte == 32;
 }
 
-bool IsHexText(const std::string& theText, size_t theMinDigits, size_t theMaxDigits) {
+bool IsHexText(const std::string& theText, size_t theMinDigits, size_t theMaxDigits)
+{
     if (theText.size() < theMinDigits || theText.size() > theMaxDigits)
         return false;
     for (char c : theText) {
@@ -48,21 +52,25 @@ bool IsHexText(const std::string& theText, size_t theMinDigits, size_t theMaxDig
     return true;
 }
 
-BigInt HashOfMessage(const uint8_t* theData, size_t theLength, uint32_t theSalt) {
+BigInt HashOfMessage(const uint8_t* theData, size_t theLength, uint32_t theSalt)
+{
     const std::string aMessage = SignatureMessage(theData, theLength, theSalt);
     // The message of a properties file is far below 4 GB; HashToBigInt takes 32-bit lengths.
-    return HashToBigInt(reinterpret_cast<const uint8_t*>(aMessage.data()), static_cast<uint32_t>(aMessage.size()), kHashBits);
+    return HashToBigInt(reinterpret_cast<const uint8_t*>(aMessage.data()), static_cast<uint32_t>(aMessage.size()),
+                        kHashBits);
 }
 
 // Key generation works on machine integers: the primes have 48 bits, N and phi 96.
 using u128 = unsigned __int128;
 using i128 = __int128;
 
-uint64_t MulMod(uint64_t a, uint64_t b, uint64_t m) {
+uint64_t MulMod(uint64_t a, uint64_t b, uint64_t m)
+{
     return static_cast<uint64_t>(static_cast<u128>(a) * b % m);
 }
 
-uint64_t PowMod64(uint64_t theBase, uint64_t theExponent, uint64_t theModulus) {
+uint64_t PowMod64(uint64_t theBase, uint64_t theExponent, uint64_t theModulus)
+{
     uint64_t aResult = 1 % theModulus;
     theBase %= theModulus;
     for (; theExponent != 0; theExponent >>= 1) {
@@ -74,7 +82,8 @@ uint64_t PowMod64(uint64_t theBase, uint64_t theExponent, uint64_t theModulus) {
 }
 
 // Miller-Rabin with the first twelve prime bases: exact for every number below 2^64.
-bool IsPrime(uint64_t n) {
+bool IsPrime(uint64_t n)
+{
     static const uint64_t kBases[] = {2, 3, 5, 7, 11, 13, 17, 19, 23, 29, 31, 37};
     if (n < 2)
         return false;
@@ -103,7 +112,8 @@ bool IsPrime(uint64_t n) {
 
 // A 48-bit prime p with its top two bits set (so a product of two has exactly 96 bits) and
 // gcd(p - 1, theExponent) = 1 for the prime exponent.
-uint64_t RandomPrime(const std::function<uint64_t()>& theRandom, uint64_t theExponent) {
+uint64_t RandomPrime(const std::function<uint64_t()>& theRandom, uint64_t theExponent)
+{
     for (;;) {
         const uint64_t aCandidate = (theRandom() & 0xFFFFFFFFFFFFull) | (3ull << 46) | 1;
         if ((aCandidate - 1) % theExponent != 0 && IsPrime(aCandidate))
@@ -112,7 +122,8 @@ uint64_t RandomPrime(const std::function<uint64_t()>& theRandom, uint64_t theExp
 }
 
 // The inverse of a modulo m (gcd(a, m) = 1), by the extended Euclidean algorithm.
-u128 InverseMod(u128 a, u128 m) {
+u128 InverseMod(u128 a, u128 m)
+{
     i128 r0 = static_cast<i128>(m), r1 = static_cast<i128>(a % m);
     i128 t0 = 0, t1 = 1;
     while (r1 != 0) {
@@ -129,7 +140,8 @@ u128 InverseMod(u128 a, u128 m) {
     return static_cast<u128>(t0);
 }
 
-std::string Hex128(u128 theValue, int theDigits) {
+std::string Hex128(u128 theValue, int theDigits)
+{
     static const char kHex[] = "0123456789ABCDEF";
     std::string aText(static_cast<size_t>(theDigits), '0');
     for (int i = theDigits - 1; i >= 0 && theValue != 0; --i, theValue >>= 4)
@@ -139,15 +151,18 @@ std::string Hex128(u128 theValue, int theDigits) {
 
 } // namespace
 
-const SignatureKey& DefaultSignatureKey() {
+const SignatureKey& DefaultSignatureKey()
+{
     return CurrentKey();
 }
 
-void SetDefaultSignatureKey(const SignatureKey& theKey) {
+void SetDefaultSignatureKey(const SignatureKey& theKey)
+{
     CurrentKey() = theKey;
 }
 
-BigInt HashToBigInt(const uint8_t* theData, uint32_t theLength, int theBits) {
+BigInt HashToBigInt(const uint8_t* theData, uint32_t theLength, int theBits)
+{
     const std::array<uint8_t, 16> aDigest = MD5Digest(theData, theLength);
     BigInt aValue(0);
     for (uint8_t aByte : aDigest)
@@ -163,7 +178,8 @@ BigInt HashToBigInt(const uint8_t* theData, uint32_t theLength, int theBits) {
     return aValue;
 }
 
-std::string SignatureMessage(const uint8_t* theData, size_t theLength, uint32_t theSalt) {
+std::string SignatureMessage(const uint8_t* theData, size_t theLength, uint32_t theSalt)
+{
     std::string aMessage;
     aMessage.reserve(theLength + 4);
     for (int i = 0; i < 4; ++i)
@@ -176,7 +192,8 @@ std::string SignatureMessage(const uint8_t* theData, size_t theLength, uint32_t 
 }
 
 bool VerifySignatureText(const uint8_t* theData, size_t theLength, const std::string& theSignature,
-                         const SignatureKey& theKey) {
+                         const SignatureKey& theKey)
+{
     const BigInt aModulus(theKey.mModulus);
     const BigInt anExponent(theKey.mExponent);
     if (aModulus.IsZero())
@@ -186,11 +203,13 @@ bool VerifySignatureText(const uint8_t* theData, size_t theLength, const std::st
     return aSignature.PowMod(anExponent, aModulus) == aHash;
 }
 
-bool CheckDataSignature(const Buffer& theData, const std::string& theFileName) {
+bool CheckDataSignature(const Buffer& theData, const std::string& theFileName)
+{
     return CheckDataSignature(theData, theFileName, DefaultSignatureKey());
 }
 
-bool CheckDataSignature(const Buffer& theData, const std::string& theFileName, const SignatureKey& theKey) {
+bool CheckDataSignature(const Buffer& theData, const std::string& theFileName, const SignatureKey& theKey)
+{
     std::vector<uint8_t> aSigFile;
     if (!Platform::ReadWholeFile(theFileName + ".sig", &aSigFile))
         return false;
@@ -204,13 +223,15 @@ bool CheckDataSignature(const Buffer& theData, const std::string& theFileName, c
     return VerifySignatureText(theData.GetData(), static_cast<size_t>(theData.GetByteSize()), aText, theKey);
 }
 
-std::string SignData(const uint8_t* theData, size_t theLength, const SignatureKeyPair& theKey) {
+std::string SignData(const uint8_t* theData, size_t theLength, const SignatureKeyPair& theKey)
+{
     const BigInt aModulus(theKey.mPublic.mModulus);
     const BigInt aHash = HashOfMessage(theData, theLength, theKey.mPublic.mSalt);
     return aHash.PowMod(BigInt(theKey.mPrivateExponent), aModulus).ToHexString(static_cast<int>(kSignatureDigits));
 }
 
-SignatureKeyPair GenerateSignatureKeyPair(const std::function<uint64_t()>& theRandom) {
+SignatureKeyPair GenerateSignatureKeyPair(const std::function<uint64_t()>& theRandom)
+{
     const uint64_t kExponent = 0x11;
     const uint64_t p = RandomPrime(theRandom, kExponent);
     uint64_t q = RandomPrime(theRandom, kExponent);
@@ -227,18 +248,27 @@ SignatureKeyPair GenerateSignatureKeyPair(const std::function<uint64_t()>& theRa
     return aKey;
 }
 
-std::string FormatSignatureKeyFile(const SignatureKeyPair& theKey) {
+std::string FormatSignatureKeyFile(const SignatureKeyPair& theKey)
+{
     std::string aSalt = std::to_string(theKey.mPublic.mSalt);
     if (aSalt.size() < 8)
         aSalt.insert(0, 8 - aSalt.size(), '0');
     return "# Tesselon data-signing key pair. PRIVATE: keep it out of the repository.\n"
-           "modulus=" + theKey.mPublic.mModulus + "\n"
-           "exponent=" + theKey.mPublic.mExponent + "\n"
-           "salt=" + aSalt + "\n"
-           "private=" + theKey.mPrivateExponent + "\n";
+           "modulus=" +
+           theKey.mPublic.mModulus +
+           "\n"
+           "exponent=" +
+           theKey.mPublic.mExponent +
+           "\n"
+           "salt=" +
+           aSalt +
+           "\n"
+           "private=" +
+           theKey.mPrivateExponent + "\n";
 }
 
-bool ParseSignatureKeyFile(const std::string& theText, SignatureKeyPair* theKey, std::string* theError) {
+bool ParseSignatureKeyFile(const std::string& theText, SignatureKeyPair* theKey, std::string* theError)
+{
     auto Fail = [theError](const std::string& theReason) {
         if (theError)
             *theError = theReason;

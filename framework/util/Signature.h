@@ -22,15 +22,15 @@ class Buffer;
 
 // The public half of a key: what the program needs to verify.
 struct SignatureKey {
-    std::string mModulus;   // N as 24 hexadecimal digits
-    std::string mExponent;  // e as 2 hexadecimal digits
-    uint32_t mSalt = 0;     // written as 8 decimal digits
+    std::string mModulus;  // N as 24 hexadecimal digits
+    std::string mExponent; // e as 2 hexadecimal digits
+    uint32_t mSalt = 0;    // written as 8 decimal digits
 };
 
 // Both halves: what the signing tool reads from its key file. Never committed to the repository.
 struct SignatureKeyPair {
     SignatureKey mPublic;
-    std::string mPrivateExponent;  // d as 24 hexadecimal digits, e * d = 1 mod (p-1)(q-1)
+    std::string mPrivateExponent; // d as 24 hexadecimal digits, e * d = 1 mod (p-1)(q-1)
 };
 
 // The key the program verifies with: the built-in constants unless a build replaced them with

@@ -4,9 +4,9 @@
 #include "platform/Files.h"
 #include "platform/TextCodec.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -181,7 +181,7 @@ int FindNoCase(const char* theString, const char* theSubString)
         if (theSubString[i] == '\0')
             return aStart;
         if (theString[aStart + i] == '\0')
-            return -1;   // the rest of the text is shorter than the substring
+            return -1; // the rest of the text is shorter than the substring
     }
     return -1;
 }
@@ -252,8 +252,7 @@ std::string EscapeURL(const std::string& theString)
     aResult.reserve(theString.size());
     for (char aChar : theString) {
         unsigned char aByte = static_cast<unsigned char>(aChar);
-        if (aByte == 9 || aByte == 10 || aByte == 13 || aByte == '%' || aByte == '&' || aByte == '+' ||
-            aByte == '?') {
+        if (aByte == 9 || aByte == 10 || aByte == 13 || aByte == '%' || aByte == '&' || aByte == '+' || aByte == '?') {
             aResult += '%';
             aResult += kHex[aByte >> 4];
             aResult += kHex[aByte & 15];
@@ -277,8 +276,7 @@ std::string ResolvePath(const std::string& thePath, const std::string& theBaseDi
     if (thePath.size() >= 2 && thePath[1] == ':')
         return thePath;
 
-    char aSep = (thePath.find('\\') != std::string::npos || theBaseDir.find('\\') != std::string::npos) ? '\\'
-                                                                                                       : '/';
+    char aSep = (thePath.find('\\') != std::string::npos || theBaseDir.find('\\') != std::string::npos) ? '\\' : '/';
     std::string aDrive;
     std::string aNewPath = theBaseDir;
     if (aNewPath.size() >= 2 && aNewPath[1] == ':') {
@@ -297,7 +295,7 @@ std::string ResolvePath(const std::string& thePath, const std::string& theBaseDi
         aRest.erase(0, aSepPos + 1);
 
         if (aComponent.empty()) {
-            aNewPath = std::string(1, aSep);   // the root of the drive
+            aNewPath = std::string(1, aSep); // the root of the drive
             break;
         }
         if (aComponent == ".")

@@ -32,7 +32,7 @@ bool ParseHexInt(const std::string& theString, int* theValue);
 
 // Each byte through toupper / tolower of the C library (so in the "C" locale only a-z / A-Z change).
 std::string UpperCase(const std::string& theString);
-std::string UpperCaseCopy(const std::string& theString);   // the same as UpperCase
+std::string UpperCaseCopy(const std::string& theString); // the same as UpperCase
 std::string LowerCase(const std::string& theString);
 
 // Without leading and trailing bytes for which isspace holds (space, \t, \n, \v, \f, \r).
@@ -73,7 +73,7 @@ std::string CurrentDirectory();
 // when either input holds a '\\', else '/'. A path with a drive ("c:...") comes back unchanged.
 // "../data/x.txt" on "c:\\games\\tess" gives "c:\\games\\data\\x.txt".
 std::string ResolvePath(const std::string& thePath, const std::string& theBaseDir);
-std::string AbsolutePath(const std::string& thePath);   // ResolvePath against CurrentDirectory()
+std::string AbsolutePath(const std::string& thePath); // ResolvePath against CurrentDirectory()
 
 // The text before the last separator; empty when there is none. "a/b\\c.txt" -> "a/b".
 std::string DirectoryOf(const std::string& thePath);

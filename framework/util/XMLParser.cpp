@@ -96,7 +96,7 @@ std::string XMLParser::DecodeEntities(const std::string& theText)
         else if (aName == "cr")
             aResult += '\n';
         else
-            aResult += '&';   // "amp", and an unknown name, which is lost with its ';'
+            aResult += '&'; // "amp", and an unknown name, which is lost with its ';'
         i = anEnd;
     }
     return aResult;
@@ -172,7 +172,7 @@ bool XMLParser::ReadElement(XMLElement* theElement)
             if (!anInQuote)
                 aQuoteClosed = true;
             if (aType == XMLElement::TYPE_START || aType == XMLElement::TYPE_END)
-                continue;   // quotes only group within tags; in texts they are content
+                continue; // quotes only group within tags; in texts they are content
         } else if (anInQuote) {
             // Everything inside quotes is content: '<', '>' and white space included.
         } else if (aByte == '<') {
@@ -191,7 +191,7 @@ bool XMLParser::ReadElement(XMLElement* theElement)
             if (aType == XMLElement::TYPE_START) {
                 bool aSelfClosing = false;
                 if (aKey == "/") {
-                    aSelfClosing = true;   // "<a />": the key stays pending and is stored below
+                    aSelfClosing = true; // "<a />": the key stays pending and is stored below
                 } else {
                     if (!aKey.empty()) {
                         aLastKey = DecodeEntities(aKey);
@@ -257,14 +257,14 @@ bool XMLParser::ReadElement(XMLElement* theElement)
         // A start tag: the name, then key=value pairs separated by white space.
         if (aPendingSpace) {
             if (!anInAttributes) {
-                anInAttributes = true;   // the tag name has ended
+                anInAttributes = true; // the tag name has ended
                 anAfterEquals = false;
             } else if (!anAfterEquals) {
-                if (aByte != '=') {   // (a space before '=' changes nothing)
+                if (aByte != '=') { // (a space before '=' changes nothing)
                     aCompleteAttribute();
                     anAfterEquals = false;
                 }
-            } else if (!aValue.empty() || aQuoteClosed) {   // (a space right after '=' neither)
+            } else if (!aValue.empty() || aQuoteClosed) { // (a space right after '=' neither)
                 aCompleteAttribute();
                 anAfterEquals = false;
             }
@@ -273,7 +273,7 @@ bool XMLParser::ReadElement(XMLElement* theElement)
         if (!anInAttributes) {
             aName += aByte;
         } else if (aByte == '=') {
-            anAfterEquals = true;   // never stored, even inside quotes
+            anAfterEquals = true; // never stored, even inside quotes
             aQuoteClosed = false;
         } else if (anAfterEquals) {
             aValue += aByte;

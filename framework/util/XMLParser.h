@@ -29,8 +29,8 @@ struct XMLElement {
     // The open tags when the element began, joined with '/': for a start tag the path of its
     // parent, for an end tag the path including the element that ends.
     std::string mSection;
-    std::string mValue;          // tag name, text, or an instruction's target
-    std::string mInstruction;    // body of an instruction (with its leading space) or a comment
+    std::string mValue;       // tag name, text, or an instruction's target
+    std::string mInstruction; // body of an instruction (with its leading space) or a comment
     std::map<std::string, std::string> mAttributes;
     // Keys in the order they were added, a repeated key once per occurrence; never "/".
     std::vector<std::string> mAttributeOrder;

@@ -20,9 +20,9 @@ class ButtonWidget : public Widget {
 public:
     int32_t mId;
     std::string mLabel;
-    int32_t mLabelJustify = 0;          // 0 centred, 1 right-aligned, else left-aligned
-    Font* mFont = nullptr;              // owned; made on first draw when a label needs one
-    Image* mButtonImage = nullptr;      // normal look; also the sheet the rectangles cut from
+    int32_t mLabelJustify = 0;     // 0 centred, 1 right-aligned, else left-aligned
+    Font* mFont = nullptr;         // owned; made on first draw when a label needs one
+    Image* mButtonImage = nullptr; // normal look; also the sheet the rectangles cut from
     Image* mOverImage = nullptr;
     Image* mDownImage = nullptr;
     Image* mDisabledImage = nullptr;
@@ -32,13 +32,13 @@ public:
     Rect mOverRect;
     Rect mDownRect;
     Rect mDisabledRect;
-    bool mInverted = false;             // pressed look when not pressed and the other way round
-    bool mSkipDraw = false;             // draws nothing, still takes clicks
-    bool mLabelOnly = false;            // plain look: the label without face and bevel
-    ButtonListener* mButtonListener;    // not owned; may be null
-    double mOverAlpha = 0.0;            // strength 0..1 of the hovered look laid over the normal one
-    double mFadeOutSpeed = 0.0;         // per update step while neither hovered nor pressed
-    double mFadeInSpeed = 0.0;          // per update step while hovered
+    bool mInverted = false;          // pressed look when not pressed and the other way round
+    bool mSkipDraw = false;          // draws nothing, still takes clicks
+    bool mLabelOnly = false;         // plain look: the label without face and bevel
+    ButtonListener* mButtonListener; // not owned; may be null
+    double mOverAlpha = 0.0;         // strength 0..1 of the hovered look laid over the normal one
+    double mFadeOutSpeed = 0.0;      // per update step while neither hovered nor pressed
+    double mFadeInSpeed = 0.0;       // per update step while hovered
 
     // The four looks, in the order of the image fields and rectangles.
     enum Look { LOOK_NORMAL = 0, LOOK_OVER = 1, LOOK_DOWN = 2, LOOK_DISABLED = 3 };

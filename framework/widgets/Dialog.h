@@ -38,32 +38,31 @@ enum DialogButtonMode : int32_t {
 // construction, also become colours 0 and 1 (label, hovered label) of both buttons.
 class Dialog : public Widget, public ButtonListener {
 public:
-    Image* mComponentImage = nullptr;  // nine-part panel image; not owned
+    Image* mComponentImage = nullptr;   // nine-part panel image; not owned
     DialogButton* mYesButton = nullptr; // id + 2000; owned; null in BUTTONS_NONE
     DialogButton* mNoButton = nullptr;  // id + 3000; owned; null unless mode 1 or 2
     std::string mDialogHeader;
     std::string mDialogFooter;
-    std::string mDialogLines;          // line feeds and colour escapes allowed
+    std::string mDialogLines; // line feeds and colour escapes allowed
     int32_t mButtonMode = BUTTONS_NONE;
-    Font* mHeaderFont = nullptr;       // owned; header and footer; made on first need
-    Font* mLinesFont = nullptr;        // owned; body; made on first need
-    int32_t mTextAlign = 0;            // body justification: 0 centred, 1 right, else left
+    Font* mHeaderFont = nullptr; // owned; header and footer; made on first need
+    Font* mLinesFont = nullptr;  // owned; body; made on first need
+    int32_t mTextAlign = 0;      // body justification: 0 centred, 1 right, else left
     int32_t mExtraLineSpacing = 0;
-    int32_t mBackgroundInsets[4] = {0, 0, 0, 0};     // left, top, right, bottom
-    int32_t mContentInsets[4] = {24, 24, 24, 24};    // inside the background rectangle
+    int32_t mBackgroundInsets[4] = {0, 0, 0, 0};  // left, top, right, bottom
+    int32_t mContentInsets[4] = {24, 24, 24, 24}; // inside the background rectangle
     int32_t mSpaceAfterHeader = 10;
     bool mDragging = false;
-    int32_t mDragMouseX = 0;           // the point of the dialog that follows the pointer
+    int32_t mDragMouseX = 0; // the point of the dialog that follows the pointer
     int32_t mDragMouseY = 0;
     int32_t mId = 0;
     bool mIsModal = false;
-    int32_t mResult = -1;              // -1 no answer yet, 1 yes/OK, 0 no/cancel
+    int32_t mResult = -1; // -1 no answer yet, 1 yes/OK, 0 no/cancel
     int32_t mButtonHorzSpacing = 8;
     int32_t mButtonSideMargin = 0;
 
     Dialog(Image* theComponentImage, Image* theButtonComponentImage, int theId, bool isModal,
-           const std::string& theHeader, const std::string& theLines, const std::string& theFooter,
-           int theButtonMode);
+           const std::string& theHeader, const std::string& theLines, const std::string& theFooter, int theButtonMode);
     // Deletes the buttons and fonts; the dialog must already be off its manager.
     ~Dialog() override;
 

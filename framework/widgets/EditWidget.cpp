@@ -137,8 +137,7 @@ void EditWidget::ProcessKey(int theKey, char theChar)
     const int aLow = aSelection ? std::min(mCursorPos, mAnchorPos) : mCursorPos;
     const int aHigh = aSelection ? std::max(mCursorPos, mAnchorPos) : mCursorPos;
     // What a copy takes: the shown text, so a password field gives its mask.
-    const std::string aSelected =
-        GetDisplayText().substr(static_cast<size_t>(aLow), static_cast<size_t>(aHigh - aLow));
+    const std::string aSelected = GetDisplayText().substr(static_cast<size_t>(aLow), static_cast<size_t>(aHigh - aLow));
 
     if (theChar == kCharCopy) {
         if (aSelection) {

@@ -26,23 +26,23 @@ class EditWidget : public Widget {
 public:
     int32_t mId = 0;
     std::string mText;
-    std::string mMaskedText;           // what is shown while mPasswordChar is set
-    Font* mFont = nullptr;             // owned; made on first need when not set
-    Font* mWidthFont = nullptr;        // owned; when set, measures the text against mMaxPixels
+    std::string mMaskedText;               // what is shown while mPasswordChar is set
+    Font* mFont = nullptr;                 // owned; made on first need when not set
+    Font* mWidthFont = nullptr;            // owned; when set, measures the text against mMaxPixels
     EditListener* mEditListener = nullptr; // not owned; null allows everything
-    bool mCursorShown = false;         // blink phase
-    int32_t mCursorPos = 0;            // 0 .. text length
-    int32_t mAnchorPos = -1;           // other end of the selection; -1 none
+    bool mCursorShown = false;             // blink phase
+    int32_t mCursorPos = 0;                // 0 .. text length
+    int32_t mAnchorPos = -1;               // other end of the selection; -1 none
     int32_t mBlinkCount = 0;
-    int32_t mBlinkPeriod = 40;         // each phase lasts mBlinkPeriod + 1 update steps
-    int32_t mLeftIndex = 0;            // first character shown
-    int32_t mMaxChars = -1;            // -1: no limit
-    int32_t mMaxPixels = -1;           // -1: no limit
-    char mPasswordChar = 0;            // 0: show the text itself
+    int32_t mBlinkPeriod = 40; // each phase lasts mBlinkPeriod + 1 update steps
+    int32_t mLeftIndex = 0;    // first character shown
+    int32_t mMaxChars = -1;    // -1: no limit
+    int32_t mMaxPixels = -1;   // -1: no limit
+    char mPasswordChar = 0;    // 0: show the text itself
     std::string mUndoText;
     int32_t mUndoCursor = 0;
     int32_t mUndoAnchor = 0;
-    int32_t mLastEditPos = 0;          // where typing, Backspace or Delete continue the undo step
+    int32_t mLastEditPos = 0; // where typing, Backspace or Delete continue the undo step
 
     EditWidget(int theId, EditListener* theListener);
     ~EditWidget() override;

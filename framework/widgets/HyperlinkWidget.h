@@ -13,8 +13,8 @@ class HyperlinkWidget : public ButtonWidget {
 public:
     Color mTextColor{255, 255, 255, 255};
     Color mOverColor{255, 255, 255, 255};
-    int32_t mUnderlineSize = 1;     // lines of the underline
-    int32_t mUnderlineOffset = 3;   // first underline row below the base line
+    int32_t mUnderlineSize = 1;   // lines of the underline
+    int32_t mUnderlineOffset = 3; // first underline row below the base line
 
     HyperlinkWidget(int theId, ButtonListener* theListener);
 

@@ -28,22 +28,22 @@ class ScrollbarWidget;
 class ListWidget : public Widget, public ScrollListener {
 public:
     int32_t mId = 0;
-    Font* mListFont = nullptr;            // not owned
+    Font* mListFont = nullptr;             // not owned
     ScrollbarWidget* mScrollbar = nullptr; // not owned; may be null
-    int32_t mJustify = 0;                 // 0 left, 1 centred, else right-aligned
+    int32_t mJustify = 0;                  // 0 left, 1 centred, else right-aligned
     std::vector<std::string> mLines;
-    std::vector<Color> mLineColors;       // one per line
-    double mPosition = 0.0;               // the line at the top (fractions scroll part of a line)
-    double mPageSize = 0.0;               // lines that fit into the box
-    int32_t mHiliteIdx = -1;              // line under the pointer
+    std::vector<Color> mLineColors; // one per line
+    double mPosition = 0.0;         // the line at the top (fractions scroll part of a line)
+    double mPageSize = 0.0;         // lines that fit into the box
+    int32_t mHiliteIdx = -1;        // line under the pointer
     int32_t mSelectIdx = -1;
     ListListener* mListListener = nullptr; // not owned; may be null
-    ListWidget* mPrevList = nullptr;      // chain neighbours, not owned
+    ListWidget* mPrevList = nullptr;       // chain neighbours, not owned
     ListWidget* mNextList = nullptr;
-    bool mSortNextFirst = false;          // the next list's key goes before this list's own
+    bool mSortNextFirst = false; // the next list's key goes before this list's own
     bool mDrawOutline = true;
-    int32_t mSortPadWidth = 0;            // sort keys are padded on the left with '0' to this length
-    int32_t mItemHeight = -1;             // line height; -1: the font's height
+    int32_t mSortPadWidth = 0; // sort keys are padded on the left with '0' to this length
+    int32_t mItemHeight = -1;  // line height; -1: the font's height
 
     ListWidget(int theId, Font* theFont, ListListener* theListener);
     ~ListWidget() override;

@@ -16,8 +16,7 @@ const Color kHeldTrackColor(48, 48, 48);
 constexpr int kRepeatDelay = 25;
 } // namespace
 
-ScrollbarWidget::ScrollbarWidget(int theId, ScrollListener* theListener)
-    : mId(theId), mScrollListener(theListener)
+ScrollbarWidget::ScrollbarWidget(int theId, ScrollListener* theListener) : mId(theId), mScrollListener(theListener)
 {
     mUpButton = new ScrollbuttonWidget(0, this);
     mDownButton = new ScrollbuttonWidget(1, this);

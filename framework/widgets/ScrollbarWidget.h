@@ -34,7 +34,7 @@ public:
     int32_t mPressedRegion = 0; // 0 none, 1 the track before the thumb is held, 2 the track after it
     int32_t mPageRepeatCount = 0;
     int32_t mHoldCount = 0;
-    int32_t mLastMouseX = 0;    // bar coordinates
+    int32_t mLastMouseX = 0; // bar coordinates
     int32_t mLastMouseY = 0;
     ScrollListener* mScrollListener = nullptr; // not owned
 

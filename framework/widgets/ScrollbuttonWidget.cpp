@@ -21,7 +21,7 @@ void DrawRaisedBox(Graphics* g, int theX, int theY, int theWidth, int theHeight)
     g->FillRect(x + w - 2, y + 1, 1, h - 2);
 }
 
-ScrollbuttonWidget::ScrollbuttonWidget(int theId, ButtonListener* theListener) : ButtonWidget(theId, theListener) {}
+ScrollbuttonWidget::ScrollbuttonWidget(int theId, ButtonListener* theListener) : ButtonWidget(theId, theListener) { }
 
 void ScrollbuttonWidget::Draw(Graphics* g)
 {
@@ -34,7 +34,7 @@ void ScrollbuttonWidget::Draw(Graphics* g)
         g->FillRect(0, 0, w, h);
         g->SetColor(Color(132, 132, 132));
         g->DrawRect(0, 0, w - 1, h - 1);
-        s = 1;   // the arrow sinks with the button
+        s = 1; // the arrow sinks with the button
     } else {
         DrawRaisedBox(g, 0, 0, w, h);
     }

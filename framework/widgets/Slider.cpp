@@ -10,8 +10,7 @@ namespace Quib {
 
 Slider::Slider(Image* theTrackImage, Image* theThumbImage, int theId, SliderListener* theListener)
     : mSliderListener(theListener), mId(theId), mTrackImage(theTrackImage), mThumbImage(theThumbImage)
-{
-}
+{ }
 
 void Slider::SetValue(double theValue)
 {

@@ -30,8 +30,7 @@ UpdateCheckDialog::UpdateCheckDialog(Image* theComponentImage, Image* theButtonI
     : Dialog(theComponentImage, theButtonImage, theId, true, AppString("UPDATE_CHECK_TITLE"),
              AppString("UPDATE_CHECK_BODY"), AppString("DIALOG_BUTTON_CANCEL"), BUTTONS_FOOTER),
       mProgressImage(theProgressImage)
-{
-}
+{ }
 
 InternetManager* UpdateCheckDialog::GetInternetManager()
 {
@@ -87,9 +86,9 @@ void UpdateCheckDialog::Update()
         aFollowUp = anApp->DoDialog(mId + 10000, true, anApp->GetString("NEW_VERSION_TITLE"),
                                     anApp->GetString("NEW_VERSION_BODY"), "", BUTTONS_YES_NO);
     } else if (aFinished) {
-        aFollowUp = anApp->DoDialog(mId + 20000, true, anApp->GetString("UP_TO_DATE_TITLE"),
-                                    anApp->GetString("UP_TO_DATE_BODY"), anApp->GetString("DIALOG_BUTTON_OK"),
-                                    BUTTONS_FOOTER);
+        aFollowUp =
+            anApp->DoDialog(mId + 20000, true, anApp->GetString("UP_TO_DATE_TITLE"),
+                            anApp->GetString("UP_TO_DATE_BODY"), anApp->GetString("DIALOG_BUTTON_OK"), BUTTONS_FOOTER);
     } else {
         // Without an update server nothing was asked: say so rather than blame the connection.
         InternetManager* aManager = GetInternetManager();

@@ -23,9 +23,9 @@ public:
     enum { CHECK_IDLE = 0, CHECK_PENDING = 1, CHECK_FINISHED = 2, CHECK_FAILED = 3 };
 
     bool mUpdateCheckDone = false;
-    Image* mProgressImage = nullptr;     // one tile of the strip, repeated every 32 pixels; not owned
-    int32_t mProgressOffset = 0;         // 0..31: how far the tiles have moved left
-    int32_t mProgressBottomMargin = 66;  // from the bottom content edge up to the strip's top
+    Image* mProgressImage = nullptr;    // one tile of the strip, repeated every 32 pixels; not owned
+    int32_t mProgressOffset = 0;        // 0..31: how far the tiles have moved left
+    int32_t mProgressBottomMargin = 66; // from the bottom content edge up to the strip's top
 
     UpdateCheckDialog(Image* theComponentImage, Image* theButtonImage, Image* theProgressImage, int theId);
 

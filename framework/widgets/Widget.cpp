@@ -47,9 +47,7 @@ void Widget::DetachFromManager(WidgetManager* theManager)
     mWidgetManager = nullptr;
 }
 
-void Widget::OrderChanged()
-{
-}
+void Widget::OrderChanged() { }
 
 void Widget::SetVisible(bool isVisible)
 {
@@ -328,8 +326,8 @@ int Widget::DrawFormattedString(Graphics* g, const std::string& theText, int the
     const int anEnd = (theLength < 0 || theLength > aSize - aStart) ? aSize : aStart + theLength;
 
     if (theDraw && (theJustification == 0 || theJustification == 1)) {
-        int aMeasured = DrawFormattedString(g, theText, theX, theY, theWidth, theJustification, false, theOffset,
-                                            theLength);
+        int aMeasured =
+            DrawFormattedString(g, theText, theX, theY, theWidth, theJustification, false, theOffset, theLength);
         theX += theJustification == 0 ? (theWidth - aMeasured) / 2 : theWidth - aMeasured;
     }
 
@@ -542,27 +540,68 @@ void Widget::Layout(int theFlags, Widget* theRelativeTo, int theLeftPad, int the
         if ((theFlags & aBit) == 0)
             continue;
         switch (aBit) {
-        case LAYOUT_SAME_WIDTH: w = aRef.mWidth + theWidthPad; break;
-        case LAYOUT_SAME_HEIGHT: h = aRef.mHeight + theHeightPad; break;
-        case LAYOUT_SET_LEFT: x = theLeftPad; break;
-        case LAYOUT_SET_TOP: y = theTopPad; break;
-        case LAYOUT_SET_WIDTH: w = theWidthPad; break;
-        case LAYOUT_SET_HEIGHT: h = theHeightPad; break;
-        case LAYOUT_ABOVE: y = aTop - h + theTopPad; break;
-        case LAYOUT_BELOW: y = aBottom + theTopPad; break;
-        case LAYOUT_RIGHT_OF: x = aRight + theLeftPad; break;
-        case LAYOUT_LEFT_OF: x = aLeft - w + theLeftPad; break;
-        case LAYOUT_SAME_LEFT: x = aLeft + theLeftPad; break;
-        case LAYOUT_SAME_RIGHT: x = aRight - w + theLeftPad; break;
-        case LAYOUT_SAME_TOP: y = aTop + theTopPad; break;
-        case LAYOUT_SAME_BOTTOM: y = aBottom - h + theTopPad; break;
-        case LAYOUT_GROW_TO_RIGHT: w = aRight - x + theWidthPad; break;
-        case LAYOUT_GROW_TO_LEFT: w = aLeft - x + theWidthPad; break;
-        case LAYOUT_GROW_TO_TOP: h = aTop - y + theHeightPad; break;
-        case LAYOUT_GROW_TO_BOTTOM: h = aBottom - y + theHeightPad; break;
-        case LAYOUT_CENTER_HORIZONTAL: x = aLeft + (aRef.mWidth - w) / 2 + theLeftPad; break;
-        case LAYOUT_CENTER_VERTICAL: y = aTop + (aRef.mHeight - h) / 2 + theTopPad; break;
-        default: break;
+        case LAYOUT_SAME_WIDTH:
+            w = aRef.mWidth + theWidthPad;
+            break;
+        case LAYOUT_SAME_HEIGHT:
+            h = aRef.mHeight + theHeightPad;
+            break;
+        case LAYOUT_SET_LEFT:
+            x = theLeftPad;
+            break;
+        case LAYOUT_SET_TOP:
+            y = theTopPad;
+            break;
+        case LAYOUT_SET_WIDTH:
+            w = theWidthPad;
+            break;
+        case LAYOUT_SET_HEIGHT:
+            h = theHeightPad;
+            break;
+        case LAYOUT_ABOVE:
+            y = aTop - h + theTopPad;
+            break;
+        case LAYOUT_BELOW:
+            y = aBottom + theTopPad;
+            break;
+        case LAYOUT_RIGHT_OF:
+            x = aRight + theLeftPad;
+            break;
+        case LAYOUT_LEFT_OF:
+            x = aLeft - w + theLeftPad;
+            break;
+        case LAYOUT_SAME_LEFT:
+            x = aLeft + theLeftPad;
+            break;
+        case LAYOUT_SAME_RIGHT:
+            x = aRight - w + theLeftPad;
+            break;
+        case LAYOUT_SAME_TOP:
+            y = aTop + theTopPad;
+            break;
+        case LAYOUT_SAME_BOTTOM:
+            y = aBottom - h + theTopPad;
+            break;
+        case LAYOUT_GROW_TO_RIGHT:
+            w = aRight - x + theWidthPad;
+            break;
+        case LAYOUT_GROW_TO_LEFT:
+            w = aLeft - x + theWidthPad;
+            break;
+        case LAYOUT_GROW_TO_TOP:
+            h = aTop - y + theHeightPad;
+            break;
+        case LAYOUT_GROW_TO_BOTTOM:
+            h = aBottom - y + theHeightPad;
+            break;
+        case LAYOUT_CENTER_HORIZONTAL:
+            x = aLeft + (aRef.mWidth - w) / 2 + theLeftPad;
+            break;
+        case LAYOUT_CENTER_VERTICAL:
+            y = aTop + (aRef.mHeight - h) / 2 + theTopPad;
+            break;
+        default:
+            break;
         }
     }
     Resize(x, y, w, h);

@@ -28,26 +28,26 @@ extern bool gColorEscapesEnabled;
 // Bits of Widget::Layout, applied in ascending order of value; each sees what the ones before it
 // produced. The reference is the rectangle of the relativeTo widget.
 enum LayoutFlag : int32_t {
-    LAYOUT_SAME_WIDTH = 0x1,            // width = ref width + dw
-    LAYOUT_SAME_HEIGHT = 0x2,           // height = ref height + dh
-    LAYOUT_SET_LEFT = 0x10,             // x = dx
-    LAYOUT_SET_TOP = 0x20,              // y = dy
-    LAYOUT_SET_WIDTH = 0x40,            // width = dw
-    LAYOUT_SET_HEIGHT = 0x80,           // height = dh
-    LAYOUT_ABOVE = 0x100,               // y = ref top - height + dy
-    LAYOUT_BELOW = 0x200,               // y = ref bottom + dy
-    LAYOUT_RIGHT_OF = 0x400,            // x = ref right + dx
-    LAYOUT_LEFT_OF = 0x800,             // x = ref left - width + dx
-    LAYOUT_SAME_LEFT = 0x1000,          // x = ref left + dx
-    LAYOUT_SAME_RIGHT = 0x2000,         // x = ref right - width + dx
-    LAYOUT_SAME_TOP = 0x4000,           // y = ref top + dy
-    LAYOUT_SAME_BOTTOM = 0x8000,        // y = ref bottom - height + dy
-    LAYOUT_GROW_TO_RIGHT = 0x10000,     // width = ref right - x + dw
-    LAYOUT_GROW_TO_LEFT = 0x20000,      // width = ref left - x + dw
-    LAYOUT_GROW_TO_TOP = 0x40000,       // height = ref top - y + dh
-    LAYOUT_GROW_TO_BOTTOM = 0x80000,    // height = ref bottom - y + dh
+    LAYOUT_SAME_WIDTH = 0x1,             // width = ref width + dw
+    LAYOUT_SAME_HEIGHT = 0x2,            // height = ref height + dh
+    LAYOUT_SET_LEFT = 0x10,              // x = dx
+    LAYOUT_SET_TOP = 0x20,               // y = dy
+    LAYOUT_SET_WIDTH = 0x40,             // width = dw
+    LAYOUT_SET_HEIGHT = 0x80,            // height = dh
+    LAYOUT_ABOVE = 0x100,                // y = ref top - height + dy
+    LAYOUT_BELOW = 0x200,                // y = ref bottom + dy
+    LAYOUT_RIGHT_OF = 0x400,             // x = ref right + dx
+    LAYOUT_LEFT_OF = 0x800,              // x = ref left - width + dx
+    LAYOUT_SAME_LEFT = 0x1000,           // x = ref left + dx
+    LAYOUT_SAME_RIGHT = 0x2000,          // x = ref right - width + dx
+    LAYOUT_SAME_TOP = 0x4000,            // y = ref top + dy
+    LAYOUT_SAME_BOTTOM = 0x8000,         // y = ref bottom - height + dy
+    LAYOUT_GROW_TO_RIGHT = 0x10000,      // width = ref right - x + dw
+    LAYOUT_GROW_TO_LEFT = 0x20000,       // width = ref left - x + dw
+    LAYOUT_GROW_TO_TOP = 0x40000,        // height = ref top - y + dh
+    LAYOUT_GROW_TO_BOTTOM = 0x80000,     // height = ref bottom - y + dh
     LAYOUT_CENTER_HORIZONTAL = 0x100000, // x = ref left + (ref width - width) / 2 + dx
-    LAYOUT_CENTER_VERTICAL = 0x200000,  // y = ref top + (ref height - height) / 2 + dy
+    LAYOUT_CENTER_VERTICAL = 0x200000,   // y = ref top + (ref height - height) / 2 + dy
 };
 
 // Positions are screen coordinates. Mouse operations get positions relative to the widget's
@@ -55,29 +55,29 @@ enum LayoutFlag : int32_t {
 // -1 right, -2 right double, 3 middle. The widget owns only its colour table.
 class Widget {
 public:
-    int32_t mUpdateStamp = 0;      // the manager's mFrameCount when Update last ran
+    int32_t mUpdateStamp = 0; // the manager's mFrameCount when Update last ran
     int32_t mX = 0;
     int32_t mY = 0;
     int32_t mWidth = 0;
     int32_t mHeight = 0;
-    bool mDirty = true;            // to be drawn at the next DrawScreen
+    bool mDirty = true; // to be drawn at the next DrawScreen
     bool mVisible = true;
-    bool mMouseVisible = true;     // takes part in WidgetManager::GetWidgetAt
+    bool mMouseVisible = true; // takes part in WidgetManager::GetWidgetAt
     bool mClipToBounds = true;
-    bool mAlwaysRedrawn = false;   // starts the overlay layer of DrawScreen
+    bool mAlwaysRedrawn = false; // starts the overlay layer of DrawScreen
     bool mDisabled = false;
     bool mFocused = false;
-    bool mIsDown = false;          // a mouse button went down on it and is still held
-    bool mIsOver = false;          // the pointer is over it
-    bool mHasHoles = false;        // never counts as covering what lies behind it
-    bool mIsTranslucent = false;   // marking it dirty redraws what lies behind it too
+    bool mIsDown = false;                    // a mouse button went down on it and is still held
+    bool mIsOver = false;                    // the pointer is over it
+    bool mHasHoles = false;                  // never counts as covering what lies behind it
+    bool mIsTranslucent = false;             // marking it dirty redraws what lies behind it too
     WidgetManager* mWidgetManager = nullptr; // not owned; set while attached
-    std::vector<Color> mColors;    // grows with opaque black when read or written past its end
-    int32_t mInsets[4] = {0, 0, 0, 0}; // left, top, right, bottom: the hit-test rectangle
+    std::vector<Color> mColors;              // grows with opaque black when read or written past its end
+    int32_t mInsets[4] = {0, 0, 0, 0};       // left, top, right, bottom: the hit-test rectangle
     bool mWantsHandCursor = false;
     int32_t mUpdateCount = 0;
-    Widget* mTabPrev = nullptr;    // focus target of Shift+Tab; not owned
-    Widget* mTabNext = nullptr;    // focus target of Tab; not owned
+    Widget* mTabPrev = nullptr; // focus target of Shift+Tab; not owned
+    Widget* mTabNext = nullptr; // focus target of Tab; not owned
 
     Widget();
     Widget(const Widget&) = delete;
@@ -144,8 +144,7 @@ public:
     // theJustification: 0 centred in theWidth, 1 right-aligned, else left from theX. Returns the
     // width; with theDraw false only measures. Drawing leaves the last escape's colour in g.
     virtual int DrawFormattedString(Graphics* g, const std::string& theText, int theX, int theY, int theWidth,
-                                    int theJustification, bool theDraw = true, int theOffset = 0,
-                                    int theLength = -1);
+                                    int theJustification, bool theDraw = true, int theOffset = 0, int theLength = -1);
     // Word-wrapped text in theRect (line feeds break); theLineSpacing -1 is the font's. Returns
     // the distance from theRect.mY to the last line's descent. The context's colour is kept.
     virtual int DrawWrappedText(Graphics* g, const Rect& theRect, const std::string& theText, int theLineSpacing = -1,
@@ -155,8 +154,7 @@ public:
     // 1 below 10 (zero and negatives too), else the number of decimal digits.
     virtual int CountDigits(int theNumber);
     // theStrip: the digits 0..9 in ten equal cells, left to right; digits spaced theSpacing apart.
-    virtual void DrawNumberFromStrip(Graphics* g, int theNumber, int theX, int theY, Image* theStrip,
-                                     int theSpacing);
+    virtual void DrawNumberFromStrip(Graphics* g, int theNumber, int theX, int theY, Image* theStrip, int theSpacing);
     // Screen coordinates, [mX, mX + mWidth) x [mY, mY + mHeight).
     virtual bool Contains(int x, int y);
     virtual Rect GetInnerRect();

@@ -25,11 +25,11 @@ bool WidgetHost::KillDialog(int)
     return false;
 }
 
-void WidgetHost::RunMessageLoop(int) {}
+void WidgetHost::RunMessageLoop(int) { }
 
-void WidgetHost::SetCursor(int) {}
+void WidgetHost::SetCursor(int) { }
 
-void WidgetHost::CopyToClipboard(const std::string&) {}
+void WidgetHost::CopyToClipboard(const std::string&) { }
 
 std::string WidgetHost::GetClipboard()
 {

@@ -36,8 +36,7 @@ public:
     // Dialogs by id: open one (the host builds it; null when it builds none), find one, close
     // one, and run the loop until a modal dialog of that id has an answer.
     virtual Dialog* DoDialog(int theDialogId, bool isModal, const std::string& theDialogHeader,
-                             const std::string& theDialogLines, const std::string& theDialogFooter,
-                             int theButtonMode);
+                             const std::string& theDialogLines, const std::string& theDialogFooter, int theButtonMode);
     virtual Dialog* GetDialog(int theDialogId);
     virtual bool KillDialog(int theDialogId);
     virtual void RunMessageLoop(int theModalDialogId);

@@ -6,9 +6,9 @@
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "framework/widgets/WidgetHost.h"
 #include "framework/widgets/CursorWidget.h"
 #include "framework/widgets/Widget.h"
+#include "framework/widgets/WidgetHost.h"
 
 namespace Quib {
 

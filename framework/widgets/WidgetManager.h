@@ -26,10 +26,10 @@ public:
     static constexpr int32_t kMiddleButton = 0x4;
     static constexpr int kNumKeys = 255;
 
-    int32_t mFrameCount = 0;              // UpdateFrame calls; compared with widgets' mUpdateStamp
-    Widget* mCtrlTabWidget = nullptr;     // gets the Tab character typed while Ctrl is held
-    WidgetHost* mApp;                     // the owning application (may be null in tests)
-    Image* mScreenImage = nullptr;        // what DrawScreen draws into; not owned
+    int32_t mFrameCount = 0;          // UpdateFrame calls; compared with widgets' mUpdateStamp
+    Widget* mCtrlTabWidget = nullptr; // gets the Tab character typed while Ctrl is held
+    WidgetHost* mApp;                 // the owning application (may be null in tests)
+    Image* mScreenImage = nullptr;    // what DrawScreen draws into; not owned
     // Holds the base layer while an overlay layer exists; owned, screen-sized, made on first need
     // (a DDImage on the application's display when there is one, so the manager must go before
     // the display interface does).
@@ -37,21 +37,21 @@ public:
     bool mHadOverlay = false;
     int32_t mScreenWidth = 0;
     int32_t mScreenHeight = 0;
-    Widget* mPopupWidget = nullptr;       // removed (not deleted) by the next press outside it
+    Widget* mPopupWidget = nullptr;        // removed (not deleted) by the next press outside it
     CursorWidget* mCursorWidget = nullptr; // the software cursor widget; owned
-    bool mShowCursorWidget = false;       // keep the cursor widget in front, following the pointer
-    std::list<Widget*> mWidgets;          // back-most first; not owned
+    bool mShowCursorWidget = false;        // keep the cursor widget in front, following the pointer
+    std::list<Widget*> mWidgets;           // back-most first; not owned
     bool mAppHasFocus = true;
     Widget* mFocusWidget = nullptr;
-    Widget* mDownWidget = nullptr;        // where the held buttons went down
-    Widget* mOverWidget = nullptr;        // under the pointer
-    Widget* mModalWidget = nullptr;       // nothing behind it is found under the pointer
+    Widget* mDownWidget = nullptr;  // where the held buttons went down
+    Widget* mOverWidget = nullptr;  // under the pointer
+    Widget* mModalWidget = nullptr; // nothing behind it is found under the pointer
     bool mMouseIn = false;
     int32_t mMouseX = 0;
     int32_t mMouseY = 0;
-    int32_t mDownButtons = 0;             // kLeftButton | kRightButton | kMiddleButton
-    bool mKeyDown[kNumKeys] = {};         // by Windows virtual-key code
-    bool mDirtyThisFrame = false;         // something was marked dirty during this update step
+    int32_t mDownButtons = 0;     // kLeftButton | kRightButton | kMiddleButton
+    bool mKeyDown[kNumKeys] = {}; // by Windows virtual-key code
+    bool mDirtyThisFrame = false; // something was marked dirty during this update step
 
     explicit WidgetManager(WidgetHost* theApp);
     WidgetManager(const WidgetManager&) = delete;

@@ -26,7 +26,7 @@ public:
     void QueueAnswer(MessageBoxAnswer theAnswer);
     std::vector<Shown> ShownBoxes() const;
     size_t QueuedAnswers() const;
-    void Clear();   // forgets the boxes shown and the answers still queued
+    void Clear(); // forgets the boxes shown and the answers still queued
 
 private:
     mutable std::mutex mMutex;

@@ -32,7 +32,7 @@ void PngWrite(png_structp thePng, png_bytep theData, png_size_t theLength)
     aSink->mBytes.insert(aSink->mBytes.end(), theData, theData + theLength);
 }
 
-void PngFlush(png_structp) {}
+void PngFlush(png_structp) { }
 
 } // namespace
 
@@ -261,7 +261,8 @@ int32_t HeadlessWindowSystem::WindowScale(int32_t, int32_t)
     return 1;
 }
 
-void HeadlessWindowSystem::OuterWindowSize(int32_t theFrameWidth, int32_t theFrameHeight, int32_t* theWidth, int32_t* theHeight)
+void HeadlessWindowSystem::OuterWindowSize(int32_t theFrameWidth, int32_t theFrameHeight, int32_t* theWidth,
+                                           int32_t* theHeight)
 {
     if (theWidth != nullptr)
         *theWidth = theFrameWidth + 2 * kBorder;
@@ -368,7 +369,8 @@ void HeadlessWindowSystem::PumpEvents()
         if (anId >= MessageId::kMouseMove && anId <= MessageId::kMiddleButtonDoubleClick) {
             int32_t aX = PointX(aMessage.mLParam);
             int32_t aY = PointY(aMessage.mLParam);
-            bool anInside = mOpen && mVisible && aX >= 0 && aY >= 0 && aX < mRequest.mFrameWidth && aY < mRequest.mFrameHeight;
+            bool anInside =
+                mOpen && mVisible && aX >= 0 && aY >= 0 && aX < mRequest.mFrameWidth && aY < mRequest.mFrameHeight;
             PublishPointer(aX, aY, anInside);
         } else if (anId == MessageId::kSize) {
             mMinimized = aMessage.mWParam == kSizeMinimized;

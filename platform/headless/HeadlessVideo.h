@@ -17,7 +17,7 @@ struct PresentedFrame {
     int32_t mWidth = 0;
     int32_t mHeight = 0;
     std::vector<uint32_t> mPixels;
-    uint64_t mNumber = 0;        // 1 for the first frame shown
+    uint64_t mNumber = 0; // 1 for the first frame shown
     uint32_t At(int32_t theX, int32_t theY) const { return mPixels[static_cast<size_t>(theY) * mWidth + theX]; }
 };
 
@@ -57,7 +57,7 @@ private:
     DisplayMode mDesktop;
     SurfaceResult mFailNext = SurfaceResult::Ok;
     std::string mFrameFolder;
-    std::vector<uint8_t> mLastRaw;   // the last frame as shown, rows without padding
+    std::vector<uint8_t> mLastRaw; // the last frame as shown, rows without padding
     PixelFormat mLastFormat;
     int32_t mLastWidth = 0;
     int32_t mLastHeight = 0;
@@ -126,7 +126,7 @@ public:
 
 private:
     struct Entry {
-        uint32_t mDue;          // clock reading; entries are kept in order of it
+        uint32_t mDue; // clock reading; entries are kept in order of it
         WindowMessage mMessage;
     };
 

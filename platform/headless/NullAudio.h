@@ -16,7 +16,7 @@ namespace Platform {
 class NullAudioDevice : public AudioDevice {
 public:
     struct Started {
-        std::string mName;   // the sound's PcmData::mName
+        std::string mName; // the sound's PcmData::mName
         int32_t mVolume;
         int32_t mPan;
         uint32_t mFrequency;

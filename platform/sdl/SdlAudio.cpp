@@ -24,7 +24,7 @@ void RegisterSdlAudioBackEnd()
 SdlAudioDevice::~SdlAudioDevice()
 {
     if (mDevice != 0)
-        SDL_CloseAudioDevice(mDevice);   // waits for a running callback to return
+        SDL_CloseAudioDevice(mDevice); // waits for a running callback to return
     if (mSubsystemStarted)
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -41,7 +41,7 @@ bool SdlAudioDevice::Open(std::string* theError)
     aWanted.freq = static_cast<int>(kMixRate);
     aWanted.format = AUDIO_S16SYS;
     aWanted.channels = 2;
-    aWanted.samples = 512;   // about 12 ms a block
+    aWanted.samples = 512; // about 12 ms a block
     aWanted.callback = &SdlAudioDevice::FillStream;
     aWanted.userdata = this;
     SDL_AudioSpec aHave{};

@@ -33,7 +33,7 @@ class SdlWindowSystem;
 // device lost) loses the screen: its surfaces answer SurfaceLost until the screen is reopened.
 class SdlDisplay : public Display {
 public:
-    explicit SdlDisplay(SdlWindowSystem& theOwner) : mOwner(theOwner) {}
+    explicit SdlDisplay(SdlWindowSystem& theOwner) : mOwner(theOwner) { }
     ~SdlDisplay() override;
     const char* Name() const override { return "sdl2"; }
     DisplayMode Desktop() const override;
@@ -99,7 +99,7 @@ private:
     void ClearWindow();
 
     SdlDisplay mDisplay;
-    SdlDevice3D mDevice3D;   // on mRenderer while there is one
+    SdlDevice3D mDevice3D; // on mRenderer while there is one
     SdlEventTranslator mTranslator;
     bool mStarted = false;
     SDL_Window* mWindow = nullptr;
@@ -109,7 +109,7 @@ private:
     int32_t mTextureWidth = 0;
     int32_t mTextureHeight = 0;
     WindowRequest mRequest;
-    bool mNeedsShow = false;   // exposed or resized: show the frame again even if unchanged
+    bool mNeedsShow = false; // exposed or resized: show the frame again even if unchanged
     std::map<CursorId, SDL_Cursor*> mCursors;
     CursorId mNextCursor = 1;
     std::vector<uint32_t> mIcon;

@@ -38,9 +38,9 @@ SDL_Color ColorOf(uint32_t theArgb)
 // context is the current one. GL is not linked: the two entry points come through SDL.
 constexpr unsigned kGlVendor = 0x1F00;
 constexpr unsigned kGlRenderer = 0x1F01;
-constexpr unsigned kGlDedicatedVideoMemoryNvx = 0x9047;   // in KB
-constexpr unsigned kGlTextureFreeMemoryAti = 0x87FC;      // four values in KB, the first the total free
-constexpr int kGlxRendererVideoMemoryMesa = 0x8187;       // in MB
+constexpr unsigned kGlDedicatedVideoMemoryNvx = 0x9047; // in KB
+constexpr unsigned kGlTextureFreeMemoryAti = 0x87FC;    // four values in KB, the first the total free
+constexpr int kGlxRendererVideoMemoryMesa = 0x8187;     // in MB
 
 std::string GlString(unsigned theName)
 {
@@ -84,7 +84,7 @@ constexpr size_t kMaxDescription = 255;
 
 } // namespace
 
-SdlDevice3D::SdlDevice3D() : mOwner(std::this_thread::get_id()) {}
+SdlDevice3D::SdlDevice3D() : mOwner(std::this_thread::get_id()) { }
 
 SdlDevice3D::~SdlDevice3D()
 {
@@ -365,7 +365,7 @@ SurfaceResult SdlDevice3D::SetTexturePalette(TextureHandle, PaletteHandle)
     return SurfaceResult::Unsupported;
 }
 
-void SdlDevice3D::ReleasePalette(PaletteHandle) {}
+void SdlDevice3D::ReleasePalette(PaletteHandle) { }
 
 SurfaceResult SdlDevice3D::SetTexture(TextureHandle theTexture)
 {
@@ -380,9 +380,12 @@ SurfaceResult SdlDevice3D::SetTexture(TextureHandle theTexture)
 SDL_BlendMode SdlDevice3D::BlendMode() const
 {
     switch (mBlend) {
-    case Blend3D::Off: return SDL_BLENDMODE_NONE;
-    case Blend3D::Normal: return SDL_BLENDMODE_BLEND;
-    case Blend3D::Additive: return SDL_BLENDMODE_ADD;
+    case Blend3D::Off:
+        return SDL_BLENDMODE_NONE;
+    case Blend3D::Normal:
+        return SDL_BLENDMODE_BLEND;
+    case Blend3D::Additive:
+        return SDL_BLENDMODE_ADD;
     case Blend3D::AddOne:
         // The colour added whole; the target's alpha kept.
         return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE, SDL_BLENDOPERATION_ADD,
@@ -421,16 +424,15 @@ SurfaceResult SdlDevice3D::SetFilter(bool theLinear)
 bool SdlDevice3D::DrawQuadShortcut(Texture* theTexture, const Vertex3D* v)
 {
     auto aSame = [](float a, float b) { return std::fabs(a - b) < 1e-4f; };
-    if (!aSame(v[0].mX, v[1].mX) || !aSame(v[2].mX, v[3].mX) || !aSame(v[0].mY, v[2].mY) ||
-        !aSame(v[1].mY, v[3].mY) || !aSame(v[0].mU, v[1].mU) || !aSame(v[2].mU, v[3].mU) ||
-        !aSame(v[0].mV, v[2].mV) || !aSame(v[1].mV, v[3].mV))
+    if (!aSame(v[0].mX, v[1].mX) || !aSame(v[2].mX, v[3].mX) || !aSame(v[0].mY, v[2].mY) || !aSame(v[1].mY, v[3].mY) ||
+        !aSame(v[0].mU, v[1].mU) || !aSame(v[2].mU, v[3].mU) || !aSame(v[0].mV, v[2].mV) || !aSame(v[1].mV, v[3].mV))
         return false;
     if (v[0].mColor != v[1].mColor || v[0].mColor != v[2].mColor || v[0].mColor != v[3].mColor)
         return false;
     const float aWidth = v[2].mX - v[0].mX;
     const float aHeight = v[1].mY - v[0].mY;
     if (aWidth == 0.0f || aHeight == 0.0f)
-        return true;   // covers nothing
+        return true; // covers nothing
     const SDL_FRect aDest{std::min(v[0].mX, v[2].mX) + 0.5f, std::min(v[0].mY, v[1].mY) + 0.5f, std::fabs(aWidth),
                           std::fabs(aHeight)};
     const SDL_Color aColor = ColorOf(v[0].mColor);
@@ -457,10 +459,9 @@ bool SdlDevice3D::DrawQuadShortcut(Texture* theTexture, const Vertex3D* v)
         aFlip |= SDL_FLIP_VERTICAL;
     SDL_SetTextureColorMod(theTexture->mTexture, aColor.r, aColor.g, aColor.b);
     SDL_SetTextureAlphaMod(theTexture->mTexture, aColor.a);
-    const int aResult = aFlip == SDL_FLIP_NONE
-                            ? SDL_RenderCopyF(mRenderer, theTexture->mTexture, &aSource, &aDest)
-                            : SDL_RenderCopyExF(mRenderer, theTexture->mTexture, &aSource, &aDest, 0.0, nullptr,
-                                                SDL_RendererFlip(aFlip));
+    const int aResult = aFlip == SDL_FLIP_NONE ? SDL_RenderCopyF(mRenderer, theTexture->mTexture, &aSource, &aDest)
+                                               : SDL_RenderCopyExF(mRenderer, theTexture->mTexture, &aSource, &aDest,
+                                                                   0.0, nullptr, SDL_RendererFlip(aFlip));
     SDL_SetTextureColorMod(theTexture->mTexture, 255, 255, 255);
     SDL_SetTextureAlphaMod(theTexture->mTexture, 255);
     return aResult == 0;

@@ -83,7 +83,7 @@ private:
     std::string mLastError;
     std::thread::id mOwner;
     std::mutex mPendingMutex;
-    std::vector<TextureHandle> mPendingReleases;   // released from other threads
+    std::vector<TextureHandle> mPendingReleases; // released from other threads
     std::vector<SDL_Vertex> mVertices;
     std::vector<int> mIndices;
 };

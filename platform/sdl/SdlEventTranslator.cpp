@@ -28,35 +28,63 @@ struct KeyEntry {
 
 // Keys by SDL key code. Letters and digits are computed; the rest is this table.
 constexpr KeyEntry kKeys[] = {
-    {SDLK_BACKSPACE, VirtualKey::kBack},        {SDLK_TAB, VirtualKey::kTab},
-    {SDLK_RETURN, VirtualKey::kReturn},         {SDLK_KP_ENTER, VirtualKey::kReturn},
-    {SDLK_RETURN2, VirtualKey::kReturn},        {SDLK_LSHIFT, VirtualKey::kShift},
-    {SDLK_RSHIFT, VirtualKey::kShift},          {SDLK_LCTRL, VirtualKey::kControl},
-    {SDLK_RCTRL, VirtualKey::kControl},         {SDLK_LALT, VirtualKey::kAlt},
-    {SDLK_RALT, VirtualKey::kAlt},              {SDLK_PAUSE, VirtualKey::kPause},
-    {SDLK_CAPSLOCK, VirtualKey::kCapsLock},     {SDLK_ESCAPE, VirtualKey::kEscape},
-    {SDLK_SPACE, VirtualKey::kSpace},           {SDLK_PAGEUP, VirtualKey::kPageUp},
-    {SDLK_PAGEDOWN, VirtualKey::kPageDown},     {SDLK_END, VirtualKey::kEnd},
-    {SDLK_HOME, VirtualKey::kHome},             {SDLK_LEFT, VirtualKey::kLeft},
-    {SDLK_UP, VirtualKey::kUp},                 {SDLK_RIGHT, VirtualKey::kRight},
-    {SDLK_DOWN, VirtualKey::kDown},             {SDLK_PRINTSCREEN, VirtualKey::kPrintScreen},
-    {SDLK_INSERT, VirtualKey::kInsert},         {SDLK_DELETE, VirtualKey::kDelete},
-    {SDLK_LGUI, VirtualKey::kLeftWindows},      {SDLK_RGUI, VirtualKey::kRightWindows},
+    {SDLK_BACKSPACE, VirtualKey::kBack},
+    {SDLK_TAB, VirtualKey::kTab},
+    {SDLK_RETURN, VirtualKey::kReturn},
+    {SDLK_KP_ENTER, VirtualKey::kReturn},
+    {SDLK_RETURN2, VirtualKey::kReturn},
+    {SDLK_LSHIFT, VirtualKey::kShift},
+    {SDLK_RSHIFT, VirtualKey::kShift},
+    {SDLK_LCTRL, VirtualKey::kControl},
+    {SDLK_RCTRL, VirtualKey::kControl},
+    {SDLK_LALT, VirtualKey::kAlt},
+    {SDLK_RALT, VirtualKey::kAlt},
+    {SDLK_PAUSE, VirtualKey::kPause},
+    {SDLK_CAPSLOCK, VirtualKey::kCapsLock},
+    {SDLK_ESCAPE, VirtualKey::kEscape},
+    {SDLK_SPACE, VirtualKey::kSpace},
+    {SDLK_PAGEUP, VirtualKey::kPageUp},
+    {SDLK_PAGEDOWN, VirtualKey::kPageDown},
+    {SDLK_END, VirtualKey::kEnd},
+    {SDLK_HOME, VirtualKey::kHome},
+    {SDLK_LEFT, VirtualKey::kLeft},
+    {SDLK_UP, VirtualKey::kUp},
+    {SDLK_RIGHT, VirtualKey::kRight},
+    {SDLK_DOWN, VirtualKey::kDown},
+    {SDLK_PRINTSCREEN, VirtualKey::kPrintScreen},
+    {SDLK_INSERT, VirtualKey::kInsert},
+    {SDLK_DELETE, VirtualKey::kDelete},
+    {SDLK_LGUI, VirtualKey::kLeftWindows},
+    {SDLK_RGUI, VirtualKey::kRightWindows},
     {SDLK_APPLICATION, VirtualKey::kApplications},
-    {SDLK_KP_0, VirtualKey::kNumpad0},          {SDLK_KP_1, VirtualKey::kNumpad0 + 1},
-    {SDLK_KP_2, VirtualKey::kNumpad0 + 2},      {SDLK_KP_3, VirtualKey::kNumpad0 + 3},
-    {SDLK_KP_4, VirtualKey::kNumpad0 + 4},      {SDLK_KP_5, VirtualKey::kNumpad0 + 5},
-    {SDLK_KP_6, VirtualKey::kNumpad0 + 6},      {SDLK_KP_7, VirtualKey::kNumpad0 + 7},
-    {SDLK_KP_8, VirtualKey::kNumpad0 + 8},      {SDLK_KP_9, VirtualKey::kNumpad0 + 9},
-    {SDLK_KP_MULTIPLY, VirtualKey::kMultiply},  {SDLK_KP_PLUS, VirtualKey::kAdd},
-    {SDLK_KP_MINUS, VirtualKey::kSubtract},     {SDLK_KP_PERIOD, VirtualKey::kDecimal},
-    {SDLK_KP_DIVIDE, VirtualKey::kDivide},      {SDLK_NUMLOCKCLEAR, VirtualKey::kNumLock},
-    {SDLK_SCROLLLOCK, VirtualKey::kScrollLock}, {SDLK_SEMICOLON, VirtualKey::kSemicolon},
-    {SDLK_EQUALS, VirtualKey::kEquals},         {SDLK_COMMA, VirtualKey::kComma},
-    {SDLK_MINUS, VirtualKey::kMinus},           {SDLK_PERIOD, VirtualKey::kPeriod},
-    {SDLK_SLASH, VirtualKey::kSlash},           {SDLK_BACKQUOTE, VirtualKey::kBackquote},
-    {SDLK_LEFTBRACKET, VirtualKey::kLeftBracket}, {SDLK_BACKSLASH, VirtualKey::kBackslash},
-    {SDLK_RIGHTBRACKET, VirtualKey::kRightBracket}, {SDLK_QUOTE, VirtualKey::kQuote},
+    {SDLK_KP_0, VirtualKey::kNumpad0},
+    {SDLK_KP_1, VirtualKey::kNumpad0 + 1},
+    {SDLK_KP_2, VirtualKey::kNumpad0 + 2},
+    {SDLK_KP_3, VirtualKey::kNumpad0 + 3},
+    {SDLK_KP_4, VirtualKey::kNumpad0 + 4},
+    {SDLK_KP_5, VirtualKey::kNumpad0 + 5},
+    {SDLK_KP_6, VirtualKey::kNumpad0 + 6},
+    {SDLK_KP_7, VirtualKey::kNumpad0 + 7},
+    {SDLK_KP_8, VirtualKey::kNumpad0 + 8},
+    {SDLK_KP_9, VirtualKey::kNumpad0 + 9},
+    {SDLK_KP_MULTIPLY, VirtualKey::kMultiply},
+    {SDLK_KP_PLUS, VirtualKey::kAdd},
+    {SDLK_KP_MINUS, VirtualKey::kSubtract},
+    {SDLK_KP_PERIOD, VirtualKey::kDecimal},
+    {SDLK_KP_DIVIDE, VirtualKey::kDivide},
+    {SDLK_NUMLOCKCLEAR, VirtualKey::kNumLock},
+    {SDLK_SCROLLLOCK, VirtualKey::kScrollLock},
+    {SDLK_SEMICOLON, VirtualKey::kSemicolon},
+    {SDLK_EQUALS, VirtualKey::kEquals},
+    {SDLK_COMMA, VirtualKey::kComma},
+    {SDLK_MINUS, VirtualKey::kMinus},
+    {SDLK_PERIOD, VirtualKey::kPeriod},
+    {SDLK_SLASH, VirtualKey::kSlash},
+    {SDLK_BACKQUOTE, VirtualKey::kBackquote},
+    {SDLK_LEFTBRACKET, VirtualKey::kLeftBracket},
+    {SDLK_BACKSLASH, VirtualKey::kBackslash},
+    {SDLK_RIGHTBRACKET, VirtualKey::kRightBracket},
+    {SDLK_QUOTE, VirtualKey::kQuote},
 };
 
 // Keys whose code depends on the keyboard layout (letters of other alphabets, punctuation that
@@ -67,21 +95,33 @@ struct ScancodeEntry {
 };
 
 constexpr ScancodeEntry kScancodes[] = {
-    {SDL_SCANCODE_SEMICOLON, VirtualKey::kSemicolon},   {SDL_SCANCODE_EQUALS, VirtualKey::kEquals},
-    {SDL_SCANCODE_COMMA, VirtualKey::kComma},           {SDL_SCANCODE_MINUS, VirtualKey::kMinus},
-    {SDL_SCANCODE_PERIOD, VirtualKey::kPeriod},         {SDL_SCANCODE_SLASH, VirtualKey::kSlash},
-    {SDL_SCANCODE_GRAVE, VirtualKey::kBackquote},       {SDL_SCANCODE_LEFTBRACKET, VirtualKey::kLeftBracket},
-    {SDL_SCANCODE_BACKSLASH, VirtualKey::kBackslash},   {SDL_SCANCODE_RIGHTBRACKET, VirtualKey::kRightBracket},
-    {SDL_SCANCODE_APOSTROPHE, VirtualKey::kQuote},      {SDL_SCANCODE_NONUSBACKSLASH, VirtualKey::kExtraBackslash},
+    {SDL_SCANCODE_SEMICOLON, VirtualKey::kSemicolon}, {SDL_SCANCODE_EQUALS, VirtualKey::kEquals},
+    {SDL_SCANCODE_COMMA, VirtualKey::kComma},         {SDL_SCANCODE_MINUS, VirtualKey::kMinus},
+    {SDL_SCANCODE_PERIOD, VirtualKey::kPeriod},       {SDL_SCANCODE_SLASH, VirtualKey::kSlash},
+    {SDL_SCANCODE_GRAVE, VirtualKey::kBackquote},     {SDL_SCANCODE_LEFTBRACKET, VirtualKey::kLeftBracket},
+    {SDL_SCANCODE_BACKSLASH, VirtualKey::kBackslash}, {SDL_SCANCODE_RIGHTBRACKET, VirtualKey::kRightBracket},
+    {SDL_SCANCODE_APOSTROPHE, VirtualKey::kQuote},    {SDL_SCANCODE_NONUSBACKSLASH, VirtualKey::kExtraBackslash},
     {SDL_SCANCODE_NONUSHASH, VirtualKey::kBackslash},
 };
 
 bool IsExtended(SDL_Keycode theKey)
 {
     switch (theKey) {
-    case SDLK_KP_ENTER: case SDLK_RCTRL: case SDLK_RALT: case SDLK_INSERT: case SDLK_DELETE:
-    case SDLK_HOME: case SDLK_END: case SDLK_PAGEUP: case SDLK_PAGEDOWN: case SDLK_LEFT:
-    case SDLK_RIGHT: case SDLK_UP: case SDLK_DOWN: case SDLK_KP_DIVIDE: case SDLK_NUMLOCKCLEAR:
+    case SDLK_KP_ENTER:
+    case SDLK_RCTRL:
+    case SDLK_RALT:
+    case SDLK_INSERT:
+    case SDLK_DELETE:
+    case SDLK_HOME:
+    case SDLK_END:
+    case SDLK_PAGEUP:
+    case SDLK_PAGEDOWN:
+    case SDLK_LEFT:
+    case SDLK_RIGHT:
+    case SDLK_UP:
+    case SDLK_DOWN:
+    case SDLK_KP_DIVIDE:
+    case SDLK_NUMLOCKCLEAR:
         return true;
     default:
         return false;
@@ -191,7 +231,7 @@ void SdlEventTranslator::Translate(const SDL_Event& theEvent, std::vector<Window
             aSteps = -aSteps;
         if (aSteps != 0)
             theOut->push_back(MakeWindowMessage(MessageId::kMouseWheel, WheelParam(aSteps * kWheelStep, ButtonFlags()),
-                                       PointParam(mPointerX, mPointerY)));
+                                                PointParam(mPointerX, mPointerY)));
         break;
     }
     case SDL_WINDOWEVENT:
@@ -216,21 +256,30 @@ void SdlEventTranslator::TranslateKey(const SDL_KeyboardEvent& theKey, std::vect
         return;
     const bool anAlt = (mMods & KMOD_ALT) != 0;
     const bool aCtrl = (mMods & KMOD_CTRL) != 0;
-    const bool aSystem = (anAlt && !aCtrl) || aVirtualKey == VirtualKey::kF10 || (aVirtualKey == VirtualKey::kAlt && !aCtrl);
+    const bool aSystem =
+        (anAlt && !aCtrl) || aVirtualKey == VirtualKey::kF10 || (aVirtualKey == VirtualKey::kAlt && !aCtrl);
     uint32_t anId = aDown ? (aSystem ? MessageId::kSysKeyDown : MessageId::kKeyDown)
                           : (aSystem ? MessageId::kSysKeyUp : MessageId::kKeyUp);
     theOut->push_back(MakeWindowMessage(anId, aVirtualKey,
-                               KeyParam(static_cast<uint32_t>(theKey.keysym.scancode), IsExtended(theKey.keysym.sym),
-                                        !aDown || theKey.repeat != 0, !aDown)));
+                                        KeyParam(static_cast<uint32_t>(theKey.keysym.scancode),
+                                                 IsExtended(theKey.keysym.sym), !aDown || theKey.repeat != 0, !aDown)));
     if (!aDown || anAlt)
         return;
 
     int32_t aChar = -1;
     switch (aVirtualKey) {
-    case VirtualKey::kReturn: aChar = aCtrl ? 10 : 13; break;
-    case VirtualKey::kBack: aChar = aCtrl ? 127 : 8; break;
-    case VirtualKey::kTab: aChar = aCtrl ? -1 : 9; break;
-    case VirtualKey::kEscape: aChar = aCtrl ? -1 : 27; break;
+    case VirtualKey::kReturn:
+        aChar = aCtrl ? 10 : 13;
+        break;
+    case VirtualKey::kBack:
+        aChar = aCtrl ? 127 : 8;
+        break;
+    case VirtualKey::kTab:
+        aChar = aCtrl ? -1 : 9;
+        break;
+    case VirtualKey::kEscape:
+        aChar = aCtrl ? -1 : 27;
+        break;
     default:
         if (aCtrl && aVirtualKey >= 'A' && aVirtualKey <= 'Z')
             aChar = aVirtualKey - 'A' + 1;
@@ -245,13 +294,13 @@ void SdlEventTranslator::TranslateText(const char* theText, std::vector<WindowMe
     const bool anAlt = (mMods & KMOD_ALT) != 0;
     const bool aCtrl = (mMods & KMOD_CTRL) != 0;
     if (aCtrl && !anAlt)
-        return;   // Ctrl+key types nothing but the control characters made in TranslateKey
+        return; // Ctrl+key types nothing but the control characters made in TranslateKey
     const uint32_t anId = anAlt && !aCtrl ? MessageId::kSysChar : MessageId::kChar;
     size_t aLength = ::strnlen(theText, sizeof(SDL_TextInputEvent::text));
     for (char aChar : Utf8ToCp1252(std::string(theText, aLength))) {
         uint8_t aByte = static_cast<uint8_t>(aChar);
         if (aByte < 0x20 || aByte == 0x7F)
-            continue;   // control characters come from key presses only
+            continue; // control characters come from key presses only
         theOut->push_back(MakeWindowMessage(anId, aByte, 1));
     }
 }
@@ -265,18 +314,22 @@ void SdlEventTranslator::TranslateButton(const SDL_MouseButtonEvent& theButton, 
     switch (theButton.button) {
     case SDL_BUTTON_LEFT:
         aFlag = ButtonFlag::kLeft;
-        anId = !aDown ? MessageId::kLeftButtonUp : aDouble ? MessageId::kLeftButtonDoubleClick : MessageId::kLeftButtonDown;
+        anId = !aDown    ? MessageId::kLeftButtonUp
+               : aDouble ? MessageId::kLeftButtonDoubleClick
+                         : MessageId::kLeftButtonDown;
         break;
     case SDL_BUTTON_RIGHT:
         aFlag = ButtonFlag::kRight;
-        anId = !aDown ? MessageId::kRightButtonUp : aDouble ? MessageId::kRightButtonDoubleClick : MessageId::kRightButtonDown;
+        anId = !aDown    ? MessageId::kRightButtonUp
+               : aDouble ? MessageId::kRightButtonDoubleClick
+                         : MessageId::kRightButtonDown;
         break;
     case SDL_BUTTON_MIDDLE:
         aFlag = ButtonFlag::kMiddle;
         anId = !aDown ? MessageId::kMiddleButtonUp : aDouble ? 0 : MessageId::kMiddleButtonDown;
         break;
     default:
-        return;   // extra buttons mean nothing to the program
+        return; // extra buttons mean nothing to the program
     }
     if (aDown)
         mButtons |= aFlag;
@@ -302,13 +355,14 @@ void SdlEventTranslator::TranslateWindow(const SDL_WindowEvent& theWindow, std::
         break;
     case SDL_WINDOWEVENT_RESTORED:
     case SDL_WINDOWEVENT_MAXIMIZED:
-        theOut->push_back(MakeWindowMessage(MessageId::kSize, kSizeRestored, PointParam(mMapping.mFrameWidth, mMapping.mFrameHeight)));
+        theOut->push_back(MakeWindowMessage(MessageId::kSize, kSizeRestored,
+                                            PointParam(mMapping.mFrameWidth, mMapping.mFrameHeight)));
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         theOut->push_back(MakeWindowMessage(MessageId::kActivateApp, 1, 0));
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-        mButtons = 0;   // releases happen elsewhere now; the program lets its buttons go itself
+        mButtons = 0; // releases happen elsewhere now; the program lets its buttons go itself
         theOut->push_back(MakeWindowMessage(MessageId::kActivateApp, 0, 0));
         break;
     case SDL_WINDOWEVENT_ENTER:

@@ -55,8 +55,8 @@ private:
     void TranslateWindow(const SDL_WindowEvent& theWindow, std::vector<WindowMessage>* theOut);
 
     FrameMapping mMapping;
-    uint16_t mMods = 0;          // SDL modifier state as the last key event left it
-    uint32_t mButtons = 0;       // ButtonFlag bits of the buttons held
+    uint16_t mMods = 0;    // SDL modifier state as the last key event left it
+    uint32_t mButtons = 0; // ButtonFlag bits of the buttons held
     int32_t mPointerX = 0;
     int32_t mPointerY = 0;
     bool mPointerInWindow = false;

@@ -27,7 +27,7 @@ std::string BoxText(const std::string& theText)
     anOut.reserve(aText.size());
     for (size_t i = 0; i < aText.size(); ++i) {
         if (aText[i] == '\r' && i + 1 < aText.size() && aText[i + 1] == '\n')
-            continue;   // "\r\n" line ends become "\n"
+            continue; // "\r\n" line ends become "\n"
         anOut += aText[i];
     }
     return anOut;
@@ -70,11 +70,18 @@ public:
         SDL_MessageBoxData aData{};
         aData.flags = SDL_MESSAGEBOX_BUTTONS_LEFT_TO_RIGHT;
         switch (theRequest.mIcon) {
-        case MessageBoxIcon::Error: aData.flags |= SDL_MESSAGEBOX_ERROR; break;
-        case MessageBoxIcon::Warning: aData.flags |= SDL_MESSAGEBOX_WARNING; break;
+        case MessageBoxIcon::Error:
+            aData.flags |= SDL_MESSAGEBOX_ERROR;
+            break;
+        case MessageBoxIcon::Warning:
+            aData.flags |= SDL_MESSAGEBOX_WARNING;
+            break;
         case MessageBoxIcon::Information:
-        case MessageBoxIcon::Question: aData.flags |= SDL_MESSAGEBOX_INFORMATION; break;
-        case MessageBoxIcon::None: break;
+        case MessageBoxIcon::Question:
+            aData.flags |= SDL_MESSAGEBOX_INFORMATION;
+            break;
+        case MessageBoxIcon::None:
+            break;
         }
         SdlWindowSystem* aSystem = theRequest.mOwnedByMainWindow ? MainSystem() : nullptr;
         aData.window = aSystem != nullptr ? aSystem->NativeWindow() : nullptr;
@@ -97,8 +104,10 @@ public:
 
 void RegisterSdlBackEnds()
 {
-    AddWindowSystemBackEnd("sdl2", []() -> std::unique_ptr<WindowSystem> { return std::make_unique<SdlWindowSystem>(); }, true);
-    AddMessageBoxBackEnd("sdl2", []() -> std::unique_ptr<MessageBoxService> { return std::make_unique<SdlMessageBoxes>(); }, true);
+    AddWindowSystemBackEnd(
+        "sdl2", []() -> std::unique_ptr<WindowSystem> { return std::make_unique<SdlWindowSystem>(); }, true);
+    AddMessageBoxBackEnd(
+        "sdl2", []() -> std::unique_ptr<MessageBoxService> { return std::make_unique<SdlMessageBoxes>(); }, true);
 }
 
 } // namespace Platform

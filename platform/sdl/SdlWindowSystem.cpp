@@ -85,7 +85,7 @@ bool SdlDisplay::FinishFrame()
 // ---------------------------------------------------------------------------------------------
 // SdlWindowSystem
 
-SdlWindowSystem::SdlWindowSystem() : mDisplay(*this) {}
+SdlWindowSystem::SdlWindowSystem() : mDisplay(*this) { }
 
 SdlWindowSystem::~SdlWindowSystem()
 {
@@ -199,7 +199,8 @@ int32_t SdlWindowSystem::WindowScale(int32_t theFrameWidth, int32_t theFrameHeig
     return FitScale(theFrameWidth, theFrameHeight, aWork.Width() - aLeft - aRight, aWork.Height() - aTop - aBottom);
 }
 
-void SdlWindowSystem::OuterWindowSize(int32_t theFrameWidth, int32_t theFrameHeight, int32_t* theWidth, int32_t* theHeight)
+void SdlWindowSystem::OuterWindowSize(int32_t theFrameWidth, int32_t theFrameHeight, int32_t* theWidth,
+                                      int32_t* theHeight)
 {
     int32_t aLeft, aTop, aRight, aBottom;
     Borders(&aLeft, &aTop, &aRight, &aBottom);
@@ -255,7 +256,8 @@ bool SdlWindowSystem::OpenWindow(const WindowRequest& theRequest, SurfaceResult*
     int32_t aLeft, aTop, aRight, aBottom;
     Borders(&aLeft, &aTop, &aRight, &aBottom);
     // The request places the outer corner; SDL places the inside of the window.
-    int aX = theRequest.mX == WindowRequest::kCentred ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : theRequest.mX + aLeft;
+    int aX =
+        theRequest.mX == WindowRequest::kCentred ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : theRequest.mX + aLeft;
     int aY = theRequest.mY == WindowRequest::kCentred ? static_cast<int>(SDL_WINDOWPOS_CENTERED) : theRequest.mY + aTop;
 
     if (mWindow == nullptr) {
@@ -345,7 +347,8 @@ void SdlWindowSystem::UpdateMapping()
     if (mWindow != nullptr)
         SDL_GetWindowSize(mWindow, &anOutWidth, &anOutHeight);
     aMapping.mScale = FitScale(aMapping.mFrameWidth, aMapping.mFrameHeight, anOutWidth, anOutHeight);
-    DesktopRect aFrame = CentredFrame(aMapping.mFrameWidth, aMapping.mFrameHeight, aMapping.mScale, anOutWidth, anOutHeight);
+    DesktopRect aFrame =
+        CentredFrame(aMapping.mFrameWidth, aMapping.mFrameHeight, aMapping.mScale, anOutWidth, anOutHeight);
     aMapping.mOffsetX = aFrame.mLeft;
     aMapping.mOffsetY = aFrame.mTop;
     mTranslator.SetMapping(aMapping);
@@ -501,7 +504,8 @@ bool SdlWindowSystem::ShowFrame(const Surface& theFrame)
         mTextureHeight != theFrame.Height()) {
         if (mTexture != nullptr)
             SDL_DestroyTexture(mTexture);
-        mTexture = SDL_CreateTexture(mRenderer, aFormat, SDL_TEXTUREACCESS_STREAMING, theFrame.Width(), theFrame.Height());
+        mTexture =
+            SDL_CreateTexture(mRenderer, aFormat, SDL_TEXTUREACCESS_STREAMING, theFrame.Width(), theFrame.Height());
         if (mTexture == nullptr)
             return false;
         mTextureFormat = aFormat;
@@ -565,11 +569,21 @@ CursorId SdlWindowSystem::CreateSystemCursor(SystemCursor theKind)
         return kNoCursor;
     SDL_SystemCursor aKind = SDL_SYSTEM_CURSOR_ARROW;
     switch (theKind) {
-    case SystemCursor::Arrow: aKind = SDL_SYSTEM_CURSOR_ARROW; break;
-    case SystemCursor::IBeam: aKind = SDL_SYSTEM_CURSOR_IBEAM; break;
-    case SystemCursor::No: aKind = SDL_SYSTEM_CURSOR_NO; break;
-    case SystemCursor::Hand: aKind = SDL_SYSTEM_CURSOR_HAND; break;
-    case SystemCursor::Wait: aKind = SDL_SYSTEM_CURSOR_WAIT; break;
+    case SystemCursor::Arrow:
+        aKind = SDL_SYSTEM_CURSOR_ARROW;
+        break;
+    case SystemCursor::IBeam:
+        aKind = SDL_SYSTEM_CURSOR_IBEAM;
+        break;
+    case SystemCursor::No:
+        aKind = SDL_SYSTEM_CURSOR_NO;
+        break;
+    case SystemCursor::Hand:
+        aKind = SDL_SYSTEM_CURSOR_HAND;
+        break;
+    case SystemCursor::Wait:
+        aKind = SDL_SYSTEM_CURSOR_WAIT;
+        break;
     }
     SDL_Cursor* aCursor = SDL_CreateSystemCursor(aKind);
     if (aCursor == nullptr)
@@ -586,7 +600,8 @@ CursorId SdlWindowSystem::CreateMonochromeCursor(const MonochromeCursor& theCurs
     uint8_t aData[128];
     uint8_t aMask[128];
     SdlEventTranslator::CursorMasks(theCursor, aData, aMask);
-    SDL_Cursor* aCursor = SDL_CreateCursor(aData, aMask, 32, 32, std::clamp(theCursor.mHotX, 0, 31), std::clamp(theCursor.mHotY, 0, 31));
+    SDL_Cursor* aCursor =
+        SDL_CreateCursor(aData, aMask, 32, 32, std::clamp(theCursor.mHotX, 0, 31), std::clamp(theCursor.mHotY, 0, 31));
     if (aCursor == nullptr)
         return kNoCursor;
     CursorId anId = mNextCursor++;
@@ -615,7 +630,7 @@ void SdlWindowSystem::SetIcon(const uint32_t* thePixels, int32_t theWidth, int32
     mIconWidth = theWidth;
     mIconHeight = theHeight;
     if (mWindow == nullptr)
-        return;   // set when the window is made
+        return; // set when the window is made
     SDL_Surface* anIcon = SDL_CreateRGBSurfaceWithFormatFrom(mIcon.data(), theWidth, theHeight, 32, theWidth * 4,
                                                              SDL_PIXELFORMAT_ARGB8888);
     if (anIcon == nullptr)

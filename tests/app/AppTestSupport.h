@@ -12,10 +12,10 @@
 #include "framework/widgets/WidgetManager.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
-#include "platform/headless/HeadlessMessageBoxes.h"
-#include "platform/headless/HeadlessVideo.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
+#include "platform/headless/HeadlessMessageBoxes.h"
+#include "platform/headless/HeadlessVideo.h"
 #include "tests/support/TestSupport.h"
 
 namespace AppTest {
@@ -31,9 +31,9 @@ public:
     int mRedraws = 0;
     int mWidgetDraws = 0;
     bool mScreenChanged = true;
-    int mStopAtUpdate = -1;          // Shutdown once mUpdateCount reaches it and loading ended
+    int mStopAtUpdate = -1; // Shutdown once mUpdateCount reaches it and loading ended
     int mRegistryWrites = 0;
-    std::function<void()> mLoading;  // the loading procedure
+    std::function<void()> mLoading; // the loading procedure
     std::vector<std::string> mParams;
 
     void Note(const std::string& theCall) { mCalls.push_back(theCall); }
@@ -56,7 +56,7 @@ public:
     bool ChangeDirHook(const char*) override
     {
         Note("ChangeDirHook");
-        return true;   // stay in the test's folder
+        return true; // stay in the test's folder
     }
     void ParseCommandLine(const std::string& theCmdLine) override
     {
@@ -135,7 +135,7 @@ protected:
     }
     std::string DisplayResultText(int theResult) override
     {
-        return QuibApp::DisplayResultText(theResult) + "(test)";   // the name, a blank, no step text
+        return QuibApp::DisplayResultText(theResult) + "(test)"; // the name, a blank, no step text
     }
     Quib::Image* DisplayScreenImage() override { return nullptr; }
 };
@@ -158,8 +158,7 @@ protected:
 // Installs the headless services for a test and keeps its scratch folder as working folder.
 class AppBed {
 public:
-    AppBed()
-        : mClock(0), mScopedClock(&mClock), mBoxes(&mMessageBoxes), mRegistry(mDir.File("registry.txt"))
+    AppBed() : mClock(0), mScopedClock(&mClock), mBoxes(&mMessageBoxes), mRegistry(mDir.File("registry.txt"))
     {
         mPreviousWindows = Platform::InstallWindowSystem(&mWindows);
         mDir.ChangeInto();
@@ -187,7 +186,7 @@ public:
         theApp.SetProgramPath(mDir.File("program"));
         theApp.SetCommandLine("program");
         if (theApp.mWidgetManager == nullptr)
-            theApp.mWidgetManager = new Quib::WidgetManager(&theApp);   // owned by the application
+            theApp.mWidgetManager = new Quib::WidgetManager(&theApp); // owned by the application
     }
 
     TestSupport::TempDir mDir;

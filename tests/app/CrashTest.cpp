@@ -13,8 +13,8 @@
 #include <thread>
 
 #include "framework/app/CrashReport.h"
-#include "framework/app/DemoFile.h"
 #include "framework/app/CrashReporter.h"
+#include "framework/app/DemoFile.h"
 #include "framework/net/HTTPTransfer.h"
 #include "framework/widgets/ButtonWidget.h"
 #include "framework/widgets/Checkbox.h"
@@ -41,8 +41,7 @@ int RunCrasher(const std::vector<std::string>& theArguments)
     if (::posix_spawn(&aChild, anArgv[0], nullptr, nullptr, anArgv.data(), environ) != 0)
         return -1;
     int aStatus = 0;
-    while (::waitpid(aChild, &aStatus, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(aChild, &aStatus, 0) < 0 && errno == EINTR) { }
     return aStatus;
 }
 
@@ -74,10 +73,10 @@ struct CrashCase {
     const char* mMode;
     int mSignal;
     const char* mFirstLine;
-    const char* mWhere;   // a symbol the report must name
+    const char* mWhere; // a symbol the report must name
 };
 
-class Crashes : public testing::TestWithParam<CrashCase> {};
+class Crashes : public testing::TestWithParam<CrashCase> { };
 
 void PrintTo(const CrashCase& theCase, std::ostream* theStream)
 {
@@ -102,9 +101,9 @@ TEST_P(Crashes, LeaveAWholeReportAndStartTheReporter)
     EXPECT_TRUE(Has(aReport, "\r\nModule: tesselon-crasher\r\n") || aCase.mSignal == SIGABRT) << aReport;
     EXPECT_TRUE(Has(aReport, "\r\nLogical Address: ")) << aReport;
     EXPECT_TRUE(Has(aReport, aCase.mWhere)) << aReport;
-    for (const char* aLine : {"\r\nRAX:", " RCX:", "\r\nRDX:", " RDI:", "\r\nR8:", "\r\nR11:", "\r\nR14:", "\r\nRIP:", "  RBP:", "\r\nCS:", "\r\nFlags:",
-                              "\r\nSystem: Linux ", "\r\nProduct: Crasher\r\n", "\r\nReferId: tests\r\n",
-                              "\r\nFullscreen: No\r\n", "\r\nPrimary ThreadId: "})
+    for (const char* aLine : {"\r\nRAX:", " RCX:", "\r\nRDX:", " RDI:", "\r\nR8:", "\r\nR11:", "\r\nR14:", "\r\nRIP:",
+                              "  RBP:", "\r\nCS:", "\r\nFlags:", "\r\nSystem: Linux ", "\r\nProduct: Crasher\r\n",
+                              "\r\nReferId: tests\r\n", "\r\nFullscreen: No\r\n", "\r\nPrimary ThreadId: "})
         EXPECT_TRUE(Has(aReport, aLine)) << aLine << " in\n" << aReport;
     EXPECT_EQ(aReport.substr(aReport.size() - 2), "\r\n");
     // What would be sent: the report as the player saw it, to the set address, without the demo.
@@ -127,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(
         CrashCase{"null", SIGSEGV, "Exception: Access Violation (code 0xc0000005) at address ", "CrashByNullPointer()"},
         CrashCase{"abort", SIGABRT, "Exception: Abort (code 0x40000015) at address ", "main"},
         CrashCase{"stack", SIGSEGV, "Exception: Stack Overflow (code 0xc00000fd) at address ", "Recurse(int)"},
-        CrashCase{"thread", SIGSEGV, "Exception: Access Violation (code 0xc0000005) at address ", "CrashByNullPointer()"},
+        CrashCase{"thread", SIGSEGV, "Exception: Access Violation (code 0xc0000005) at address ",
+                  "CrashByNullPointer()"},
         CrashCase{"option", SIGSEGV, "Exception: Access Violation (code 0xc0000005) at address ",
                   "Quib::CrashHandler::CrashNow()"}),
     [](const testing::TestParamInfo<CrashCase>& theInfo) { return std::string(theInfo.param.mMode); });
@@ -141,14 +141,15 @@ TEST(CrashTest, TheDemoIsOfferedButSentOnlyWhenChosen)
     EXPECT_TRUE(Has(aSent, "Demo: " + aDir.File("venmoor.dmo") + "\n")) << aSent;
     EXPECT_FALSE(Has(aSent, "demofile"));
     // The player chooses it: the demo, closed by the handler, goes with the report.
-    ASSERT_TRUE(WIFEXITED(RunCrasher({"--crash-report=" + aDir.File("crash.txt"),
-                                      "--crash-dry-run=" + aDir.File("chosen.txt"), "--crash-with-demo",
-                                      "--crash-describe=It broke when I clicked"})));
+    ASSERT_TRUE(
+        WIFEXITED(RunCrasher({"--crash-report=" + aDir.File("crash.txt"), "--crash-dry-run=" + aDir.File("chosen.txt"),
+                              "--crash-with-demo", "--crash-describe=It broke when I clicked"})));
     const std::string aChosen = TestSupport::ReadFileText(aDir.File("chosen.txt"));
     const std::string aDemo = TestSupport::ReadFileText(aDir.File("venmoor.dmo"));
     ASSERT_FALSE(aDemo.empty());
     EXPECT_TRUE(Has(aChosen, "  demofile: the recording of this session (" + std::to_string(aDemo.size()) + " bytes)"));
-    EXPECT_TRUE(Has(aChosen, "filename=\"venmoor.dmo\"\r\nContent-Type: application/octet-stream\r\n\r\n" + aDemo + "\r\n"));
+    EXPECT_TRUE(
+        Has(aChosen, "filename=\"venmoor.dmo\"\r\nContent-Type: application/octet-stream\r\n\r\n" + aDemo + "\r\n"));
     EXPECT_TRUE(Has(aChosen, "name=\"usertext\"\r\n\r\nIt broke when I clicked\r\n"));
     EXPECT_TRUE(LengthFits(aChosen.substr(aChosen.find("Request:\n") + 9)));
 }
@@ -166,7 +167,7 @@ TEST(CrashTest, OnlyAWholeDemoWrittenAfterTheFailureIsOffered)
         const char* mWhy;
         std::string mDemo;
         const char* mRecording;
-        int64_t mTimeAfterWrite;   // the failure's time, against the demo's modification time
+        int64_t mTimeAfterWrite; // the failure's time, against the demo's modification time
         bool mOffered;
     } kCases[] = {
         {"whole, written after the failure", std::string(aGood.begin(), aGood.end()), "1", 0, true},
@@ -194,14 +195,13 @@ TEST(CrashTest, OnlyAWholeDemoWrittenAfterTheFailureIsOffered)
 TEST(CrashReport, SymbolMapLookup)
 {
     // Two sections; lines of a source in the second. Columns as a map has them.
-    const std::string aMap =
-        " tesselon\n\n"
-        " 0001:00000010       _ZN4Quib3FooEv  0000000000000010 f   x.o\n"
-        " 0001:00000040       _ZN4Quib3BarEi  0000000000000040 f   x.o\n"
-        " 0002:00000000       plain_c_name  0000000000000000 f   y.o\n"
-        "garbage line\n"
-        "Line numbers for y.o(src/thing.cpp) segment .text\n"
-        "    12 0002:00000000    13 0002:00000008    14 0002:00000010    15 0002:00000020\n";
+    const std::string aMap = " tesselon\n\n"
+                             " 0001:00000010       _ZN4Quib3FooEv  0000000000000010 f   x.o\n"
+                             " 0001:00000040       _ZN4Quib3BarEi  0000000000000040 f   x.o\n"
+                             " 0002:00000000       plain_c_name  0000000000000000 f   y.o\n"
+                             "garbage line\n"
+                             "Line numbers for y.o(src/thing.cpp) segment .text\n"
+                             "    12 0002:00000000    13 0002:00000008    14 0002:00000010    15 0002:00000020\n";
     SymbolMap aSymbols;
     aSymbols.Read(aMap);
     EXPECT_EQ(aSymbols.mSymbols.size(), 3u);
@@ -210,14 +210,14 @@ TEST(CrashReport, SymbolMapLookup)
         const char* mReport;
         const char* mExpected;
     } kCases[] = {
-        {"at 0001:00000010 x", "at Quib::Foo() x"},                       // the symbol's first byte
+        {"at 0001:00000010 x", "at Quib::Foo() x"}, // the symbol's first byte
         {"at 0001:00000013 x", "at Quib::Foo()+0x3 x"},
-        {"at 0001:00000050 x", "at Quib::Bar(int)+0x10 x"},               // after the last symbol
-        {"at 0001:00000008 x", "at 0001:00000008 x"},                     // before the first
-        {"at 0003:00000010 x", "at 0003:00000010 x"},                     // no symbols there
+        {"at 0001:00000050 x", "at Quib::Bar(int)+0x10 x"}, // after the last symbol
+        {"at 0001:00000008 x", "at 0001:00000008 x"},       // before the first
+        {"at 0003:00000010 x", "at 0003:00000010 x"},       // no symbols there
         {"at 0000:00000010 x", "at 0000:00000010 x"},
         {"at 0002:0000000C x", "at plain_c_name+0xC\r\n    src/thing.cpp line 13 +0x4 x"},
-        {"at 0001:0010 x", "at 0001:0010 x"},                             // too few digits
+        {"at 0001:0010 x", "at 0001:0010 x"}, // too few digits
         {"RAX:0001000000000010 Time 25:01:01", "RAX:0001000000000010 Time 25:01:01"},
         {"1:00000010 0001:00000040", "1:00000010 Quib::Bar(int)"},
     };
@@ -252,8 +252,8 @@ TEST(CrashReport, NamesAndFileNames)
     const struct {
         const char* mPath;
         const char* mName;
-    } kPaths[] = {{"a/b/c.exe", "c.exe"}, {"c:\\x\\y.dll", "y.dll"}, {"a\\b/c", "c"}, {"a/b\\c", "c"}, {"plain", "plain"},
-                  {"dir/", ""}};
+    } kPaths[] = {{"a/b/c.exe", "c.exe"}, {"c:\\x\\y.dll", "y.dll"}, {"a\\b/c", "c"},
+                  {"a/b\\c", "c"},        {"plain", "plain"},        {"dir/", ""}};
     for (const auto& aCase : kPaths)
         EXPECT_EQ(FileNameOf(aCase.mPath), aCase.mName) << aCase.mPath;
 }
@@ -274,8 +274,8 @@ TEST(CrashReport, FieldsRoundTripWithLineBreaksAndPercents)
 
 TEST(CrashReport, TheUploadIsOneWholeFormWithABoundaryFoundNowhereInIt)
 {
-    CrashUpload anUpload = MakeCrashUpload({{"prod", "Tesselon"}, {"version", "1.0"}, {"buildnum", "7"}},
-                                           "it broke", "Exception at 0001:00000010", "the report");
+    CrashUpload anUpload = MakeCrashUpload({{"prod", "Tesselon"}, {"version", "1.0"}, {"buildnum", "7"}}, "it broke",
+                                           "Exception at 0001:00000010", "the report");
     std::string aRequest = CrashUploadRequest(anUpload, "reports.example:8080");
     EXPECT_EQ(aRequest.substr(0, aRequest.find("\r\n\r\n") + 4),
               "POST /brisvane_error.php HTTP/1.1\r\nContent-Type: multipart/form-data; "
@@ -303,10 +303,13 @@ protected:
     // A report and its fields as a crashed program leaves them, sent to theServer.
     CrashReportData MakeData(const std::string& theServer, bool theWithDemo = false)
     {
-        AppTest::WriteFixture(mBed.mDir.File("reports/crash.txt"),
-                              "Exception: Access Violation (code 0xc0000005) at address 0000000000001010 in thread 7\r\n"
-                              "Logical Address: 0001:00000010\r\n\r\nRIP:0000000000001010\r\n");
-        std::map<std::string, std::string> aFields = {{"prod", "Tesselon"}, {"version", "1.0.0"}, {"server", theServer}};
+        AppTest::WriteFixture(
+            mBed.mDir.File("reports/crash.txt"),
+            "Exception: Access Violation (code 0xc0000005) at address 0000000000001010 in thread 7\r\n"
+            "Logical Address: 0001:00000010\r\n\r\nRIP:0000000000001010\r\n");
+        std::map<std::string, std::string> aFields = {{"prod", "Tesselon"},
+                                                      {"version", "1.0.0"},
+                                                      {"server", theServer}};
         if (theWithDemo) {
             DemoFileData aDemo;
             aDemo.mProductVersion = "1";
@@ -405,7 +408,8 @@ TEST_F(ReporterTest, SendingShowsEverythingFirstAndSendsExactlyThat)
 
 TEST_F(ReporterTest, AbortingAnUploadReallyStopsIt)
 {
-    NetTest::LoopbackServer aServer([](NetTest::Peer& thePeer, const std::string&) { thePeer.WaitForClientClose(60000); });
+    NetTest::LoopbackServer aServer(
+        [](NetTest::Peer& thePeer, const std::string&) { thePeer.WaitForClientClose(60000); });
     CrashReportApp anApp(MakeData(aServer.Url("")));
     Start(anApp);
     anApp.OnButtonRelease(CrashReportApp::ID_SEND);

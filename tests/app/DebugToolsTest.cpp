@@ -60,6 +60,7 @@ TEST(DebugOverlayTextTest, Texts)
     EXPECT_EQ(Quib::FPSOverlayText(100), "FPS: 100");
     EXPECT_EQ(Quib::MouseOverlayText(639, 0), "639,0");
     EXPECT_EQ(Quib::MouseOverlayText(-3, 12), "-3,12");
+    // clang-format off
     const struct {
         int32_t mFrameTime;
         int32_t mLength;
@@ -74,6 +75,7 @@ TEST(DebugOverlayTextTest, Texts)
         {10, 500, 600, "00:00:00"},    // played past its end
         {20, 600, 0, "00:00:12"},
     };
+    // clang-format on
     for (const auto& aCase : kDemoCases)
         EXPECT_EQ(Quib::DemoOverlayText(aCase.mFrameTime, aCase.mLength, aCase.mUpdate), aCase.mText)
             << aCase.mLength << " - " << aCase.mUpdate;
@@ -97,7 +99,7 @@ TEST_F(DebugKeysTest, KeyTable)
         {Key::kF1, false, false, {}},
         {Key::kF10, false, false, {}},
         {'D', false, false, {}},
-        {Key::kF1 + 11, false, false, {}},   // F12
+        {Key::kF1 + 11, false, false, {}}, // F12
     };
     for (const auto& aCase : kCases) {
         TestSupport::ScopedEnv aDataHome("XDG_DATA_HOME", mBed.mDir.File("xdg").c_str());
@@ -132,7 +134,7 @@ TEST_F(DebugKeysTest, F2StartsTheProfilerAndTheSecondPressShowsItsReport)
     mApp.mNextUpdateTime = 0;
     EXPECT_FALSE(mApp.DebugKeyDown(kF2));
     EXPECT_TRUE(Quib::FrameProfiler::IsActive());
-    EXPECT_EQ(mApp.mNextUpdateTime, 500u);   // no catching up the time the box was open
+    EXPECT_EQ(mApp.mNextUpdateTime, 500u); // no catching up the time the box was open
     gTicks += 1500;
     mBed.mClock.Advance(100);
     EXPECT_FALSE(mApp.DebugKeyDown(kF2));
@@ -164,7 +166,7 @@ TEST_F(DebugKeysTest, F3ShowsTheRateFromZeroAndItsRoundedValueEachSecond)
     EXPECT_EQ(anOverlays->mOverlayText, "FPS: 60");
     gTicks += 2000;
     mApp.DrawApp();
-    EXPECT_EQ(anOverlays->mOverlayText, "FPS: 1");   // 1 draw in 2 s: 0.5 rounds up
+    EXPECT_EQ(anOverlays->mOverlayText, "FPS: 1"); // 1 draw in 2 s: 0.5 rounds up
     // Off and on again starts from 0.
     mApp.DebugKeyDown(kF3);
     EXPECT_FALSE(mApp.mShowDebugOverlay);
@@ -184,7 +186,7 @@ TEST_F(DebugKeysTest, F4SwitchesTheOverlayOnThenAlternatesItsKind)
     } kAfterPress[] = {
         {true, 0, "FPS: 0"},
         {true, 1, "123,45"},
-        {true, 0, "123,45"},   // the shared image keeps its text until the next second
+        {true, 0, "123,45"}, // the shared image keeps its text until the next second
         {true, 1, "123,45"},
     };
     for (const auto& anAfter : kAfterPress) {
@@ -197,7 +199,7 @@ TEST_F(DebugKeysTest, F4SwitchesTheOverlayOnThenAlternatesItsKind)
     mApp.DebugKeyDown(kF4);
     gTicks += 1000;
     mApp.DrawApp();
-    EXPECT_EQ(mApp.GetDebugOverlays()->mOverlayText, "FPS: 2");   // two draws in frame-rate mode in that second
+    EXPECT_EQ(mApp.GetDebugOverlays()->mOverlayText, "FPS: 2"); // two draws in frame-rate mode in that second
 }
 
 TEST_F(DebugKeysTest, DemoOverlayCountsDownOncePerSecondOfPlayback)
@@ -227,11 +229,11 @@ TEST_F(DebugKeysTest, DemoOverlayCountsDownOncePerSecondOfPlayback)
 TEST_F(DebugKeysTest, F8ReportsThe3DStateAfterTheSwitch)
 {
     const struct {
-        std::vector<int> mInitResults;   // what the display's set-up answers
+        std::vector<int> mInitResults; // what the display's set-up answers
         const char* mText;
     } kCases[] = {
         {{}, "3D-Mode: ON"},
-        {{Quib::RESULT_3D_FAIL}, "3D-Mode: OFF"},   // 3D cannot start: back to software
+        {{Quib::RESULT_3D_FAIL}, "3D-Mode: OFF"}, // 3D cannot start: back to software
     };
     for (const auto& aCase : kCases) {
         TestApp anApp;
@@ -243,36 +245,34 @@ TEST_F(DebugKeysTest, F8ReportsThe3DStateAfterTheSwitch)
         ASSERT_FALSE(aBoxes.empty());
         EXPECT_EQ(aBoxes[0].mRequest.mCaption, "Mode Switch");
         EXPECT_EQ(aBoxes[0].mRequest.mText, aCase.mText);
-        mBed.mMessageBoxes.QueueAnswer(Platform::MessageBoxAnswer::No);   // the closing question about 3D
+        mBed.mMessageBoxes.QueueAnswer(Platform::MessageBoxAnswer::No); // the closing question about 3D
     }
 }
 
 TEST(MemoryUsageTextTest, Lines)
 {
     Quib::MemoryUsage aUsage;
-    EXPECT_EQ(Quib::MemoryUsageText(aUsage),
-              "3D-Mode Off (3D is Unsupported on this system)\r\n\r\n"
-              "Video Memory: 0/0 KB\r\n\r\n"
-              "Texture Memory: 0 KB\r\n"
-              "A8R8G8B8: 0 - 0 KB\r\n"
-              "A4R4G4B4: 0 - 0 KB\r\n"
-              "R5G6B5: 0 - 0 KB\r\n"
-              "Palette8: 0 - 0 KB\r\n");
+    EXPECT_EQ(Quib::MemoryUsageText(aUsage), "3D-Mode Off (3D is Unsupported on this system)\r\n\r\n"
+                                             "Video Memory: 0/0 KB\r\n\r\n"
+                                             "Texture Memory: 0 KB\r\n"
+                                             "A8R8G8B8: 0 - 0 KB\r\n"
+                                             "A4R4G4B4: 0 - 0 KB\r\n"
+                                             "R5G6B5: 0 - 0 KB\r\n"
+                                             "Palette8: 0 - 0 KB\r\n");
     aUsage.mIs3D = true;
     aUsage.mVerdict = "Recommended";
     aUsage.mVideoTotal = 256 * 1024 * 1024;
-    aUsage.mVideoFree = 56 * 1024 * 1024 + 1023;   // whole kilobytes of what is used
+    aUsage.mVideoFree = 56 * 1024 * 1024 + 1023; // whole kilobytes of what is used
     aUsage.mTextureTotal = 5 * 1024 * 1024;
     aUsage.mFormats[0] = {3, 4 * 1024 * 1024};
     aUsage.mFormats[3] = {1, 1024 * 1024};
-    EXPECT_EQ(Quib::MemoryUsageText(aUsage),
-              "3D-Mode On (3D is Recommended on this system)\r\n\r\n"
-              "Video Memory: 204,799/262,144 KB\r\n\r\n"
-              "Texture Memory: 5,120 KB\r\n"
-              "A8R8G8B8: 3 - 4,096 KB\r\n"
-              "A4R4G4B4: 0 - 0 KB\r\n"
-              "R5G6B5: 0 - 0 KB\r\n"
-              "Palette8: 1 - 1,024 KB\r\n");
+    EXPECT_EQ(Quib::MemoryUsageText(aUsage), "3D-Mode On (3D is Recommended on this system)\r\n\r\n"
+                                             "Video Memory: 204,799/262,144 KB\r\n\r\n"
+                                             "Texture Memory: 5,120 KB\r\n"
+                                             "A8R8G8B8: 3 - 4,096 KB\r\n"
+                                             "A4R4G4B4: 0 - 0 KB\r\n"
+                                             "R5G6B5: 0 - 0 KB\r\n"
+                                             "Palette8: 1 - 1,024 KB\r\n");
 }
 
 TEST_F(DebugKeysTest, MemoryReportSumsTheTexturesByFormat)
@@ -292,14 +292,13 @@ TEST_F(DebugKeysTest, MemoryReportSumsTheTexturesByFormat)
     auto aBoxes = mBed.mMessageBoxes.ShownBoxes();
     ASSERT_EQ(aBoxes.size(), 1u);
     EXPECT_EQ(aBoxes[0].mRequest.mCaption, "Memory Usage");
-    EXPECT_EQ(aBoxes[0].mRequest.mText,
-              "3D-Mode Off (3D is Unsupported on this system)\r\n\r\n"
-              "Video Memory: 0/0 KB\r\n\r\n"
-              "Texture Memory: 384 KB\r\n"
-              "A8R8G8B8: 2 - 256 KB\r\n"
-              "A4R4G4B4: 0 - 0 KB\r\n"
-              "R5G6B5: 1 - 128 KB\r\n"
-              "Palette8: 0 - 0 KB\r\n");
+    EXPECT_EQ(aBoxes[0].mRequest.mText, "3D-Mode Off (3D is Unsupported on this system)\r\n\r\n"
+                                        "Video Memory: 0/0 KB\r\n\r\n"
+                                        "Texture Memory: 384 KB\r\n"
+                                        "A8R8G8B8: 2 - 256 KB\r\n"
+                                        "A4R4G4B4: 0 - 0 KB\r\n"
+                                        "R5G6B5: 1 - 128 KB\r\n"
+                                        "Palette8: 0 - 0 KB\r\n");
 }
 
 // ---- Image dump ----------------------------------------------------------------------------------
@@ -408,8 +407,8 @@ TEST(ImageDumpTest, OnlyTheDumpsOwnFilesAreItsOwn)
         const char* mName;
         bool mOwn;
     } kCases[] = {
-        {"imagelist.html", true}, {"img0000.png", true},  {"img12345.png", true}, {"thumb0042.jpg", true},
-        {"img.png", false},       {"imgx000.png", false}, {"img0000.jpg", false}, {"thumb0000.png", false},
+        {"imagelist.html", true}, {"img0000.png", true},  {"img12345.png", true},   {"thumb0042.jpg", true},
+        {"img.png", false},       {"imgx000.png", false}, {"img0000.jpg", false},   {"thumb0000.png", false},
         {"notes.txt", false},     {"Img0000.png", false}, {"imagelist.htm", false}, {"img0000.png~", false},
     };
     for (const auto& aCase : kCases)
@@ -448,9 +447,9 @@ protected:
 
 TEST_F(ImageDumpAppTest, F11WritesTheLargestImageFirstAndReplacesOnlyAnEarlierDump)
 {
-    AddImage(5, 5, 0xFF0000FF);     // 100 bytes
-    AddImage(40, 25, 0xFF00FF00);   // 4,000 bytes
-    AddImage(5, 5, 0xFFFF0000);     // 100 bytes
+    AddImage(5, 5, 0xFF0000FF);   // 100 bytes
+    AddImage(40, 25, 0xFF00FF00); // 4,000 bytes
+    AddImage(5, 5, 0xFFFF0000);   // 100 bytes
     Platform::MakeDirectories(mFolder + "/keep");
     TestSupport::WriteFileText(mFolder + "/notes.txt", "mine");
     TestSupport::WriteFileText(mFolder + "/img0007.png", "an earlier dump's");
@@ -507,7 +506,8 @@ TEST_F(ImageDumpAppTest, F11WritesTheLargestImageFirstAndReplacesOnlyAnEarlierDu
     aNames.clear();
     for (const auto& anEntry : anEntries)
         aNames.push_back(anEntry.mName);
-    EXPECT_EQ(aNames, std::vector<std::string>({"imagelist.html", "img0000.png", "keep", "notes.txt", "thumb0000.jpg"}));
+    EXPECT_EQ(aNames,
+              std::vector<std::string>({"imagelist.html", "img0000.png", "keep", "notes.txt", "thumb0000.jpg"}));
 }
 
 TEST_F(ImageDumpAppTest, SurfaceOnlyImagesAreReadBackAndStaySurfaceOnly)
@@ -523,7 +523,7 @@ TEST_F(ImageDumpAppTest, SurfaceOnlyImagesAreReadBackAndStaySurfaceOnly)
     ASSERT_TRUE(anImage.mSurfaceOnly);
     ASSERT_EQ(anImage.mBits, nullptr);
     anApp.DumpImages();
-    EXPECT_EQ(anImage.mBits, nullptr);   // still only on its surface
+    EXPECT_EQ(anImage.mBits, nullptr); // still only on its surface
     EXPECT_TRUE(anImage.mSurfaceOnly);
     // The screen is the largest image; the 8 x 8 one is found by its size.
     std::string aPage = TestSupport::ReadFileText(mFolder + "/imagelist.html");

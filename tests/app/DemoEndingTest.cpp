@@ -5,9 +5,9 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <memory>
 #include <ostream>
-#include <fcntl.h>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/wait.h>
@@ -36,14 +36,14 @@ namespace Msg = Platform::MessageId;
 // The demo test application, and a way for its recording to end from inside.
 class EndingApp : public AppTest::DemoTestApp {
 public:
-    int mSignalAt = 0;          // recording: raise this signal...
+    int mSignalAt = 0; // recording: raise this signal...
     int mSignal = 0;
     bool mLoadingThrows = false;
-    int mBoxAt = 0;             // show a box at this update (recording and replay alike)
+    int mBoxAt = 0; // show a box at this update (recording and replay alike)
 
-    int mLoadingSteps = 0;      // the loading thread's steps, each mStepMs long...
+    int mLoadingSteps = 0; // the loading thread's steps, each mStepMs long...
     int mStepMs = 0;
-    int mHangMs = 0;            // ...then a wait without a step
+    int mHangMs = 0; // ...then a wait without a step
 
     void LoadingThreadProc() override
     {
@@ -60,7 +60,7 @@ public:
     {
         DemoTestApp::WidgetsUpdateFrame();
         if (mSignal != 0 && mUpdateCount == mSignalAt && (mRecordingDemo || mPlayingDemo))
-            std::raise(mSignal);   // ...after this update, as a signal from outside would come
+            std::raise(mSignal); // ...after this update, as a signal from outside would come
         if (mBoxAt != 0 && mUpdateCount == mBoxAt)
             Platform::ShowMessageBox("Question", "Go on?", Platform::MessageBoxIcon::Question);
     }
@@ -108,8 +108,8 @@ protected:
         if (theRecord) {
             const Ending& anEnding = GetParam();
             anOptions.mScript.push_back({300, Platform::MakeMouseMessage(Msg::kMouseMove, 100, 100)});
-            anOptions.mScript.push_back({320, Platform::MakeMouseMessage(Msg::kLeftButtonDown, 100, 100,
-                                                                         Platform::ButtonFlag::kLeft)});
+            anOptions.mScript.push_back(
+                {320, Platform::MakeMouseMessage(Msg::kLeftButtonDown, 100, 100, Platform::ButtonFlag::kLeft)});
             anOptions.mScript.push_back({360, Platform::MakeMouseMessage(Msg::kLeftButtonUp, 100, 100)});
             anOptions.mScript.push_back({800, Platform::MakeKeyMessage(Msg::kKeyDown, 'S')});
             if (anEnding.mClose)
@@ -128,7 +128,7 @@ TEST_P(DemoEndingTest, TheReplayRunsToTheRecordingsEnd)
     Platform::ClearEndSignal();
     ASSERT_TRUE(aRecorded.mProblem.empty()) << aRecorded.mProblem;
     ASSERT_TRUE(Platform::FileExists(mDir.File("run.dmo")));
-    if (!GetParam().mLoadingThrows) {   // a failed loading may end the run before its first update
+    if (!GetParam().mLoadingThrows) { // a failed loading may end the run before its first update
         ASSERT_GT(aRecorded.mUpdateCount, 100);
     }
     EXPECT_FALSE(aRecorded.mRegistryWrites.empty());
@@ -144,10 +144,13 @@ TEST_P(DemoEndingTest, TheReplayRunsToTheRecordingsEnd)
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, DemoEndingTest,
-                         ::testing::Values(Ending{"ClosedByTheUser", 0, true}, Ending{"AfterANumberOfUpdates", 0, false, 150},
-                                           Ending{"SIGTERM", SIGTERM}, Ending{"SIGINT", SIGINT}, Ending{"SIGHUP", SIGHUP},
+                         ::testing::Values(Ending{"ClosedByTheUser", 0, true},
+                                           Ending{"AfterANumberOfUpdates", 0, false, 150}, Ending{"SIGTERM", SIGTERM},
+                                           Ending{"SIGINT", SIGINT}, Ending{"SIGHUP", SIGHUP},
                                            Ending{"LoadingFailed", 0, false, 0, true}),
-                         [](const ::testing::TestParamInfo<Ending>& theInfo) { return std::string(theInfo.param.mName); });
+                         [](const ::testing::TestParamInfo<Ending>& theInfo) {
+                             return std::string(theInfo.param.mName);
+                         });
 
 // A replay ended by a signal once went "out of step": shutting down wrote settings the recording
 // had not written at that update. It ends as a replay closed by its viewer does.
@@ -191,7 +194,7 @@ TEST(DemoEndingOfAReplay, ASignalEndsTheReplayCleanly)
 // A box that stays open until the process ends, telling the test through a pipe when it is up.
 class BlockingBoxes : public Platform::MessageBoxService {
 public:
-    explicit BlockingBoxes(int theReadyFd) : mReadyFd(theReadyFd) {}
+    explicit BlockingBoxes(int theReadyFd) : mReadyFd(theReadyFd) { }
     const char* Name() const override { return "blocking"; }
     Platform::MessageBoxAnswer Show(const Platform::MessageBoxRequest&) override
     {
@@ -231,7 +234,7 @@ TEST(DemoEndingInABox, ASignalWhileABoxIsOpenEndsTheRunCleanly)
             if (anApp.Init() != AppStatus::Ok)
                 ::_exit(20);
             anApp.Start();
-            ::_exit(21);   // the box never closes: only the signal ends this run
+            ::_exit(21); // the box never closes: only the signal ends this run
         });
         ASSERT_TRUE(aChild.Started());
         pollfd aWait{aChild.ReadFd(), POLLIN, 0};
@@ -293,8 +296,8 @@ TEST(DemoEndingOfAReplay, ASlowLoadingThreadIsWaitedForAndAStuckOneNamed)
         anOptions.mWorkFolder = aDir.Path();
         anOptions.mRecord = true;
         anOptions.mStopAtUpdate = 50;
-        DemoObservations aRecorded = Quib::RunDemo([] { return std::unique_ptr<Quib::QuibApp>(new EndingApp()); },
-                                                   anOptions);
+        DemoObservations aRecorded =
+            Quib::RunDemo([] { return std::unique_ptr<Quib::QuibApp>(new EndingApp()); }, anOptions);
         ASSERT_TRUE(aRecorded.mProblem.empty()) << aRecorded.mProblem;
 
         anOptions.mRecord = false;
@@ -312,8 +315,8 @@ TEST(DemoEndingOfAReplay, ASlowLoadingThreadIsWaitedForAndAStuckOneNamed)
             EXPECT_EQ(aReplayed.mProblem, "") << aCase.mName;
             EXPECT_EQ(aReplayed.mUpdateCount, aRecorded.mUpdateCount) << aCase.mName;
         } else {
-            EXPECT_NE(aReplayed.mProblem.find(aCase.mProblem), std::string::npos) << aCase.mName << ": "
-                                                                                  << aReplayed.mProblem;
+            EXPECT_NE(aReplayed.mProblem.find(aCase.mProblem), std::string::npos)
+                << aCase.mName << ": " << aReplayed.mProblem;
         }
     }
 }

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/app/DemoHarness.h"
 #include "examples/showcase/Showcase.h"
+#include "framework/app/DemoHarness.h"
 #include "platform/Files.h"
 #include "platform/WindowMessages.h"
 #include "tests/support/DemoScript.h"
@@ -33,7 +33,7 @@ Quib::AppFactory ShowcaseFactory()
     };
 }
 
-class Demos : public ::testing::TestWithParam<std::string> {};
+class Demos : public ::testing::TestWithParam<std::string> { };
 
 TEST_P(Demos, ReplaysAsRecorded)
 {

@@ -24,7 +24,10 @@ public:
     std::function<void()> mOnUpdate;
 
     StreamApp() { mRegKey = "Venmoor\\StreamTest"; }
-    void WidgetsMouseMove(int x, int y) override { mInput.push_back("move " + std::to_string(x) + " " + std::to_string(y)); }
+    void WidgetsMouseMove(int x, int y) override
+    {
+        mInput.push_back("move " + std::to_string(x) + " " + std::to_string(y));
+    }
     void WidgetsMouseDown(int x, int y, int c) override
     {
         mInput.push_back("down " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(c));
@@ -35,7 +38,10 @@ public:
     }
     void WidgetsKeyDown(int theKey) override { mInput.push_back("key " + std::to_string(theKey)); }
     void WidgetsKeyUp(int theKey) override { mInput.push_back("keyup " + std::to_string(theKey)); }
-    void WidgetsMouseExit(int x, int y) override { mInput.push_back("exit " + std::to_string(x) + " " + std::to_string(y)); }
+    void WidgetsMouseExit(int x, int y) override
+    {
+        mInput.push_back("exit " + std::to_string(x) + " " + std::to_string(y));
+    }
     void WidgetsMouseWheel(int theDelta) override { mInput.push_back("wheel " + std::to_string(theDelta)); }
     void UpdateFrames() override
     {
@@ -88,7 +94,11 @@ private:
 class DemoStreamTest : public ::testing::Test {
 protected:
     void SetUp() override { mBed.Prepare(mApp); }
-    void TearDown() override { mApp.mPlayingDemo = false; mApp.mRecordingDemo = false; }
+    void TearDown() override
+    {
+        mApp.mPlayingDemo = false;
+        mApp.mRecordingDemo = false;
+    }
 
     AppBed mBed;
     StreamApp mApp;
@@ -102,7 +112,7 @@ TEST_F(DemoStreamTest, AnAnswerWaitsForItsConsumerAndTheInputAfterItWaitsToo)
     aStream.Command(2, Quib::DEMOCMD_KEY_UP).Bits('A', 8);
     mApp.Play(aStream.mBuffer);
     mApp.ProcessDemoCommands();
-    EXPECT_TRUE(mApp.mInput.empty());   // the key comes after the answer
+    EXPECT_TRUE(mApp.mInput.empty()); // the key comes after the answer
     EXPECT_TRUE(mApp.FileExists("no such file"));
     mApp.ProcessDemoCommands();
     EXPECT_EQ(mApp.mInput, std::vector<std::string>({"key 65"}));
@@ -122,8 +132,8 @@ TEST_F(DemoStreamTest, AnAnswerOfTheNextUpdateIsTakenByThatUpdate)
     mApp.Play(aStream.mBuffer);
     int32_t aValue = 0;
     mApp.mOnUpdate = [&] { mApp.RegistryReadInteger("Counter", &aValue); };
-    mApp.ProcessDemoCommands();   // reads the answer's header: due at update 1, pending
-    mApp.UpdateApp();             // the update runs and takes it
+    mApp.ProcessDemoCommands(); // reads the answer's header: due at update 1, pending
+    mApp.UpdateApp();           // the update runs and takes it
     EXPECT_EQ(aValue, 7);
     mApp.mOnUpdate = nullptr;
     mApp.ProcessDemoCommands();
@@ -180,7 +190,10 @@ TEST_F(DemoStreamTest, AConsumerFindingAnotherCommandStopsPlayback)
 {
     const std::vector<OutOfStepCase> kCases = {
         {"type", [](StreamWriter& s) { s.Command(0, Quib::DEMOCMD_REG_READ).Bits(0, 1); },
-         [](StreamApp& a) { Buffer b; EXPECT_FALSE(a.ReadBufferFromFile("x", &b)); },
+         [](StreamApp& a) {
+             Buffer b;
+             EXPECT_FALSE(a.ReadBufferFromFile("x", &b));
+         },
          "demo out of step at update 0: expected FILE_READ, found REG_READ recorded at update 0"},
         {"later", [](StreamWriter& s) { s.Command(5, Quib::DEMOCMD_FILE_EXISTS).Bits(1, 1); },
          [](StreamApp& a) { a.FileExists("x"); },
@@ -211,16 +224,29 @@ TEST_F(DemoStreamTest, RecordedLengthsStayInsideTheStream)
 {
     const std::vector<OutOfStepCase> kCases = {
         {"file read", [](StreamWriter& s) { s.Command(0, Quib::DEMOCMD_FILE_READ).Bits(1, 1).Long(1000000).Long(0); },
-         [](StreamApp& a) { Buffer b; EXPECT_FALSE(a.ReadBufferFromFile("x", &b)); },
+         [](StreamApp& a) {
+             Buffer b;
+             EXPECT_FALSE(a.ReadBufferFromFile("x", &b));
+         },
          "demo out of step at update 0: FILE_READ length 1000000 runs past the end of the demo"},
         {"negative", [](StreamWriter& s) { s.Command(0, Quib::DEMOCMD_SYNC_BUFFER).Long(-5).Long(0); },
-         [](StreamApp& a) { int v = 3; a.DemoSyncInt(&v); EXPECT_EQ(v, 3); },
+         [](StreamApp& a) {
+             int v = 3;
+             a.DemoSyncInt(&v);
+             EXPECT_EQ(v, 3);
+         },
          "demo out of step at update 0: SYNC_BUFFER length -5 runs past the end of the demo"},
         {"registry", [](StreamWriter& s) { s.Command(0, Quib::DEMOCMD_REG_READ).Bits(1, 1).Long(1).Long(0x7FFFFFFF); },
-         [](StreamApp& a) { std::string t; EXPECT_FALSE(a.RegistryReadString("x", &t)); },
+         [](StreamApp& a) {
+             std::string t;
+             EXPECT_FALSE(a.RegistryReadString("x", &t));
+         },
          "demo out of step at update 0: REG_READ length 2147483647 runs past the end of the demo"},
         {"cut", [](StreamWriter& s) { s.Command(0, Quib::DEMOCMD_FILE_READ).Bits(1, 1); },
-         [](StreamApp& a) { Buffer b; EXPECT_FALSE(a.ReadBufferFromFile("x", &b)); },
+         [](StreamApp& a) {
+             Buffer b;
+             EXPECT_FALSE(a.ReadBufferFromFile("x", &b));
+         },
          "demo out of step at update 0: FILE_READ is cut off by the end of the demo"},
     };
     PlayOutOfStep(kCases);
@@ -246,12 +272,13 @@ TEST_F(DemoStreamTest, RegistryAnswerNeverOverrunsTheCallersBuffer)
 // negative and far outside the window included.
 TEST_F(DemoStreamTest, MousePositionsReplayWhereTheyWere)
 {
-    const std::vector<std::pair<int, int>> kPoints = {{10, 10}, {41, -21}, {-50, -20}, {-3000, 2500},
+    const std::vector<std::pair<int, int>> kPoints = {{10, 10},        {41, -21},  {-50, -20}, {-3000, 2500},
                                                       {32767, -32768}, {639, 479}, {0, 0}};
     mApp.mRecordingDemo = true;
     for (const auto& aPoint : kPoints)
         mApp.mDeferredMessages.push_back(Platform::MakeMouseMessage(Msg::kMouseMove, aPoint.first, aPoint.second));
-    mApp.mDeferredMessages.push_back(Platform::MakeMouseMessage(Msg::kRightButtonDown, 0, 0, Platform::ButtonFlag::kRight));
+    mApp.mDeferredMessages.push_back(
+        Platform::MakeMouseMessage(Msg::kRightButtonDown, 0, 0, Platform::ButtonFlag::kRight));
     mApp.mMouseIn = true;
     mApp.ProcessDeferredMessages();
     std::vector<std::string> aLive = mApp.mInput;
@@ -314,11 +341,11 @@ TEST_F(DemoStreamTest, RecordedEncodings)
         mApp.mDeferredMessages.push_back(theMessage);
         mApp.ProcessDeferredMessages();
     };
-    aRecord(Platform::MakeMouseMessage(Msg::kMouseMove, 31, -31));                  // short move
-    aRecord(Platform::MakeMouseMessage(Msg::kMouseMove, 63, -31));                  // 32 away: absolute
-    aRecord(Platform::MakeMouseMessage(Msg::kLeftButtonDoubleClick, 63, -31));      // move 0, button
+    aRecord(Platform::MakeMouseMessage(Msg::kMouseMove, 31, -31));             // short move
+    aRecord(Platform::MakeMouseMessage(Msg::kMouseMove, 63, -31));             // 32 away: absolute
+    aRecord(Platform::MakeMouseMessage(Msg::kLeftButtonDoubleClick, 63, -31)); // move 0, button
     aRecord(Platform::MakeMouseMessage(Msg::kLeftButtonUp, 63, -31));
-    mApp.mUpdateCount = 40;                                                         // 15 + skip, 15 + skip, 10
+    mApp.mUpdateCount = 40; // 15 + skip, 15 + skip, 10
     aRecord(Platform::MakeWheelMessage(-240, 0, 0));
     mApp.mRecordingDemo = false;
 
@@ -329,10 +356,11 @@ TEST_F(DemoStreamTest, RecordedEncodings)
     ASSERT_TRUE(Quib::DecodeDemoStream(aData, &aCommands, &anError)) << anError;
     std::vector<std::string> aSeen;
     for (const Quib::DemoStreamCommand& aCommand : aCommands)
-        aSeen.push_back(std::to_string(aCommand.mUpdate) + " " + Quib::DemoCommandName(aCommand.mType, aCommand.mShort));
-    EXPECT_EQ(aSeen, std::vector<std::string>({"0 SHORT_MOUSE_MOVE", "0 MOUSE_POS", "0 SHORT_MOUSE_MOVE",
-                                               "0 SHORT_BUTTON", "0 SHORT_MOUSE_MOVE", "0 SHORT_BUTTON", "15 SKIP",
-                                               "30 SKIP", "40 WHEEL"}));
+        aSeen.push_back(std::to_string(aCommand.mUpdate) + " " +
+                        Quib::DemoCommandName(aCommand.mType, aCommand.mShort));
+    EXPECT_EQ(aSeen,
+              std::vector<std::string>({"0 SHORT_MOUSE_MOVE", "0 MOUSE_POS", "0 SHORT_MOUSE_MOVE", "0 SHORT_BUTTON",
+                                        "0 SHORT_MOUSE_MOVE", "0 SHORT_BUTTON", "15 SKIP", "30 SKIP", "40 WHEEL"}));
     // The bits of the first command: update 0, short, type 0, dx 31, dy -31 (6-bit two's complement).
     Buffer aBits = mApp.mDemoBuffer;
     aBits.ResetReadPosition();
@@ -347,8 +375,8 @@ TEST_F(DemoStreamTest, RecordedEncodings)
     EXPECT_EQ(aBits.ReadBits(16, true), -31);
     aBits.ReadBits(4 + 1 + 1 + 12);
     EXPECT_EQ(aBits.ReadBits(4), 0);
-    EXPECT_EQ(aBits.ReadBits(1), 1);   // short
-    EXPECT_EQ(aBits.ReadBits(1), 1);   // SHORT_BUTTON
+    EXPECT_EQ(aBits.ReadBits(1), 1); // short
+    EXPECT_EQ(aBits.ReadBits(1), 1); // SHORT_BUTTON
     EXPECT_EQ(aBits.ReadBits(1), 1);
     EXPECT_EQ(aBits.ReadBits(3, true), 2);
     aBits.ReadBits(4 + 1 + 1 + 12 + 4 + 1 + 1);
@@ -358,7 +386,7 @@ TEST_F(DemoStreamTest, RecordedEncodings)
 
 TEST_F(DemoStreamTest, HttpResultsGoToTheirOwnTransfer)
 {
-    const std::string aBody(40000, 'x');   // longer than a 16-bit string length
+    const std::string aBody(40000, 'x'); // longer than a 16-bit string length
     mApp.mRecordingDemo = true;
     mApp.RecordHttpResult(5, 0, aBody);
     mApp.RecordHttpResult(6, 3, "");
@@ -371,7 +399,7 @@ TEST_F(DemoStreamTest, HttpResultsGoToTheirOwnTransfer)
     aPlayer.Play(aRecorded);
     int32_t aResult = -1;
     std::string aContent;
-    EXPECT_FALSE(aPlayer.TakeHttpResult(6, &aResult, &aContent));   // 5's result is next: left in place
+    EXPECT_FALSE(aPlayer.TakeHttpResult(6, &aResult, &aContent)); // 5's result is next: left in place
     ASSERT_TRUE(aPlayer.TakeHttpResult(5, &aResult, &aContent));
     EXPECT_EQ(aResult, 0);
     EXPECT_EQ(aContent, aBody);
@@ -387,8 +415,8 @@ TEST_F(DemoStreamTest, PlaybackKeys)
     mApp.mPlayingDemo = true;
     mApp.mDemoLength = 20000;
     auto aKey = [&](char c) { mApp.WindowProc(Platform::MakeCharMessage(static_cast<uint8_t>(c))); };
-    const std::vector<std::pair<char, int32_t>> kJumps = {{'4', 8000}, {'5', 11000}, {'6', 14000},
-                                                          {'7', 17000}, {'8', 19000}, {'9', 19500}, {'0', 20000}};
+    const std::vector<std::pair<char, int32_t>> kJumps = {{'4', 8000},  {'5', 11000}, {'6', 14000}, {'7', 17000},
+                                                          {'8', 19000}, {'9', 19500}, {'0', 20000}};
     for (const auto& aJump : kJumps) {
         aKey(aJump.first);
         EXPECT_EQ(mApp.mDemoJumpUpdateCount, aJump.second) << aJump.first;
@@ -479,8 +507,8 @@ TEST(DemoFileTest, HeaderBytes)
     aData.mMarkers.push_back({"a", 7});
     aData.mDemoLength = 9;
     aData.mCommands = {0xAB};
-    const std::vector<uint8_t> kBytes = {0x78, 0xEF, 0xBE, 0x42, 2, 0, 0, 0, 4, 3, 2, 1, 3, 0, '1', '.', '0',
-                                         11, 0, 0, 0, 1, 0, 0, 0, 1, 0, 'a', 7, 0, 0, 0, 9, 0, 0, 0, 0xAB};
+    const std::vector<uint8_t> kBytes = {0x78, 0xEF, 0xBE, 0x42, 2, 0, 0, 0, 4,   3, 2, 1, 3, 0, '1', '.', '0', 11,  0,
+                                         0,    0,    1,    0,    0, 0, 1, 0, 'a', 7, 0, 0, 0, 9, 0,   0,   0,   0xAB};
     EXPECT_EQ(Quib::SerializeDemoFile(aData), kBytes);
     Quib::DemoFileData aBack;
     std::string anError;
@@ -496,21 +524,21 @@ TEST(DemoFileTest, HeaderBytes)
 
 TEST(DemoFileTest, ReaderErrors)
 {
-    const std::vector<uint8_t> kGood = {0x78, 0xEF, 0xBE, 0x42, 2, 0, 0, 0, 4, 3, 2, 1, 3, 0, '1', '.', '0',
-                                        11, 0, 0, 0, 1, 0, 0, 0, 1, 0, 'a', 7, 0, 0, 0, 9, 0, 0, 0, 0xAB};
+    const std::vector<uint8_t> kGood = {0x78, 0xEF, 0xBE, 0x42, 2, 0, 0, 0, 4,   3, 2, 1, 3, 0, '1', '.', '0', 11,  0,
+                                        0,    0,    1,    0,    0, 0, 1, 0, 'a', 7, 0, 0, 0, 9, 0,   0,   0,   0xAB};
     struct Case {
         const char* mName;
         std::vector<uint8_t> mBytes;
         std::string mVersion;
-        std::string mError;   // empty: accepted
+        std::string mError; // empty: accepted
     };
     auto aChanged = [&](size_t theAt, uint8_t theByte) {
         std::vector<uint8_t> aBytes = kGood;
         aBytes[theAt] = theByte;
         return aBytes;
     };
-    const std::vector<uint8_t> kVersion1 = {0x78, 0xEF, 0xBE, 0x42, 1, 0, 0, 0, 0, 0, 0, 0, 3, 0, '1', '.', '0',
-                                            5, 0, 0, 0, 0x11};
+    const std::vector<uint8_t> kVersion1 = {0x78, 0xEF, 0xBE, 0x42, 1,   0,   0, 0, 0, 0, 0,
+                                            0,    3,    0,    '1',  '.', '0', 5, 0, 0, 0, 0x11};
     const std::vector<Case> kCases = {
         {"good", kGood, "1.0", ""},
         {"version 1 without markers", kVersion1, "1.0", ""},
@@ -531,7 +559,7 @@ TEST(DemoFileTest, ReaderErrors)
         EXPECT_EQ(anOk, aCase.mError.empty()) << aCase.mName;
         if (!anOk) {
             EXPECT_EQ(anError, aCase.mError) << aCase.mName;
-            EXPECT_EQ(aData.mDemoLength, -7) << aCase.mName;   // nothing taken from a bad file
+            EXPECT_EQ(aData.mDemoLength, -7) << aCase.mName; // nothing taken from a bad file
         }
     }
 }

@@ -27,8 +27,14 @@ namespace Msg = Platform::MessageId;
 void WriteClickWav(const std::string& thePath)
 {
     std::vector<uint8_t> aData;
-    auto aLong = [&](uint32_t v) { for (int i = 0; i < 4; ++i) aData.push_back(static_cast<uint8_t>(v >> (8 * i))); };
-    auto aShort = [&](uint16_t v) { aData.push_back(static_cast<uint8_t>(v)); aData.push_back(static_cast<uint8_t>(v >> 8)); };
+    auto aLong = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            aData.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    auto aShort = [&](uint16_t v) {
+        aData.push_back(static_cast<uint8_t>(v));
+        aData.push_back(static_cast<uint8_t>(v >> 8));
+    };
     const uint32_t kSamples = 64;
     aData.insert(aData.end(), {'R', 'I', 'F', 'F'});
     aLong(36 + kSamples * 2);
@@ -52,7 +58,8 @@ using Script = std::vector<std::pair<uint32_t, Platform::WindowMessage>>;
 void AddClick(Script* theScript, uint32_t theTime, int x, int y)
 {
     theScript->push_back({theTime, Platform::MakeMouseMessage(Msg::kMouseMove, x, y)});
-    theScript->push_back({theTime + 20, Platform::MakeMouseMessage(Msg::kLeftButtonDown, x, y, Platform::ButtonFlag::kLeft)});
+    theScript->push_back(
+        {theTime + 20, Platform::MakeMouseMessage(Msg::kLeftButtonDown, x, y, Platform::ButtonFlag::kLeft)});
     theScript->push_back({theTime + 60, Platform::MakeMouseMessage(Msg::kLeftButtonUp, x, y)});
 }
 
@@ -72,7 +79,8 @@ Script MakeScript()
     aScript.push_back({720, Platform::MakeMouseMessage(Msg::kLeftButtonUp, -5, 600)});
     aScript.push_back({800, Platform::MakeMouseMessage(Msg::kLeftButtonDown, 200, 200, Platform::ButtonFlag::kLeft)});
     aScript.push_back({810, Platform::MakeMouseMessage(Msg::kLeftButtonUp, 200, 200)});
-    aScript.push_back({820, Platform::MakeMouseMessage(Msg::kLeftButtonDoubleClick, 200, 200, Platform::ButtonFlag::kLeft)});
+    aScript.push_back(
+        {820, Platform::MakeMouseMessage(Msg::kLeftButtonDoubleClick, 200, 200, Platform::ButtonFlag::kLeft)});
     aScript.push_back({830, Platform::MakeMouseMessage(Msg::kLeftButtonUp, 200, 200)});
     aScript.push_back({900, Platform::MakeMouseMessage(Msg::kRightButtonDown, 500, 100, Platform::ButtonFlag::kRight)});
     aScript.push_back({950, Platform::MakeMouseMessage(Msg::kRightButtonUp, 500, 100)});
@@ -216,15 +224,15 @@ TEST_F(DemoTest, DebugKeysReachTheScreensOfAReplayAsTheyDidWhenRecorded)
         aScript.push_back({theTime, Platform::MakeKeyMessage(theSys ? Msg::kSysKeyDown : Msg::kKeyDown, theKey)});
         aScript.push_back({theTime + 10, Platform::MakeKeyMessage(theSys ? Msg::kSysKeyUp : Msg::kKeyUp, theKey)});
     };
-    aPress(300, Key::kF1 + 8);   // F9 before the debug keys are on: the screens' own
+    aPress(300, Key::kF1 + 8); // F9 before the debug keys are on: the screens' own
     aScript.push_back({400, Platform::MakeKeyMessage(Msg::kKeyDown, Key::kControl)});
     aScript.push_back({410, Platform::MakeKeyMessage(Msg::kSysKeyDown, Key::kAlt)});
     aPress(420, 'D', true);
     aScript.push_back({440, Platform::MakeKeyMessage(Msg::kSysKeyUp, Key::kAlt)});
     aScript.push_back({450, Platform::MakeKeyMessage(Msg::kKeyUp, Key::kControl)});
-    aPress(600, Key::kF1 + 8);    // F9: the memory box, taken
-    aPress(700, Key::kF1 + 2);    // F3: the overlay, and the screens get it too
-    aPress(800, Key::kF1 + 10);   // F11: the image dump, taken
+    aPress(600, Key::kF1 + 8);  // F9: the memory box, taken
+    aPress(700, Key::kF1 + 2);  // F3: the overlay, and the screens get it too
+    aPress(800, Key::kF1 + 10); // F11: the image dump, taken
     aPress(900, 'S');
     DemoObservations aRecorded = Quib::RunDemo(Factory(), anOptions);
     ASSERT_EQ(aRecorded.mStatus, AppStatus::Ok) << aRecorded.Describe();
@@ -290,7 +298,8 @@ TEST_F(DemoTest, DamagedOrCutDemosEndClearly)
         if (anObs.mStatus == AppStatus::BadDemoFile) {
             ASSERT_EQ(anObs.mMessageBoxes.size(), 1u);
             const std::string& aText = anObs.mMessageBoxes[0].mText;
-            EXPECT_TRUE(aText == "Invalid demo file." || aText.rfind("This demo file appears to be for '", 0) == 0) << aText;
+            EXPECT_TRUE(aText == "Invalid demo file." || aText.rfind("This demo file appears to be for '", 0) == 0)
+                << aText;
         } else if (anObs.mStatus == AppStatus::DemoOutOfStep) {
             EXPECT_EQ(anObs.mDemoError.rfind("demo out of step at update ", 0), 0u) << anObs.mDemoError;
             ASSERT_FALSE(anObs.mMessageBoxes.empty());

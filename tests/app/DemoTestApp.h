@@ -24,7 +24,7 @@ class DemoTestApp;
 
 class DemoTestScreen : public Quib::Widget {
 public:
-    explicit DemoTestScreen(DemoTestApp* theApp) : mApp(theApp) {}
+    explicit DemoTestScreen(DemoTestApp* theApp) : mApp(theApp) { }
     void Draw(Quib::Graphics* g) override;
     void Update() override { MarkDirty(); }
 
@@ -66,10 +66,11 @@ public:
             return aStatus;
         Quib::Buffer aBuffer;
         if (ReadBufferFromFile("settings.txt", &aBuffer) && aBuffer.GetByteSize() > 0)
-            mSettings.assign(reinterpret_cast<const char*>(aBuffer.GetData()), static_cast<size_t>(aBuffer.GetByteSize()));
+            mSettings.assign(reinterpret_cast<const char*>(aBuffer.GetData()),
+                             static_cast<size_t>(aBuffer.GetByteSize()));
         RegistryReadInteger("Counter", &mCounter);
-        Note("start settings=" + mSettings + Quib::FormatString(" counter=%d exists=%d", mCounter,
-                                                                  FileExists("saves/state.txt") ? 1 : 0));
+        Note("start settings=" + mSettings +
+             Quib::FormatString(" counter=%d exists=%d", mCounter, FileExists("saves/state.txt") ? 1 : 0));
         if (mSoundManager != nullptr)
             mSoundManager->LoadSound(0, "click");
         mScreen = new DemoTestScreen(this);

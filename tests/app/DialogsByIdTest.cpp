@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "framework/widgets/Dialog.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/widgets/Dialog.h"
 #include "framework/widgets/DialogButton.h"
 #include "tests/app/AppTestSupport.h"
 
 using namespace AppTest;
-using Quib::Dialog;
 using Platform::MakeMouseMessage;
+using Quib::Dialog;
 namespace Msg = Platform::MessageId;
 
 namespace {
@@ -72,8 +72,8 @@ public:
     Dialog* NewDialog(int theId, bool isModal, const std::string& theHeader, const std::string& theLines,
                       const std::string& theFooter, int theButtonMode) override
     {
-        mNewCalls.push_back(std::to_string(theId) + (isModal ? " modal " : " modeless ") + theHeader + "|" +
-                            theLines + "|" + theFooter + "|" + std::to_string(theButtonMode));
+        mNewCalls.push_back(std::to_string(theId) + (isModal ? " modal " : " modeless ") + theHeader + "|" + theLines +
+                            "|" + theFooter + "|" + std::to_string(theButtonMode));
         if (mBuildNothing)
             return nullptr;
         auto* aDialog = new WatchedDialog(mAliveRecord, theId, isModal, theButtonMode);
@@ -120,7 +120,7 @@ protected:
     {
         int32_t aBefore = mApp.mUpdateCount;
         for (int i = 0; i < 10 && mApp.mUpdateCount == aBefore; ++i)
-            mApp.UpdateAppStep();   // a step that draws sleeps until the update is due
+            mApp.UpdateAppStep(); // a step that draws sleeps until the update is due
         ASSERT_EQ(mApp.mUpdateCount, aBefore + 1);
     }
 
@@ -199,6 +199,7 @@ TEST_F(DialogsByIdTest, KillOfAnIdThatIsNotOpenChangesNothing)
 // Each row: an operation (+id modal, ~id modeless, -id kill) and what follows it.
 TEST_F(DialogsByIdTest, ModalCountsAndTheModalWidgetFollowOpeningAndClosing)
 {
+    // clang-format off
     struct Row {
         char mOp;
         int mId;
@@ -219,6 +220,7 @@ TEST_F(DialogsByIdTest, ModalCountsAndTheModalWidgetFollowOpeningAndClosing)
         {'-', 1, 1, 3, 3, 0},   // not open any more: nothing changes
         {'-', 4, 0, 3, 3, 0},
     };
+    // clang-format on
     int aLine = 0;
     for (const Row& aRow : kRows) {
         ++aLine;
@@ -259,7 +261,7 @@ TEST_F(DialogsByIdTest, ButtonClicksReachTheApplicationsListenerWithTheDialogsId
         bool mYes;
         int mExpected;
     } const kCases[] = {
-        {Quib::BUTTONS_YES_NO, true, 2005},   {Quib::BUTTONS_YES_NO, false, 3005},
+        {Quib::BUTTONS_YES_NO, true, 2005},    {Quib::BUTTONS_YES_NO, false, 3005},
         {Quib::BUTTONS_OK_CANCEL, true, 2005}, {Quib::BUTTONS_OK_CANCEL, false, 3005},
         {Quib::BUTTONS_FOOTER, true, 2005},
     };
@@ -311,7 +313,7 @@ TEST_F(DialogsByIdTest, DialogKilledDuringTheUpdateIsDeletedByTheFlushAfterIt)
         if (self->mUpdatesSeen == 2) {
             aStepAtKill = mApp.mUpdateCount;
             EXPECT_TRUE(mApp.KillDialogPtr(self));
-            self->mUpdatesSeen = 100;   // still ours to write
+            self->mUpdatesSeen = 100; // still ours to write
         }
     };
     aSecond->mOnUpdate = [](WatchedDialog* self) { ++self->mUpdatesSeen; };
@@ -366,7 +368,7 @@ TEST(DialogsByIdEnd, DialogsStillOpenOrQueuedAreDeletedWithTheApplication)
         anApp.DoDialog(1, true, "", "", "", Quib::BUTTONS_YES_NO);
         anApp.DoDialog(2, false, "", "", "", Quib::BUTTONS_NONE);
         anApp.DoDialog(3, true, "", "", "", Quib::BUTTONS_NONE);
-        anApp.KillDialog(3);   // queued, not yet flushed
+        anApp.KillDialog(3); // queued, not yet flushed
     }
     ASSERT_EQ(anAlive.size(), 3u);
     for (const auto& anEntry : anAlive)

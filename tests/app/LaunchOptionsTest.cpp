@@ -41,9 +41,13 @@ TEST(LaunchOptions, AcceptedOptionsAndWhatTheyGive)
         {{"--frame=shots\\a.png"}, "", 0, false, "/home/p/start/shots/a.png", {}},
         {{"--frame=/tmp/x.png"}, "", 0, false, "/tmp/x.png", {}},
         // The framework's and the program's own options pass through in order.
-        {{"-record", "--click=1,2", "-demofile=a.dmo", "--check"}, "", 0, false, "", {"-record", "--click=1,2",
-                                                                                       "-demofile=a.dmo", "--check"}},
-        {{"--updates=5", "--updates=9"}, "", 9, false, "", {}},   // the last one holds
+        {{"-record", "--click=1,2", "-demofile=a.dmo", "--check"},
+         "",
+         0,
+         false,
+         "",
+         {"-record", "--click=1,2", "-demofile=a.dmo", "--check"}},
+        {{"--updates=5", "--updates=9"}, "", 9, false, "", {}}, // the last one holds
     };
     for (const Case& aCase : kCases) {
         bool anOk = false;
@@ -71,7 +75,7 @@ TEST(LaunchOptions, BadOptionsAreErrorsNamingTheArgument)
         {"--updates=0", "number of updates"},
         {"--updates=", "number of updates"},
         {"--updates", "number of updates"},
-        {"--updates=2147483648", "number of updates"},       // one past int32
+        {"--updates=2147483648", "number of updates"}, // one past int32
         {"--updates=99999999999999999999", "number of updates"},
         {"--updates=+5", "number of updates"},
         {"--updates= 5", "number of updates"},
@@ -81,7 +85,7 @@ TEST(LaunchOptions, BadOptionsAreErrorsNamingTheArgument)
         {"--backend", "name of a back end"},
         {"--frame=", "PNG file"},
         {"--here=yes", "takes no value"},
-        {"--update=5", "unknown option"},                    // a typo is not silently ignored
+        {"--update=5", "unknown option"}, // a typo is not silently ignored
         {"--", "unknown option"},
     };
     for (const Case& aCase : kCases) {
@@ -97,7 +101,7 @@ TEST(LaunchOptions, BadOptionsAreErrorsNamingTheArgument)
 TEST(LaunchOptions, OnlyBoundedHeadlessRunsTakeTheVirtualClock)
 {
     Quib::LaunchOptions anOptions;
-    EXPECT_FALSE(anOptions.UsesVirtualClock(true));   // headless without an end keeps real time
+    EXPECT_FALSE(anOptions.UsesVirtualClock(true)); // headless without an end keeps real time
     EXPECT_FALSE(anOptions.UsesVirtualClock(false));
     anOptions.mUpdates = 10;
     EXPECT_TRUE(anOptions.UsesVirtualClock(true));
@@ -114,7 +118,7 @@ TEST(LaunchOptions, RelativeDemoFileIsTakenFromTheLaunchFolder)
     };
     struct Case {
         std::string mParam;
-        std::string mExpected;   // below the launch folder; starting with '/': as it stands
+        std::string mExpected; // below the launch folder; starting with '/': as it stands
     } const kCases[] = {
         {"rec.dmo", "rec.dmo"},
         {"demos\\rec.dmo", "demos/rec.dmo"},

@@ -48,7 +48,7 @@ TEST_F(LoopTest, UpdatePeriodFollowsTheSpeed)
 {
     struct Case {
         double mSpeed;
-        int32_t mPeriod;   // -1: no update at all
+        int32_t mPeriod; // -1: no update at all
     } const kCases[] = {
         {1.0, 10}, {1.5, 6}, {0.6667, 14}, {2.0, 5}, {0.0, -1}, {-1.0, -1},
     };
@@ -111,7 +111,7 @@ TEST_F(LoopTest, BeforeLoadingEndsABehindLoopOnlyUpdates)
 TEST_F(LoopTest, WhileLoadingDrawsKeepFiftyMillisecondsApart)
 {
     mApp.mLoaded = false;
-    mApp.mLoadingThreadStarted = true;   // started, not completed
+    mApp.mLoadingThreadStarted = true; // started, not completed
     std::vector<uint32_t> aDrawTimes;
     uint32_t anEnd = mBed.mClock.Milliseconds() + 400;
     while (static_cast<int32_t>(mBed.mClock.Milliseconds() - anEnd) < 0) {
@@ -243,7 +243,7 @@ TEST_F(LoopTest, LostDisplayWhose3DFailsFallsBackTo2D)
     mApp.mInitResults = {Quib::RESULT_3D_FAIL};
     mApp.Redraw(nullptr);
     EXPECT_FALSE(mApp.Is3DAccelerated());
-    EXPECT_EQ(mApp.mDisplayInits, 2);   // the failed one, then again without 3D
+    EXPECT_EQ(mApp.mDisplayInits, 2); // the failed one, then again without 3D
     EXPECT_TRUE(mApp.mIs3DSettingChanged);
 }
 
@@ -257,7 +257,7 @@ TEST_F(LoopTest, LosingFocusMutesAndReleasesButtonsAndRegainingUnmutes)
     EXPECT_TRUE(mBed.mWindows.IsCaptured());
 
     mApp.WindowProc(MakeMessage(Msg::kActivateApp, 0));
-    EXPECT_FALSE(mApp.mActive);   // set at once, before the loop sees the message
+    EXPECT_FALSE(mApp.mActive); // set at once, before the loop sees the message
     mApp.ProcessDeferredMessages();
     EXPECT_FALSE(mApp.mHasFocus);
     EXPECT_TRUE(mApp.IsMuted());
@@ -311,7 +311,7 @@ TEST_F(LoopTest, CtrlAltDTogglesDebugKeysAndOffersTheKey)
     anApp.WindowProc(MakeMessage(Msg::kSysKeyDown, 'D'));
     anApp.ProcessDeferredMessages();
     EXPECT_TRUE(anApp.mDebugKeysEnabled);
-    EXPECT_EQ(anApp.mOffered, std::vector<int>({'D'}));   // consumed by the debug keys
+    EXPECT_EQ(anApp.mOffered, std::vector<int>({'D'})); // consumed by the debug keys
     EXPECT_EQ(anApp.mDown, std::vector<int>({Platform::VirtualKey::kControl, Platform::VirtualKey::kAlt}));
     anApp.WindowProc(MakeMessage(Msg::kSysKeyDown, 'D'));
     anApp.ProcessDeferredMessages();
@@ -324,7 +324,7 @@ TEST_F(LoopTest, CloseRequestOfEitherWindowShutsDown)
         TestApp anApp;
         mBed.Prepare(anApp);
         anApp.WindowProc(MakeMessage(Msg::kClose, 0, 0, aWindow));
-        EXPECT_FALSE(anApp.mShutdown);   // queued, not acted on inside the window procedure
+        EXPECT_FALSE(anApp.mShutdown); // queued, not acted on inside the window procedure
         anApp.ProcessDeferredMessages();
         EXPECT_TRUE(anApp.mShutdown);
         EXPECT_TRUE(anApp.mManualShutdown);

@@ -18,14 +18,25 @@ namespace {
 TEST(ModValParseTest, IntegerLiterals)
 {
     const struct {
-        const char* mText;   // what follows the '('
+        const char* mText; // what follows the '('
         bool mAccepted;
         int mValue;
     } kCases[] = {
-        {"3)", true, 3},           {"-42)", true, -42},    {")", true, 0},        {"0x10)", true, 16},
-        {"0XfF)", true, 255},      {"-0x10)", true, -16},  {"0xFFFF0000)", true, static_cast<int>(0xFFFF0000u)},
-        {"007)", true, 7},         {"3 )", false, 0},      {"3.5)", false, 0},    {"speed)", false, 0},
-        {"1x10)", false, 0},       {"0x1G)", false, 0},    {"3", false, 0},       {"3f)", false, 0},
+        {"3)", true, 3},
+        {"-42)", true, -42},
+        {")", true, 0},
+        {"0x10)", true, 16},
+        {"0XfF)", true, 255},
+        {"-0x10)", true, -16},
+        {"0xFFFF0000)", true, static_cast<int>(0xFFFF0000u)},
+        {"007)", true, 7},
+        {"3 )", false, 0},
+        {"3.5)", false, 0},
+        {"speed)", false, 0},
+        {"1x10)", false, 0},
+        {"0x1G)", false, 0},
+        {"3", false, 0},
+        {"3f)", false, 0},
     };
     for (const auto& aCase : kCases) {
         int aValue = -1;
@@ -41,9 +52,9 @@ TEST(ModValParseTest, FloatingPointLiterals)
         bool mAccepted;
         double mValue;
     } kCases[] = {
-        {"2.5)", true, 2.5},   {"-2.5f)", true, -2.5}, {"1.)", true, 1.0},    {"-.5)", true, -0.5},
-        {"0.125f)", true, 0.125}, {"3)", true, 3.0},   {"7f)", true, 7.0},    {"1e3)", false, 0.0},
-        {"1.5ff)", false, 0.0}, {"1.2.3)", false, 0.0}, {"x)", false, 0.0},   {"2.5", false, 0.0},
+        {"2.5)", true, 2.5},      {"-2.5f)", true, -2.5}, {"1.)", true, 1.0}, {"-.5)", true, -0.5},
+        {"0.125f)", true, 0.125}, {"3)", true, 3.0},      {"7f)", true, 7.0}, {"1e3)", false, 0.0},
+        {"1.5ff)", false, 0.0},   {"1.2.3)", false, 0.0}, {"x)", false, 0.0}, {"2.5", false, 0.0},
     };
     for (const auto& aCase : kCases) {
         double aValue = -1;
@@ -62,7 +73,7 @@ Quib::ModValEntry EntryAt(const Quib::ModValRecord& theRecord, int theSlot, int 
 TEST(ModValSourceTest, MarkedLiteralsAreStoredBySlotAndLine)
 {
     const struct {
-        const char* mLine;   // the second line of a source
+        const char* mLine; // the second line of a source
         int mSlot;
         bool mSet;
         int mInt;
@@ -75,11 +86,11 @@ TEST(ModValSourceTest, MarkedLiteralsAreStoredBySlotAndLine)
         {"a = DM(1);", 0, false, 0, 0.0},
         {"a = _M(1);", 0, true, 1, 0.0},
         {"a = (M(1));", 0, true, 1, 0.0},
-        {"M(5) + 1", 0, false, 0, 0.0},           // at the very start of the line: not seen
+        {"M(5) + 1", 0, false, 0, 0.0}, // at the very start of the line: not seen
         {" M(5) + 1", 0, true, 5, 0.0},
         {"M1(5)", 1, false, 0, 0.0},
         {" M9(9) M0(1)", 9, true, 9, 0.0},
-        {" M9(9) M0(1)", 0, false, 0, 0.0},       // M0 is no macro
+        {" M9(9) M0(1)", 0, false, 0, 0.0}, // M0 is no macro
         {"f(M(1.))", 0, true, 0, 1.0},
         {"f(M(-.5))", 0, true, 0, -0.5},
         {"f(M(1e3))", 0, false, 0, 0.0},
@@ -89,8 +100,8 @@ TEST(ModValSourceTest, MarkedLiteralsAreStoredBySlotAndLine)
     for (const auto& aCase : kCases) {
         Quib::ModValRecord aRecord;
         std::string anError;
-        ASSERT_TRUE(Quib::ModVal::ParseSource("a.cpp", std::string("// first\r\n") + aCase.mLine + "\r\n", &aRecord,
-                                              &anError))
+        ASSERT_TRUE(
+            Quib::ModVal::ParseSource("a.cpp", std::string("// first\r\n") + aCase.mLine + "\r\n", &aRecord, &anError))
             << aCase.mLine << ": " << anError;
         EXPECT_TRUE(aRecord.mReparsed);
         Quib::ModValEntry anEntry = EntryAt(aRecord, aCase.mSlot, 2);
@@ -128,7 +139,7 @@ TEST(ModValSourceTest, LongLinesAreReadWhole)
 // A store of its own, over marked files in a scratch folder.
 class ModValReparseTest : public ::testing::Test {
 protected:
-    ModValReparseTest() : mBoxes(&mShown) {}
+    ModValReparseTest() : mBoxes(&mShown) { }
 
     std::string WriteSource(const std::string& theName, const std::string& theText, time_t theTime)
     {
@@ -176,7 +187,7 @@ TEST_F(ModValReparseTest, ChangedFilesAreReadAndTheirSitesTakeTheNewLiterals)
     std::string aSecond = WriteSource("b.cpp", "size = M1(4);\n", 1000000);
     Quib::ModValRecord* aRecord = mStore.GetSiteRecord(aFirst.c_str());
     mStore.GetSiteRecord(aSecond.c_str());
-    EXPECT_EQ(mStore.GetSiteRecord(aFirst.c_str()), aRecord);   // one record per file
+    EXPECT_EQ(mStore.GetSiteRecord(aFirst.c_str()), aRecord); // one record per file
     EXPECT_TRUE(mStore.Reparse());
     EXPECT_TRUE(mShown.ShownBoxes().empty());
     EXPECT_EQ(mStore.mNewestTime, 3000000u);
@@ -203,7 +214,7 @@ TEST_F(ModValReparseTest, FailuresStopTheReadingWithTheirBoxes)
     EXPECT_EQ(aBoxes[0].mRequest.mCaption, "MODVAL ERROR");
     EXPECT_EQ(aBoxes[0].mRequest.mIcon, Platform::MessageBoxIcon::Error);
     EXPECT_EQ(aBoxes[0].mRequest.mText.rfind("ERROR in " + aDoubled + " on line 1: ", 0), 0u);
-    EXPECT_FALSE(aGoodRecord->mReparsed);   // files after the failing one are not read
+    EXPECT_FALSE(aGoodRecord->mReparsed); // files after the failing one are not read
 
     mShown.Clear();
     Platform::RemoveFile(aDoubled);
@@ -214,9 +225,11 @@ TEST_F(ModValReparseTest, FailuresStopTheReadingWithTheirBoxes)
     EXPECT_EQ(aBoxes[0].mRequest.mText, "ERROR: Unable to open " + aDoubled + " for reparsing.");
 }
 
-// Each site's line is kept beside it.
+// Each site's line is kept beside it, on that same line (which the formatter must leave alone).
+// clang-format off
 constexpr int kNumberLine = __LINE__; int MarkedNumber() { return M(42); }
 constexpr int kFractionLine = __LINE__; double MarkedFraction() { return M3(0.25f) * 2; }
+// clang-format on
 
 TEST(ModValSiteTest, ASiteUsesItsLiteralUntilAValueIsStoredForItsLine)
 {
@@ -225,7 +238,7 @@ TEST(ModValSiteTest, ASiteUsesItsLiteralUntilAValueIsStoredForItsLine)
     // The two sites registered this file; storing at their lines changes what they give.
     Quib::ModVal& aStore = Quib::ModVal::Store();
     aStore.SetValue(__FILE__, 0, kNumberLine, 0, 7.9);   // a literal that became a fraction: cut to 7
-    aStore.SetValue(__FILE__, 3, kFractionLine, 2, 0.0);  // one that became an integer
+    aStore.SetValue(__FILE__, 3, kFractionLine, 2, 0.0); // one that became an integer
     EXPECT_EQ(MarkedNumber(), 7);
     EXPECT_EQ(MarkedFraction(), 4.0);
     aStore.SetValue(__FILE__, 0, kNumberLine, 42, 0.0);

@@ -19,11 +19,11 @@
 #include "tests/app/DemoTestApp.h"
 
 using namespace AppTest;
-using Quib::DemoMarker;
-using Quib::PlaybackPanel;
 using Platform::MakeCharMessage;
 using Platform::MakeKeyMessage;
 using Platform::MakeMouseMessage;
+using Quib::DemoMarker;
+using Quib::PlaybackPanel;
 namespace Msg = Platform::MessageId;
 namespace Key = Platform::VirtualKey;
 
@@ -38,9 +38,9 @@ TEST(PlaybackDialogText, MarkerLinesCountBackFromTheEnd)
     const Case kCases[] = {
         {100, 100 + 3661 * 100, 10, "boss (01:01:01)"},
         {500, 500, 10, "boss (00:00:00)"},
-        {0, 5999, 10, "boss (00:00:59)"},       // 59.99 s: whole seconds only
+        {0, 5999, 10, "boss (00:00:59)"},          // 59.99 s: whole seconds only
         {0, 360000 * 100, 10, "boss (100:00:00)"}, // hours run past two digits
-        {900, 500, 10, "boss (00:00:00)"},      // a marker past the end shows no negative time
+        {900, 500, 10, "boss (00:00:00)"},         // a marker past the end shows no negative time
     };
     for (const Case& c : kCases)
         EXPECT_EQ(Quib::DemoMarkerLine(DemoMarker{"boss", c.mMarker}, c.mLength, c.mFrameTime), c.mLine);
@@ -53,8 +53,8 @@ TEST(PlaybackDialogText, TypedTimesReadAsFieldsOfSixty)
         int64_t mSeconds;
     };
     const Case kCases[] = {
-        {"1:30", 90},  {"90", 90},     {"1:0:5", 3605}, {"", 0},        {"::", 0},
-        {"2:", 120},   {"x:5", 5},     {"1:3x", 63},    {" 5", 0},      {"12:34:56", 45296},
+        {"1:30", 90}, {"90", 90}, {"1:0:5", 3605}, {"", 0},   {"::", 0},
+        {"2:", 120},  {"x:5", 5}, {"1:3x", 63},    {" 5", 0}, {"12:34:56", 45296},
     };
     for (const Case& c : kCases)
         EXPECT_EQ(Quib::ParseDemoJumpTime(c.mText), c.mSeconds) << '"' << c.mText << '"';
@@ -168,7 +168,8 @@ TEST_F(PlaybackDialogsTest, MarkerListShowsOnlyMarkersAheadAndEscapeClosesIt)
 TEST_F(PlaybackDialogsTest, JumpTimeShowsTheLastTimeTypedAndStoresTheNewOne)
 {
     Platform::RegistryStore& aStore = mBed.mRegistry;
-    ASSERT_EQ(aStore.WriteString("SOFTWARE\\Venmoor\\PlaybackTest", "DemoJumpTime", "2:00"), Platform::RegistryResult::Ok);
+    ASSERT_EQ(aStore.WriteString("SOFTWARE\\Venmoor\\PlaybackTest", "DemoJumpTime", "2:00"),
+              Platform::RegistryResult::Ok);
     {
         PlaybackPanel aPanel(mApp, PlaybackPanel::Kind::JumpToTime, 640, 480);
         aPanel.SetJumpText("2:00");
@@ -183,7 +184,8 @@ TEST_F(PlaybackDialogsTest, JumpTimeShowsTheLastTimeTypedAndStoresTheNewOne)
 
     EXPECT_EQ(mApp.mDemoJumpUpdateCount, 20000 - 9100);
     std::string aStored;
-    ASSERT_EQ(aStore.ReadString("SOFTWARE\\Venmoor\\PlaybackTest", "DemoJumpTime", &aStored), Platform::RegistryResult::Ok);
+    ASSERT_EQ(aStore.ReadString("SOFTWARE\\Venmoor\\PlaybackTest", "DemoJumpTime", &aStored),
+              Platform::RegistryResult::Ok);
     EXPECT_EQ(aStored, "1:30");
     EXPECT_EQ(mProbe.mInputs, 0);
 }
@@ -191,7 +193,8 @@ TEST_F(PlaybackDialogsTest, JumpTimeShowsTheLastTimeTypedAndStoresTheNewOne)
 TEST_F(PlaybackDialogsTest, CancelledJumpChangesNothing)
 {
     Platform::RegistryStore& aStore = mBed.mRegistry;
-    ASSERT_EQ(aStore.WriteString("SOFTWARE\\Venmoor\\PlaybackTest", "DemoJumpTime", "0:10"), Platform::RegistryResult::Ok);
+    ASSERT_EQ(aStore.WriteString("SOFTWARE\\Venmoor\\PlaybackTest", "DemoJumpTime", "0:10"),
+              Platform::RegistryResult::Ok);
     mApp.mDemoJumpUpdateCount = 7;
     PlaybackPanel aLayout(mApp, PlaybackPanel::Kind::JumpToTime, 640, 480);
     Quib::Widget* aCancel = aLayout.GetPanelDialog()->mNoButton;
@@ -207,7 +210,8 @@ TEST_F(PlaybackDialogsTest, CancelledJumpChangesNothing)
 
     EXPECT_EQ(mApp.mDemoJumpUpdateCount, 7);
     std::string aStored;
-    ASSERT_EQ(aStore.ReadString("SOFTWARE\\Venmoor\\PlaybackTest", "DemoJumpTime", &aStored), Platform::RegistryResult::Ok);
+    ASSERT_EQ(aStore.ReadString("SOFTWARE\\Venmoor\\PlaybackTest", "DemoJumpTime", &aStored),
+              Platform::RegistryResult::Ok);
     EXPECT_EQ(aStored, "0:10");
 }
 

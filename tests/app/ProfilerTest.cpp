@@ -51,7 +51,7 @@ TEST_F(ProfilerTest, StopwatchOnTheSteadyClockCountsRealTime)
 
 struct Event {
     const char* mName;
-    int64_t mAt;   // ms after the start
+    int64_t mAt; // ms after the start
     bool mStart;
 };
 
@@ -60,7 +60,7 @@ TEST_F(ProfilerTest, FoldsEventsIntoTheReport)
     const struct {
         const char* mWhat;
         std::vector<Event> mEvents;
-        int64_t mEnd;   // ms after the start
+        int64_t mEnd; // ms after the start
         const char* mReport;
     } kCases[] = {
         {"no probes", {}, 10, "Total Time: 10.00\n"},
@@ -74,15 +74,22 @@ TEST_F(ProfilerTest, FoldsEventsIntoTheReport)
          4,
          "Total Time: 4.00\nB (1 calls, %25.00 time): 1.00 (1.00 avg)\n"},
         {"names meet without regard to case, shown as first seen, in name order",
-         {{"draw", 0, true}, {"DRAW", 3, false}, {"Anim", 3, true}, {"anim", 4, false}, {"Anim", 6, true},
+         {{"draw", 0, true},
+          {"DRAW", 3, false},
+          {"Anim", 3, true},
+          {"anim", 4, false},
+          {"Anim", 6, true},
           {"ANIM", 8, false}},
          8,
-         "Total Time: 8.00\nAnim (2 calls, %37.50 time): 3.00 (1.50 avg)\ndraw (1 calls, %37.50 time): 3.00 (3.00 avg)\n"},
+         "Total Time: 8.00\nAnim (2 calls, %37.50 time): 3.00 (1.50 avg)\ndraw (1 calls, %37.50 time): 3.00 (3.00 "
+         "avg)\n"},
         {"an interval still open at the end has calls but no time",
          {{"Open", 2, true}},
          5,
          "Total Time: 5.00\nOpen (1 calls, %0.00 time): 0.00 (0.00 avg)\n"},
-        {"a period too short to measure has no shares", {{"A", 0, true}, {"A", 0, false}}, 0,
+        {"a period too short to measure has no shares",
+         {{"A", 0, true}, {"A", 0, false}},
+         0,
          "Total Time: 0.00\nA (1 calls, %0.00 time): 0.00 (0.00 avg)\n"},
     };
     for (const auto& aCase : kCases) {
@@ -104,7 +111,7 @@ TEST_F(ProfilerTest, FoldsEventsIntoTheReport)
 TEST_F(ProfilerTest, RecordsNothingWhileInactiveAndStartClearsTheLastResults)
 {
     Quib::FrameProfiler::AddEvent("Before", true);
-    Quib::FrameProfiler::Start(true);   // a period that records no probes
+    Quib::FrameProfiler::Start(true); // a period that records no probes
     EXPECT_FALSE(Quib::FrameProfiler::IsActive());
     Quib::FrameProfiler::AddEvent("Kept", true);
     gTicks += 2;

@@ -66,7 +66,7 @@ TEST_F(ResourceManagerTest, ImageLoadingAndItsFailures)
         std::string mGrid;
         int32_t mRows;
         int32_t mCols;
-        std::string mError;   // empty: loads
+        std::string mError; // empty: loads
     } kCases[] = {
         {"plain", anImage, "", "", 1, 1, ""},
         {"missing", aMissing, "", "", 1, 1, "Failed to load image: " + aMissing},
@@ -111,7 +111,8 @@ TEST_F(ResourceManagerTest, AlphaComesFromTheBlueChannelOfThePictureOrOfEachCell
 
     ResourceManager::ImageRes aGridRes;
     aGridRes.mPath = Picture("strip.png", 12, 4, [](int, int) { return 0xFF102030u; });
-    aGridRes.mAlphaGridImage = Picture("cell.png", 4, 2, [](int x, int y) { return 0xFF000000u | uint32_t(10 * y + x); });
+    aGridRes.mAlphaGridImage =
+        Picture("cell.png", 4, 2, [](int x, int y) { return 0xFF000000u | uint32_t(10 * y + x); });
     aGridRes.mRows = 2;
     aGridRes.mCols = 3;
     ASSERT_TRUE(aManager.LoadImageResource(&aGridRes)) << aManager.mError;
@@ -225,8 +226,8 @@ TEST_F(ResourceManagerTest, OnlyTheFirstFailureIsKeptWithTheManifestsLineAndFile
     ResourceManager::ImageRes aRes;
     aRes.mPath = "none.png";
     EXPECT_FALSE(aReading.LoadImageResource(&aRes));
-    EXPECT_EQ(aReading.mError, "Failed to load image: none.png on Line " + std::to_string(aParser.GetLineNum()) +
-                                   " in File 'res.xml'");
+    EXPECT_EQ(aReading.mError,
+              "Failed to load image: none.png on Line " + std::to_string(aParser.GetLineNum()) + " in File 'res.xml'");
 }
 
 const char* const kDescriptor = "SetDefaultPointSize 10;\n"
@@ -256,7 +257,8 @@ TEST_F(ResourceManagerTest, FontsByDescriptorPictureAndReference)
     };
     ResourceManager::FontRes* aBig = AddFont("Big", mBed.mDir.File("font.txt"), "", "Bold, Title\r\nBig");
     ResourceManager::FontRes* aCopy = AddFont("Copy", "!ref:Big", "", "\t");
-    ResourceManager::FontRes* aStrip = AddFont("Strip", mBed.mDir.File("metrics.txt"), mBed.mDir.File("glyphs.png"), "");
+    ResourceManager::FontRes* aStrip =
+        AddFont("Strip", mBed.mDir.File("metrics.txt"), mBed.mDir.File("glyphs.png"), "");
 
     // A reference to a record that holds no font yet.
     EXPECT_FALSE(aManager.LoadFontResource(aCopy));
@@ -278,7 +280,7 @@ TEST_F(ResourceManagerTest, FontsByDescriptorPictureAndReference)
     ASSERT_NE(aStrip->mImage, nullptr);
     EXPECT_EQ(aStrip->mImage->mWidth, 12);
     EXPECT_EQ(aStrip->mFont->StringWidth("AB C"), 15);
-    EXPECT_EQ(aManager.mError, "Ref font not found: Big");   // still the first failure
+    EXPECT_EQ(aManager.mError, "Ref font not found: Big"); // still the first failure
 }
 
 TEST_F(ResourceManagerTest, FontFailures)

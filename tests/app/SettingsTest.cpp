@@ -61,7 +61,7 @@ TEST_F(SettingsTest, TypesAreChecked)
     ASSERT_TRUE(mApp.RegistryWriteBoolean("Flag", true));
     bool aFlag = false;
     EXPECT_FALSE(mApp.RegistryReadBoolean("Name", &aFlag));
-    EXPECT_FALSE(aFlag);   // untouched
+    EXPECT_FALSE(aFlag); // untouched
     std::string aText = "kept";
     EXPECT_FALSE(mApp.RegistryReadString("Flag", &aText));
     EXPECT_EQ(aText, "kept");
@@ -76,7 +76,7 @@ TEST_F(SettingsTest, StringsEndAtTheirFirstZeroAndAt255Bytes)
     EXPECT_TRUE(mApp.RegistryReadString("Zero", &aText));
     EXPECT_EQ(aText, "ab");
     ASSERT_TRUE(mApp.RegistryWriteString("Long", std::string(300, 'x')));
-    EXPECT_FALSE(mApp.RegistryReadString("Long", &aText));   // longer than the reader's buffer
+    EXPECT_FALSE(mApp.RegistryReadString("Long", &aText)); // longer than the reader's buffer
     EXPECT_EQ(aText, "ab");
 }
 
@@ -135,7 +135,7 @@ TEST_F(SettingsTest, AfterTheUserClosedDuringPlaybackWritesSucceedAndReadsFail)
     bool aFlag = false;
     EXPECT_FALSE(mApp.RegistryReadBoolean("Flag", &aFlag));
     mApp.mPlayingDemo = false;
-    EXPECT_EQ(Number("Flag"), 1u);   // nothing real was written
+    EXPECT_EQ(Number("Flag"), 1u); // nothing real was written
 }
 
 // A short run once rewrote and synced the whole store for each value written (31 rewrites in one
@@ -173,7 +173,7 @@ TEST(SettingsBatches, AnUnusableSettingsFileIsReportedOnce)
     ASSERT_TRUE(Platform::MakeDirectory(aBed.mDir.File("registry.txt")));
     TestApp anApp;
     aBed.Prepare(anApp);
-    anApp.SetRegistryStore(nullptr);   // the program's own file in its folder
+    anApp.SetRegistryStore(nullptr); // the program's own file in its folder
     anApp.mRegKey = "Venmoor\\Tesselon";
     anApp.mStopAtUpdate = 20;
     Platform::DebugCapture aCapture;
@@ -193,7 +193,7 @@ TEST(SettingsBatches, AnUnusableSettingsFileIsReportedOnce)
 
 TEST_F(SettingsTest, WriteToRegistryWritesThirteenValues)
 {
-    mApp.mMusicVolume = 0.85;   // 84.99... once multiplied: stored rounded
+    mApp.mMusicVolume = 0.85; // 84.99... once multiplied: stored rounded
     mApp.mSfxVolume = 0.5;
     mApp.mMuteCount = 2;
     mApp.mAutoMuteCount = 1;
@@ -210,10 +210,19 @@ TEST_F(SettingsTest, WriteToRegistryWritesThirteenValues)
         const char* mName;
         uint32_t mValue;
     } const kCases[] = {
-        {"MusicVolume", 85}, {"SfxVolume", 50},   {"Muted", 1},         {"ScreenMode", 1},
-        {"PreferredX", 12},  {"PreferredY", static_cast<uint32_t>(-3)}, {"CustomCursors", 1},
-        {"ITSuccess", 0},    {"TimesPlayed", 4},  {"TimesExecuted", 9}, {"LastVerCheckQueryTime", 1234},
-        {"InProgress", 0},   {"WaitForVSync", 1},
+        {"MusicVolume", 85},
+        {"SfxVolume", 50},
+        {"Muted", 1},
+        {"ScreenMode", 1},
+        {"PreferredX", 12},
+        {"PreferredY", static_cast<uint32_t>(-3)},
+        {"CustomCursors", 1},
+        {"ITSuccess", 0},
+        {"TimesPlayed", 4},
+        {"TimesExecuted", 9},
+        {"LastVerCheckQueryTime", 1234},
+        {"InProgress", 0},
+        {"WaitForVSync", 1},
     };
     for (const Case& aCase : kCases)
         EXPECT_EQ(Number(aCase.mName), aCase.mValue) << aCase.mName;
@@ -231,11 +240,11 @@ TEST_F(SettingsTest, ReadFromRegistryAppliesPresentValuesOfTheRightType)
 {
     Platform::RegistryStore& aReg = mBed.mRegistry;
     aReg.WriteNumber(kKey, "MusicVolume", 85);
-    aReg.WriteNumber(kKey, "SfxVolume", 250);          // out of range: kept to 100
-    aReg.WriteNumber(kKey, "Muted", 5);                // a flag, not a count
+    aReg.WriteNumber(kKey, "SfxVolume", 250); // out of range: kept to 100
+    aReg.WriteNumber(kKey, "Muted", 5);       // a flag, not a count
     aReg.WriteNumber(kKey, "ScreenMode", 1);
     aReg.WriteNumber(kKey, "PreferredX", 100);
-    aReg.WriteString(kKey, "PreferredY", "200");       // wrong type: ignored
+    aReg.WriteString(kKey, "PreferredY", "200"); // wrong type: ignored
     aReg.WriteNumber(kKey, "DontUpdate", 1);
     aReg.WriteString(kKey, "Variation", "blue");
     aReg.WriteString(kKey, "ReferId", "from-registry");
@@ -301,7 +310,7 @@ TEST_F(SettingsTest, InProgressMarkerMakesTheNextRunCheckForUpdates)
         EXPECT_TRUE(aRun.mLastShutdownWasGraceful);
         EXPECT_FALSE(aRun.IsUpdateCheckDue());
         EXPECT_EQ(Number("InProgress"), 1u);
-        aRun.mReadFromRegistry = false;   // crashes never get to write the registry
+        aRun.mReadFromRegistry = false; // crashes never get to write the registry
     }
     mApp.ReadFromRegistry();
     EXPECT_FALSE(mApp.mLastShutdownWasGraceful);
@@ -322,7 +331,7 @@ TEST_F(SettingsTest, SettingsSurviveARestartAndADamagedStore)
         mApp.SetRegistryStore(&aStore);
         mApp.mMusicVolume = 0.25;
         mApp.WriteToRegistry();
-        mApp.SetRegistryStore(&mBed.mRegistry);   // the batch goes to the file on the way
+        mApp.SetRegistryStore(&mBed.mRegistry); // the batch goes to the file on the way
     }
     {
         Platform::RegistryStore aStore(mBed.mDir.File("store.txt"));
@@ -371,7 +380,7 @@ TEST_F(SettingsTest, MutesNestAndAutomaticMutesAreCountedApart)
     mApp.Unmute(true);
     EXPECT_FALSE(mApp.IsMuted());
     EXPECT_EQ(mApp.mAutoMuteCount, 0);
-    mApp.Unmute(false);   // at 0: changes nothing
+    mApp.Unmute(false); // at 0: changes nothing
     EXPECT_EQ(mApp.mMuteCount, 0);
     mApp.Mute(false);
     mApp.SetMusicVolume(0.5);
@@ -395,8 +404,12 @@ TEST_F(SettingsTest, UpdateCheckIsDueAfterMoreThanSevenDays)
         bool mDontUpdate;
         bool mDue;
     } const kCases[] = {
-        {aNow - 604800, true, false, false}, {aNow - 604801, true, false, true}, {0, true, false, true},
-        {aNow, false, false, true},          {0, true, true, false},             {aNow - 1000000, true, true, false},
+        {aNow - 604800, true, false, false},
+        {aNow - 604801, true, false, true},
+        {0, true, false, true},
+        {aNow, false, false, true},
+        {0, true, true, false},
+        {aNow - 1000000, true, true, false},
     };
     for (const Case& aCase : kCases) {
         mApp.mLastVerCheckQueryTime = aCase.mLast;
@@ -419,10 +432,10 @@ TEST_F(SettingsTest, CommandLineSplitsIntoNamesAndValues)
         {"-play", {"-play|"}},
         {"-record -demofile=x.dmo", {"-record|", "-demofile|x.dmo"}},
         {"-demofile=\"my file.dmo\"", {"-demofile|my file.dmo"}},
-        {"\"-demofile=a=b\"", {"-demofile|ab"}},           // '=' also inside quotes
-        {"a  b", {"a|", "|", "b|"}},                       // two blanks: an empty name
-        {"-x=1 ", {"-x|1"}},                               // the trailing blank ends it once
-        {"ab\"cd\"ef", {"abcd|", "ef|"}},                   // a closing quote ends a parameter
+        {"\"-demofile=a=b\"", {"-demofile|ab"}}, // '=' also inside quotes
+        {"a  b", {"a|", "|", "b|"}},             // two blanks: an empty name
+        {"-x=1 ", {"-x|1"}},                     // the trailing blank ends it once
+        {"ab\"cd\"ef", {"abcd|", "ef|"}},        // a closing quote ends a parameter
     };
     for (const Case& aCase : kCases) {
         mApp.mParams.clear();
@@ -441,7 +454,7 @@ TEST_F(SettingsTest, CommandLineOptions)
     mApp.ParseCommandLine("-play");
     EXPECT_TRUE(mApp.mPlayingDemo);
     EXPECT_FALSE(mApp.mRecordingDemo);
-    mApp.ParseCommandLine("-RECORD -Demofile=b.dmo");   // capitals: not options
+    mApp.ParseCommandLine("-RECORD -Demofile=b.dmo"); // capitals: not options
     EXPECT_TRUE(mApp.mPlayingDemo);
     EXPECT_EQ(mApp.mDemoFileName, "a.dmo");
     mApp.mPlayingDemo = false;
@@ -458,7 +471,7 @@ TEST_F(SettingsTest, NumberedDemoFiles)
         const char* mLine;
         const char* mFile;
     } const kCases[] = {
-        {"-playnum", "venmoor4.dmo"}, {"-playnum=1", "venmoor4.dmo"}, {"-playnum=2", "venmoor2.dmo"},
+        {"-playnum", "venmoor4.dmo"},   {"-playnum=1", "venmoor4.dmo"}, {"-playnum=2", "venmoor2.dmo"},
         {"-playnum=3", "venmoor1.dmo"}, {"-playnum=9", "venmoor1.dmo"},
     };
     for (const Case& aCase : kCases) {
@@ -471,7 +484,7 @@ TEST_F(SettingsTest, NumberedDemoFiles)
     EXPECT_TRUE(mApp.mRecordingDemo);
     EXPECT_FALSE(Platform::FileExists(mBed.mDir.File("venmoor1.dmo")));
     EXPECT_TRUE(Platform::FileExists(mBed.mDir.File("venmoor2.dmo")));
-    mApp.ParseCommandLine("-recnum");   // 5 by default: 2 files, nothing deleted
+    mApp.ParseCommandLine("-recnum"); // 5 by default: 2 files, nothing deleted
     EXPECT_EQ(mApp.mDemoFileName, "venmoor5.dmo");
     EXPECT_TRUE(Platform::FileExists(mBed.mDir.File("venmoor2.dmo")));
     mApp.mRecordingDemo = false;
@@ -485,7 +498,7 @@ TEST(PropertiesTest, UnsignedPropertiesFileIsRefusedAndChangesNothing)
     TestApp anApp;
     aBed.Prepare(anApp);
     WriteFixture(aBed.mDir.File("properties/partner.xml"),
-                               "<Properties><String id=\"ProdName\">Other</String></Properties>");
+                 "<Properties><String id=\"ProdName\">Other</String></Properties>");
     ASSERT_EQ(anApp.Init(), Quib::AppStatus::Ok);
     EXPECT_EQ(anApp.mProdName, "Product");
     auto aBoxes = aBed.mMessageBoxes.ShownBoxes();
@@ -510,7 +523,8 @@ TEST(PropertiesTest, SignedPropertiesFileSetsNameTitleAndModeButOnlyUsableValues
         {"<Properties><String id=\"ProdName\">Tesselon</String><String id=\"Title\">Tiles</String>"
          "<Boolean id=\"DefaultWindowed\">no</Boolean></Properties>",
          "Tesselon", "Tiles 1.0.0.1"},
-        {"<Properties><String id=\"ProdName\">../evil</String><String id=\"Title\">Bad\x7f" "Title</String>"
+        {"<Properties><String id=\"ProdName\">../evil</String><String id=\"Title\">Bad\x7f"
+         "Title</String>"
          "</Properties>",
          "Product", "QuibApp"},
     };
@@ -522,13 +536,13 @@ TEST(PropertiesTest, SignedPropertiesFileSetsNameTitleAndModeButOnlyUsableValues
         std::string aXml = aCase.mXml;
         WriteFixture(aBed.mDir.File("properties/partner.xml"), aXml);
         WriteFixture(aBed.mDir.File("properties/partner.xml.sig"),
-                                   Quib::SignData(reinterpret_cast<const uint8_t*>(aXml.data()), aXml.size(), aKey));
+                     Quib::SignData(reinterpret_cast<const uint8_t*>(aXml.data()), aXml.size(), aKey));
         ASSERT_EQ(anApp.Init(), Quib::AppStatus::Ok);
         EXPECT_EQ(aBed.mMessageBoxes.ShownBoxes().size(), 0u) << aCase.mXml;
         EXPECT_EQ(anApp.mProdName, aCase.mProdName);
         EXPECT_EQ(anApp.mTitle, aCase.mTitle);
         EXPECT_EQ(aBed.mWindows.LastRequest().mTitle, aCase.mTitle);
-        EXPECT_EQ(anApp.mIsWindowed, std::string(aCase.mProdName) != "Tesselon");   // DefaultWindowed
+        EXPECT_EQ(anApp.mIsWindowed, std::string(aCase.mProdName) != "Tesselon"); // DefaultWindowed
     }
     Quib::SetDefaultSignatureKey(aPrevious);
 }

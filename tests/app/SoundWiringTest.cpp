@@ -72,7 +72,7 @@ protected:
         Platform::ResetMusicLibraryForTests();
         mBed.Prepare(mApp);
         WriteFile("sounds/click.wav", ConstantWav(22050, 2205, 1000));
-        WriteFile("music/loop.wav", ConstantWav(44100, 4410, 3000));   // a tenth of a second
+        WriteFile("music/loop.wav", ConstantWav(44100, 4410, 3000)); // a tenth of a second
     }
     void TearDown() override { Platform::ResetMusicLibraryForTests(); }
 
@@ -121,7 +121,7 @@ TEST_F(SoundWiringTest, PlaySampleReachesTheDevicesLogWithVolumeAndPan)
     mDevice.ClearLog();
     mApp.PlaySample(3);
     mApp.PlaySamplePanned(3, -2500);
-    mApp.PlaySample(4);   // nothing loaded there: nothing plays
+    mApp.PlaySample(4); // nothing loaded there: nothing plays
     std::vector<Platform::NullAudioDevice::Started> aLog = mDevice.StartedSounds();
     ASSERT_EQ(aLog.size(), 2u);
     const int32_t anAttenuation = Quib::DSoundManager::VolumeToAttenuation(mApp.mSfxVolume);

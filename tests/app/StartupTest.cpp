@@ -3,8 +3,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <stdexcept>
 #include <new>
+#include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,10 +27,12 @@ TEST(StartupTest, InitRunsItsStepsInOrder)
     anApp.SetCommandLine("program -record");
     ASSERT_EQ(anApp.Init(), AppStatus::Ok);
     EXPECT_TRUE(anApp.mInitialized);
+    // clang-format off
     const std::vector<std::string> kOrder = {"ChangeDirHook",  "ParseCommandLine", "ReadFromRegistry",
                                              "PreDisplayHook", "SetScreenSize",    "MakeWindow",
                                              "DisplayReset",   "DisplayInit",      "CreateSoundManager",
                                              "CreateMusicInterface"};
+    // clang-format on
     int aLast = -1;
     for (const std::string& aStep : kOrder) {
         int anIndex = anApp.IndexOf(aStep);
@@ -52,13 +54,13 @@ TEST(StartupTest, ProgramNameIsSkippedBeforeParsing)
 {
     struct Case {
         const char* mLine;
-        std::vector<std::string> mParams;   // name|value as handed over
+        std::vector<std::string> mParams; // name|value as handed over
     } const kCases[] = {
-        {"\"C:/Program Files/game\"", {}},                 // quoted name, no blank: nothing parsed
+        {"\"C:/Program Files/game\"", {}}, // quoted name, no blank: nothing parsed
         {"\"C:/Program Files/game\" -play", {"-play|"}},
         {"game", {}},
         {"game -demofile=\"my demo.dmo\"", {"-demofile|my demo.dmo"}},
-        {"game  -play", {"|", "-play|"}},                  // two blanks pass an empty name
+        {"game  -play", {"|", "-play|"}}, // two blanks pass an empty name
     };
     for (const Case& aCase : kCases) {
         AppBed aBed;
@@ -109,7 +111,7 @@ TEST(StartupTest, VersionShowsTheNameBeforePropertiesAndEndsWithZero)
     TestApp anApp;
     aBed.Prepare(anApp);
     WriteFixture(aBed.mDir.File("properties/partner.xml"),
-                               "<Properties><String id=\"ProdName\">Other</String></Properties>");
+                 "<Properties><String id=\"ProdName\">Other</String></Properties>");
     anApp.mProdName = "Tesselon";
     anApp.mBuildNum = 12;
     anApp.mBuildDate = "today";
@@ -172,7 +174,7 @@ TEST(StartupTest, CopiesStartedFromDifferentFoldersFindEachOther)
 // thread existed would have had the end wait for ever): now the run ends with a message.
 TEST(StartupTest, AThreadThatCannotStartEndsTheRunWithAMessage)
 {
-    for (int aSkip : {0, 1}) {   // the cursor thread, then the loading thread
+    for (int aSkip : {0, 1}) { // the cursor thread, then the loading thread
         AppBed aBed;
         TestApp anApp;
         aBed.Prepare(anApp);
@@ -241,6 +243,7 @@ TEST(StartupTest, GameAreaAsLargeAsTheFullScreenClientStartsFullScreen)
     int32_t anOuterH = 0;
     aBed.mWindows.OuterWindowSize(640, 480, &anOuterW, &anOuterH);
     int32_t aClientH = aWork.Height() - (anOuterH - 480);
+    // clang-format off
     struct Case {
         int32_t mWidth;
         int32_t mHeight;
@@ -252,6 +255,7 @@ TEST(StartupTest, GameAreaAsLargeAsTheFullScreenClientStartsFullScreen)
         {640, aClientH, false},
         {640, aClientH - 1, true},
     };
+    // clang-format on
     for (const Case& aCase : kCases) {
         TestApp anApp;
         aBed.Prepare(anApp);
@@ -321,7 +325,7 @@ TEST(StartupTest, ALoadingProcedureThatThrowsEndsTheRun)
     aBed.Prepare(anApp);
     anApp.mLoading = [] { throw std::runtime_error("no art"); };
     ASSERT_EQ(anApp.Init(), AppStatus::Ok);
-    anApp.Start();   // returns: loading failed, the loop shut down, nothing waits forever
+    anApp.Start(); // returns: loading failed, the loop shut down, nothing waits forever
     EXPECT_TRUE(anApp.mLoadingFailed);
     EXPECT_TRUE(anApp.mLoadingThreadCompleted);
     EXPECT_TRUE(anApp.mShutdown);
@@ -352,9 +356,15 @@ TEST(StartupTest, ExitCodes)
         AppStatus mStatus;
         int mCode;
     } const kCases[] = {
-        {AppStatus::Ok, 0},           {AppStatus::AlreadyShutDown, 0}, {AppStatus::SecondInstance, 0},
-        {AppStatus::VersionShown, 0}, {AppStatus::BadDemoFile, 1},     {AppStatus::DisplayFailed, 1},
-        {AppStatus::PlatformFailed, 1}, {AppStatus::DemoOutOfStep, 1}, {AppStatus::ThreadFailed, 1},
+        {AppStatus::Ok, 0},
+        {AppStatus::AlreadyShutDown, 0},
+        {AppStatus::SecondInstance, 0},
+        {AppStatus::VersionShown, 0},
+        {AppStatus::BadDemoFile, 1},
+        {AppStatus::DisplayFailed, 1},
+        {AppStatus::PlatformFailed, 1},
+        {AppStatus::DemoOutOfStep, 1},
+        {AppStatus::ThreadFailed, 1},
     };
     for (const Case& aCase : kCases)
         EXPECT_EQ(Quib::ExitCodeOf(aCase.mStatus), aCase.mCode) << Quib::AppStatusName(aCase.mStatus);

@@ -90,8 +90,8 @@ TEST_F(WebPagesTest, TheFrameTimerJudgesWhetherTheBrowserCameUp)
 {
     const struct {
         const char* mWhy;
-        bool mActive;          // the program still has the focus
-        uint32_t mAfter;       // ms after opening, in ticks of 100 ms
+        bool mActive;    // the program still has the focus
+        uint32_t mAfter; // ms after opening, in ticks of 100 ms
         bool mPending;
         bool mShutdown;
     } kCases[] = {
@@ -122,8 +122,12 @@ TEST_F(WebPagesTest, TheFrameTimerJudgesWhetherTheBrowserCameUp)
 
 TEST(ExpandVariables, Markers)
 {
-    const std::map<std::string, std::string> aVariables = {
-        {"name", "Ada"}, {"greeting", "Hello %name%"}, {"", "EMPTY"}, {"loop", "%loop%"}, {"grow", "%grow%%grow%"}};
+    const std::map<std::string, std::string> aVariables = {{"name", "Ada"},
+                                                           {"greeting", "Hello %name%"},
+                                                           {"", "EMPTY"},
+                                                           {"loop", "%loop%"},
+                                                           {"grow", "%grow%%grow%"}};
+    // clang-format off
     const struct {
         const char* mText;
         const char* mExpected;
@@ -137,6 +141,7 @@ TEST(ExpandVariables, Markers)
         {"no markers", "no markers"},
         {"", ""},
     };
+    // clang-format on
     for (const auto& aCase : kCases)
         EXPECT_EQ(ExpandVariables(aCase.mText, aVariables), aCase.mExpected) << aCase.mText;
     // A value that leads back to its own marker ends; it does not loop for ever.

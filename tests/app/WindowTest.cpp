@@ -12,9 +12,9 @@
 #include "tests/app/AppTestSupport.h"
 
 using namespace AppTest;
+using Platform::MakeMessage;
 using Quib::AppStatus;
 using Quib::QuibApp;
-using Platform::MakeMessage;
 namespace Msg = Platform::MessageId;
 
 namespace {
@@ -25,11 +25,11 @@ TEST(WindowTest, PlacementCentresOrKeepsFourPixelsInsideTheWorkArea)
     struct Case {
         int32_t mPreferredX, mPreferredY, mX, mY;
     } const kCases[] = {
-        {-1, -1, (1280 - 646) / 2, static_cast<int32_t>(0.382 * (984 - 505))},   // centred, golden section
+        {-1, -1, (1280 - 646) / 2, static_cast<int32_t>(0.382 * (984 - 505))}, // centred, golden section
         {100, 50, 100, 50},
-        {-50, -20, 4, 4},                     // pushed in from the top left
-        {1000, 900, 1280 - 4 - 646, 984 - 4 - 505},   // and from the bottom right
-        {630, 100, 630, 100},                 // x + w = 1276: just clear of the margin
+        {-50, -20, 4, 4},                           // pushed in from the top left
+        {1000, 900, 1280 - 4 - 646, 984 - 4 - 505}, // and from the bottom right
+        {630, 100, 630, 100},                       // x + w = 1276: just clear of the margin
         {631, 100, 1280 - 4 - 646, 100},
     };
     for (const Case& aCase : kCases) {
@@ -57,18 +57,35 @@ TEST(WindowTest, DisplayResultsDecideTheModeOrEndTheProgram)
         std::vector<int> mResults;
         AppStatus mStatus;
         bool mEndWindowed;
-        const char* mBox;   // text of the fatal box, or null
+        const char* mBox; // text of the fatal box, or null
     } const kCases[] = {
         {"ok", true, false, false, {}, AppStatus::Ok, true, nullptr},
         {"depth", true, false, false, {Quib::RESULT_INVALID_COLORDEPTH}, AppStatus::Ok, false, nullptr},
-        {"depth after full screen failed", true, true, false, {Quib::RESULT_INVALID_COLORDEPTH},
-         AppStatus::DisplayFailed, true, "Please set your desktop color depth to 16 bit."},
+        {"depth after full screen failed",
+         true,
+         true,
+         false,
+         {Quib::RESULT_INVALID_COLORDEPTH},
+         AppStatus::DisplayFailed,
+         true,
+         "Please set your desktop color depth to 16 bit."},
         {"exclusive", false, false, false, {Quib::RESULT_EXCLUSIVE_FAIL}, AppStatus::Ok, true, nullptr},
         {"mode change", false, false, false, {Quib::RESULT_DISPCHANGE_FAIL}, AppStatus::Ok, true, nullptr},
-        {"full screen refused, then depth", false, false, false,
-         {Quib::RESULT_EXCLUSIVE_FAIL, Quib::RESULT_INVALID_COLORDEPTH}, AppStatus::DisplayFailed, true,
+        {"full screen refused, then depth",
+         false,
+         false,
+         false,
+         {Quib::RESULT_EXCLUSIVE_FAIL, Quib::RESULT_INVALID_COLORDEPTH},
+         AppStatus::DisplayFailed,
+         true,
          "Please set your desktop color depth to 16 bit."},
-        {"surface", true, false, false, {3}, AppStatus::DisplayFailed, true,
+        {"surface",
+         true,
+         false,
+         false,
+         {3},
+         AppStatus::DisplayFailed,
+         true,
          "Failed to initialize DirectDraw: RESULT_SURFACE_FAIL (test)"},
         {"surface in 3D", true, false, true, {3}, AppStatus::Ok, true, nullptr},
         {"3D start", true, false, true, {Quib::RESULT_3D_FAIL}, AppStatus::Ok, true, nullptr},
@@ -127,8 +144,8 @@ TEST(WindowTest, DisplayStepFailureShowsTheStepAndItsResult)
     auto aBoxes = aBed.mMessageBoxes.ShownBoxes();
     ASSERT_EQ(aBoxes.size(), 1u);
     const std::string& aText = aBoxes[0].mRequest.mText;
-    EXPECT_EQ(aText.rfind("Failed to initialize DirectDraw: RESULT_SURFACE_FAIL CreateSurface Windowed DrawSurface: ", 0),
-              0u)
+    EXPECT_EQ(
+        aText.rfind("Failed to initialize DirectDraw: RESULT_SURFACE_FAIL CreateSurface Windowed DrawSurface: ", 0), 0u)
         << aText;
 }
 
@@ -156,7 +173,7 @@ TEST(WindowTest, TheWindowGetsItsIconFromTheIconFile)
 {
     struct Case {
         const char* mName;
-        const char* mContent;   // null: a 64 x 64 picture; "": no file
+        const char* mContent; // null: a 64 x 64 picture; "": no file
         int32_t mWidth;
     } const kCases[] = {
         {"a picture", nullptr, 64},
@@ -200,7 +217,10 @@ TEST(WindowTest, AltEnterTogglesOnlyOnceLoadedAndUnlessAModeWasForced)
         bool mForcedWindowed;
         bool mToggles;
     } const kCases[] = {
-        {false, false, false, false}, {true, false, false, true}, {true, true, false, false}, {true, false, true, false},
+        {false, false, false, false},
+        {true, false, false, true},
+        {true, true, false, false},
+        {true, false, true, false},
     };
     for (const Case& aCase : kCases) {
         AppBed aBed;
@@ -215,7 +235,7 @@ TEST(WindowTest, AltEnterTogglesOnlyOnceLoadedAndUnlessAModeWasForced)
         // A forced full screen also turns a wish for a window into full screen.
         bool anExpected = aCase.mToggles ? !aWasWindowed : aWasWindowed;
         EXPECT_EQ(anApp.mIsWindowed, anExpected) << aCase.mLoaded << aCase.mForcedFull << aCase.mForcedWindowed;
-        EXPECT_EQ(anApp.mDeferredMessages.size(), 1u);   // queued all the same
+        EXPECT_EQ(anApp.mDeferredMessages.size(), 1u); // queued all the same
     }
 }
 
@@ -285,9 +305,9 @@ TEST(CursorTest, FrameworkCursorsHaveTheirHotSpotsAndPixels)
         EXPECT_EQ(Pixel(aDrag, x, 26), '.');
     }
     // The whole masks, as bytes: the first row with pixels of the hand.
-    EXPECT_EQ(aHand.mAndMask[4 * 4 + 1], 0xE7);   // ...##... in columns 8-15
+    EXPECT_EQ(aHand.mAndMask[4 * 4 + 1], 0xE7); // ...##... in columns 8-15
     EXPECT_EQ(aHand.mXorMask[4 * 4 + 1], 0x00);
-    EXPECT_EQ(aHand.mAndMask[5 * 4 + 1], 0xC3);   // ..#oo#..
+    EXPECT_EQ(aHand.mAndMask[5 * 4 + 1], 0xC3); // ..#oo#..
     EXPECT_EQ(aHand.mXorMask[5 * 4 + 1], 0x18);
 }
 
@@ -301,9 +321,9 @@ TEST(CursorTest, SoftwareCursorOnlyInsideForACustomImageThatIsWanted)
         bool mPlaying;
         bool mSysCursor;
     } const kCases[] = {
-        {false, false, true, true, false, true},  {true, true, true, true, false, true},
-        {true, false, true, true, false, false},  {true, false, true, false, false, true},
-        {true, false, true, false, true, false},  {true, false, false, true, false, true},
+        {false, false, true, true, false, true}, {true, true, true, true, false, true},
+        {true, false, true, true, false, false}, {true, false, true, false, false, true},
+        {true, false, true, false, true, false}, {true, false, false, true, false, true},
     };
     for (const Case& aCase : kCases) {
         AppBed aBed;
@@ -349,9 +369,9 @@ TEST(CursorTest, LoadingProgress)
     AppBed aBed;
     TestApp anApp;
     aBed.Prepare(anApp);
-    EXPECT_EQ(anApp.GetLoadingThreadProgress(), 0.0);   // not started
+    EXPECT_EQ(anApp.GetLoadingThreadProgress(), 0.0); // not started
     anApp.mLoadingThreadStarted = true;
-    EXPECT_EQ(anApp.GetLoadingThreadProgress(), 0.0);   // no tasks
+    EXPECT_EQ(anApp.GetLoadingThreadProgress(), 0.0); // no tasks
     anApp.mNumLoadingThreadTasks = 4;
     anApp.mCompletedLoadingThreadTasks = 1;
     EXPECT_EQ(anApp.GetLoadingThreadProgress(), 0.25);
@@ -380,6 +400,7 @@ TEST(CursorTest, ClipboardKeepsEightBitText)
 
 TEST(WindowTest, ThreeDChoiceIsStoredOrAskedAboutAtTheEnd)
 {
+    // clang-format off
     struct Case {
         bool mStored;        // "Is3D" was in the registry
         bool m3DAtEnd;
@@ -393,6 +414,7 @@ TEST(WindowTest, ThreeDChoiceIsStoredOrAskedAboutAtTheEnd)
         {false, true, Platform::MessageBoxAnswer::No, 1, -1},
         {false, false, Platform::MessageBoxAnswer::Yes, 0, -1},
     };
+    // clang-format on
     for (const Case& aCase : kCases) {
         AppBed aBed;
         {

@@ -19,10 +19,14 @@
 
 namespace {
 
-std::string DataFolder() { return ContentCheck::GameDataDir(); }
+std::string DataFolder()
+{
+    return ContentCheck::GameDataDir();
+}
 
 // The file names of the game's image table, in table order.
-std::vector<std::string> TableNames() {
+std::vector<std::string> TableNames()
+{
     std::vector<std::string> aNames;
     for (const ZoImageEntry& anEntry : gImageTable)
         aNames.push_back(anEntry.mFileName);
@@ -32,11 +36,13 @@ std::vector<std::string> TableNames() {
 using ImagePtr = std::unique_ptr<ImageLib::Image>;
 
 // Loads a picture the way the game does: base name, extension found by the loader.
-ImagePtr Load(const std::string& theName) {
+ImagePtr Load(const std::string& theName)
+{
     return ImagePtr(ImageLib::GetImage(DataFolder() + "/" + theName, true));
 }
 
-uint32_t Alpha(const ImageLib::Image& theImage, int theX, int theY) {
+uint32_t Alpha(const ImageLib::Image& theImage, int theX, int theY)
+{
     return theImage.mBits[size_t(theY) * theImage.mWidth + theX] >> 24;
 }
 
@@ -47,20 +53,21 @@ struct Area {
 // What the drawing code expects of one picture. Zero means "no constraint".
 struct Rule {
     std::string mName;
-    int mWidth = 0, mHeight = 0;          // exact size
-    int mMinWidth = 0, mMinHeight = 0;    // at least
-    int mMaxWidth = 0, mMaxHeight = 0;    // at most
-    int mColumns = 1, mRows = 1;          // cells that must divide the picture
-    bool mClickStrip = false;             // a 3-cell button: the first cell's alpha is the click mask
-    bool mNinePart = false;               // every cell drawn as a nine-part box: sides divisible by 3
+    int mWidth = 0, mHeight = 0;       // exact size
+    int mMinWidth = 0, mMinHeight = 0; // at least
+    int mMaxWidth = 0, mMaxHeight = 0; // at most
+    int mColumns = 1, mRows = 1;       // cells that must divide the picture
+    bool mClickStrip = false;          // a 3-cell button: the first cell's alpha is the click mask
+    bool mNinePart = false;            // every cell drawn as a nine-part box: sides divisible by 3
     bool mSquareCells = false;
-    bool mTurned = false;                 // drawn turned: a 1-pixel transparent border all round
-    bool mHotCentre = false;              // a cursor: the click point (the centre) is drawn
-    std::vector<Area> mClear = {};        // must be see-through (alpha 0)
-    std::vector<Area> mAnchors = {};      // points (mX, mY) inside every cell; mWidth > 0: art within mWidth px
+    bool mTurned = false;            // drawn turned: a 1-pixel transparent border all round
+    bool mHotCentre = false;         // a cursor: the click point (the centre) is drawn
+    std::vector<Area> mClear = {};   // must be see-through (alpha 0)
+    std::vector<Area> mAnchors = {}; // points (mX, mY) inside every cell; mWidth > 0: art within mWidth px
 };
 
-const std::vector<Rule>& Rules() {
+const std::vector<Rule>& Rules()
+{
     static const std::vector<Rule> kRules = {
         // Cursors are drawn centred on the pointer.
         {.mName = "images/cursor_pointer", .mMaxWidth = 64, .mMaxHeight = 64, .mHotCentre = true},
@@ -96,9 +103,14 @@ const std::vector<Rule>& Rules() {
         {.mName = "images/puzzlecompleted", .mWidth = 640, .mHeight = 480},
         {.mName = "images/hintscreen", .mWidth = 640, .mHeight = 480},
         {.mName = "images/storybackdrop", .mWidth = 640, .mHeight = 480},
-        {.mName = "images/MoreGamesScreen", .mWidth = 640, .mHeight = 480,
+        {.mName = "images/MoreGamesScreen",
+         .mWidth = 640,
+         .mHeight = 480,
          .mClear = {{57, 107, 250, 150}, {333, 107, 250, 150}, {57, 276, 250, 150}, {333, 276, 250, 150}}},
-        {.mName = "images/helpfront", .mWidth = 640, .mHeight = 480, .mClear = {{19, 146, 283, 265}, {330, 146, 290, 265}}},
+        {.mName = "images/helpfront",
+         .mWidth = 640,
+         .mHeight = 480,
+         .mClear = {{19, 146, 283, 265}, {330, 146, 290, 265}}},
         {.mName = "images/helpback", .mMinWidth = 600, .mMinHeight = 268},
         {.mName = "images/curtain", .mHeight = 480, .mMinWidth = 140},
         {.mName = "images/scroll", .mHeight = 208},
@@ -205,7 +217,8 @@ const std::vector<Rule>& Rules() {
         std::vector<Rule> aRules = kRules;
         for (const char* aKind : {"tiledarkblue", "tilered", "tileblue", "tilegreen"})
             for (int i = 1; i <= 5; ++i)
-                aRules.push_back(Rule{.mName = std::string("images/") + aKind + "0" + std::to_string(i), .mWidth = 22,
+                aRules.push_back(Rule{.mName = std::string("images/") + aKind + "0" + std::to_string(i),
+                                      .mWidth = 22,
                                       .mHeight = 22});
         return aRules;
     }();
@@ -220,7 +233,8 @@ namespace {
 #define REQUIRE_DATA() SKIP_WITHOUT_CONTENT("images/playfield.png")
 
 // The whole picture is see-through in the area.
-bool IsClear(const ImageLib::Image& theImage, const Area& theArea) {
+bool IsClear(const ImageLib::Image& theImage, const Area& theArea)
+{
     for (int y = theArea.mY; y < theArea.mY + theArea.mHeight; ++y)
         for (int x = theArea.mX; x < theArea.mX + theArea.mWidth; ++x)
             if (Alpha(theImage, x, y) != 0)
@@ -228,7 +242,8 @@ bool IsClear(const ImageLib::Image& theImage, const Area& theArea) {
     return true;
 }
 
-bool HasArtNear(const ImageLib::Image& theImage, int theX, int theY, int theRadius) {
+bool HasArtNear(const ImageLib::Image& theImage, int theX, int theY, int theRadius)
+{
     for (int y = std::max(0, theY - theRadius); y <= std::min(theImage.mHeight - 1, theY + theRadius); ++y)
         for (int x = std::max(0, theX - theRadius); x <= std::min(theImage.mWidth - 1, theX + theRadius); ++x)
             if (Alpha(theImage, x, y) >= 128)
@@ -237,7 +252,8 @@ bool HasArtNear(const ImageLib::Image& theImage, int theX, int theY, int theRadi
 }
 
 // Checks one rule; every failure is reported with the picture's name.
-void CheckRule(const Rule& theRule) {
+void CheckRule(const Rule& theRule)
+{
     SCOPED_TRACE(theRule.mName);
     ImagePtr anImage = Load(theRule.mName);
     ASSERT_TRUE(anImage) << theRule.mName << " is missing or cannot be read";
@@ -302,7 +318,8 @@ void CheckRule(const Rule& theRule) {
     }
 }
 
-int CountNonEmpty(const ImageLib::Image& theImage) {
+int CountNonEmpty(const ImageLib::Image& theImage)
+{
     int aCount = 0;
     for (int i = 0; i < theImage.mWidth * theImage.mHeight; ++i)
         aCount += (theImage.mBits[i] >> 24) != 0;
@@ -311,7 +328,8 @@ int CountNonEmpty(const ImageLib::Image& theImage) {
 
 } // namespace
 
-TEST(ArtContent, EveryImageOfTheTableLoadsThroughTheGamesLoader) {
+TEST(ArtContent, EveryImageOfTheTableLoadsThroughTheGamesLoader)
+{
     REQUIRE_DATA();
     ASSERT_EQ(TableNames().size(), 236u);
     // Game data are read on case-sensitive file systems: the names must match exactly.
@@ -327,7 +345,8 @@ TEST(ArtContent, EveryImageOfTheTableLoadsThroughTheGamesLoader) {
     }
 }
 
-TEST(ArtContent, EachImageFitsTheCodeThatDrawsIt) {
+TEST(ArtContent, EachImageFitsTheCodeThatDrawsIt)
+{
     REQUIRE_DATA();
     std::set<std::string> aKnown;
     for (const std::string& aName : TableNames())
@@ -341,15 +360,16 @@ TEST(ArtContent, EachImageFitsTheCodeThatDrawsIt) {
 }
 
 // Sizes that one picture takes from another.
-TEST(ArtContent, PicturesThatWorkTogetherAgree) {
+TEST(ArtContent, PicturesThatWorkTogetherAgree)
+{
     REQUIRE_DATA();
     auto Size = [](const std::string& theName) {
         ImagePtr anImage = Load(theName);
         return anImage ? std::pair<int, int>(anImage->mWidth, anImage->mHeight) : std::pair<int, int>(-1, -1);
     };
     // Faces are painted over their heads: four head-sized cells stacked.
-    const char* kHeads[] = {"cyclop", "flora", "cupid", "neptune", "venus", "bacchus",
-                            "vulcan", "diane", "proserpine", "jupiter"};
+    const char* kHeads[] = {"cyclop",  "flora",  "cupid", "neptune",    "venus",
+                            "bacchus", "vulcan", "diane", "proserpine", "jupiter"};
     for (const char* aGod : kHeads) {
         auto aHead = Size(std::string("images/") + aGod + "-head");
         auto aFaces = Size(std::string("images/") + aGod + "-exp");
@@ -386,7 +406,8 @@ TEST(ArtContent, PicturesThatWorkTogetherAgree) {
     EXPECT_EQ(Size("images/checkbox_checked"), Size("images/checkbox_unchecked"));
 }
 
-TEST(ArtContent, TheCompletionPictureIsARealJpeg) {
+TEST(ArtContent, TheCompletionPictureIsARealJpeg)
+{
     REQUIRE_DATA();
     // Its table name carries ".jpg", so only the JPEG reader is tried.
     std::vector<uint8_t> aData;
@@ -400,7 +421,8 @@ TEST(ArtContent, TheCompletionPictureIsARealJpeg) {
 
 // Nothing in images/ that the game does not name: a misspelt file would sit unused beside a
 // missing one. Two files of one base name would let the loader's extension order pick one.
-TEST(ArtContent, TheImagesFolderHoldsOnlyWhatTheTableNames) {
+TEST(ArtContent, TheImagesFolderHoldsOnlyWhatTheTableNames)
+{
     REQUIRE_DATA();
     std::set<std::string> aKnown;
     for (const std::string& aName : TableNames())
@@ -419,7 +441,8 @@ TEST(ArtContent, TheImagesFolderHoldsOnlyWhatTheTableNames) {
     }
 }
 
-TEST(ArtContent, TheWindowIconIsThere) {
+TEST(ArtContent, TheWindowIconIsThere)
+{
     REQUIRE_DATA();
     ImagePtr anIcon = Load("tesselon.png");
     ASSERT_TRUE(anIcon);
@@ -428,7 +451,8 @@ TEST(ArtContent, TheWindowIconIsThere) {
 }
 
 // Generated files say which program made them.
-TEST(ArtContent, EveryPictureNamesTheProgramThatMadeIt) {
+TEST(ArtContent, EveryPictureNamesTheProgramThatMadeIt)
+{
     REQUIRE_DATA();
     for (const std::string& aName : TableNames()) {
         std::string aPath = DataFolder() + "/images/" + aName;
@@ -443,11 +467,12 @@ TEST(ArtContent, EveryPictureNamesTheProgramThatMadeIt) {
 
 // The board's floor in a backdrop must lie under the cells the screen draws there: a line at the
 // left edge of every cell, the lighter floor in its middle.
-TEST(ArtContent, BoardFloorsLieUnderTheGridsTheScreensDraw) {
+TEST(ArtContent, BoardFloorsLieUnderTheGridsTheScreensDraw)
+{
     REQUIRE_DATA();
     struct Floor {
         const char* mName;
-        int mX, mY;  // the first cell's corner where the screen draws its grid
+        int mX, mY; // the first cell's corner where the screen draws its grid
     };
     for (const Floor& aFloor : {Floor{"images/playfield", 246, 78}, Floor{"images/hintscreen", 170, 75}}) {
         SCOPED_TRACE(aFloor.mName);

@@ -15,8 +15,8 @@ bool HasContent(const std::string& theMarker);
 } // namespace ContentCheck
 
 // Skips the test when the game data folder has not been made by this or another build.
-#define SKIP_WITHOUT_CONTENT(marker)                                                                   \
-    do {                                                                                               \
-        if (!ContentCheck::HasContent(marker))                                                         \
-            GTEST_SKIP() << "no generated content in " << ContentCheck::GameDataDir();                 \
+#define SKIP_WITHOUT_CONTENT(marker)                                                                                   \
+    do {                                                                                                               \
+        if (!ContentCheck::HasContent(marker))                                                                         \
+            GTEST_SKIP() << "no generated content in " << ContentCheck::GameDataDir();                                 \
     } while (0)

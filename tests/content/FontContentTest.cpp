@@ -72,7 +72,8 @@ TEST_P(FontContentTest, LoadsCleanlyAndDrawsEveryCharacter)
 
     const std::string aText = PrintableCharacters();
     for (unsigned char c : aText)
-        EXPECT_GT(aFont->CharWidth(static_cast<char>(c)), 0) << GetParam() << ": no advance for 0x" << std::hex << int(c);
+        EXPECT_GT(aFont->CharWidth(static_cast<char>(c)), 0)
+            << GetParam() << ": no advance for 0x" << std::hex << int(c);
 
     // Draw them all in white on transparent: the cell of every character but the spaces holds ink.
     MemoryImage aCanvas(&mApp);

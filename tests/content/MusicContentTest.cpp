@@ -59,7 +59,7 @@ void Levels(const Decoded& theMusic, double* thePeak, double* theRms)
 // The loops of the music table (the in-game entry is the cached WAV, checked below).
 const char* const kLoops[] = {gMusicTable[MUSIC_MAIN_MENU], gMusicTable[MUSIC_TEMPLE_SCREEN], gMusicTable[MUSIC_STORY]};
 
-class LoopContentTest : public ::testing::TestWithParam<const char*> {};
+class LoopContentTest : public ::testing::TestWithParam<const char*> { };
 
 std::vector<int> PlaylistTracks(int* theCount = nullptr)
 {
@@ -184,6 +184,7 @@ TEST(PlaylistContentTest, BuildsTheCachedWavTheGamePlays)
 TEST(PlaylistContentTest, SoundFontLicenceShipsBesideTheMusic)
 {
     SKIP_WITHOUT_CONTENT("music/licences/fluid-soundfont-gm.txt");
-    const std::string aLicence = TestSupport::ReadFileText(ContentCheck::GameDataFile("music/licences/fluid-soundfont-gm.txt"));
+    const std::string aLicence =
+        TestSupport::ReadFileText(ContentCheck::GameDataFile("music/licences/fluid-soundfont-gm.txt"));
     EXPECT_NE(aLicence.find("MIT"), std::string::npos);
 }

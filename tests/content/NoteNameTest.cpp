@@ -13,12 +13,14 @@ TEST(NoteNameTest, LetterAndAccidental)
         int mSemitone;
         size_t mEnd;
     };
+    // clang-format off
     const Case kCases[] = {
         {"C4", true, 0, 1},   {"A4", true, 9, 1},    {"B", true, 11, 1},    {"F#3e", true, 6, 2},
         {"Bb2", true, 10, 2}, {"Cb5", true, -1, 2},  {"B#", true, 12, 2},   {"G-1", true, 7, 1},
         {"", false, 0, 0},    {"H4", false, 0, 0},   {"c4", false, 0, 0},   {"440", false, 0, 0},
         {"n36", false, 0, 0}, {"#C", false, 0, 0},
     };
+    // clang-format on
     for (const Case& aCase : kCases) {
         SCOPED_TRACE(aCase.mText);
         int aSemitone = 99;
@@ -28,7 +30,7 @@ TEST(NoteNameTest, LetterAndAccidental)
             EXPECT_EQ(aSemitone, aCase.mSemitone);
             EXPECT_EQ(anEnd, aCase.mEnd);
         } else {
-            EXPECT_EQ(aSemitone, 99);   // untouched
+            EXPECT_EQ(aSemitone, 99); // untouched
             EXPECT_EQ(anEnd, 99u);
         }
     }

@@ -41,7 +41,7 @@ double Decibels(double theShare)
     return theShare > 0 ? 20 * std::log10(theShare) : -200;
 }
 
-class SoundContentTest : public ::testing::TestWithParam<const char*> {};
+class SoundContentTest : public ::testing::TestWithParam<const char*> { };
 
 } // namespace
 

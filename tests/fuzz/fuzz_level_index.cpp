@@ -9,8 +9,10 @@
 #include "puzzle/Exception.h"
 #include "puzzle/LevelData.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* theData, size_t theSize) {
-    if (theSize > 1 << 20) return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* theData, size_t theSize)
+{
+    if (theSize > 1 << 20)
+        return 0;
     std::string aInput(reinterpret_cast<const char*>(theData), theSize);
     size_t aSplit = aInput.find('\0');
     std::string aIndex = aInput.substr(0, aSplit);
@@ -32,8 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* theData, size_t theSize) {
             aData.SetCurrentLevel(aName.c_str());
             aData.GetCurrentPuzzleFile();
         }
-    } catch (const Utility::Exception&) {
-    }
+    } catch (const Utility::Exception&) { }
     Mozar::ResetDataFileHooks();
     return 0;
 }

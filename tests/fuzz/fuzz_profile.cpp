@@ -6,8 +6,10 @@
 #include "puzzle/Exception.h"
 #include "puzzle/User.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* theData, size_t theSize) {
-    if (theSize > 1 << 20) return 0;
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* theData, size_t theSize)
+{
+    if (theSize > 1 << 20)
+        return 0;
     Quib::Buffer aBuffer;
     aBuffer.SetData(theData, int(theSize));
     RecordContext aContext;
@@ -17,7 +19,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* theData, size_t theSize) {
         aUser.Save(aOut);
         aOut.ResetReadPosition();
         User aAgain(aOut, &aContext);
-    } catch (const Utility::Exception&) {
-    }
+    } catch (const Utility::Exception&) { }
     return 0;
 }

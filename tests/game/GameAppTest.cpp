@@ -4,12 +4,12 @@
 #include "framework/widgets/Dialog.h"
 #include "game/GameDialog.h"
 #include "game/GameScreen.h"
+#include "game/GameWidgets.h"
 #include "game/HelpScreen.h"
 #include "game/IslandMap.h"
 #include "game/MainMenu.h"
 #include "game/MoreGamesScreen.h"
 #include "game/StoryScreen.h"
-#include "game/GameWidgets.h"
 #include "game/TempleScreen.h"
 #include "game/TitleScreen.h"
 #include "game/UserDialogs.h"
@@ -30,8 +30,8 @@ TEST(GameApp, ThemeColoursExistForIndexesZeroOneAndThree)
         bool mExists;
         int mRed, mGreen, mBlue;
     };
-    const Case kCases[] = {{0, true, 26, 94, 73}, {1, true, 57, 121, 104}, {2, false, 0, 0, 0},
-                           {3, true, 73, 140, 122}, {4, false, 0, 0, 0}, {-1, false, 0, 0, 0}};
+    const Case kCases[] = {{0, true, 26, 94, 73},   {1, true, 57, 121, 104}, {2, false, 0, 0, 0},
+                           {3, true, 73, 140, 122}, {4, false, 0, 0, 0},     {-1, false, 0, 0, 0}};
     for (const Case& aCase : kCases) {
         Quib::Color* aColor = aGame.GetThemeColor(aCase.mIndex);
         ASSERT_EQ(aColor != nullptr, aCase.mExists) << "index " << aCase.mIndex;

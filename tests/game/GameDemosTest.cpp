@@ -100,8 +100,8 @@ void WriteFixtureLevels(const std::string& theFolder)
     Platform::MakeDirectories(theFolder + "/levels");
     for (int i = 0; i < 2; ++i)
         TestSupport::WriteFileText(theFolder + "/levels/" + kFiles[i], std::string("#uuid#") + kUuids[i] +
-                                                                          "\r\n#name#p\r\n#title#Puzzle\r\n#data#" +
-                                                                          aBoard + "\r\n");
+                                                                           "\r\n#name#p\r\n#title#Puzzle\r\n#data#" +
+                                                                           aBoard + "\r\n");
     TestSupport::WriteFileText(theFolder + "/levels/levels.txt",
                                "#level#Tutorial#puzzle#tut1.txt\r\n#level#Flora#puzzle#flora1.txt\r\n");
 }
@@ -210,8 +210,8 @@ TEST_P(GameDemos, ReplaysAsRecorded)
         }
         ASSERT_EQ(aReplayed.mFrames.size(), aFirstFrames.size());
         for (size_t i = 0; i < aFirstFrames.size(); ++i)
-            EXPECT_EQ(aReplayed.mFrames[i].mDigest, aFirstFrames[i].mDigest) << "frame after update "
-                                                                              << aFirstFrames[i].mUpdate;
+            EXPECT_EQ(aReplayed.mFrames[i].mDigest, aFirstFrames[i].mDigest)
+                << "frame after update " << aFirstFrames[i].mUpdate;
     }
 }
 

@@ -14,11 +14,11 @@
 #include "game/GameApp.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
-#include "platform/headless/HeadlessMessageBoxes.h"
-#include "platform/headless/HeadlessVideo.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "platform/WebAddress.h"
+#include "platform/headless/HeadlessMessageBoxes.h"
+#include "platform/headless/HeadlessVideo.h"
 #include "puzzle/DataFiles.h"
 #include "puzzle/UserManager.h"
 #include "tests/support/TestSupport.h"
@@ -73,7 +73,7 @@ public:
 
 class TestGame : public GameApp {
 public:
-    RecordingMusic* mMusic = nullptr;  // owned by the application as its music interface
+    RecordingMusic* mMusic = nullptr; // owned by the application as its music interface
 
     TestGame() { mStayHere = true; }
     Quib::MusicInterface* CreateMusicInterface(uint32_t) override
@@ -82,7 +82,7 @@ public:
         return mMusic;
     }
     Quib::SoundManager* CreateSoundManager() override { return nullptr; }
-    void LoadingThreadProc() override {}
+    void LoadingThreadProc() override { }
 };
 
 // A one-colour PNG picture.

@@ -30,8 +30,7 @@ public:
         for (int y = 0; y < 62; ++y)
             for (int x = 1; x < 62; x += 2)
                 aStripes[size_t(y) * 100 + x] = 0xFFFFFFFF;
-        mDevice.mReadBacks = {aBlock(0xFF7F007F), aBlock(0xFF808080), aBlock(0xFF808080), aBlock(0xFF7F007F),
-                              aStripes};
+        mDevice.mReadBacks = {aBlock(0xFF7F007F), aBlock(0xFF808080), aBlock(0xFF808080), aBlock(0xFF7F007F), aStripes};
     }
     Platform::Display& GetDisplay() override { return mDisplay3D; }
 };

@@ -133,7 +133,7 @@ TEST(Loading, FacesAreTheHeadWithOneCellOfItsStripOver)
     EXPECT_TRUE(Near(aBits[3 * 6 + 2], 0xFF03FF00u)) << std::hex << aBits[3 * 6 + 2] << ": the cell's row 3 over it";
     EXPECT_TRUE(Near(aBits[2 * 6 + 2], 0xFF00000Au)) << "row 2 of the fourth cell is empty";
     EXPECT_EQ(aGame->GetComposedImage(11, 0), nullptr);
-    aGame->mImages.assign(IMAGE_COUNT, nullptr);  // the pictures are the test's
+    aGame->mImages.assign(IMAGE_COUNT, nullptr); // the pictures are the test's
 }
 
 TEST(Loading, CursorPicturesSetOnTheLoadingThreadWaitForTheMainThread)

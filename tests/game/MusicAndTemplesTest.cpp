@@ -12,9 +12,9 @@ using GameTest::GameBed;
 namespace {
 
 struct MusicStep {
-    const char* mEvent;        // "pause", "resume", "lose", "gain"
-    const char* mCalls;        // the music calls of the step, joined by blanks
-    int mState;                // mMusicPauseState after it
+    const char* mEvent; // "pause", "resume", "lose", "gain"
+    const char* mCalls; // the music calls of the step, joined by blanks
+    int mState;         // mMusicPauseState after it
 };
 
 void RunMusic(const std::vector<int>& thePlaying, const std::vector<MusicStep>& theSteps)
@@ -48,28 +48,28 @@ void RunMusic(const std::vector<int>& thePlaying, const std::vector<MusicStep>& 
 TEST(Music, FocusLossPausesTheChannelsAtOnceAndGainResumes)
 {
     RunMusic({MUSIC_IN_GAME}, {
-        {"lose", "Pause(0) Pause(1) Pause(2) Pause(3)", 0},
-        {"gain", "Resume(0) Resume(1) Resume(2) Resume(3)", 0},
-    });
+                                  {"lose", "Pause(0) Pause(1) Pause(2) Pause(3)", 0},
+                                  {"gain", "Resume(0) Resume(1) Resume(2) Resume(3)", 0},
+                              });
 }
 
 TEST(Music, APauseWithTheFocusFadesOutAndTheReleaseFadesBackIn)
 {
     RunMusic({MUSIC_MAIN_MENU, MUSIC_STORY}, {
-        {"pause", "FadeOut(0,stop,0.016) FadeOut(3,stop,0.016)", 1},
-        {"resume", "FadeIn(0,-1,0.002) FadeIn(3,-1,0.002)", 0},
-    });
+                                                 {"pause", "FadeOut(0,stop,0.016) FadeOut(3,stop,0.016)", 1},
+                                                 {"resume", "FadeIn(0,-1,0.002) FadeIn(3,-1,0.002)", 0},
+                                             });
 }
 
 TEST(Music, FocusLostDuringTheFadePausesAndComesBackThroughTheFade)
 {
     RunMusic({MUSIC_TEMPLE_SCREEN}, {
-        {"pause", "FadeOut(1,stop,0.016)", 1},
-        {"lose", "Pause(0) Pause(1) Pause(2) Pause(3)", 2},
-        // Still paused by the first pause: the channels stay paused.
-        {"gain", "Pause(0) Pause(1) Pause(2) Pause(3)", 2},
-        {"resume", "Resume(0) Resume(1) Resume(2) Resume(3) FadeIn(1,-1,0.002)", 0},
-    });
+                                        {"pause", "FadeOut(1,stop,0.016)", 1},
+                                        {"lose", "Pause(0) Pause(1) Pause(2) Pause(3)", 2},
+                                        // Still paused by the first pause: the channels stay paused.
+                                        {"gain", "Pause(0) Pause(1) Pause(2) Pause(3)", 2},
+                                        {"resume", "Resume(0) Resume(1) Resume(2) Resume(3) FadeIn(1,-1,0.002)", 0},
+                                    });
 }
 
 TEST(Music, OptionsFromAPuzzleKeepItsSongAndStartItWhenSilent)
@@ -109,7 +109,7 @@ TEST(Music, HintSwitchesReachThePlayer)
 {
     GameBed aBed;
     auto aGame = aBed.Start();
-    aGame->SetHintsDisabled(false);  // no player yet: only the registry
+    aGame->SetHintsDisabled(false); // no player yet: only the registry
     User* aUser = GameBed::AddPlayer(*aGame, "Anna");
     aUser->SetShowHelp(false);
     aUser->mHintsSeen[5] = true;
@@ -141,7 +141,7 @@ TEST(Temples, ThresholdsAndTheTutorialsPart)
         bool mJustOpened;
     };
     const Case kCases[] = {
-        {2, 1, false, true}, {10, 2, true, false}, {11, 2, false, true}, {21, 3, true, false},
+        {2, 1, false, true},  {10, 2, true, false},  {11, 2, false, true},  {21, 3, true, false},
         {22, 3, false, true}, {23, 3, false, false}, {161, 9, true, false}, {162, 9, false, true},
     };
     for (const Case& aCase : kCases) {

@@ -18,30 +18,78 @@ TEST(ResourceTables, ImageNamesSitAtTheirIndexes)
 {
     // First and last of every run of one group, and the entries other screens compute with.
     const NamedIndex kCases[] = {
-        {0, "cursor_pointer"},   {3, "cursor_text"},         {4, "dialog"},
-        {11, "graytile_20x20"},  {12, "tiledarkblue01"},     {27, "tilegreen01"},
-        {42, "stickyedge_6x6"},  {43, "reserved"},           {44, "gameselect"},
-        {45, "playfield"},       {57, "trailparticle"},      {58, "islandmap"},
-        {66, "templetutorial"},  {75, "templejupiter"},      {81, "diffstaropen"},
-        {82, "cyclop-head"},     {91, "jupiter-head"},       {92, "storytavian"},
-        {93, "cyclop-exp"},      {102, "jupiter-exp"},       {103, "storytavianexp"},
-        {104, "speechbubble"},   {114, "proserpine-body"},   {115, "storytavianshoulders"},
-        {116, "happyendingbackdrop"}, {117, "gamedone.jpg"}, {118, "sliderbdrop"},
-        {121, "sliderdown"},     {122, "MoreGamesScreen"},   {123, "DialogButtonComponents"},
-        {124, "helpfront"},      {125, "helpback"},          {126, "venus-shell"},
-        {149, "tree"},           {150, "puzzlecompleted"},   {153, "medal_bronze"},
-        {155, "medal"},          {156, "templeinfoback"},    {157, "puzzlepattern"},
-        {160, "gameselectorbutton_play"}, {163, "gameselectorbutton_quit"}, {164, "lockpuzzle"},
-        {165, "bag"},            {166, "dustpuff"},          {167, "lockpuzzleoverlay"},
-        {169, "pausecanvas"},    {170, "puzzletwinkle"},     {171, "aim_base"},
-        {182, "tile_redglow"},   {183, "hintscreen"},        {184, "playertrailparticle"},
-        {185, "chainlink"},      {186, "backtomainmenu"},    {187, "backtoisland"},
-        {189, "backtocave"},     {190, "listbox"},           {193, "decoright"},
-        {194, "hintbubble_nw"},  {203, "PersonalBest"},      {204, "WorldRecord"},
-        {205, "scroll"},         {206, "bird"},              {207, "animmedusa"},
-        {216, "mermaidpanelglow"}, {217, "curtain"},         {218, "dialog_hintbubble"},
-        {219, "dialogbutton_hintbubble"}, {220, "hair"},     {225, "frown"},
-        {226, "tiletrail_left"}, {229, "tiletrail_down"},    {230, "storybackdrop"},
+        {0, "cursor_pointer"},
+        {3, "cursor_text"},
+        {4, "dialog"},
+        {11, "graytile_20x20"},
+        {12, "tiledarkblue01"},
+        {27, "tilegreen01"},
+        {42, "stickyedge_6x6"},
+        {43, "reserved"},
+        {44, "gameselect"},
+        {45, "playfield"},
+        {57, "trailparticle"},
+        {58, "islandmap"},
+        {66, "templetutorial"},
+        {75, "templejupiter"},
+        {81, "diffstaropen"},
+        {82, "cyclop-head"},
+        {91, "jupiter-head"},
+        {92, "storytavian"},
+        {93, "cyclop-exp"},
+        {102, "jupiter-exp"},
+        {103, "storytavianexp"},
+        {104, "speechbubble"},
+        {114, "proserpine-body"},
+        {115, "storytavianshoulders"},
+        {116, "happyendingbackdrop"},
+        {117, "gamedone.jpg"},
+        {118, "sliderbdrop"},
+        {121, "sliderdown"},
+        {122, "MoreGamesScreen"},
+        {123, "DialogButtonComponents"},
+        {124, "helpfront"},
+        {125, "helpback"},
+        {126, "venus-shell"},
+        {149, "tree"},
+        {150, "puzzlecompleted"},
+        {153, "medal_bronze"},
+        {155, "medal"},
+        {156, "templeinfoback"},
+        {157, "puzzlepattern"},
+        {160, "gameselectorbutton_play"},
+        {163, "gameselectorbutton_quit"},
+        {164, "lockpuzzle"},
+        {165, "bag"},
+        {166, "dustpuff"},
+        {167, "lockpuzzleoverlay"},
+        {169, "pausecanvas"},
+        {170, "puzzletwinkle"},
+        {171, "aim_base"},
+        {182, "tile_redglow"},
+        {183, "hintscreen"},
+        {184, "playertrailparticle"},
+        {185, "chainlink"},
+        {186, "backtomainmenu"},
+        {187, "backtoisland"},
+        {189, "backtocave"},
+        {190, "listbox"},
+        {193, "decoright"},
+        {194, "hintbubble_nw"},
+        {203, "PersonalBest"},
+        {204, "WorldRecord"},
+        {205, "scroll"},
+        {206, "bird"},
+        {207, "animmedusa"},
+        {216, "mermaidpanelglow"},
+        {217, "curtain"},
+        {218, "dialog_hintbubble"},
+        {219, "dialogbutton_hintbubble"},
+        {220, "hair"},
+        {225, "frown"},
+        {226, "tiletrail_left"},
+        {229, "tiletrail_down"},
+        {230, "storybackdrop"},
         {235, "bubbleright"},
     };
     for (const NamedIndex& aCase : kCases)
@@ -56,6 +104,7 @@ TEST(ResourceTables, EveryImageIsInItsScreensGroup)
         int mGroup;
     };
     // Consecutive runs covering 0..235 exactly.
+    // clang-format off
     const Run kRuns[] = {
         {0, 43, 0},    {44, 44, 1},   {45, 57, 4},   {58, 81, 2},   {82, 91, 3},   {92, 92, 10},
         {93, 102, 3},  {103, 103, 10}, {104, 114, 3}, {115, 115, 10}, {116, 117, 9}, {118, 121, 3},
@@ -66,6 +115,7 @@ TEST(ResourceTables, EveryImageIsInItsScreensGroup)
         {205, 205, 9}, {206, 206, 2}, {207, 216, 8}, {217, 217, 6}, {218, 219, 4}, {220, 225, 1},
         {226, 229, 4}, {230, 235, 10},
     };
+    // clang-format on
     int aNext = 0;
     for (const Run& aRun : kRuns) {
         ASSERT_EQ(aRun.mFirst, aNext) << "the runs must cover the table without gaps";
@@ -112,15 +162,20 @@ TEST(ResourceTables, ImageNamesAreUniqueAndCarryNoFolder)
 TEST(ResourceTables, SoundsFontsAndMusicAreNamedAsTheDataIs)
 {
     const NamedIndex kSounds[] = {
-        {0, "UI Little Beep 05b"}, {4, "Illegal Nothing 01"}, {8, "Tesselon Hint Screen v01"},
-        {13, "Island - Ocean Surf 04b"}, {15, "Island - Lightning 03d"}, {19, "UI Menu Click 01c"},
-        {23, "Tesselon Start of Puzzle v02"}, {27, "Tesselon Game Completed Sting v01"},
+        {0, "UI Little Beep 05b"},
+        {4, "Illegal Nothing 01"},
+        {8, "Tesselon Hint Screen v01"},
+        {13, "Island - Ocean Surf 04b"},
+        {15, "Island - Lightning 03d"},
+        {19, "UI Menu Click 01c"},
+        {23, "Tesselon Start of Puzzle v02"},
+        {27, "Tesselon Game Completed Sting v01"},
     };
     for (const NamedIndex& aCase : kSounds)
         EXPECT_STREQ(gSoundTable[aCase.mIndex], aCase.mName);
     const NamedIndex kFonts[] = {
-        {0, "data\\Arial8Bold.txt"}, {6, "data\\Garamond14.txt"}, {9, "data\\Praitor24.txt"},
-        {13, "data\\Poseidon.txt"}, {14, "data\\Garamond24Gold.txt"}, {15, "data\\Garamond12Bold.txt"},
+        {0, "data\\Arial8Bold.txt"}, {6, "data\\Garamond14.txt"},      {9, "data\\Praitor24.txt"},
+        {13, "data\\Poseidon.txt"},  {14, "data\\Garamond24Gold.txt"}, {15, "data\\Garamond12Bold.txt"},
     };
     for (const NamedIndex& aCase : kFonts)
         EXPECT_STREQ(gFontTable[aCase.mIndex], aCase.mName);

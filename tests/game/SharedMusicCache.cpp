@@ -31,7 +31,7 @@ fs::file_time_type NewestInput(const std::string& theGameData)
     std::error_code anError;
     fs::file_time_type aNewest = fs::last_write_time("/proc/self/exe", anError);
     if (anError)
-        aNewest = fs::file_time_type::max();   // unknown: always made afresh
+        aNewest = fs::file_time_type::max(); // unknown: always made afresh
     for (const fs::directory_entry& anEntry : fs::directory_iterator(fs::path(theGameData) / "music", anError)) {
         const std::string aName = anEntry.path().filename().string();
         const bool isInput = aName.size() > 4 && (aName.compare(aName.size() - 4, 4, ".ogg") == 0 ||
@@ -49,8 +49,7 @@ class FileLock {
 public:
     explicit FileLock(const std::string& thePath) : mFd(open(thePath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644))
     {
-        while (mFd >= 0 && flock(mFd, LOCK_EX) != 0 && errno == EINTR) {
-        }
+        while (mFd >= 0 && flock(mFd, LOCK_EX) != 0 && errno == EINTR) { }
     }
     ~FileLock()
     {

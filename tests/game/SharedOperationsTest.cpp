@@ -59,13 +59,13 @@ TEST(SharedOperations, WrappedLineCounts)
     const Case kCases[] = {
         {"", 100, true, 0},
         {"fits here", 100, true, 1},
-        {"a\nb", 100, true, 2},                   // a line feed always breaks
-        {"aaaa bbbb cccc", 100, true, 2},          // breaks at the last blank
-        {"^FF0000^redword", 70, true, 1},          // an escape takes no width
-        {"^FF0000^redword", 70, false, 3},         // without escapes it is 15 characters
-        {"^^^^", 20, true, 1},                     // "^^" is one caret: two carets fit
-        {"abcdefghijkl", 50, true, 3},             // a word longer than the line is cut
-        {"abc", 5, true, 3},                       // one character per line at least
+        {"a\nb", 100, true, 2},            // a line feed always breaks
+        {"aaaa bbbb cccc", 100, true, 2},  // breaks at the last blank
+        {"^FF0000^redword", 70, true, 1},  // an escape takes no width
+        {"^FF0000^redword", 70, false, 3}, // without escapes it is 15 characters
+        {"^^^^", 20, true, 1},             // "^^" is one caret: two carets fit
+        {"abcdefghijkl", 50, true, 3},     // a word longer than the line is cut
+        {"abc", 5, true, 3},               // one character per line at least
     };
     for (const Case& aCase : kCases)
         EXPECT_EQ(Lines(aCase.mText, aCase.mWidth, aCase.mEscapes), aCase.mLines)

@@ -103,7 +103,7 @@ TEST(UserDialogs, ATakenNameKeepsTheDialogOpenAndExpertModeSticks)
     EXPECT_EQ(Header(*aGame, DIALOG_NEW_USER_MESSAGE), "Name conflict");
     ASSERT_EQ(NameDialog(*aGame, DIALOG_NEW_USER), aDialog);
     aDialog->SetName("Bea");
-    aDialog->OnEditEnter(0, "Bea");  // Enter is OK
+    aDialog->OnEditEnter(0, "Bea"); // Enter is OK
     EXPECT_EQ(NameDialog(*aGame, DIALOG_NEW_USER), nullptr);
     User* aBea = aGame->mUserManager->FindUser("Bea");
     ASSERT_NE(aBea, nullptr);
@@ -156,7 +156,7 @@ TEST(UserDialogs, RenameToTheSameNameAndToATakenOne)
     auto aGame = aBed.Start();
     UserSelectDialog* aSelect = SelectAmongAnnaAndBea(*aGame);
     ASSERT_EQ(aSelect->GetSelectedName(), "Bea");
-    aSelect->OnButtonRelease(1);  // RENAME
+    aSelect->OnButtonRelease(1); // RENAME
     UserNameDialog* aRename = NameDialog(*aGame, DIALOG_RENAME_USER);
     ASSERT_NE(aRename, nullptr);
     EXPECT_EQ(aRename->GetName(), "Bea");
@@ -179,7 +179,7 @@ TEST(UserDialogs, DeletingPlayersDownToNoneAsksForANewOne)
     GameBed aBed;
     auto aGame = aBed.Start();
     UserSelectDialog* aSelect = SelectAmongAnnaAndBea(*aGame);
-    aSelect->OnButtonRelease(2);  // DELETE Bea
+    aSelect->OnButtonRelease(2); // DELETE Bea
     EXPECT_EQ(Header(*aGame, DIALOG_DELETE_USER), "Are you sure?");
     EXPECT_EQ(aGame->GetDialog(DIALOG_DELETE_USER)->mDialogLines,
               "This will permanently remove <Bea> from the player roster!");

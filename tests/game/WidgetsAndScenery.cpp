@@ -253,7 +253,7 @@ TEST(Animation, TheGamesLibraryHasTheTileMasterAndTheGull)
     ASSERT_NE(aGull, nullptr);
     EXPECT_EQ(aGull->GetAction(0)->GetSequence(0)->GetCount(), 4);
     EXPECT_EQ(anAnimations.mLibrary->FindSet("Nobody"), nullptr);
-    aGame->mImages.assign(IMAGE_COUNT, nullptr);  // the pictures are the test's
+    aGame->mImages.assign(IMAGE_COUNT, nullptr); // the pictures are the test's
 }
 
 TEST(Sprites, LoopingCrossfadesAndSkipsCells)

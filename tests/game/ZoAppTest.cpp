@@ -8,9 +8,9 @@
 #include "platform/DebugOutput.h"
 #include "puzzle/LevelData.h"
 
+#include "tests/game/GameTestSupport.h"
 #include <sys/stat.h>
 #include <unistd.h>
-#include "tests/game/GameTestSupport.h"
 
 using GameTest::GameBed;
 
@@ -19,9 +19,9 @@ namespace {
 // Opens the studio layer's dialogs (and a puzzle for dialog 11), presses theId.
 struct ButtonCase {
     int mId;
-    std::vector<int> mGone;    // dialogs removed
-    std::vector<int> mKept;    // dialogs still open
-    bool mQuit;                // a quit was asked for (or the program shut down)
+    std::vector<int> mGone; // dialogs removed
+    std::vector<int> mKept; // dialogs still open
+    bool mQuit;             // a quit was asked for (or the program shut down)
     bool mLeftGame;
 };
 
@@ -184,6 +184,7 @@ TEST(ZoApp, UpdateAddressEscapesItsValues)
     aGame->SetString("UpdateServer", "https://updates.example.invalid");
     aGame->mProductVersion = "1.0 beta";
     aGame->mReferId = "a&b=c\r\nX";
-    EXPECT_EQ(aGame->UpdateCheckUrl(),
-              "https://updates.example.invalid/win32updatecheck2.php?prod=Tesselon&ver=1.0%20beta&referid=a%26b%3Dc%0D%0AX");
+    EXPECT_EQ(
+        aGame->UpdateCheckUrl(),
+        "https://updates.example.invalid/win32updatecheck2.php?prod=Tesselon&ver=1.0%20beta&referid=a%26b%3Dc%0D%0AX");
 }

@@ -34,7 +34,7 @@
 #include "platform/sdl/SdlBackEnds.h"
 #include "tests/support/Golden.h"
 #include "tests/support/TestImages.h"
-#include "tests/support/XScreenshot.h"   // last: X's macros
+#include "tests/support/XScreenshot.h" // last: X's macros
 
 using namespace Quib;
 
@@ -56,8 +56,8 @@ std::vector<uint32_t> TilePixels(int32_t theWidth, int32_t theHeight)
     for (int32_t y = 0; y < theHeight; ++y)
         for (int32_t x = 0; x < theWidth; ++x) {
             const bool aCheck = ((x / 8) + (y / 8)) % 2 == 0;
-            aPixels[size_t(y) * theWidth + x] =
-                Argb(255, (x * 255) / std::max(theWidth - 1, 1), aCheck ? 200 : 40, (y * 255) / std::max(theHeight - 1, 1));
+            aPixels[size_t(y) * theWidth + x] = Argb(255, (x * 255) / std::max(theWidth - 1, 1), aCheck ? 200 : 40,
+                                                     (y * 255) / std::max(theHeight - 1, 1));
         }
     return aPixels;
 }
@@ -131,8 +131,8 @@ void Background(Graphics& g)
 using SceneFunction = std::function<void(Graphics&, DDImage& theScreen, Pictures&)>;
 
 struct Tolerance {
-    double mDiffering;   // share of pixels allowed to differ by more than 8
-    double mFarOff;      // share allowed to differ by more than 96
+    double mDiffering; // share of pixels allowed to differ by more than 8
+    double mFarOff;    // share allowed to differ by more than 96
 };
 
 struct Scene {
@@ -150,7 +150,7 @@ void SceneNormal(Graphics& g, DDImage&, Pictures& p)
     g.DrawImage(p.mHoles.get(), 200, 20);
     g.DrawImage(p.mBig.get(), 20, 150);
     g.DrawImage(p.mBig.get(), 340, 300, Rect(100, 10, 150, 90));
-    g.DrawImage(p.mSprite.get(), 610, 450);   // half off the frame
+    g.DrawImage(p.mSprite.get(), 610, 450); // half off the frame
     g.DrawImage(p.mTile.get(), -20, 440);
     g.SetColor(Color(255, 255, 255, 128));
     g.FillRect(400, 40, 100, 60);
@@ -430,7 +430,9 @@ TEST_P(GpuScenes, ThreeDMatchesSoftware)
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, GpuScenes, ::testing::ValuesIn(kScenes),
-                         [](const ::testing::TestParamInfo<Scene>& theInfo) { return std::string(theInfo.param.mName); });
+                         [](const ::testing::TestParamInfo<Scene>& theInfo) {
+                             return std::string(theInfo.param.mName);
+                         });
 
 // A frame drawn in 3D is what the window shows: read back, presented, and put on the screen by
 // the window system's pump like any frame.

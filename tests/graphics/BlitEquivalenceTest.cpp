@@ -179,9 +179,10 @@ protected:
 // Blits theSource (w x h) onto a copy of theDest at (dx, dy) from (sx, sy) over (bw x bh) and
 // compares every destination pixel with theExpected applied where the blit lands.
 void CheckBlt(QuibApp& theApp, const std::vector<uint32_t>& theDest, int32_t theDestWidth,
-              const std::vector<uint32_t>& theSource, int32_t theSourceWidth, int32_t dx, int32_t dy, const Rect& theSrcRect,
-              const Color& theTint, int32_t theMode, bool theOpaqueFlags, bool theTranslucentFlag, bool thePalette,
-              const std::function<uint32_t(uint32_t, uint32_t)>& theExpected, bool theThroughGraphics = false)
+              const std::vector<uint32_t>& theSource, int32_t theSourceWidth, int32_t dx, int32_t dy,
+              const Rect& theSrcRect, const Color& theTint, int32_t theMode, bool theOpaqueFlags,
+              bool theTranslucentFlag, bool thePalette, const std::function<uint32_t(uint32_t, uint32_t)>& theExpected,
+              bool theThroughGraphics = false)
 {
     MemoryImage aDest(&theApp), aSource(&theApp);
     const int32_t aDestHeight = int32_t(theDest.size()) / theDestWidth;
@@ -212,8 +213,8 @@ void CheckBlt(QuibApp& theApp, const std::vector<uint32_t>& theDest, int32_t the
             if (x >= dx && y >= dy && x < dx + theSrcRect.mWidth && y < dy + theSrcRect.mHeight)
                 anExpected = theExpected(theDest[i], theSource[size_t(sy) * size_t(theSourceWidth) + size_t(sx)]);
             if (aBits[i] != anExpected && ++aMismatches <= 5) {
-                ADD_FAILURE() << std::hex << "pixel (" << std::dec << x << ", " << y << std::hex << ") dest " << theDest[i]
-                              << " got " << aBits[i] << " expected " << anExpected;
+                ADD_FAILURE() << std::hex << "pixel (" << std::dec << x << ", " << y << std::hex << ") dest "
+                              << theDest[i] << " got " << aBits[i] << " expected " << anExpected;
             }
         }
     }
@@ -267,8 +268,8 @@ TEST_F(BlitEquivalence, TintedPathMatchesFormulaForEveryAlphaAndTintAlpha)
                 return;
         }
         // Extreme tints: full channels, empty channels.
-        for (const TintValues& t : {TintValues{255, 255, 255, 254}, TintValues{0, 0, 0, 255}, TintValues{255, 0, 255, 255},
-                                    TintValues{0, 255, 0, 1}}) {
+        for (const TintValues& t : {TintValues{255, 255, 255, 254}, TintValues{0, 0, 0, 255},
+                                    TintValues{255, 0, 255, 255}, TintValues{0, 255, 0, 1}}) {
             const std::vector<uint32_t> aSource = MakeSource(w, 256), aDest = MakeDest(w, 256);
             CheckBlt(mApp, aDest, w, aSource, w, 0, 0, Rect(0, 0, w, 256),
                      Color(int32_t(t.r), int32_t(t.g), int32_t(t.b), int32_t(t.a)), DRAW_NORMAL, false, true, false,
@@ -285,8 +286,9 @@ TEST_F(BlitEquivalence, AdditiveMatchesFormulaForEveryCaseAlphaAndTintAlpha)
             {
                 const std::vector<uint32_t> aSource = MakeSource(w, 256), aDest = MakeDest(w, 256);
                 CheckBlt(mApp, aDest, w, aSource, w, 0, 0, Rect(0, 0, w, 256), Color::White, DRAW_ADDITIVE, false,
-                         aTranslucent, false,
-                         [&](uint32_t D, uint32_t S) { return RefAdditive(D, S, {255, 255, 255, 255}, true, aTranslucent); });
+                         aTranslucent, false, [&](uint32_t D, uint32_t S) {
+                             return RefAdditive(D, S, {255, 255, 255, 255}, true, aTranslucent);
+                         });
             }
             for (uint32_t tA = 0; tA < 256; ++tA) {
                 const TintValues t{Next() & 255, Next() & 255, Next() & 255, tA};
@@ -340,17 +342,19 @@ TEST_F(BlitEquivalence, FillsMatchFormulaForEveryAlpha)
                 const Rect aRect(int32_t(a % 5), 1, w - 1 - int32_t(a % 7), h - 2);
                 MemoryImage anImage(&mApp);
                 anImage.SetBits(aDest.data(), w, h);
-                anImage.FillRect(aRect, Color(int32_t((aColor >> 16) & 255), int32_t((aColor >> 8) & 255),
-                                              int32_t(aColor & 255), int32_t(a)),
+                anImage.FillRect(aRect,
+                                 Color(int32_t((aColor >> 16) & 255), int32_t((aColor >> 8) & 255),
+                                       int32_t(aColor & 255), int32_t(a)),
                                  aMode);
                 const uint32_t* aBits = anImage.GetBits();
                 for (int32_t y = 0; y < h; ++y) {
                     for (int32_t x = 0; x < w; ++x) {
                         const size_t i = size_t(y) * size_t(w) + size_t(x);
-                        const bool anInside =
-                            x >= aRect.mX && y >= aRect.mY && x < aRect.mX + aRect.mWidth && y < aRect.mY + aRect.mHeight;
+                        const bool anInside = x >= aRect.mX && y >= aRect.mY && x < aRect.mX + aRect.mWidth &&
+                                              y < aRect.mY + aRect.mHeight;
                         const uint32_t anExpected = anInside ? RefFill(aDest[i], aColor, aMode) : aDest[i];
-                        ASSERT_EQ(aBits[i], anExpected) << "mode " << aMode << " alpha " << a << " at " << x << "," << y;
+                        ASSERT_EQ(aBits[i], anExpected)
+                            << "mode " << aMode << " alpha " << a << " at " << x << "," << y;
                     }
                 }
             }
@@ -371,19 +375,25 @@ TEST_F(BlitEquivalence, ClippedBlitsAtOddColumnsMatchFormulas)
         const std::vector<uint32_t> aSource = MakeSource(w, h), aRuns = MakeRunSource(w, h);
         for (const auto& aPlace : kPlaces) {
             SCOPED_TRACE(::testing::Message() << "blit at " << aPlace[0] << ", " << aPlace[1]);
-            const Rect aPart(3, 1, w - 5, h - 2);   // from an odd column of the source
+            const Rect aPart(3, 1, w - 5, h - 2); // from an odd column of the source
             const std::vector<uint32_t> aDest = MakeDest(47, 21);
-            CheckBlt(mApp, aDest, 47, aRuns, w, aPlace[0], aPlace[1], aPart, Color::White, DRAW_NORMAL, true, true, false,
-                     RefOpaqueDest, true);
+            CheckBlt(mApp, aDest, 47, aRuns, w, aPlace[0], aPlace[1], aPart, Color::White, DRAW_NORMAL, true, true,
+                     false, RefOpaqueDest, true);
             CheckBlt(mApp, aDest, 47, aSource, w, aPlace[0], aPlace[1], aPart, Color::White, DRAW_NORMAL, false, true,
                      false, RefUntinted, true);
-            CheckBlt(mApp, aDest, 47, aSource, w, aPlace[0], aPlace[1], aPart, aTint, DRAW_NORMAL, false, true, false,
-                     [&](uint32_t D, uint32_t S) { return RefTinted(D, S, t); }, true);
-            CheckBlt(mApp, aDest, 47, aSource, w, aPlace[0], aPlace[1], aPart, Color::White, DRAW_ADDITIVE, false, true,
-                     false, [&](uint32_t D, uint32_t S) { return RefAdditive(D, S, {255, 255, 255, 255}, true, true); },
-                     true);
-            CheckBlt(mApp, aDest, 47, aSource, w, aPlace[0], aPlace[1], aPart, aTint, DRAW_ADDITIVE, false, true, false,
-                     [&](uint32_t D, uint32_t S) { return RefAdditive(D, S, t, false, true); }, true);
+            CheckBlt(
+                mApp, aDest, 47, aSource, w, aPlace[0], aPlace[1], aPart, aTint, DRAW_NORMAL, false, true, false,
+                [&](uint32_t D, uint32_t S) { return RefTinted(D, S, t); }, true);
+            CheckBlt(
+                mApp, aDest, 47, aSource, w, aPlace[0], aPlace[1], aPart, Color::White, DRAW_ADDITIVE, false, true,
+                false,
+                [&](uint32_t D, uint32_t S) {
+                    return RefAdditive(D, S, {255, 255, 255, 255}, true, true);
+                },
+                true);
+            CheckBlt(
+                mApp, aDest, 47, aSource, w, aPlace[0], aPlace[1], aPart, aTint, DRAW_ADDITIVE, false, true, false,
+                [&](uint32_t D, uint32_t S) { return RefAdditive(D, S, t, false, true); }, true);
             if (HasFailure())
                 return;
         }

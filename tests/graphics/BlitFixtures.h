@@ -48,7 +48,8 @@ inline std::unique_ptr<Quib::MemoryImage> MakeBackground(int32_t theWidth, int32
             const int32_t aTile = (x / 8 + y / 8) % 3;
             const uint32_t a = aTile == 0 ? 255 : aTile == 1 ? 128 : 0;
             const uint32_t c = uint32_t(x * 4) & 0xFF;
-            aPixels[size_t(y) * size_t(theWidth) + size_t(x)] = a == 0 ? 0 : (a << 24) | (c << 16) | (0x50 << 8) | (255 - c);
+            aPixels[size_t(y) * size_t(theWidth) + size_t(x)] =
+                a == 0 ? 0 : (a << 24) | (c << 16) | (0x50 << 8) | (255 - c);
         }
     }
     return FromPixels(aPixels, theWidth, theHeight);

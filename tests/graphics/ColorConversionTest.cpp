@@ -12,6 +12,7 @@ struct RgbToHsvCase {
 
 TEST(ColorConversionTest, RgbToHsvTable)
 {
+    // clang-format off
     const RgbToHsvCase kCases[] = {
         //   r    g    b      h     s     v
         {0, 0, 0, -1, 0, 0},
@@ -22,6 +23,7 @@ TEST(ColorConversionTest, RgbToHsvTable)
         {0, 255, 0, 120, 1, 1},
         {255, 255, 0, 60, 1, 1},
     };
+    // clang-format on
     for (const RgbToHsvCase& c : kCases) {
         double h, s, v;
         ZoRgbToHsv(c.r, c.g, c.b, &h, &s, &v);

@@ -3,8 +3,8 @@
 // the cursor, and a cursor thread moving it while frames are drawn.
 #include <atomic>
 #include <cstdlib>
-#include <string>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -121,6 +121,7 @@ TEST_F(CursorFixture, MovesShowTheCursorOnlyAtItsPlaceWithinTheirBudget)
     EXPECT_TRUE(mDD->mCursorDrawn);
     EXPECT_EQ(Difference(Shown(), Expected(320, 240)), "");
 
+    // clang-format off
     const struct {
         int32_t x, y;
         uint64_t mBlits, mDraws;
@@ -132,6 +133,7 @@ TEST_F(CursorFixture, MovesShowTheCursorOnlyAtItsPlaceWithinTheirBudget)
         {3, 3, 5, 2},
         {637, 478, 4, 1},
     };
+    // clang-format on
     for (const auto& m : kMoves) {
         const uint64_t aBlits = mDD->mCursorBltCount, aDraws = mDD->mCursorDrawCount;
         mDD->SetCursorPos(m.x, m.y);

@@ -102,16 +102,22 @@ TEST(ClippedFan, Table)
         const char* mName;
         std::vector<XY> mPolygon;
         Rect mClip;
-        std::vector<XY> mDrawn;   // empty: nothing drawn
+        std::vector<XY> mDrawn; // empty: nothing drawn
     };
     const Case kCases[] = {
-        {"inside", {{10, 10}, {10, 20}, {30, 20}, {30, 10}}, Rect(0, 0, 100, 100),
+        {"inside",
+         {{10, 10}, {10, 20}, {30, 20}, {30, 10}},
+         Rect(0, 0, 100, 100),
          {{10, 10}, {10, 20}, {30, 20}, {30, 10}}},
         {"outside", {{110, 10}, {110, 20}, {130, 20}, {130, 10}}, Rect(0, 0, 100, 100), {}},
         {"corner cut", {{10, 10}, {60, 10}, {10, 60}}, Rect(0, 0, 40, 100), {{10, 10}, {40, 10}, {40, 30}, {10, 60}}},
-        {"right side on the edge", {{10, 10}, {10, 20}, {40, 20}, {40, 10}}, Rect(0, 0, 40, 100),
+        {"right side on the edge",
+         {{10, 10}, {10, 20}, {40, 20}, {40, 10}},
+         Rect(0, 0, 40, 100),
          {{10, 10}, {10, 20}, {40, 20}, {40, 10}}},
-        {"across every side", {{-10, -10}, {-10, 50}, {50, 50}, {50, -10}}, Rect(0, 0, 40, 30),
+        {"across every side",
+         {{-10, -10}, {-10, 50}, {50, 50}, {50, -10}},
+         Rect(0, 0, 40, 30),
          {{0, 0}, {0, 30}, {40, 30}, {40, 0}}},
     };
     for (const Case& c : kCases) {
@@ -243,8 +249,10 @@ TEST(Renderer, AnImageIsDrawnPieceByPieceWithTexelsOnPixelCentres)
     const auto& a = aBed.mDevice.mPrimitives[0];
     const auto& b = aBed.mDevice.mPrimitives[1];
     EXPECT_NE(a.mTexture, b.mTexture);
-    EXPECT_EQ(Positions(a.mVertices), (std::vector<XY>{{4.5f, 6.5f}, {4.5f, 486.5f}, {516.5f, 6.5f}, {516.5f, 486.5f}}));
-    EXPECT_EQ(Positions(b.mVertices), (std::vector<XY>{{516.5f, 6.5f}, {516.5f, 486.5f}, {644.5f, 6.5f}, {644.5f, 486.5f}}));
+    EXPECT_EQ(Positions(a.mVertices),
+              (std::vector<XY>{{4.5f, 6.5f}, {4.5f, 486.5f}, {516.5f, 6.5f}, {516.5f, 486.5f}}));
+    EXPECT_EQ(Positions(b.mVertices),
+              (std::vector<XY>{{516.5f, 6.5f}, {516.5f, 486.5f}, {644.5f, 6.5f}, {644.5f, 486.5f}}));
     EXPECT_FLOAT_EQ(a.mVertices[3].mU, 1.0f);
     EXPECT_FLOAT_EQ(a.mVertices[3].mV, 480.0f / 512.0f);
     EXPECT_FLOAT_EQ(b.mVertices[0].mU, 0.0f);
@@ -256,12 +264,14 @@ TEST(Renderer, TransformsPlaceTheCorners)
     struct Case {
         const char* mName;
         std::function<void(D3DInterface&, MemoryImage*)> mDraw;
-        std::vector<XY> mCorners;   // top-left, bottom-left, top-right, bottom-right of the source
+        std::vector<XY> mCorners; // top-left, bottom-left, top-right, bottom-right of the source
     };
     const double kQuarter = 3.14159265358979 / 2;
     const Case kCases[] = {
         {"mirrored",
-         [](D3DInterface& r, MemoryImage* i) { r.DrawMirrored(i, 100, 50, Rect(0, 0, 32, 16), Color::White, 0, false); },
+         [](D3DInterface& r, MemoryImage* i) {
+             r.DrawMirrored(i, 100, 50, Rect(0, 0, 32, 16), Color::White, 0, false);
+         },
          {{131.5f, 49.5f}, {131.5f, 65.5f}, {99.5f, 49.5f}, {99.5f, 65.5f}}},
         {"stretched",
          [](D3DInterface& r, MemoryImage* i) {
@@ -280,7 +290,9 @@ TEST(Renderer, TransformsPlaceTheCorners)
          },
          {{107.5f, 123.5f}, {123.5f, 123.5f}, {107.5f, 91.5f}, {123.5f, 91.5f}}},
         {"sub-pixel",
-         [](D3DInterface& r, MemoryImage* i) { r.DrawClipped(i, 10.25f, 4.5f, Rect(0, 0, 32, 16), nullptr, Color::White, 0); },
+         [](D3DInterface& r, MemoryImage* i) {
+             r.DrawClipped(i, 10.25f, 4.5f, Rect(0, 0, 32, 16), nullptr, Color::White, 0);
+         },
          {{9.75f, 4.0f}, {9.75f, 20.0f}, {41.75f, 4.0f}, {41.75f, 20.0f}}},
     };
     for (const Case& c : kCases) {
@@ -356,11 +368,11 @@ TEST(Renderer, TheScreenImageDrawsThroughTheRenderer)
     ASSERT_EQ(aBed.mInitResult, RESULT_OK);
     auto anImage = Picture(&aBed.mDD, 16, 16, 0xFF204060);
     Graphics g(aBed.Screen());
-    g.DrawImage(anImage.get(), 3, 4);                       // Blt
-    g.DrawImageF(anImage.get(), 3.5f, 4.0f);                // BltF
-    g.DrawImageRotated(anImage.get(), 30, 30, 0.5);         // BltRotated
+    g.DrawImage(anImage.get(), 3, 4);               // Blt
+    g.DrawImageF(anImage.get(), 3.5f, 4.0f);        // BltF
+    g.DrawImageRotated(anImage.get(), 30, 30, 0.5); // BltRotated
     g.DrawImageStretched(anImage.get(), Rect(0, 0, 32, 32), Rect(0, 0, 16, 16));
-    g.DrawImageF(anImage.get(), 700.0f, 10.0f);             // wholly outside the clip: nothing
+    g.DrawImageF(anImage.get(), 700.0f, 10.0f); // wholly outside the clip: nothing
     aBed.Screen()->BltMirror(anImage.get(), 50, 50, Rect(0, 0, 16, 16), Color::White, DRAW_NORMAL);
     g.SetColor(Color(0, 255, 0));
     g.DrawLine(0, 0, 100, 50);
@@ -450,7 +462,12 @@ TEST(Renderer, SetUpTakesTheDevicesLimitsOrFallsBackTo64)
     };
     const Case kCases[] = {
         {16384, 0, {Platform::TextureLayout::Argb8888()}, 1024, 1, 65536, TEXFMT_8888},
-        {512, 8, {Platform::TextureLayout::Argb8888(), Platform::TextureLayout::Rgb565()}, 512, 1, 8,
+        {512,
+         8,
+         {Platform::TextureLayout::Argb8888(), Platform::TextureLayout::Rgb565()},
+         512,
+         1,
+         8,
          TEXFMT_8888 | TEXFMT_565},
         {0, 0, {Platform::TextureLayout::Argb4444()}, 64, 64, 1, TEXFMT_4444},
     };

@@ -111,9 +111,8 @@ TEST(D3DTester, VerdictTable)
         {"no one-to-one blend",
          [](TestBed& b) { b.mDevice.mFailures["SetBlend AddOne"] = Platform::SurfaceResult::Unsupported; }, kGood,
          "DXError - D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE: DDERR_UNSUPPORTED", "", 1},
-        {"only 4-4-4-4",
-         [](TestBed& b) { b.mDevice.mInfo.mTextureLayouts = {Platform::TextureLayout::Argb4444()}; }, kGood, "",
-         "A8R8G8B8 texture format not supported.", 5},
+        {"only 4-4-4-4", [](TestBed& b) { b.mDevice.mInfo.mTextureLayouts = {Platform::TextureLayout::Argb4444()}; },
+         kGood, "", "A8R8G8B8 texture format not supported.", 5},
         {"neither 8888 nor 4444",
          [](TestBed& b) { b.mDevice.mInfo.mTextureLayouts = {Platform::TextureLayout::Rgb565()}; }, kGood,
          "A4R4G4B4 and A8R8G8B8 texture formats not supported.", "A8R8G8B8 texture format not supported.", 0},
@@ -135,10 +134,16 @@ TEST(D3DTester, VerdictTable)
              b.mDevice.mInfo.mDescription = "Some Card";
          },
          kGood, "", "Unsupported video card: Some Card", 5},
-        {"24-bit desktop", [](TestBed& b) { b.mDisplay.SetDesktop(Platform::DisplayMode{1024, 768, 24, 60}); }, kGood,
-         "Can't test 24-bit mode.", "", 0},
-        {"8-bit desktop", [](TestBed& b) { b.mDisplay.SetDesktop(Platform::DisplayMode{1024, 768, 8, 60}); }, kGood,
-         "Invalid Color Depth", "", 0},
+        {"24-bit desktop",
+         [](TestBed& b) {
+             b.mDisplay.SetDesktop(Platform::DisplayMode{1024, 768, 24, 60});
+         },
+         kGood, "Can't test 24-bit mode.", "", 0},
+        {"8-bit desktop",
+         [](TestBed& b) {
+             b.mDisplay.SetDesktop(Platform::DisplayMode{1024, 768, 8, 60});
+         },
+         kGood, "Invalid Color Depth", "", 0},
         {"target refused", [](TestBed& b) { b.mDevice.mFailures["OpenTarget"] = Platform::SurfaceResult::OutOfMemory; },
          kGood, "DXError - CreateSurface (Primary): E_OUTOFMEMORY", "", 0},
         {"texture refused",
@@ -185,7 +190,7 @@ TEST(D3DTester, TheBlendTestsDrawWhatTheyCompare)
 TEST(D3DTester, TheVerdictIsCachedPerCardAndRequirements)
 {
     TestBed aBed;
-    aBed.mDevice.mInfo.mDescription = "Some Card";   // a warning to keep
+    aBed.mDevice.mInfo.mDescription = "Some Card"; // a warning to keep
     FeedGood(aBed.mDevice);
     {
         D3DTester aTester;
@@ -343,14 +348,14 @@ TEST(D3DTester, DecisionTable)
         bool mAuto, mFailed, mWarned, mNew, mIs3D, mResult;
     };
     const Case kCases[] = {
-        {true, false, false, true, false, true},    // automatic and clean: on
+        {true, false, false, true, false, true}, // automatic and clean: on
         {true, false, false, false, false, true},
-        {true, true, false, false, true, false},    // a failure: always off
+        {true, true, false, false, true, false}, // a failure: always off
         {false, true, false, false, true, false},
-        {false, false, true, true, true, false},    // a fresh warning: off
-        {false, false, true, false, true, true},    // a cached warning keeps the player's choice
+        {false, false, true, true, true, false}, // a fresh warning: off
+        {false, false, true, false, true, true}, // a cached warning keeps the player's choice
         {true, false, true, false, false, false},
-        {false, false, false, true, false, false},  // no automatic 3D: the choice stays
+        {false, false, false, true, false, false}, // no automatic 3D: the choice stays
         {false, false, false, false, true, true},
     };
     for (const Case& c : kCases)
@@ -394,8 +399,8 @@ TEST(D3DTestImage, StripesAndTheirErrors)
     std::copy(aStripes.begin(), aStripes.end(), anImage.mBits);
     EXPECT_EQ(anImage.CountStripeErrors(62, 62, 0, 0), 0);
     EXPECT_EQ(anImage.CountStripeErrors(62, 62, 1, 0), 62 * 62) << "one column off: all wrong";
-    anImage.mBits[10 * kSize + 10] = 0xFF0F0F0F;   // close to black: still fine
-    anImage.mBits[10 * kSize + 11] = 0xFF000000;   // should be white
+    anImage.mBits[10 * kSize + 10] = 0xFF0F0F0F; // close to black: still fine
+    anImage.mBits[10 * kSize + 11] = 0xFF000000; // should be white
     EXPECT_EQ(anImage.CountStripeErrors(62, 62, 0, 0), 1);
 
     D3DTestImage aTexture;
@@ -423,7 +428,7 @@ TEST(D3DTestImage, CopiesTargetPixelsThroughTheirMasks)
     anImage.CopyFrom16(aLock);
     EXPECT_EQ(anImage.mBits[0], 0xFFF80000u);
     EXPECT_EQ(anImage.mBits[1], 0xFF00FCF8u);
-    const uint32_t aBgr[2] = {0x00112233, 0x00FF0000};   // blue in the high byte
+    const uint32_t aBgr[2] = {0x00112233, 0x00FF0000}; // blue in the high byte
     aLock.mBits = reinterpret_cast<uint8_t*>(const_cast<uint32_t*>(aBgr));
     aLock.mPitch = 8;
     aLock.mFormat = Platform::PixelFormat{32, 0x000000FF, 0x0000FF00, 0x00FF0000};
@@ -435,7 +440,7 @@ TEST(D3DTestImage, CopiesTargetPixelsThroughTheirMasks)
 TEST(KnownVideoCards, Table)
 {
     struct Case {
-        const char* mList;   // null: no list file
+        const char* mList; // null: no list file
         const char* mDescription;
         bool mKnown;
     };
@@ -443,12 +448,12 @@ TEST(KnownVideoCards, Table)
         {nullptr, "NVIDIA GeForce GTX 1060/PCIe/SSE2", true},
         {nullptr, "AMD RADEON 9600", true},
         {nullptr, "ATI Rage 128", true},
-        {nullptr, "Intel Corporation HD 620", false},   // "ati" only inside a word
+        {nullptr, "Intel Corporation HD 620", false}, // "ati" only inside a word
         {nullptr, "llvmpipe (LLVM 15.0.6, 256 bits)", false},
         {nullptr, "", false},
         {"llvmpipe\n  GeForce  \r\n\n", "llvmpipe (LLVM 15.0.6, 256 bits)", true},
         {"llvmpipe\n  GeForce  \r\n\n", "NVIDIA GeForce 8800", true},
-        {"llvmpipe\n  GeForce  \r\n\n", "AMD Radeon RX 580", false},   // the list is the only authority
+        {"llvmpipe\n  GeForce  \r\n\n", "AMD Radeon RX 580", false}, // the list is the only authority
         {"", "NVIDIA GeForce 8800", false},
         {"   \n\t\n", "NVIDIA GeForce 8800", false},
     };
@@ -468,6 +473,7 @@ TEST(D3DTester, VideoMemoryCannotOverflow)
         int32_t mWidth, mHeight, mBits;
         int64_t mMegabytes;
     };
+    // clang-format off
     const Case kCases[] = {
         {4u << 20, 1024, 768, 32, 7},
         {0, 1024, 768, 32, 3},
@@ -476,6 +482,7 @@ TEST(D3DTester, VideoMemoryCannotOverflow)
         {UINT64_MAX, 100, 100, 32, INT32_MAX},
         {64u << 20, -5, 768, 32, 64},
     };
+    // clang-format on
     for (const Case& c : kCases)
         EXPECT_EQ(D3DTester::VideoMemoryMegabytes(c.mCard, c.mWidth, c.mHeight, c.mBits), c.mMegabytes)
             << c.mCard << " bytes";

@@ -32,10 +32,10 @@ protected:
 struct StepCase {
     const char* mName;
     bool mWindowed;
-    const char* mStep;           // injected through FailNextStep; null: through the platform
+    const char* mStep; // injected through FailNextStep; null: through the platform
     SurfaceResult mResult;
     int32_t mExpected;
-    const char* mText;           // expected mErrorString; null: unchanged ("")
+    const char* mText; // expected mErrorString; null: unchanged ("")
 };
 
 const StepCase kSteps[] = {
@@ -66,7 +66,7 @@ const StepCase kSteps[] = {
     {"windowed_bad_depth", true, nullptr, SurfaceResult::InvalidPixelFormat, RESULT_INVALID_COLORDEPTH, nullptr},
 };
 
-class DDInterfaceStep : public DDInterfaceFixture, public ::testing::WithParamInterface<StepCase> {};
+class DDInterfaceStep : public DDInterfaceFixture, public ::testing::WithParamInterface<StepCase> { };
 
 } // namespace
 
@@ -88,7 +88,9 @@ TEST_P(DDInterfaceStep, FailingStepGivesItsCodeAndText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, DDInterfaceStep, ::testing::ValuesIn(kSteps),
-                         [](const ::testing::TestParamInfo<StepCase>& theInfo) { return std::string(theInfo.param.mName); });
+                         [](const ::testing::TestParamInfo<StepCase>& theInfo) {
+                             return std::string(theInfo.param.mName);
+                         });
 
 TEST_F(DDInterfaceFixture, DepthsTheScreenCannotHave)
 {
@@ -106,8 +108,13 @@ TEST_F(DDInterfaceFixture, DepthsTheScreenCannotHave)
 
 TEST(DDInterface, ResultNames)
 {
-    const char* kNames[] = {"RESULT_OK", "RESULT_FAIL", "RESULT_DD_CREATE_FAIL", "RESULT_SURFACE_FAIL",
-                            "RESULT_EXCLUSIVE_FAIL", "RESULT_DISPCHANGE_FAIL", "RESULT_INVALID_COLORDEPTH"};
+    const char* kNames[] = {"RESULT_OK",
+                            "RESULT_FAIL",
+                            "RESULT_DD_CREATE_FAIL",
+                            "RESULT_SURFACE_FAIL",
+                            "RESULT_EXCLUSIVE_FAIL",
+                            "RESULT_DISPCHANGE_FAIL",
+                            "RESULT_INVALID_COLORDEPTH"};
     for (int32_t i = 0; i < 7; ++i)
         EXPECT_EQ(DDInterface::ResultToString(i), kNames[i]);
     EXPECT_EQ(DDInterface::ResultToString(7), "RESULT_UNKNOWN");

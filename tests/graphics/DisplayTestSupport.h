@@ -61,7 +61,8 @@ inline uint32_t SurfaceValue(Quib::DDImage& theImage, int32_t x, int32_t y)
     std::vector<uint8_t> aPixels(size_t(aSurface.Width()) * aBytes * aSurface.Height());
     aSurface.ReadPixels(aPixels.data(), aSurface.Width() * aBytes);
     const uint8_t* p = aPixels.data() + (size_t(y) * aSurface.Width() + x) * aBytes;
-    return aBytes == 2 ? uint32_t(p[0] | (p[1] << 8)) : uint32_t(p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24));
+    return aBytes == 2 ? uint32_t(p[0] | (p[1] << 8))
+                       : uint32_t(p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24));
 }
 
 } // namespace DisplayTest

@@ -24,7 +24,7 @@ public:
         int32_t mPitch = 0;
         Platform::PaletteHandle mPalette = 0;
         bool mLocked = false;
-        int32_t mUploads = 0;   // unlocks
+        int32_t mUploads = 0; // unlocks
     };
     struct Primitive {
         Platform::Primitive3D mKind;
@@ -35,12 +35,12 @@ public:
     };
 
     Platform::Device3DInfo mInfo;
-    std::vector<std::string> mCalls;                  // the state changes and draws, by name
+    std::vector<std::string> mCalls; // the state changes and draws, by name
     std::vector<Primitive> mPrimitives;
     std::map<Platform::TextureHandle, Texture> mTextures;
     std::map<Platform::PaletteHandle, std::vector<uint32_t>> mPalettes;
-    std::map<std::string, Platform::SurfaceResult> mFailures;   // call name -> its answer, every time
-    std::deque<std::vector<uint32_t>> mReadBacks;     // what ReadTarget hands out, in turn (then black)
+    std::map<std::string, Platform::SurfaceResult> mFailures; // call name -> its answer, every time
+    std::deque<std::vector<uint32_t>> mReadBacks;             // what ReadTarget hands out, in turn (then black)
     int32_t mTargetWidth = 0;
     int32_t mTargetHeight = 0;
     bool mHasTarget = false;
@@ -123,7 +123,7 @@ public:
         aTexture.mWidth = theWidth;
         aTexture.mHeight = theHeight;
         aTexture.mLayout = theLayout;
-        aTexture.mPitch = theWidth * (theLayout.mBitsPerPixel / 8) + 4;   // padded, as real ones may be
+        aTexture.mPitch = theWidth * (theLayout.mBitsPerPixel / 8) + 4; // padded, as real ones may be
         aTexture.mBytes.assign(size_t(aTexture.mPitch) * theHeight, 0xCD);
         *theTexture = mNextTexture++;
         mTextures[*theTexture] = aTexture;
@@ -205,9 +205,9 @@ public:
         mCalls.push_back("DrawPrimitive");
         if (Platform::SurfaceResult r = ScriptedAnswer("DrawPrimitive"); r != Platform::SurfaceResult::Ok)
             return r;
-        mPrimitives.push_back(
-            Primitive{thePrimitive, std::vector<Platform::Vertex3D>(theVertices, theVertices + theCount), mTexture,
-                      mBlend, mLinear});
+        mPrimitives.push_back(Primitive{thePrimitive,
+                                        std::vector<Platform::Vertex3D>(theVertices, theVertices + theCount), mTexture,
+                                        mBlend, mLinear});
         return Platform::SurfaceResult::Ok;
     }
     Platform::SurfaceResult ReadTarget(const Platform::PixelRect& theRect, uint32_t* theArgb, int32_t thePitch) override
@@ -249,7 +249,7 @@ private:
 // The headless display with a 3D device (or, with null, none).
 class Display3D : public Platform::HeadlessDisplay {
 public:
-    explicit Display3D(Platform::Device3D* theDevice) : mDevice(theDevice) {}
+    explicit Display3D(Platform::Device3D* theDevice) : mDevice(theDevice) { }
     Platform::Device3D* GetDevice3D(std::string* theReason) override
     {
         if (mDevice == nullptr)

@@ -64,20 +64,19 @@ TEST_F(FontDescriptor, ErrorsAreShownInTheFatalErrorBoxWithTheirCommand)
     EXPECT_EQ(aBoxes[0].mRequest.mCaption, "FATAL ERROR");
     EXPECT_EQ(aBoxes[0].mRequest.mIcon, Platform::MessageBoxIcon::Error);
     // The command over lines 3 to 5 names line 5; blanks at the start of its lines are dropped.
-    EXPECT_EQ(aBoxes[0].mRequest.mText,
-              kHeader + "Invalid Paramater Type on Line 5:\r\n\r\nLayerSetAscent\nMain\nx");
+    EXPECT_EQ(aBoxes[0].mRequest.mText, kHeader + "Invalid Paramater Type on Line 5:\r\n\r\nLayerSetAscent\nMain\nx");
     EXPECT_FALSE(mData.mInitialized);
     EXPECT_EQ(mData.mFontLayerMap.count("NEVER"), 0u); // loading stopped at the failed command
 }
 
 struct CommandCase {
     const char* mName;
-    const char* mText;   // run after "CreateLayer Main;"
+    const char* mText; // run after "CreateLayer Main;"
     bool mOk;
     Strings mErrors;
 };
 
-class FontDescriptorCommands : public FontDescriptor, public ::testing::WithParamInterface<CommandCase> {};
+class FontDescriptorCommands : public FontDescriptor, public ::testing::WithParamInterface<CommandCase> { };
 
 TEST_P(FontDescriptorCommands, ResultAndErrors)
 {
@@ -90,8 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
     Table, FontDescriptorCommands,
     ::testing::Values(
         //          name                    command text                                   ok     errors
-        CommandCase{"Empty", ", ,", true, {}},
-        CommandCase{"MissingCommand", "(a) b", false, {"Missing Command"}},
+        CommandCase{"Empty", ", ,", true, {}}, CommandCase{"MissingCommand", "(a) b", false, {"Missing Command"}},
         CommandCase{"UnknownCommand", "LayerSetColour Main (1 1 1 1)", false, {"Unknown Command"}},
         CommandCase{"TooFewParameters", "LayerSetAscent Main", false, {"Invalid Number of Parameters"}},
         CommandCase{"TooManyParameters", "SetDefaultPointSize 1 2", false, {"Invalid Number of Parameters"}},
@@ -99,14 +97,20 @@ INSTANTIATE_TEST_SUITE_P(
         CommandCase{"LayerAsList", "LayerSetAscent (Main) 3", false, {"Invalid Paramater Type"}},
         CommandCase{"IntAsList", "LayerSetAscent Main (3)", false, {"Invalid Paramater Type"}},
         CommandCase{"DrawMode2", "LayerSetDrawMode Main 2", false, {"Invalid Paramater Type"}},
-        CommandCase{"BareTagWord", "LayerRequireTags Main BOLD", false,
+        CommandCase{"BareTagWord",
+                    "LayerRequireTags Main BOLD",
+                    false,
                     {"Unable to Dereference \"BOLD\"", "Invalid Paramater Type"}},
-        CommandCase{"UnquotedTagInList", "LayerRequireTags Main (bold)", false,
+        CommandCase{"UnquotedTagInList",
+                    "LayerRequireTags Main (bold)",
+                    false,
                     {"Unable to Dereference \"bold\"", "Invalid Paramater Type"}},
         CommandCase{"QuotedTag", "LayerRequireTags Main ('bold')", true, {}},
         CommandCase{"LayerTaken", "createlayer main", true, {"Layer Already Exists"}},
         CommandCase{"SizeMismatch", "LayerSetCharWidths Main ('a' 'b') (1)", false, {"List Size Mismatch"}},
-        CommandCase{"TypeBeforeMismatch", "LayerSetCharWidths Main ('ab' 'c' 'd') (1 2)", false,
+        CommandCase{"TypeBeforeMismatch",
+                    "LayerSetCharWidths Main ('ab' 'c' 'd') (1 2)",
+                    false,
                     {"Invalid Paramater Type"}},
         CommandCase{"ColorNeedsFour", "LayerSetColorMult Main (1 1 1)", false, {"Invalid Paramater Type"}},
         CommandCase{"OffsetNeedsTwo", "LayerSetOffset Main (1 2 3)", false, {"Invalid Paramater Type"}},
@@ -195,15 +199,15 @@ TEST_F(FontDescriptor, HorizontalSpansAndDefinitionsAsText)
                      "Define Nested ((1 2) 'x' Word);\n"
                      "Define Word 'replaced';"));
     EXPECT_EQ(DefineText("digits"), "((0, 10, 5, 20), (5, 10, 7, 20), (12, 10, 6, 20))");
-    EXPECT_EQ(DefineText("ALIAS"), "'it''s'");                  // a copy, quotes kept
-    EXPECT_EQ(DefineText("nested"), "((1, 2), x, 'it''s')");    // quoted words unquoted, names copied as stored
+    EXPECT_EQ(DefineText("ALIAS"), "'it''s'");               // a copy, quotes kept
+    EXPECT_EQ(DefineText("nested"), "((1, 2), x, 'it''s')"); // quoted words unquoted, names copied as stored
     EXPECT_EQ(DefineText("word"), "'replaced'");
     std::string aText;
     SingleDataElement anAlias("Alias");
     ASSERT_TRUE(mData.DataToString(&anAlias, &aText));
     EXPECT_EQ(aText, "it's");
     SingleDataElement aNested("Nested");
-    EXPECT_FALSE(mData.DataToString(&aNested, &aText));        // a list is not a string
+    EXPECT_FALSE(mData.DataToString(&aNested, &aText)); // a list is not a string
 }
 
 TEST_F(FontDescriptor, CommentsAndQuotesWhileReading)
@@ -238,6 +242,7 @@ TEST(FontDescriptorTokens, UnquotingAndImmediateWords)
         const char* mUnquoted;
         bool mImmediate;
     };
+    // clang-format off
     const Case aCases[] = {
         // word                unquoted    immediate
         {"abc", "abc", false},
@@ -250,6 +255,7 @@ TEST(FontDescriptorTokens, UnquotingAndImmediateWords)
         {"7up", "7up", true},
         {"", "", false},
     };
+    // clang-format on
     for (const Case& c : aCases) {
         EXPECT_EQ(FontData::UnquoteToken(c.mWord), c.mUnquoted) << c.mWord;
         EXPECT_EQ(FontData::IsImmediateToken(c.mWord), c.mImmediate) << c.mWord;
@@ -400,7 +406,6 @@ TEST(FontDescriptorLegacy, MissingOrBrokenMetricsAreReported)
         EXPECT_FALSE(aData.LoadLegacy(&aStrip, aDir.File(c[0])));
         EXPECT_FALSE(aData.mInitialized);
         ASSERT_EQ(aBoxes.ShownBoxes().size(), 1u) << c[0];
-        EXPECT_EQ(aBoxes.ShownBoxes()[0].mRequest.mText,
-                  "Font Descriptor Error in " + aDir.File(c[0]) + "\r\n" + c[1]);
+        EXPECT_EQ(aBoxes.ShownBoxes()[0].mRequest.mText, "Font Descriptor Error in " + aDir.File(c[0]) + "\r\n" + c[1]);
     }
 }

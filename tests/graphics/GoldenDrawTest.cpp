@@ -20,8 +20,8 @@ protected:
 
     ::testing::AssertionResult Matches(const char* theName, MemoryImage& theImage)
     {
-        return TestSupport::MatchesGolden(std::string("tests/graphics/golden/") + theName + ".png",
-                                          theImage.GetBits(), theImage.mWidth, theImage.mHeight);
+        return TestSupport::MatchesGolden(std::string("tests/graphics/golden/") + theName + ".png", theImage.GetBits(),
+                                          theImage.mWidth, theImage.mHeight);
     }
 
     // Images of the application made into the shared checker canvas and soft-disc sprite.
@@ -149,7 +149,7 @@ TEST_F(GoldenDraw, NinePartBox)
     g.DrawImageBox(Rect(1, 1, 20, 12), &aSource);
     g.DrawImageBox(Rect(24, 1, 22, 30), &aSource);
     g.DrawImageBox(Rect(6, 3, 3, 3), Rect(1, 16, 14, 14), &aSource); // the middle of the source only
-    g.DrawImageBox(Rect(40, 34, 20, 20), &aSource);                   // cut by the canvas edge
+    g.DrawImageBox(Rect(40, 34, 20, 20), &aSource);                  // cut by the canvas edge
     EXPECT_TRUE(Matches("nine_part_box", aCanvas));
 }
 

@@ -53,8 +53,8 @@ public:
         s << "BltF@" << x << "," << y << " src" << Str(src) << " clip" << Str(clip);
         mCalls.push_back(s.str());
     }
-    void BltRotated(Image*, float x, float y, const Rect& src, const Rect&, const Color&, int32_t, double a,
-                    int32_t cx, int32_t cy) override
+    void BltRotated(Image*, float x, float y, const Rect& src, const Rect&, const Color&, int32_t, double a, int32_t cx,
+                    int32_t cy) override
     {
         std::ostringstream s;
         s << "Rot@" << x << "," << y << " src" << Str(src) << " a" << a << " c" << cx << "," << cy;
@@ -140,9 +140,9 @@ TEST(Graphics, LineClipping)
         const char* mExpected; // "" = nothing drawn
     } const kCases[] = {
         {-10, 5, 20, 5, "Line(0,5)-(9,5)"},
-        {20, 5, -10, 5, "Line(0,5)-(9,5)"},       // ends swapped so x grows
-        {12, 0, 30, 9, ""},                       // wholly right of the clip
-        {0, -5, 9, -1, ""},                       // both ends above
+        {20, 5, -10, 5, "Line(0,5)-(9,5)"}, // ends swapped so x grows
+        {12, 0, 30, 9, ""},                 // wholly right of the clip
+        {0, -5, 9, -1, ""},                 // both ends above
         {0, -10, 0, 20, "Line(0,0)-(0,9)"},
         {-5, -5, 15, 15, "Line(0,0)-(9,9)"},
         {2, 3, 4, 5, "Line(2,3)-(4,5)"},
@@ -212,8 +212,7 @@ TEST(Graphics, FloatRotatedAndStretchedForms)
     g.DrawImageStretched(&aSource, Rect(0, 0, 14, 10), Rect(0, 0, 7, 5));
     EXPECT_EQ(aDest.mCalls, (Calls{"BltF@3.75,5 src(0,0,7,5) clip(0,0,50,50)",
                                    "Rot@1.25,2 src(0,0,7,5) a1.5 c3,2", // about the middle: (7/2, 5/2)
-                                   "Rot@2.25,3 src(0,0,7,5) a0.5 c1,1",
-                                   "Rot@1.25,2 src(1,1,4,3) a0.5 c2,1",
+                                   "Rot@2.25,3 src(0,0,7,5) a0.5 c1,1", "Rot@1.25,2 src(1,1,4,3) a0.5 c2,1",
                                    "Stretch dest(1,2,14,10) src(0,0,7,5) clip(0,0,50,50) fast"}));
 }
 
@@ -270,7 +269,12 @@ class FakeFont : public Font {
 public:
     std::vector<std::string> mDrawn;
     Rect mClip;
-    FakeFont() { mAscent = 8; mHeight = 11; mLineSpacingOffset = 2; }
+    FakeFont()
+    {
+        mAscent = 8;
+        mHeight = 11;
+        mLineSpacingOffset = 2;
+    }
     int32_t StringWidth(const std::string& theText) override { return int32_t(theText.size()) * 6; }
     void DrawString(Graphics*, int32_t x, int32_t y, const std::string& theText, const Color&,
                     const Rect& theClip) override

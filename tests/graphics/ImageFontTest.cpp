@@ -61,7 +61,7 @@ std::vector<uint32_t> GlyphStrip()
     for (int g = 0; g < 3; ++g)
         for (int y = 0; y < 6; ++y)
             for (int x = 0; x < 4; ++x) {
-                const bool anOn = g == 0 ? (x == 0 || x == 3 || y == 0 || y == 3)
+                const bool anOn = g == 0   ? (x == 0 || x == 3 || y == 0 || y == 3)
                                   : g == 1 ? (x == 0 || y == 0 || y == 5 || (x == 3 && y != 3))
                                            : (y < 4 ? (x == 0 || x == 3) : (x == 1 || x == 2));
                 if (anOn)
@@ -212,8 +212,10 @@ TEST_F(ImageFontTest, DrawOrderBeatsLayerOrderAndStringOrder)
     for (const auto& aBlit : aTarget.mBlits)
         aPositions.push_back({aBlit.mX, aBlit.mY});
     // Main B (order -500, first slot), Main A, Main V, Shadow A, Shadow B, Shadow V (501, last slot).
+    // clang-format off
     EXPECT_EQ(aPositions, (std::vector<std::pair<int32_t, int32_t>>{
                               {6, 0}, {0, 0}, {12, 0}, {1, 1}, {7, 1}, {13, 1}}));
+    // clang-format on
 }
 
 TEST_F(ImageFontTest, LayersChosenByPointRangeAndTags)
@@ -278,8 +280,8 @@ TEST_F(ImageFontTest, HalfTheLayerSizeHalvesCellsAdvancesAndMetrics)
     Graphics g(&aTarget);
     aFont->DrawString(&g, 0, 10, "B", Color::White, g.mClipRect);
     ASSERT_EQ(aTarget.mBlits.size(), 1u);
-    EXPECT_EQ(aTarget.mBlits[0].mX, 1);  // (int)(3 x 0.5)
-    EXPECT_EQ(aTarget.mBlits[0].mY, 9);  // 10 - (int)((6 - 3) x 0.5)
+    EXPECT_EQ(aTarget.mBlits[0].mX, 1); // (int)(3 x 0.5)
+    EXPECT_EQ(aTarget.mBlits[0].mY, 9); // 10 - (int)((6 - 3) x 0.5)
     EXPECT_EQ(aTarget.mBlits[0].mImage, A.mScaledImage);
 
     // The scale alone scales too, and back at 1.0 the layer's image is used again.

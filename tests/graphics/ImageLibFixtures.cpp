@@ -2,9 +2,9 @@
 #include "tests/graphics/ImageLibFixtures.h"
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
-#include <csetjmp>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -82,7 +82,7 @@ static void AppendToBytes(png_structp thePng, png_bytep theData, size_t theCount
     aBytes->insert(aBytes->end(), theData, theData + theCount);
 }
 
-static void NoFlush(png_structp) {}
+static void NoFlush(png_structp) { }
 
 static bool WritePNGInto(const PNGSpec& theSpec, Bytes* theOut, size_t theRowBytes)
 {
@@ -122,10 +122,10 @@ static bool WritePNGInto(const PNGSpec& theSpec, Bytes* theOut, size_t theRowByt
 
 Bytes MakePNG(const PNGSpec& theSpec)
 {
-    int aChannels = theSpec.mColorType == PNG_COLOR_TYPE_RGB_ALPHA ? 4
-                    : theSpec.mColorType == PNG_COLOR_TYPE_RGB     ? 3
+    int aChannels = theSpec.mColorType == PNG_COLOR_TYPE_RGB_ALPHA    ? 4
+                    : theSpec.mColorType == PNG_COLOR_TYPE_RGB        ? 3
                     : theSpec.mColorType == PNG_COLOR_TYPE_GRAY_ALPHA ? 2
-                                                                    : 1;
+                                                                      : 1;
     size_t aRowBytes = (size_t(theSpec.mWidth) * aChannels * theSpec.mBitDepth + 7) / 8;
     if (theSpec.mRows.size() != aRowBytes * size_t(theSpec.mHeight))
         throw std::runtime_error("PNG fixture rows have the wrong size");
@@ -371,8 +371,8 @@ Bytes GIFGraphicControl(int theTransparentIndex, bool theFlag)
 
 Bytes GIFNetscapeLoop()
 {
-    static const uint8_t kBlock[] = {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0',
-                                     3, 1, 0, 0, 0};
+    static const uint8_t kBlock[] = {0x21, 0xFF, 11,  'N', 'E', 'T', 'S', 'C', 'A', 'P',
+                                     'E',  '2',  '.', '0', 3,   1,   0,   0,   0};
     return Bytes(std::begin(kBlock), std::end(kBlock));
 }
 

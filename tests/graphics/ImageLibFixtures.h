@@ -31,13 +31,13 @@ Bytes MakeTGA(int theWidth, int theHeight, const std::vector<uint32_t>& thePixel
 struct PNGSpec {
     int mWidth = 1;
     int mHeight = 1;
-    int mColorType = 6;  // PNG_COLOR_TYPE_RGB_ALPHA
+    int mColorType = 6; // PNG_COLOR_TYPE_RGB_ALPHA
     int mBitDepth = 8;
     bool mInterlaced = false;
-    Bytes mRows;                 // mHeight rows of packed samples (16-bit samples big-endian)
+    Bytes mRows;                    // mHeight rows of packed samples (16-bit samples big-endian)
     std::vector<uint32_t> mPalette; // 0xRRGGBB entries for palette images
-    Bytes mTransparency;         // tRNS: alpha per palette entry
-    int mTransparentGrey = -1;   // tRNS for a grey image
+    Bytes mTransparency;            // tRNS: alpha per palette entry
+    int mTransparentGrey = -1;      // tRNS for a grey image
 };
 Bytes MakePNG(const PNGSpec& theSpec);
 // theBytes with the header's width and height replaced (and its checksum mended).
@@ -69,7 +69,8 @@ Bytes PackCodes(const std::vector<std::pair<int, int>>& theCodesAndWidths);
 // Wraps a code stream in data sub-blocks of at most theBlockSize bytes and the terminator.
 Bytes SubBlocks(const Bytes& theData, size_t theBlockSize = 255);
 
-Bytes GIFHeader(int theWidth, int theHeight, const std::vector<uint32_t>& theGlobalTable, const char* theSignature = "GIF89a");
+Bytes GIFHeader(int theWidth, int theHeight, const std::vector<uint32_t>& theGlobalTable,
+                const char* theSignature = "GIF89a");
 Bytes GIFGraphicControl(int theTransparentIndex, bool theFlag = true);
 Bytes GIFNetscapeLoop();
 Bytes GIFComment(const std::string& theText);

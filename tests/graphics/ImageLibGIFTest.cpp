@@ -17,14 +17,18 @@ ImagePtr Decode(const Bytes& theBytes)
     return ImagePtr(ImageLib::DecodeGIFImage(theBytes.data(), theBytes.size()));
 }
 
-uint32_t Opaque(uint32_t theRGB) { return 0xFF000000 | theRGB; }
+uint32_t Opaque(uint32_t theRGB)
+{
+    return 0xFF000000 | theRGB;
+}
 
 // A GIF of one image with a global table of 16 test colours.
 Bytes SimpleGIF(int theWidth, int theHeight, const Bytes& theIndices, bool theInterlaced = false,
                 size_t theBlockSize = 255)
 {
     return Join({GIFHeader(theWidth, theHeight, TestPalette(16)),
-                 GIFImage(theWidth, theHeight, {}, theInterlaced, 4, theIndices, theBlockSize), {0x3B}});
+                 GIFImage(theWidth, theHeight, {}, theInterlaced, 4, theIndices, theBlockSize),
+                 {0x3B}});
 }
 
 void ExpectPixels(const ImageLib::Image& theImage, const Bytes& theIndices, const std::vector<uint32_t>& thePalette)
@@ -74,7 +78,8 @@ TEST(ImageLibGIF, RoundTripsEncodedPictures)
         SCOPED_TRACE(aCase.mName);
         Bytes anIndices(size_t(aCase.mWidth) * size_t(aCase.mHeight));
         for (size_t i = 0; i < anIndices.size(); ++i)
-            anIndices[i] = uint8_t(aCase.mRandom ? aRandom() % unsigned(aCase.mColors) : (i / 3) % unsigned(aCase.mColors));
+            anIndices[i] =
+                uint8_t(aCase.mRandom ? aRandom() % unsigned(aCase.mColors) : (i / 3) % unsigned(aCase.mColors));
         std::vector<uint32_t> aTable = TestPalette(aCase.mColors);
         int aCodeSize = aCase.mColors == 256 ? 8 : 4;
         Bytes aFile = Join({GIFHeader(aCase.mWidth, aCase.mHeight, aTable),
@@ -92,6 +97,7 @@ TEST(ImageLibGIF, InterlacedRowsArriveInTheFourPasses)
         int mHeight;
         std::vector<int> mRowOrder; // the picture row each stored row lands in
     };
+    // clang-format off
     const Case kCases[] = {
         {10, {0, 8, 4, 2, 6, 1, 3, 5, 7, 9}},
         {3, {0, 2, 1}},
@@ -99,6 +105,7 @@ TEST(ImageLibGIF, InterlacedRowsArriveInTheFourPasses)
         {2, {0, 1}},
         {5, {0, 4, 2, 1, 3}},
     };
+    // clang-format on
     for (const Case& aCase : kCases) {
         SCOPED_TRACE(aCase.mHeight);
         const int aWidth = 2;
@@ -123,8 +130,11 @@ TEST(ImageLibGIF, TransparentIndexGivesTransparentBlack)
     std::vector<uint32_t> aTable = TestPalette(8);
     for (bool aFlag : {true, false}) {
         SCOPED_TRACE(aFlag ? "flag set" : "flag clear");
-        Bytes aFile = Join({GIFHeader(3, 2, aTable), GIFComment("made by hand"), GIFGraphicControl(5, aFlag),
-                            GIFImage(3, 2, {}, false, 3, anIndices), {0x3B}});
+        Bytes aFile = Join({GIFHeader(3, 2, aTable),
+                            GIFComment("made by hand"),
+                            GIFGraphicControl(5, aFlag),
+                            GIFImage(3, 2, {}, false, 3, anIndices),
+                            {0x3B}});
         ImagePtr anImage = Decode(aFile);
         ASSERT_TRUE(anImage);
         for (size_t i = 0; i < anIndices.size(); ++i) {
@@ -139,9 +149,13 @@ TEST(ImageLibGIF, AnimationGivesItsFirstFrameOnly)
     std::vector<uint32_t> aTable = TestPalette(4);
     Bytes aFirst = {0, 1, 2, 3};
     Bytes aSecond = {3, 3, 3, 3};
-    Bytes aFile = Join({GIFHeader(2, 2, aTable), GIFNetscapeLoop(), GIFGraphicControl(0, false),
-                        GIFImage(2, 2, {}, false, 2, aFirst), GIFGraphicControl(0, false),
-                        GIFImage(2, 2, {}, false, 2, aSecond), {0x3B}});
+    Bytes aFile = Join({GIFHeader(2, 2, aTable),
+                        GIFNetscapeLoop(),
+                        GIFGraphicControl(0, false),
+                        GIFImage(2, 2, {}, false, 2, aFirst),
+                        GIFGraphicControl(0, false),
+                        GIFImage(2, 2, {}, false, 2, aSecond),
+                        {0x3B}});
     ImagePtr anImage = Decode(aFile);
     ASSERT_TRUE(anImage);
     ExpectPixels(*anImage, aFirst, aTable);
@@ -181,8 +195,8 @@ TEST(ImageLibGIF, DecodingThatStopsEarlyLeavesTheRestTransparentBlack)
     std::vector<uint32_t> aTable = TestPalette(16);
     struct Case {
         const char* mName;
-        Bytes mData;      // what follows the code size byte (4)
-        int mDecoded;     // pixels expected before the stop
+        Bytes mData;  // what follows the code size byte (4)
+        int mDecoded; // pixels expected before the stop
     };
     // Clear is 16, end 17, first free 18, 5-bit codes.
     const Case kCases[] = {
@@ -216,7 +230,8 @@ TEST(ImageLibGIF, AFullTableWithoutAClearEndsDecoding)
         anIndex = uint8_t(aRandom() & 0xFF);
     std::vector<uint32_t> aTable = TestPalette(256);
     Bytes aFile = Join({GIFHeader(aWidth, aHeight, aTable),
-                        GIFImageRaw(aWidth, aHeight, {}, false, 8, SubBlocks(EncodeLZW(anIndices, 8, false))), {0x3B}});
+                        GIFImageRaw(aWidth, aHeight, {}, false, 8, SubBlocks(EncodeLZW(anIndices, 8, false))),
+                        {0x3B}});
     ImagePtr anImage = Decode(aFile);
     ASSERT_TRUE(anImage);
     size_t aStop = 0;
@@ -233,7 +248,8 @@ TEST(ImageLibGIF, BytesPastTheLastPixelAreIgnored)
     Bytes anIndices = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     std::vector<uint32_t> aTable = TestPalette(16);
     for (bool anInterlaced : {false, true}) {
-        ImagePtr anImage = Decode(Join({GIFHeader(2, 2, aTable), GIFImage(2, 2, {}, anInterlaced, 4, anIndices), {0x3B}}));
+        ImagePtr anImage =
+            Decode(Join({GIFHeader(2, 2, aTable), GIFImage(2, 2, {}, anInterlaced, 4, anIndices), {0x3B}}));
         ASSERT_TRUE(anImage);
         EXPECT_EQ(anImage->mBits[0], Opaque(aTable[1]));
         EXPECT_EQ(anImage->mBits[3], Opaque(aTable[4]));
@@ -242,8 +258,8 @@ TEST(ImageLibGIF, BytesPastTheLastPixelAreIgnored)
 
 TEST(ImageLibGIF, MinimumCodeSizeOutsideTheTableYieldsABlankPicture)
 {
-    Bytes aFile = Join({GIFHeader(2, 1, TestPalette(4)), GIFImageRaw(2, 1, {}, false, 12, SubBlocks({0xFF, 0xFF, 0xFF})),
-                        {0x3B}});
+    Bytes aFile = Join(
+        {GIFHeader(2, 1, TestPalette(4)), GIFImageRaw(2, 1, {}, false, 12, SubBlocks({0xFF, 0xFF, 0xFF})), {0x3B}});
     ImagePtr anImage = Decode(aFile);
     ASSERT_TRUE(anImage);
     EXPECT_EQ(anImage->mBits[0], 0u);
@@ -267,13 +283,16 @@ TEST(ImageLibGIF, RefusesFilesWithoutAUsableImage)
     const Case kCases[] = {
         {"wrong signature", aWrongSignature},
         {"empty file", {}},
-        {"trailer before an image", Join({GIFHeader(2, 2, TestPalette(4)), {0x3B}, GIFImage(2, 2, {}, false, 2, {1, 2, 3, 0})})},
+        {"trailer before an image",
+         Join({GIFHeader(2, 2, TestPalette(4)), {0x3B}, GIFImage(2, 2, {}, false, 2, {1, 2, 3, 0})})},
         {"no image at all", Join({GIFHeader(2, 2, TestPalette(4)), GIFComment("nothing here")})},
         {"zero width", Join({GIFHeader(2, 2, TestPalette(4)), GIFImage(0, 2, {}, false, 2, {1, 2}), {0x3B}})},
         {"zero height", Join({GIFHeader(2, 2, TestPalette(4)), GIFImage(2, 0, {}, false, 2, {1, 2}), {0x3B}})},
         {"huge size", Join({GIFHeader(2, 2, TestPalette(4)), GIFImage(65535, 65535, {}, false, 2, {1, 2}), {0x3B}})},
-        {"over the pixel limit", Join({GIFHeader(2, 2, TestPalette(4)), GIFImage(16384, 1025, {}, false, 2, {1, 2}), {0x3B}})},
-        {"over the side limit", Join({GIFHeader(2, 2, TestPalette(4)), GIFImage(32768, 1, {}, false, 2, {1, 2}), {0x3B}})},
+        {"over the pixel limit",
+         Join({GIFHeader(2, 2, TestPalette(4)), GIFImage(16384, 1025, {}, false, 2, {1, 2}), {0x3B}})},
+        {"over the side limit",
+         Join({GIFHeader(2, 2, TestPalette(4)), GIFImage(32768, 1, {}, false, 2, {1, 2}), {0x3B}})},
     };
     for (const Case& aCase : kCases) {
         SCOPED_TRACE(aCase.mName);
@@ -284,8 +303,11 @@ TEST(ImageLibGIF, RefusesFilesWithoutAUsableImage)
 TEST(ImageLibGIF, EveryTruncationEndsCleanly)
 {
     // Cut a small file at every length: either no picture or a picture of the stated size.
-    Bytes aFile = Join({GIFHeader(5, 4, TestPalette(8)), GIFComment("x"), GIFGraphicControl(2),
-                        GIFImage(5, 4, TestPalette(4), true, 3, Bytes(20, 1), 3), {0x3B}});
+    Bytes aFile = Join({GIFHeader(5, 4, TestPalette(8)),
+                        GIFComment("x"),
+                        GIFGraphicControl(2),
+                        GIFImage(5, 4, TestPalette(4), true, 3, Bytes(20, 1), 3),
+                        {0x3B}});
     for (size_t aLength = 0; aLength <= aFile.size(); ++aLength) {
         ImagePtr anImage(ImageLib::DecodeGIFImage(aFile.data(), aLength));
         if (anImage) {

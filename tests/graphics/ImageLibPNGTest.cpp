@@ -221,9 +221,9 @@ TEST(ImageLibPNG, WrittenPicturesReadBackExactly)
     ASSERT_TRUE(png_image_begin_read_from_memory(&aHeader, aFile.data(), aFile.size()));
     EXPECT_EQ(aHeader.format, PNG_FORMAT_RGBA);
     png_image_free(&aHeader);
-    EXPECT_EQ(aFile[24], 8);  // bit depth
-    EXPECT_EQ(aFile[25], 6);  // colour type RGBA
-    EXPECT_EQ(aFile[28], 0);  // no interlace
+    EXPECT_EQ(aFile[24], 8); // bit depth
+    EXPECT_EQ(aFile[25], 6); // colour type RGBA
+    EXPECT_EQ(aFile[28], 0); // no interlace
     Bytes aSBIT = {'s', 'B', 'I', 'T', 8, 8, 8, 8};
     EXPECT_NE(std::search(aFile.begin(), aFile.end(), aSBIT.begin(), aSBIT.end()), aFile.end());
 }
@@ -254,13 +254,14 @@ TEST(ImageLibPNG, ReadsFromAFile)
 TEST(ImageLibPNG, AHugeTextChunkCostsNothingBeforeTheFileIsRefused)
 {
     for (const char* aType : {"iTXt", "tEXt", "zTXt", "pCAL", "sCAL", "sPLT"}) {
-        std::string aPath = TestSupport::SourcePath(std::string("tests/graphics/fixtures/huge-") + aType + "-chunk.png");
+        std::string aPath =
+            TestSupport::SourcePath(std::string("tests/graphics/fixtures/huge-") + aType + "-chunk.png");
         Bytes aFile = ReadBytes(aPath);
         ASSERT_EQ(aFile.size(), 52u) << aPath;
-        struct rusage aBefore {};
+        struct rusage aBefore { };
         ::getrusage(RUSAGE_SELF, &aBefore);
         EXPECT_FALSE(Decode(aFile)) << aType;
-        struct rusage anAfter {};
+        struct rusage anAfter { };
         ::getrusage(RUSAGE_SELF, &anAfter);
         EXPECT_LT(anAfter.ru_maxrss - aBefore.ru_maxrss, 64L * 1024) << aType << ": kilobytes of peak memory taken";
     }

@@ -1,7 +1,7 @@
 // Loading pictures by name: which reader a name reaches, and alpha companions.
 #include "framework/graphics/ImageLib.h"
-#include "tests/graphics/ImageLibFixtures.h"
 #include "platform/DebugOutput.h"
+#include "tests/graphics/ImageLibFixtures.h"
 #include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -33,7 +33,8 @@ void WritePicture(const std::string& thePath, int theWidth, int theHeight, uint3
         WriteBytes(thePath, MakePNG(aSpec));
     } else if (anExtension == ".gif") {
         WriteBytes(thePath, Join({GIFHeader(theWidth, theHeight, {theColor & 0xFFFFFF, 0}),
-                                  GIFImage(theWidth, theHeight, {}, false, 2, Bytes(aCount, 0)), {0x3B}}));
+                                  GIFImage(theWidth, theHeight, {}, false, 2, Bytes(aCount, 0)),
+                                  {0x3B}}));
     } else if (anExtension == ".jpg") {
         Bytes aSamples;
         for (size_t i = 0; i < aCount; ++i)

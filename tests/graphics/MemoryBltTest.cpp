@@ -43,10 +43,10 @@ TEST_F(MemoryBlt, FillBlendsTable)
         uint32_t mExpected;
     } const kCases[] = {
         // destination      colour                  result
-        {0xFFFFFFFF, Color(255, 0, 0, 128), 0xFFFF7F7F},   // opaque stays opaque, w = 128
-        {0x00000000, Color(0, 0, 255, 128), 0x800000FE},   // transparent takes alpha a, w = 255
-        {0x12345678, Color(1, 2, 3, 255), 0xFF010203},     // alpha 255 writes the packed colour
-        {0x12345678, Color(1, 2, 3, 0), 0x12345678},       // alpha 0 changes nothing
+        {0xFFFFFFFF, Color(255, 0, 0, 128), 0xFFFF7F7F}, // opaque stays opaque, w = 128
+        {0x00000000, Color(0, 0, 255, 128), 0x800000FE}, // transparent takes alpha a, w = 255
+        {0x12345678, Color(1, 2, 3, 255), 0xFF010203},   // alpha 255 writes the packed colour
+        {0x12345678, Color(1, 2, 3, 0), 0x12345678},     // alpha 0 changes nothing
         // extremes never carry into the neighbouring channel
         {0xFFFFFFFF, Color(128, 128, 128, 1), 0xFFFEFEFE},
         {0xFFFFFFFF, Color(255, 255, 255, 254), 0xFFFFFFFE},
@@ -122,9 +122,8 @@ TEST_F(MemoryBlt, TintedPath)
         Fill(mDest, {c.mDest}, 1);
         Fill(mSource, {c.mSrc}, 1);
         mDest.Blt(&mSource, 0, 0, Rect(0, 0, 1, 1), c.mTint, DRAW_NORMAL);
-        EXPECT_EQ(mDest.GetBits()[0], c.mExpected) << std::hex << c.mSrc << " tint " << std::dec << c.mTint.mRed
-                                                   << "," << c.mTint.mGreen << "," << c.mTint.mBlue << ","
-                                                   << c.mTint.mAlpha;
+        EXPECT_EQ(mDest.GetBits()[0], c.mExpected) << std::hex << c.mSrc << " tint " << std::dec << c.mTint.mRed << ","
+                                                   << c.mTint.mGreen << "," << c.mTint.mBlue << "," << c.mTint.mAlpha;
     }
 }
 
@@ -136,12 +135,12 @@ TEST_F(MemoryBlt, AdditiveTable)
         Color mTint;
         uint32_t mExpected;
     } const kCases[] = {
-        {0x40C80000, {0xFF640000}, Color::White, 0x40FF0000},                // 200 + 100 -> 255, alpha kept
-        {0xFF000000, {0xFF102030}, Color::White, 0xFF102030},                // opaque source adds its colour
-        {0xFF000000, {0x80FF8040, 0xFF000000}, Color::White, 0xFF7F4020},    // translucent: x a >> 8
-        {0xFF000000, {0xFFFF8040}, Color(128, 255, 0, 255), 0xFF7F7F00},     // tinted
+        {0x40C80000, {0xFF640000}, Color::White, 0x40FF0000},                          // 200 + 100 -> 255, alpha kept
+        {0xFF000000, {0xFF102030}, Color::White, 0xFF102030},                          // opaque source adds its colour
+        {0xFF000000, {0x80FF8040, 0xFF000000}, Color::White, 0xFF7F4020},              // translucent: x a >> 8
+        {0xFF000000, {0xFFFF8040}, Color(128, 255, 0, 255), 0xFF7F7F00},               // tinted
         {0xFF000000, {0x80FF8040, 0xFF000000}, Color(255, 255, 255, 128), 0xFF3F2010}, // tinted and translucent
-        {0xFF010203, {0x00FFFFFF}, Color::White, 0xFF010203},                // transparent adds nothing
+        {0xFF010203, {0x00FFFFFF}, Color::White, 0xFF010203},                          // transparent adds nothing
     };
     for (const Case& c : kCases) {
         Fill(mDest, {c.mDest}, 1);
@@ -206,8 +205,8 @@ TEST_F(MemoryBlt, ClearRectAndBaseHelpers)
     mDest.ClearRect(Rect(1, 1, 2, 2));
     const ScanLineSpan aSpans[2] = {{0, 0, 2}, {2, 2, 1}};
     mDest.FillScanLines(aSpans, 2, Color(0, 0, 0), DRAW_NORMAL);
-    EXPECT_EQ(Pixels(mDest), (std::vector<uint32_t>{0xFF000000, 0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0, 0,
-                                                    0xFFFFFFFF, 0, 0xFF000000}));
+    EXPECT_EQ(Pixels(mDest),
+              (std::vector<uint32_t>{0xFF000000, 0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0, 0, 0xFFFFFFFF, 0, 0xFF000000}));
     EXPECT_FALSE(mDest.PolyFill3D(nullptr, 0, nullptr, Color::White, 0, 0, 0));
 }
 
@@ -232,9 +231,11 @@ TEST_F(MemoryBlt, LinesFollowTheScreenWalk)
             for (int x = 0; x < 8; ++x)
                 if (aBits[y * 8 + x] != 0xFF000000)
                     aLit.push_back({x, y});
-        std::sort(aLit.begin(), aLit.end(), [](auto a, auto b) { return a.second != b.second ? a.second < b.second : a.first < b.first; });
+        std::sort(aLit.begin(), aLit.end(),
+                  [](auto a, auto b) { return a.second != b.second ? a.second < b.second : a.first < b.first; });
         auto anExpected = c.mPixels;
-        std::sort(anExpected.begin(), anExpected.end(), [](auto a, auto b) { return a.second != b.second ? a.second < b.second : a.first < b.first; });
+        std::sort(anExpected.begin(), anExpected.end(),
+                  [](auto a, auto b) { return a.second != b.second ? a.second < b.second : a.first < b.first; });
         EXPECT_EQ(aLit, anExpected) << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2;
     }
 }
@@ -316,7 +317,9 @@ uint32_t ReferenceBlend(uint32_t D, uint32_t S, uint32_t a, uint32_t tR, uint32_
 
 TEST(BlendHelpers, ShortcutsMatchTheFormulasForEveryAlphaPair)
 {
-    const uint32_t kColours[][2] = {{0x00FFFFFF, 0x00FFFFFF}, {0x00000000, 0x00FFFFFF}, {0x00FF8001, 0x007F00FE},
+    const uint32_t kColours[][2] = {{0x00FFFFFF, 0x00FFFFFF},
+                                    {0x00000000, 0x00FFFFFF},
+                                    {0x00FF8001, 0x007F00FE},
                                     {0x00123456, 0x00FEDCBA}};
     const Blend::Tint aTint(Color(201, 77, 255, 255));
     for (uint32_t dA = 0; dA < 256; ++dA)
@@ -391,7 +394,8 @@ TEST_F(MemoryBlt, EveryPathMatchesItsPixelFormulaOnRandomPixels)
         const bool anOpaqueRows = aRound % 2 == 0;
         for (uint32_t& p : aDst)
             p = aPixel(anOpaqueRows);
-        const Color aTint(int32_t(aNext() % 256), int32_t(aNext() % 256), int32_t(aNext() % 256), int32_t(aNext() % 256));
+        const Color aTint(int32_t(aNext() % 256), int32_t(aNext() % 256), int32_t(aNext() % 256),
+                          int32_t(aNext() % 256));
         const Blend::Tint t(aTint);
         Fill(mSource, aSrc, W);
         const bool aTranslucent = mSource.mHasTranslucentPixels;
@@ -416,8 +420,8 @@ TEST_F(MemoryBlt, EveryPathMatchesItsPixelFormulaOnRandomPixels)
                 const uint32_t S = aSrc[i], D = aDst[i], a = S >> 24;
                 uint32_t anExpected = D;
                 if (c.mMode == DRAW_ADDITIVE) {
-                    anExpected = ReferenceAdd(D, S, c.mTinted, aTranslucent, t.ScaledRed(), t.ScaledGreen(),
-                                              t.ScaledBlue());
+                    anExpected =
+                        ReferenceAdd(D, S, c.mTinted, aTranslucent, t.ScaledRed(), t.ScaledGreen(), t.ScaledBlue());
                 } else if (c.mForceOpaque) {
                     anExpected = a == 255 ? S : a == 0 ? D : Blend::OpaqueBlend(D, S, a);
                 } else if (!c.mTinted) {
@@ -426,8 +430,8 @@ TEST_F(MemoryBlt, EveryPathMatchesItsPixelFormulaOnRandomPixels)
                     const uint32_t anEff = a * t.mAlpha / 255;
                     anExpected = anEff == 0 ? D : ReferenceBlend(D, S, anEff, t.mRed, t.mGreen, t.mBlue, true);
                 }
-                ASSERT_EQ(aGot[i], anExpected) << c.mName << " round " << aRound << " pixel " << i << std::hex
-                                               << " src " << S << " dest " << D;
+                ASSERT_EQ(aGot[i], anExpected)
+                    << c.mName << " round " << aRound << " pixel " << i << std::hex << " src " << S << " dest " << D;
             }
         }
     }

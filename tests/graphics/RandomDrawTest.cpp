@@ -17,7 +17,7 @@ namespace {
 
 class Draws {
 public:
-    explicit Draws(uint32_t theSeed) : mRandom(theSeed) {}
+    explicit Draws(uint32_t theSeed) : mRandom(theSeed) { }
 
     int32_t Int(int32_t theLow, int32_t theHigh)
     {
@@ -27,9 +27,12 @@ public:
     int32_t Coord()
     {
         switch (Int(0, 9)) {
-        case 0: return Int(-100000, 100000);
-        case 1: return Int(0, 1) ? INT32_MAX / 2 : INT32_MIN / 2;
-        default: return Int(-12, 40);
+        case 0:
+            return Int(-100000, 100000);
+        case 1:
+            return Int(0, 1) ? INT32_MAX / 2 : INT32_MIN / 2;
+        default:
+            return Int(-12, 40);
         }
     }
     Color AnyColor() { return Color(Int(-20, 300), Int(0, 255), Int(0, 255), Int(0, 1) ? 255 : Int(-5, 260)); }
@@ -71,18 +74,42 @@ static void RunDraws(uint32_t theSeed)
             g.SetColorizeImages(d.Int(0, 1) == 1);
             g.SetFastStretch(d.Int(0, 1) == 1);
             switch (d.Int(0, 12)) {
-            case 0: g.Translate(d.Int(-8, 8), d.Int(-8, 8)); break;
-            case 1: g.ClipRect(d.AnyRect()); break;
-            case 2: g.FillRect(d.AnyRect()); break;
-            case 3: g.DrawRect(d.Coord(), d.Coord(), d.Int(-2, 40), d.Int(-2, 40)); break;
-            case 4: g.DrawLine(d.Coord(), d.Coord(), d.Coord(), d.Coord()); break;
-            case 5: g.DrawImage(&aSource, d.Coord(), d.Coord()); break;
-            case 6: g.DrawImage(&aSource, d.Coord(), d.Coord(), d.AnyRect()); break;
-            case 7: g.DrawImageF(&aSource, float(d.Coord()) + 0.37f, float(d.Coord()) - 0.61f); break;
-            case 8: g.DrawImageBox(d.AnyRect(), &aSource); break;
-            case 9: g.DrawImageBox(d.AnyRect(), d.AnyRect(), &aSource); break;
-            case 10: g.DrawImageRotated(&aSource, d.Coord(), d.Coord(), d.Int(-700, 700) / 100.0); break;
-            case 11: g.DrawImageStretched(&aSource, d.AnyRect(), d.AnyRect()); break;
+            case 0:
+                g.Translate(d.Int(-8, 8), d.Int(-8, 8));
+                break;
+            case 1:
+                g.ClipRect(d.AnyRect());
+                break;
+            case 2:
+                g.FillRect(d.AnyRect());
+                break;
+            case 3:
+                g.DrawRect(d.Coord(), d.Coord(), d.Int(-2, 40), d.Int(-2, 40));
+                break;
+            case 4:
+                g.DrawLine(d.Coord(), d.Coord(), d.Coord(), d.Coord());
+                break;
+            case 5:
+                g.DrawImage(&aSource, d.Coord(), d.Coord());
+                break;
+            case 6:
+                g.DrawImage(&aSource, d.Coord(), d.Coord(), d.AnyRect());
+                break;
+            case 7:
+                g.DrawImageF(&aSource, float(d.Coord()) + 0.37f, float(d.Coord()) - 0.61f);
+                break;
+            case 8:
+                g.DrawImageBox(d.AnyRect(), &aSource);
+                break;
+            case 9:
+                g.DrawImageBox(d.AnyRect(), d.AnyRect(), &aSource);
+                break;
+            case 10:
+                g.DrawImageRotated(&aSource, d.Coord(), d.Coord(), d.Int(-700, 700) / 100.0);
+                break;
+            case 11:
+                g.DrawImageStretched(&aSource, d.AnyRect(), d.AnyRect());
+                break;
             default: {
                 Graphics aCopy(g);
                 aCopy.ClipRect(d.AnyRect());

@@ -167,8 +167,8 @@ TEST(RotatedBlit, ClipMissLeavesDestinationUntouchedAndUnnotified)
     auto aSource = MakeSprite(10, 10);
     auto aDest = MakeImage(50, 50, 0xFF102030);
     EXPECT_TRUE(DrawsNothing(*aDest, [&] {
-        aDest->BltRotated(aSource.get(), 0.0f, 0.0f, Rect(0, 0, 10, 10), Rect(30, 30, 10, 10), Color::White, 0, 0.5,
-                          5, 5);
+        aDest->BltRotated(aSource.get(), 0.0f, 0.0f, Rect(0, 0, 10, 10), Rect(30, 30, 10, 10), Color::White, 0, 0.5, 5,
+                          5);
     }));
 }
 
@@ -298,13 +298,16 @@ TEST(RotatedBlit, OnePixelWideSourceDrawsNothing)
 TEST(RotatedBlit, SourceRectangleOutsideTheImageDrawsNothing)
 {
     auto aSource = MakeSprite(10, 10);
-    const Rect kBad[] = {{-2, 0, 10, 10}, {0, -1, 5, 5}, {5, 0, 6, 10}, {0, 5, 10, 6}, {0, 0, -4, 10},
-                         {std::numeric_limits<int32_t>::max(), 0, 10, 10}};
+    const Rect kBad[] = {{-2, 0, 10, 10}, {0, -1, 5, 5},  {5, 0, 6, 10},
+                         {0, 5, 10, 6},   {0, 0, -4, 10}, {std::numeric_limits<int32_t>::max(), 0, 10, 10}};
     for (const Rect& aRect : kBad) {
         auto aDest = MakeImage(30, 30, 0xFF000000);
-        EXPECT_TRUE(DrawsNothing(*aDest, [&] {
-            aDest->BltRotated(aSource.get(), 5.0f, 5.0f, aRect, Rect(0, 0, 30, 30), Color::White, 0, 0.3, 2, 2);
-        })) << aRect.mX << "," << aRect.mY;
+        EXPECT_TRUE(DrawsNothing(*aDest,
+                                 [&] {
+                                     aDest->BltRotated(aSource.get(), 5.0f, 5.0f, aRect, Rect(0, 0, 30, 30),
+                                                       Color::White, 0, 0.3, 2, 2);
+                                 }))
+            << aRect.mX << "," << aRect.mY;
     }
 }
 
@@ -314,8 +317,8 @@ TEST(RotatedBlit, ExtremeArgumentsAreHarmless)
 {
     auto aSource = MakeSprite(10, 10);
     auto aDest = MakeImage(30, 30, 0xFF000000);
-    const float kFloats[] = {1e30f, -1e30f, 3e9f, -3e9f, std::numeric_limits<float>::infinity(),
-                             std::numeric_limits<float>::quiet_NaN()};
+    const float kFloats[] = {
+        1e30f, -1e30f, 3e9f, -3e9f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()};
     for (float v : kFloats) {
         aDest->BltRotated(aSource.get(), v, 5.0f, Rect(0, 0, 10, 10), Rect(0, 0, 30, 30), Color::White, 0, 0.3, 5, 5);
         aDest->BltRotated(aSource.get(), 5.0f, v, Rect(0, 0, 10, 10), Rect(0, 0, 30, 30), Color::White, 1, 0.3, 5, 5);
@@ -327,8 +330,10 @@ TEST(RotatedBlit, ExtremeArgumentsAreHarmless)
                             double(v), 5, 5);
     const int32_t kCentres[] = {std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()};
     for (int32_t c : kCentres) {
-        aDest->BltRotated(aSource.get(), 5.0f, 5.0f, Rect(0, 0, 10, 10), Rect(0, 0, 30, 30), Color::White, 0, 0.3, c, 5);
-        aDest->BltRotated(aSource.get(), 5.0f, 5.0f, Rect(0, 0, 10, 10), Rect(0, 0, 30, 30), Color::White, 0, 0.3, 5, c);
+        aDest->BltRotated(aSource.get(), 5.0f, 5.0f, Rect(0, 0, 10, 10), Rect(0, 0, 30, 30), Color::White, 0, 0.3, c,
+                          5);
+        aDest->BltRotated(aSource.get(), 5.0f, 5.0f, Rect(0, 0, 10, 10), Rect(0, 0, 30, 30), Color::White, 0, 0.3, 5,
+                          c);
     }
     for (uint32_t p : PixelsOf(*aDest))
         ASSERT_EQ(p, 0xFF000000u);

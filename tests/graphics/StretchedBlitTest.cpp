@@ -67,7 +67,8 @@ TEST(ClipStretchRects, EmptyResults)
     EXPECT_FALSE(Quib::ClipStretchRects(Rect(0, 0, 10, 10), Rect(50, 50, 5, 5), Rect(0, 0, 20, 20), &aSrc, &aDest));
     // A destination without size has no scale; it must not divide by zero.
     EXPECT_FALSE(Quib::ClipStretchRects(Rect(0, 0, 10, 10), Rect(0, 0, 50, 50), Rect(0, 0, 0, 20), &aSrc, &aDest));
-    EXPECT_FALSE(Quib::ClipStretchRectsMirror(Rect(0, 0, 10, 10), Rect(0, 0, 50, 50), Rect(0, 0, 5, -3), &aSrc, &aDest));
+    EXPECT_FALSE(
+        Quib::ClipStretchRectsMirror(Rect(0, 0, 10, 10), Rect(0, 0, 50, 50), Rect(0, 0, 5, -3), &aSrc, &aDest));
 }
 
 TEST(FastStretch, DoublesColumnsByNearestPixel)
@@ -141,6 +142,7 @@ TEST(MirroredBlit, WritesRowRightToLeft)
 // general paths, and the mirror of a mirror is the plain blit again.
 TEST(FastStretch, AtScaleOneEqualsBlt)
 {
+    // clang-format off
     struct Case {
         Color mTint;
         int32_t mMode;
@@ -151,6 +153,7 @@ TEST(FastStretch, AtScaleOneEqualsBlt)
         {Color::White, 1},
         {Color(255, 128, 64, 200), 1},
     };
+    // clang-format on
     auto aSprite = MakeSprite(20, 14);
     for (const Case& c : kCases) {
         auto aByBlt = MakeBackground(40, 30);
@@ -263,13 +266,16 @@ TEST(StretchAndMirror, SourceOutsideTheImageDrawsNothing)
     const Rect kBad[] = {{-5, 0, 10, 10}, {0, -1, 10, 10}, {3, 0, 8, 10}, {0, 0, 10, 11}, {0x7FFFFFF0, 0, 20, 10}};
     for (const Rect& aRect : kBad) {
         auto aDest = MakeImage(30, 30, 0xFF000000);
-        EXPECT_TRUE(DrawsNothing(*aDest, [&] {
-            aDest->StretchBlt(aSource.get(), Rect(0, 0, 30, 30), aRect, Rect(0, 0, 30, 30), Color::White, 0, true);
-            aDest->StretchBlt(aSource.get(), Rect(0, 0, 30, 30), aRect, Rect(0, 0, 30, 30), Color::White, 0, false);
-            aDest->StretchBltMirror(aSource.get(), Rect(0, 0, 30, 30), aRect, Rect(0, 0, 30, 30), Color::White, 0,
-                                    true);
-            aDest->BltMirror(aSource.get(), 2, 2, aRect, Color::White, 0);
-        })) << aRect.mX << "," << aRect.mY;
+        EXPECT_TRUE(DrawsNothing(
+            *aDest,
+            [&] {
+                aDest->StretchBlt(aSource.get(), Rect(0, 0, 30, 30), aRect, Rect(0, 0, 30, 30), Color::White, 0, true);
+                aDest->StretchBlt(aSource.get(), Rect(0, 0, 30, 30), aRect, Rect(0, 0, 30, 30), Color::White, 0, false);
+                aDest->StretchBltMirror(aSource.get(), Rect(0, 0, 30, 30), aRect, Rect(0, 0, 30, 30), Color::White, 0,
+                                        true);
+                aDest->BltMirror(aSource.get(), 2, 2, aRect, Color::White, 0);
+            }))
+            << aRect.mX << "," << aRect.mY;
     }
 }
 
@@ -314,17 +320,18 @@ TEST(StretchedBlitGolden, Cases)
         g.SetColorizeImages(!(c.mTint == Color::White));
         g.SetDrawMode(c.mMode);
         g.SetFastStretch(c.mFast);
-        g.DrawImageStretched(aSprite.get(), Rect(2, 2, 60, 40), Rect(0, 0, 24, 16));     // 2.5x
-        g.DrawImageStretched(aSprite.get(), Rect(66, 3, 10, 7), Rect(0, 0, 24, 16));     // 0.42x
-        g.DrawImageStretched(aSprite.get(), Rect(80, 2, 8, 5), Rect(0, 0, 24, 15));      // 1/3
-        g.DrawImageStretched(aSprite.get(), Rect(92, 2, 33, 20), Rect(3, 2, 18, 11));    // part, 1.8x
-        g.DrawImageStretched(aSprite.get(), Rect(66, 26, 29, 53), Rect(0, 0, 24, 16));   // uneven
+        g.DrawImageStretched(aSprite.get(), Rect(2, 2, 60, 40), Rect(0, 0, 24, 16));   // 2.5x
+        g.DrawImageStretched(aSprite.get(), Rect(66, 3, 10, 7), Rect(0, 0, 24, 16));   // 0.42x
+        g.DrawImageStretched(aSprite.get(), Rect(80, 2, 8, 5), Rect(0, 0, 24, 15));    // 1/3
+        g.DrawImageStretched(aSprite.get(), Rect(92, 2, 33, 20), Rect(3, 2, 18, 11));  // part, 1.8x
+        g.DrawImageStretched(aSprite.get(), Rect(66, 26, 29, 53), Rect(0, 0, 24, 16)); // uneven
         Graphics aClipped(g);
         aClipped.ClipRect(5, 47, 41, 30);
         aClipped.DrawImageStretched(aSprite.get(), Rect(-3, 44, 57, 37), Rect(0, 0, 24, 16)); // clipped, fractional cut
         aDest->StretchBltMirror(aSprite.get(), Rect(98, 30, 28, 22), Rect(0, 0, 24, 16), Rect(100, 0, 28, 80),
                                 g.mColorizeImages ? c.mTint : Color::White, c.mMode, c.mFast);
-        aDest->BltMirror(aSprite.get(), 100, 58, Rect(0, 0, 24, 16), g.mColorizeImages ? c.mTint : Color::White, c.mMode);
+        aDest->BltMirror(aSprite.get(), 100, 58, Rect(0, 0, 24, 16), g.mColorizeImages ? c.mTint : Color::White,
+                         c.mMode);
         EXPECT_TRUE(TestSupport::MatchesGolden(std::string("tests/graphics/golden/") + c.mName + ".png",
                                                aDest->GetBits(), aDest->mWidth, aDest->mHeight))
             << c.mName;

@@ -2,10 +2,10 @@
 // every layout through its masks: the same drawing at the scalar level and at the widest one
 // must leave the same surface words, bit for bit, the bits outside the channels included. Fills
 // and blits of every kind, every alpha and tint alpha, odd columns, clipped at every edge.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
-#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -27,9 +27,9 @@ constexpr int32_t kH = 23;
 
 // Sources of every kind a blit meets, made once per test from one seed.
 struct Sources {
-    std::vector<uint32_t> mTranslucent;   // every alpha in each run of 256 pixels
-    std::vector<uint32_t> mRuns;          // opaque, transparent and translucent stretches
-    std::vector<uint32_t> mKeyed;         // opaque with transparent holes
+    std::vector<uint32_t> mTranslucent; // every alpha in each run of 256 pixels
+    std::vector<uint32_t> mRuns;        // opaque, transparent and translucent stretches
+    std::vector<uint32_t> mKeyed;       // opaque with transparent holes
     std::vector<uint32_t> mOpaque;
     static constexpr int32_t kSW = 41, kSH = 13;
 
@@ -71,7 +71,8 @@ protected:
         for (int32_t y = 0; y < kH; ++y)
             for (int32_t x = 0; x < kW; ++x) {
                 const uint32_t aWord = aWords();
-                std::memcpy(aLock.mBits + size_t(y) * size_t(aLock.mPitch) + size_t(x) * size_t(aBytes), &aWord, size_t(aBytes));
+                std::memcpy(aLock.mBits + size_t(y) * size_t(aLock.mPitch) + size_t(x) * size_t(aBytes), &aWord,
+                            size_t(aBytes));
             }
         aCanvas->UnlockSurface();
         {
@@ -83,7 +84,8 @@ protected:
         for (int32_t y = 0; y < kH; ++y)
             for (int32_t x = 0; x < kW; ++x) {
                 uint32_t aWord = 0;
-                std::memcpy(&aWord, aLock.mBits + size_t(y) * size_t(aLock.mPitch) + size_t(x) * size_t(aBytes), size_t(aBytes));
+                std::memcpy(&aWord, aLock.mBits + size_t(y) * size_t(aLock.mPitch) + size_t(x) * size_t(aBytes),
+                            size_t(aBytes));
                 aResult.push_back(aWord);
             }
         aCanvas->UnlockSurface();
@@ -138,9 +140,10 @@ TEST_P(SurfaceEquivalence, FillsOfEveryAlphaAndKind)
 TEST_P(SurfaceEquivalence, BlitsOfEverySourceAndPlace)
 {
     const Sources aSources(mRandom);
-    const std::pair<const char*, const std::vector<uint32_t>*> kKinds[] = {
-        {"translucent", &aSources.mTranslucent}, {"runs", &aSources.mRuns}, {"keyed", &aSources.mKeyed},
-        {"opaque", &aSources.mOpaque}};
+    const std::pair<const char*, const std::vector<uint32_t>*> kKinds[] = {{"translucent", &aSources.mTranslucent},
+                                                                           {"runs", &aSources.mRuns},
+                                                                           {"keyed", &aSources.mKeyed},
+                                                                           {"opaque", &aSources.mOpaque}};
     for (const auto& aKind : kKinds) {
         const char* aName = aKind.first;
         const std::vector<uint32_t>* aPixels = aKind.second;
@@ -225,6 +228,8 @@ TEST_P(SurfaceEquivalence, RotatedAndStretchedBlitsAgreeToo)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SurfaceEquivalence, ::testing::ValuesIn(kFormats),
-                         [](const ::testing::TestParamInfo<FormatCase>& theInfo) { return std::string(theInfo.param.mName); });
+                         [](const ::testing::TestParamInfo<FormatCase>& theInfo) {
+                             return std::string(theInfo.param.mName);
+                         });
 
 } // namespace

@@ -25,7 +25,7 @@ using DisplayTest::SurfaceValue;
 
 namespace {
 
-class SurfaceLoopFormat : public ::testing::TestWithParam<FormatCase> {};
+class SurfaceLoopFormat : public ::testing::TestWithParam<FormatCase> { };
 
 // An opaque 8x6 picture with a transparent corner (colour-keyed when it has a surface).
 std::vector<uint32_t> Tile()
@@ -33,7 +33,8 @@ std::vector<uint32_t> Tile()
     std::vector<uint32_t> aPixels(48);
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 8; ++x)
-            aPixels[y * 8 + x] = (x < 2 && y < 2) ? 0 : 0xFF000000u | uint32_t(x * 30) << 16 | uint32_t(y * 40) << 8 | 0x50;
+            aPixels[y * 8 + x] =
+                (x < 2 && y < 2) ? 0 : 0xFF000000u | uint32_t(x * 30) << 16 | uint32_t(y * 40) << 8 | 0x50;
     return aPixels;
 }
 
@@ -68,8 +69,8 @@ TEST_P(SurfaceLoopFormat, SceneMatchesGolden)
     g.DrawLine(30, 0, 36, 40);
 
     g.DrawImage(&aSprite, 22, 2);
-    g.DrawImage(aTile.get(), 36, 2);   // surface copy with the colour key
-    g.DrawImage(&aMemoryTile, 46, 2);  // native copy skipping transparent words
+    g.DrawImage(aTile.get(), 36, 2);  // surface copy with the colour key
+    g.DrawImage(&aMemoryTile, 46, 2); // native copy skipping transparent words
     g.SetColorizeImages(true);
     g.SetColor(Color(255, 128, 64, 200));
     g.DrawImage(&aSprite, 2, 14);
@@ -110,12 +111,14 @@ TEST_P(SurfaceLoopFormat, SceneMatchesGolden)
     ASSERT_NE(aCanvas->mSurface, nullptr);
     const uint32_t* aBits = aCanvas->GetBits();
     ASSERT_NE(aBits, nullptr);
-    EXPECT_TRUE(TestSupport::MatchesGolden(std::string("tests/graphics/golden/surface_loops_") + GetParam().mName + ".png",
-                                           aBits, 64, 48));
+    EXPECT_TRUE(TestSupport::MatchesGolden(
+        std::string("tests/graphics/golden/surface_loops_") + GetParam().mName + ".png", aBits, 64, 48));
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SurfaceLoopFormat, ::testing::ValuesIn(kFormats),
-                         [](const ::testing::TestParamInfo<FormatCase>& theInfo) { return std::string(theInfo.param.mName); });
+                         [](const ::testing::TestParamInfo<FormatCase>& theInfo) {
+                             return std::string(theInfo.param.mName);
+                         });
 
 // --- exact values -----------------------------------------------------------------------------
 
@@ -124,10 +127,10 @@ namespace {
 struct FillCase {
     const char* mName;
     Platform::PixelFormat mFormat;
-    uint32_t mBefore;   // surface value
+    uint32_t mBefore; // surface value
     Color mColor;
     int32_t mMode;
-    uint32_t mAfter;    // surface value
+    uint32_t mAfter; // surface value
 };
 
 const FillCase kFills[] = {
@@ -136,11 +139,14 @@ const FillCase kFills[] = {
     {"555_half_black_over_white", Platform::PixelFormat::Rgb555(), 0x7FFF, Color(0, 0, 0, 128), DRAW_NORMAL,
      (15u << 10) | (15u << 5) | 15u},
     {"565_alpha0_unchanged", Platform::PixelFormat::Rgb565(), 0x1234, Color(255, 0, 0, 0), DRAW_NORMAL, 0x1234},
-    {"8888_alpha0_unchanged", Platform::PixelFormat::Xrgb8888(), 0x00123456, Color(9, 9, 9, 0), DRAW_NORMAL, 0x00123456},
-    {"565_additive_ignores_alpha", Platform::PixelFormat::Rgb565(), 0x0000, Color(255, 255, 255, 0), DRAW_ADDITIVE, 0xFFFF},
+    {"8888_alpha0_unchanged", Platform::PixelFormat::Xrgb8888(), 0x00123456, Color(9, 9, 9, 0), DRAW_NORMAL,
+     0x00123456},
+    {"565_additive_ignores_alpha", Platform::PixelFormat::Rgb565(), 0x0000, Color(255, 255, 255, 0), DRAW_ADDITIVE,
+     0xFFFF},
     {"555_additive_saturates", Platform::PixelFormat::Rgb555(), (20u << 10) | (3u << 5) | 31u, Color(100, 8, 8),
      DRAW_ADDITIVE, (31u << 10) | (4u << 5) | 31u},
-    {"8888_additive", Platform::PixelFormat::Xrgb8888(), 0x00F01020, Color(0x20, 0x10, 0x05), DRAW_ADDITIVE, 0x00FF2025},
+    {"8888_additive", Platform::PixelFormat::Xrgb8888(), 0x00F01020, Color(0x20, 0x10, 0x05), DRAW_ADDITIVE,
+     0x00FF2025},
     // Regression: at 8 bits a channel the destination part (255) and the colour part (1) of a
     // translucent fill summed to 256 and carried into the next channel up. Held at 255 now.
     {"8888_translucent_fill_does_not_carry", Platform::PixelFormat::Xrgb8888(), 0x0000FF00, Color(0, 128, 0, 1),
@@ -149,7 +155,7 @@ const FillCase kFills[] = {
      DRAW_NORMAL, 0x00FFFFFF},
 };
 
-class SurfaceFill : public ::testing::TestWithParam<FillCase> {};
+class SurfaceFill : public ::testing::TestWithParam<FillCase> { };
 
 } // namespace
 
@@ -175,7 +181,9 @@ TEST_P(SurfaceFill, WritesExpectedValue)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SurfaceFill, ::testing::ValuesIn(kFills),
-                         [](const ::testing::TestParamInfo<FillCase>& theInfo) { return std::string(theInfo.param.mName); });
+                         [](const ::testing::TestParamInfo<FillCase>& theInfo) {
+                             return std::string(theInfo.param.mName);
+                         });
 
 TEST(SurfaceLoop, OpaqueWhiteLineRoundsBelowTheTop)
 {
@@ -210,7 +218,8 @@ TEST(SurfaceLoop, LinePixelsFollowTheSubPixelStart)
             for (int x = 0; x < 8; ++x)
                 if (SurfaceValue(*anImage, x, y) != 0)
                     aLit.push_back({x, y});
-        std::sort(aLit.begin(), aLit.end(), [](auto a, auto b) { return a.first != b.first ? a.first < b.first : a.second < b.second; });
+        std::sort(aLit.begin(), aLit.end(),
+                  [](auto a, auto b) { return a.first != b.first ? a.first < b.first : a.second < b.second; });
         EXPECT_EQ(aLit, c.mPixels) << "line " << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2;
     }
 }
@@ -272,7 +281,7 @@ TEST(SurfaceLoop, FilteredStretchTintsAndAddsOnce)
         const char* mName;
         Color mTint;
         int32_t mMode;
-        uint32_t mExpected;   // 0xRRGGBB on black; white is 254 after the filter's weights
+        uint32_t mExpected; // 0xRRGGBB on black; white is 254 after the filter's weights
     } const kCases[] = {
         {"normal", Color::White, DRAW_NORMAL, 0xFEFEFE},
         {"normal, tint alpha 128", Color(255, 255, 255, 128), DRAW_NORMAL, 0x7F7F7F},
@@ -352,7 +361,7 @@ struct RotatedCase {
     uint32_t mDest;   // ARGB before the blit
     Color mTint;
     int32_t mMode;
-    uint32_t mAfter;  // surface value of a drawn pixel
+    uint32_t mAfter; // surface value of a drawn pixel
 };
 
 // Not Color::White: the table is made before the static of another file may be.
@@ -365,24 +374,21 @@ const RotatedCase kRotated[] = {
     {"8888_white_over_white", Platform::PixelFormat::Xrgb8888(), 0xFFFFFFFF, 0xFFFFFFFF, kWhite, DRAW_NORMAL,
      0x00FEFEFE},
     // 16 bits: the top bits of the 16-bit sums, so full white stays full.
-    {"565_white_over_black", Platform::PixelFormat::Rgb565(), 0xFFFFFFFF, 0xFF000000, kWhite, DRAW_NORMAL,
-     0xFFFF},
-    {"555_white_over_black", Platform::PixelFormat::Rgb555(), 0xFFFFFFFF, 0xFF000000, kWhite, DRAW_NORMAL,
-     0x7FFF},
+    {"565_white_over_black", Platform::PixelFormat::Rgb565(), 0xFFFFFFFF, 0xFF000000, kWhite, DRAW_NORMAL, 0xFFFF},
+    {"555_white_over_black", Platform::PixelFormat::Rgb555(), 0xFFFFFFFF, 0xFF000000, kWhite, DRAW_NORMAL, 0x7FFF},
     // A tint's alpha weighs the coverage (253) and its channels + 1 the colour.
     {"565_red_tint", Platform::PixelFormat::Rgb565(), 0xFFFFFFFF, 0xFFFFFFFF, Color(255, 0, 0), DRAW_NORMAL, 0xF800},
     {"8888_grey_tint", Platform::PixelFormat::Xrgb8888(), 0xFFFFFFFF, 0xFF000000, Color(127, 127, 127), DRAW_NORMAL,
      0x007E7E7E},
     // Additive: the colour weighted by coverage 254, added and held at the channel's top.
-    {"8888_additive", Platform::PixelFormat::Xrgb8888(), 0xFF643214, 0xFFC80A00, kWhite, DRAW_ADDITIVE,
-     0x00FF3B13},
+    {"8888_additive", Platform::PixelFormat::Xrgb8888(), 0xFF643214, 0xFFC80A00, kWhite, DRAW_ADDITIVE, 0x00FF3B13},
     {"565_additive_black_changes_nothing", Platform::PixelFormat::Rgb565(), 0xFF000000, 0xFF808080, kWhite,
      DRAW_ADDITIVE, (16u << 11) | (32u << 5) | 16u},
     {"8888_additive_half_tint", Platform::PixelFormat::Xrgb8888(), 0xFFFFFFFF, 0xFF000000, Color(255, 255, 255, 128),
      DRAW_ADDITIVE, 0x007E7E7E},
 };
 
-class SurfaceRotated : public ::testing::TestWithParam<RotatedCase> {};
+class SurfaceRotated : public ::testing::TestWithParam<RotatedCase> { };
 
 } // namespace
 
@@ -405,7 +411,9 @@ TEST_P(SurfaceRotated, WritesExpectedValue)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SurfaceRotated, ::testing::ValuesIn(kRotated),
-                         [](const ::testing::TestParamInfo<RotatedCase>& theInfo) { return std::string(theInfo.param.mName); });
+                         [](const ::testing::TestParamInfo<RotatedCase>& theInfo) {
+                             return std::string(theInfo.param.mName);
+                         });
 
 TEST(SurfaceLoop, RotatedPaletteSourceDrawsAsItsColoursInEveryLoop)
 {
@@ -427,8 +435,8 @@ TEST(SurfaceLoop, RotatedPaletteSourceDrawsAsItsColoursInEveryLoop)
             anArgb.SetBits(aPixels.data(), 16, 12);
             aPalette.SetBits(aPixels.data(), 16, 12);
             ASSERT_TRUE(aPalette.ConvertToPalette());
-            aFromArgb->BltRotated(&anArgb, 6.3f, 4.7f, Rect(0, 0, 16, 12), Rect(0, 0, 32, 32), m.mTint, m.mMode, 0.9,
-                                  8, 6);
+            aFromArgb->BltRotated(&anArgb, 6.3f, 4.7f, Rect(0, 0, 16, 12), Rect(0, 0, 32, 32), m.mTint, m.mMode, 0.9, 8,
+                                  6);
             aFromPalette->BltRotated(&aPalette, 6.3f, 4.7f, Rect(0, 0, 16, 12), Rect(0, 0, 32, 32), m.mTint, m.mMode,
                                      0.9, 8, 6);
             EXPECT_NE(aPalette.mColorIndices, nullptr) << "the source keeps its palette form";
@@ -461,7 +469,8 @@ TEST(SurfaceLoop, RotatedBlitReadsItsSourceRectangleAndStaysInsideTheSurface)
     EXPECT_EQ(SurfaceValue(*aCanvas, 4, 4) & 0xFFFFFF, 0xFD0000u);
     for (int y = 0; y < 6; ++y)
         for (int x = 0; x < 6; ++x)
-            EXPECT_EQ(SurfaceValue(*aCanvas, x, y) & 0x00FF00, 0u) << "green from outside the rectangle at " << x << "," << y;
+            EXPECT_EQ(SurfaceValue(*aCanvas, x, y) & 0x00FF00, 0u)
+                << "green from outside the rectangle at " << x << "," << y;
 }
 
 TEST(SurfaceLoop, RotatedBlitOntoAVideoMemoryFrameDrawsNothing)

@@ -143,10 +143,10 @@ TEST(SysFontSetup, HeightsForPointSizesAt96Dpi)
     const Case aCases[] = {{10, -13}, {12, -16}, {14, -19}, {8, -11}, {9, -12}, {0, 0}, {-10, 13}};
     for (const Case& c : aCases)
         EXPECT_EQ(SysFontHeightForPoints(c.mPoints), c.mHeight) << c.mPoints;
-    EXPECT_EQ(MulDivRound(1, 1, 2), 1);   // halves round away from zero
+    EXPECT_EQ(MulDivRound(1, 1, 2), 1); // halves round away from zero
     EXPECT_EQ(MulDivRound(-1, 1, 2), -1);
     EXPECT_EQ(MulDivRound(5, 1, -2), -3);
-    EXPECT_EQ(MulDivRound(7, 3, 0), -1);  // no division by zero
+    EXPECT_EQ(MulDivRound(7, 3, 0), -1); // no division by zero
     EXPECT_EQ(MulDivRound(INT32_MAX, 4, 1), -1);
 }
 
@@ -172,9 +172,9 @@ TEST(SysFontSetup, FaceNamesMapToInstalledFiles)
 
 TEST(SysFontSetup, Windows1252ToUnicode)
 {
-    const std::pair<uint8_t, uint32_t> aCases[] = {{0x41, 0x41},     {0x80, 0x20AC}, {0x85, 0x2026}, {0x92, 0x2019},
-                                                   {0x9F, 0x0178},   {0x81, 0x81},   {0xA0, 0xA0},   {0xE9, 0xE9},
-                                                   {0xFF, 0xFF},     {0x00, 0x00}};
+    const std::pair<uint8_t, uint32_t> aCases[] = {{0x41, 0x41},   {0x80, 0x20AC}, {0x85, 0x2026}, {0x92, 0x2019},
+                                                   {0x9F, 0x0178}, {0x81, 0x81},   {0xA0, 0xA0},   {0xE9, 0xE9},
+                                                   {0xFF, 0xFF},   {0x00, 0x00}};
     for (const auto& c : aCases)
         EXPECT_EQ(Cp1252ToUnicode(c.first), c.second) << int(c.first);
 }
@@ -187,7 +187,9 @@ TEST(SysFont, MetricsFromTheFaceAtThePointSize)
         int32_t mAscent, mHeight;
     };
     // DejaVu Sans: Windows ascent 1901 and descent 483 of 2048 units, scaled and rounded.
-    const Case aCases[] = {{"SansSerif", 10, 12, 15}, {"Tahoma", 8, 10, 13}, {"SansSerif", 12, 15, 19},
+    const Case aCases[] = {{"SansSerif", 10, 12, 15},
+                           {"Tahoma", 8, 10, 13},
+                           {"SansSerif", 12, 15, 19},
                            {"Arial", 14, 18, 22}};
     for (const Case& c : aCases) {
         SysFont aFont(nullptr, c.mFace, c.mPoints);
@@ -211,7 +213,7 @@ TEST(SysFont, WidthsMeasureLikeTheCalcRectOfGdi)
     EXPECT_EQ(aFont.StringWidth("A&B"), a + b);        // '&' marks a mnemonic: not measured
     EXPECT_EQ(aFont.StringWidth("A&&B"), a + amp + b); // "&&" is one '&'
     EXPECT_EQ(aFont.StringWidth("AB&"), a + b);
-    EXPECT_EQ(aFont.StringWidth("AAAA\nB"), 4 * a);    // the widest line
+    EXPECT_EQ(aFont.StringWidth("AAAA\nB"), 4 * a); // the widest line
     EXPECT_EQ(aFont.StringWidth("B\r\nAAAA"), 4 * a);
     EXPECT_EQ(aFont.StringWidth("AB\rA"), a + b);
     EXPECT_EQ(aFont.CharWidthKern('B', 'A'), b);
@@ -276,8 +278,8 @@ TEST(SysFont, TextTopIsAscentMinusOneAboveTheBaseLine)
     const Rect anInk = aSurface.InkBounds(0x12000000);
     // Top-left cell corner at (7, 9): the base line is row 21, so a flat-bottomed glyph ends on
     // row 20 = y + translation.
-    EXPECT_EQ(anInk.mHeight, 20);          // bottom row (inclusive)
-    EXPECT_LT(anInk.mY, 13);               // a capital reaches well up
+    EXPECT_EQ(anInk.mHeight, 20); // bottom row (inclusive)
+    EXPECT_LT(anInk.mY, 13);      // a capital reaches well up
     EXPECT_GE(anInk.mY, 9);
     EXPECT_GE(anInk.mX, 7);
     EXPECT_LE(anInk.mX, 9);
@@ -286,11 +288,11 @@ TEST(SysFont, TextTopIsAscentMinusOneAboveTheBaseLine)
     for (int32_t y = 0; y < 40; ++y)
         for (int32_t x = 0; x < 60; ++x) {
             const uint32_t p = aSurface.Get(x, y);
-            EXPECT_EQ(p >> 24, 0x12u);         // bits outside the masks stay
-            EXPECT_EQ(p & 0xFFFFu, 0u);        // red text only touches red
+            EXPECT_EQ(p >> 24, 0x12u);  // bits outside the masks stay
+            EXPECT_EQ(p & 0xFFFFu, 0u); // red text only touches red
             aSolid |= p == 0x12FF0000;
         }
-    EXPECT_TRUE(aSolid);                       // stems are fully covered
+    EXPECT_TRUE(aSolid); // stems are fully covered
     EXPECT_TRUE(aSurface.PaddingUntouched());
 }
 

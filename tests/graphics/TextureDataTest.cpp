@@ -55,7 +55,7 @@ TEST(TexturePieces, GoodLengthsWasteLittle)
     struct Case {
         int32_t mLength, mPiece;
     };
-    const Case kCases[] = {{0, 1},     {1, 1},     {64, 64},   {65, 128},  {100, 128}, {150, 128}, {200, 256},
+    const Case kCases[] = {{0, 1},     {1, 1},     {64, 64},   {65, 128},  {100, 128},   {150, 128},  {200, 256},
                            {300, 256}, {480, 512}, {640, 512}, {700, 128}, {1000, 1024}, {1023, 1024}};
     for (const Case& c : kCases)
         EXPECT_EQ(GoodPieceLength(c.mLength), c.mPiece) << "length " << c.mLength;
@@ -82,16 +82,16 @@ TEST_F(TextureLimits, ChooseTextureSizeTable)
         {1024, 1, 1024, 640, 480, false, 0, 512, 512},
         {1024, 1, 1024, 100, 100, false, 0, 128, 128},
         {1024, 1, 1024, 300, 50, false, 0, 256, 64},
-        {1024, 1, 1024, 44, 256, true, 0, 64, 256},          // an edge piece: next power of two
+        {1024, 1, 1024, 44, 256, true, 0, 64, 256}, // an edge piece: next power of two
         {1024, 1, 1024, 700, 150, false, 0, 128, 128},
         {1024, 1, 1024, 640, 480, false, TEXFLAG_FEWEST_PIECES, 1024, 512},
         {1024, 1, 1024, 1000, 3, false, TEXFLAG_64_PIECES, 64, 64},
-        {1024, 1, 1024, 2000, 10, false, 0, 1024, 16},       // at the maximum
-        {1024, 1, 2, 256, 16, true, 0, 256, 128},            // aspect 2 raises the short side
+        {1024, 1, 1024, 2000, 10, false, 0, 1024, 16}, // at the maximum
+        {1024, 1, 2, 256, 16, true, 0, 256, 128},      // aspect 2 raises the short side
         {1024, 1, 2, 8, 64, true, 0, 32, 64},
-        {1024, 64, 1024, 10, 10, false, 0, 64, 64},          // the minimum
+        {1024, 64, 1024, 10, 10, false, 0, 64, 64}, // the minimum
         {1024, 1, 1024, 0, 1, true, 0, 1, 1},
-        {64, 64, 1, 200, 100, false, 0, 64, 64},             // a device that reports no limits
+        {64, 64, 1, 200, 100, false, 0, 64, 64}, // a device that reports no limits
         {1024, 1, 65536, 1024, 1, false, 0, 1024, 1},
     };
     for (const Case& c : kCases) {
@@ -110,14 +110,23 @@ TEST_F(TextureLimits, SplitIntoPiecesTable)
         int32_t mWidth, mHeight;
         uint32_t mFlags;
         int32_t mPieceWidth, mPieceHeight, mColumns, mRows;
-        std::vector<std::pair<int32_t, int32_t>> mSizes;   // row by row
+        std::vector<std::pair<int32_t, int32_t>> mSizes; // row by row
     };
     const Case kCases[] = {
         {1024, 1, 1024, 640, 480, 0, 512, 512, 2, 1, {{512, 512}, {128, 512}}},
         {1024, 1, 1024, 100, 100, 0, 128, 128, 1, 1, {{128, 128}}},
         {1024, 1, 1024, 300, 50, 0, 256, 64, 2, 1, {{256, 64}, {64, 64}}},
         {1024, 1, 1024, 130, 130, 0, 128, 128, 2, 2, {{128, 128}, {2, 128}, {128, 2}, {2, 2}}},
-        {1024, 1, 1024, 200, 100, TEXFLAG_64_PIECES, 64, 64, 4, 2,
+        {1024,
+         1,
+         1024,
+         200,
+         100,
+         TEXFLAG_64_PIECES,
+         64,
+         64,
+         4,
+         2,
          {{64, 64}, {64, 64}, {64, 64}, {64, 64}, {64, 64}, {64, 64}, {64, 64}, {64, 64}}},
         // No limits reported: 64-pixel pieces whatever the image.
         {64, 64, 1, 150, 70, 0, 64, 64, 3, 2, {{64, 64}, {64, 64}, {64, 64}, {64, 64}, {64, 64}, {64, 64}}},
@@ -305,7 +314,7 @@ TEST_F(TextureLimits, PieceAtGivesThePartAndItsCoordinates)
 TEST_F(TextureLimits, PiecesAreUploadedAgainOnlyWhenTheImageChanged)
 {
     FakeDevice3D aDevice;
-    D3DInterface aRenderer;   // resets the limits: set them after
+    D3DInterface aRenderer; // resets the limits: set them after
     aRenderer.mDevice = &aDevice;
     SetLimits(1024, 1, 1024, TEXFMT_8888);
     auto anImage = TestImages::Solid(640, 480, 0xFF336699);
@@ -343,7 +352,7 @@ TEST_F(TextureLimits, PiecesAreUploadedAgainOnlyWhenTheImageChanged)
 TEST_F(TextureLimits, ATextureThatCannotBeMadeLeavesTheImageUndrawnAndIsTriedAgain)
 {
     FakeDevice3D aDevice;
-    D3DInterface aRenderer;   // resets the limits: set them after
+    D3DInterface aRenderer; // resets the limits: set them after
     aRenderer.mDevice = &aDevice;
     SetLimits(1024, 1, 1024, TEXFMT_8888);
     auto anImage = TestImages::Solid(32, 32, 0xFF336699);

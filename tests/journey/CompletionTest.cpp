@@ -18,7 +18,7 @@ namespace {
 
 class CompletionTest : public ::testing::Test {
 protected:
-    CompletionTest() : mGame(mBed.Start()) {}
+    CompletionTest() : mGame(mBed.Start()) { }
 
     CompletionScreen* Show(int theKind, int theMaxed, bool theOpened)
     {
@@ -98,7 +98,7 @@ TEST_F(CompletionTest, HeadingsTextsAndStings)
         int mKind;
         int mMaxed;
         int mLevel;
-        int mSolvedTemple;  // temple puzzles solved (the tutorial always)
+        int mSolvedTemple; // temple puzzles solved (the tutorial always)
         const char* mHeading;
         const char* mContains;
         int mSting;

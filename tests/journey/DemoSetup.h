@@ -79,9 +79,10 @@ inline bool ApplyDemoSetup(const std::string& theSetupPath, const std::string& t
         std::string aCount = "all";
         if (theWord == "tutorial") {
             aUser->mTutorialDone = true;
-        } else if ((theWord == "solve" && (theWords >> aLevel >> aCount)) || (theWord == "visited" && (theWords >> aLevel))) {
+        } else if ((theWord == "solve" && (theWords >> aLevel >> aCount)) ||
+                   (theWord == "visited" && (theWords >> aLevel))) {
         } else {
-            return false;   // "cannot read" the line
+            return false; // "cannot read" the line
         }
         int32_t anIndex = -1;
         for (int32_t i = 0; i < kLevelCount; ++i)
@@ -113,9 +114,9 @@ inline bool ApplyDemoSetup(const std::string& theSetupPath, const std::string& t
     Quib::Buffer aProfile;
     aUser->Save(aProfile);
     std::filesystem::create_directories(theScratchFolder + "/users");
-    TestSupport::WriteFileText(theScratchFolder + "/users/1",
-                               std::string(reinterpret_cast<const char*>(aProfile.GetData()),
-                                           size_t(aProfile.GetByteSize())));
+    TestSupport::WriteFileText(
+        theScratchFolder + "/users/1",
+        std::string(reinterpret_cast<const char*>(aProfile.GetData()), size_t(aProfile.GetByteSize())));
     TestSupport::WriteFileText(theScratchFolder + "/users/directory.txt", "1\r\n");
     return true;
 }

@@ -30,7 +30,7 @@ namespace {
 // What a player does on each screen, and what the run saw on its way.
 class GamePlayer {
 public:
-    GamePlayer(JourneyBed& theBed, JourneyTest::JourneyGame& theGame) : mBed(theBed), mGame(theGame) {}
+    GamePlayer(JourneyBed& theBed, JourneyTest::JourneyGame& theGame) : mBed(theBed), mGame(theGame) { }
 
     // Plays until the farewell story has led back to the main menu; false when the limit of updates
     // ran out first or a step could not be taken (mProblem says which).
@@ -47,11 +47,11 @@ public:
         return false;
     }
 
-    std::vector<std::string> mStories;        // story files shown, in order
-    std::map<std::string, size_t> mPanels;    // panels each story showed
-    std::set<int> mOpenings;                  // temples seen opening on the map
-    std::set<int> mEntered;                   // levels entered
-    std::vector<int> mCompletions;            // completion kinds shown
+    std::vector<std::string> mStories;     // story files shown, in order
+    std::map<std::string, size_t> mPanels; // panels each story showed
+    std::set<int> mOpenings;               // temples seen opening on the map
+    std::set<int> mEntered;                // levels entered
+    std::vector<int> mCompletions;         // completion kinds shown
     int mPuzzlesPlayed = 0;
     std::string mProblem;
 

@@ -36,7 +36,7 @@ TEST_F(GodsTest, FirstScriptRunsAtOnceAndCrossfades)
     God aGod(&mGame, 3, nullptr, GREETING_IDLE);
     EXPECT_EQ(aGod.mFrame, 2);
     EXPECT_EQ(aGod.mFade, 255);
-    std::vector<std::pair<int, int>> aChanges;  // update, frame
+    std::vector<std::pair<int, int>> aChanges; // update, frame
     for (int u = 1; u <= 300; ++u) {
         int aFrame = aGod.mFrame;
         aGod.Update(nullptr);
@@ -61,8 +61,8 @@ TEST_F(GodsTest, BubbleGreetsAfterAPauseAsTheScreenAsked)
         int32_t mGreeting;
         int32_t mLine;
     };
-    for (const Case& aCase : {Case{GREETING_FIRST_WELCOME, SPEECH_FIRST_WELCOME},
-                              Case{GREETING_WELCOME_BACK, SPEECH_WELCOME_BACK}}) {
+    for (const Case& aCase :
+         {Case{GREETING_FIRST_WELCOME, SPEECH_FIRST_WELCOME}, Case{GREETING_WELCOME_BACK, SPEECH_WELCOME_BACK}}) {
         God aGod(&mGame, 2, &mOwner, aCase.mGreeting);
         GodSpeechBubble* aBubble = aGod.mBubble;
         ASSERT_NE(aBubble, nullptr);
@@ -100,7 +100,7 @@ TEST_F(GodsTest, LineFadesInAndOutThenRestsBeforeTheNext)
     EXPECT_EQ(anAlphas[500], 255);
     EXPECT_EQ(anAlphas[900], 198);
     EXPECT_EQ(anAlphas[998], 2);
-    aBubble.Update();  // phase past the end: the next line is chosen and a rest begins
+    aBubble.Update(); // phase past the end: the next line is chosen and a rest begins
     EXPECT_EQ(aBubble.mPause, GodSpeechBubble::kPauseBetweenLines);
     EXPECT_EQ(aBubble.GetText(), "");
     EXPECT_GE(aBubble.mLine, SPEECH_FIRST_IDLE);
@@ -218,8 +218,8 @@ TEST_F(GodsTest, StoryPanelFadesInItsPortraitThenItsLines)
         GTEST_SKIP() << "the game's art and fonts have not been made";
     struct Case {
         int32_t mSpeaker;
-        int32_t mFrameX;  // where the portrait stands
-        int32_t mTextX;   // where the lines are centred
+        int32_t mFrameX; // where the portrait stands
+        int32_t mTextX;  // where the lines are centred
     };
     for (const Case& aCase : {Case{2, 10, 396}, Case{kHeroIndex, 514, 240}}) {
         StoryPanel aPanel(&mGame, aCase.mSpeaker, 100, 0.5, 0);
@@ -233,7 +233,9 @@ TEST_F(GodsTest, StoryPanelFadesInItsPortraitThenItsLines)
             std::vector<uint32_t> aPixels(aCanvas.GetBits(), aCanvas.GetBits() + 640 * 480);
             return aPixels;
         };
-        auto anAlphaAt = [](const std::vector<uint32_t>& thePixels, int x, int y) { return thePixels[y * 640 + x] >> 24; };
+        auto anAlphaAt = [](const std::vector<uint32_t>& thePixels, int x, int y) {
+            return thePixels[y * 640 + x] >> 24;
+        };
         // Before its delay nothing shows.
         std::vector<uint32_t> aBefore = aDraw(0.5);
         for (uint32_t aPixel : aBefore)
@@ -286,7 +288,8 @@ TEST_F(GodsTest, EveryLineFitsItsBubble)
     ASSERT_NE(aFont, nullptr);
     g.SetFont(aFont);
     for (int i = 0; i < kGodCount * kSpeechLinesPerGod; ++i) {
-        int aLines = CountWrappedLines(&g, Quib::Rect(0, 0, 125, 120), gGodSpeech[i], aFont->GetLineSpacing() - 4, 0, false);
+        int aLines =
+            CountWrappedLines(&g, Quib::Rect(0, 0, 125, 120), gGodSpeech[i], aFont->GetLineSpacing() - 4, 0, false);
         EXPECT_GE(aLines, 1) << gGodSpeech[i];
         // Five lines are packed at the line spacing less 9, which runs them into each other in this
         // font: four at most.

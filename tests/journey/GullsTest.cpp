@@ -66,7 +66,8 @@ TEST_F(GullsTest, ClustersOfFourToElevenTheLastCutShort)
             k += 3;
             aSizes.push_back(aSize);
             for (int i = 0; i < aSize && anExpected.size() < 10; ++i) {
-                anExpected.push_back(Vector3(aCentreX + 0.1 * (160 - r[k] % 320), aCentreY + 0.1 * (120 - r[k + 1] % 240), 0));
+                anExpected.push_back(
+                    Vector3(aCentreX + 0.1 * (160 - r[k] % 320), aCentreY + 0.1 * (120 - r[k + 1] % 240), 0));
                 k += 4;
             }
         }
@@ -109,8 +110,8 @@ TEST_F(GullsTest, BorderRulesReplaceTheSteer)
     struct Case {
         Vector3 mPosition;
         Vector3 mVelocity;
-        Vector3 mSteer;  // what the flock added in the step before
-        Vector3 mAfter;  // the velocity after one step
+        Vector3 mSteer; // what the flock added in the step before
+        Vector3 mAfter; // the velocity after one step
     };
     const Vector3 kPushed(0, 50, 0);
     const Case kCases[] = {

@@ -20,7 +20,7 @@ namespace {
 
 class IslandMapTest : public ::testing::Test {
 protected:
-    IslandMapTest() : mGame(mBed.Start()) {}
+    IslandMapTest() : mGame(mBed.Start()) { }
 
     IslandMapScreen* Open()
     {
@@ -115,12 +115,12 @@ TEST_F(IslandMapTest, StatesFollowTheRecords)
     mBed.SolveTutorial();
     for (int t = 1; t <= 8; ++t)
         mBed.Player()->SetOpenShown(t);
-    mBed.Solve(1, 0, 9);                                 // Flora completed at the best counts
-    mBed.Solve(2, 0, 11, JourneyTest::kTempleBest + 1);  // Cupid completed, not perfect
-    mBed.Solve(3, 0, 13);                                // Neptune entered, one left
+    mBed.Solve(1, 0, 9);                                // Flora completed at the best counts
+    mBed.Solve(2, 0, 11, JourneyTest::kTempleBest + 1); // Cupid completed, not perfect
+    mBed.Solve(3, 0, 13);                               // Neptune entered, one left
     IslandMapScreen* aMap = Open();
-    EXPECT_EQ(States(), (std::vector<int>{TEMPLE_COMPLETED, TEMPLE_PERFECT, TEMPLE_COMPLETED, TEMPLE_VISITED, 0, 0,
-                                           0, 0, 0, TEMPLE_NEW}));
+    EXPECT_EQ(States(), (std::vector<int>{TEMPLE_COMPLETED, TEMPLE_PERFECT, TEMPLE_COMPLETED, TEMPLE_VISITED, 0, 0, 0,
+                                          0, 0, TEMPLE_NEW}));
     // Jupiter's temple stands closed as a new one, but without its light.
     EXPECT_TRUE(aMap->mHasNewTemple);
     // 9 tutorial and 33 temple puzzles: 42 solved, 10 + 42 x 30 / 200 gulls.
@@ -168,8 +168,9 @@ TEST_F(IslandMapTest, ClicksEnterOrExplain)
     // Jupiter before 160 solved puzzles.
     aMap->OnButtonRelease(2 + 9);
     EXPECT_EQ(mGame.mDialogHeaders.back(), "Temple of Jupiter");
-    EXPECT_EQ(mGame.mDialogLines.back(),
-              "Jupiter will not yet allow you\nto enter his temple.\n\nProve your worth by solving\nat least 160 puzzles!");
+    EXPECT_EQ(
+        mGame.mDialogLines.back(),
+        "Jupiter will not yet allow you\nto enter his temple.\n\nProve your worth by solving\nat least 160 puzzles!");
     ASSERT_NE(mGame.GetDialog(DIALOG_LOCKED_TEMPLE), nullptr);
     mGame.OnButtonRelease(2000 + DIALOG_LOCKED_TEMPLE);
     EXPECT_EQ(mGame.GetDialog(DIALOG_LOCKED_TEMPLE), nullptr);
@@ -204,7 +205,7 @@ TEST_F(IslandMapTest, ClicksEnterOrExplain)
 TEST(IslandMapMissingLevelTest, ALevelTheIndexLacksIsUndefined)
 {
     std::vector<int> aSizes = JourneyTest::DefaultTempleSizes();
-    aSizes[1] = -1;  // no Cupid
+    aSizes[1] = -1; // no Cupid
     JourneyBed aBed(aSizes);
     JourneyTest::JourneyGame& aGame = aBed.Start();
     aBed.SolveTutorial();

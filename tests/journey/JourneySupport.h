@@ -34,18 +34,18 @@ public:
     {
         mText = "sound(" + std::to_string(theId) + ")";
     }
-    void Release() override {}
+    void Release() override { }
     void SetBaseVolume(double theVolume) override { mText += " volume(" + Format(theVolume) + ")"; }
-    void SetBasePan(int) override {}
+    void SetBasePan(int) override { }
     void AdjustPitch(double theSteps) override { mText += " pitch(" + Format(theSteps) + ")"; }
-    void SetVolume(double) override {}
-    void SetPan(int) override {}
+    void SetVolume(double) override { }
+    void SetPan(int) override { }
     bool Play(bool, bool) override
     {
         mLog->push_back(mText + " play");
         return true;
     }
-    void Stop() override {}
+    void Stop() override { }
     bool IsPlaying() override { return false; }
     bool IsReleased() override { return true; }
     double GetVolume() override { return 1.0; }
@@ -71,18 +71,18 @@ public:
     bool LoadSound(unsigned int, const std::string&) override { return true; }
     bool SetBaseVolume(unsigned int, double) override { return true; }
     bool SetBasePan(unsigned int, int) override { return true; }
-    void SetSfxVolume(double) override {}
+    void SetSfxVolume(double) override { }
     Quib::SoundInstance* CreateInstance(unsigned int theId) override
     {
         mInstances.push_back(std::make_unique<RecordingInstance>(&mLog, theId));
         return mInstances.back().get();
     }
-    void ReleaseSounds() override {}
-    void ReleaseInstances() override {}
+    void ReleaseSounds() override { }
+    void ReleaseInstances() override { }
     double GetMixerVolume() override { return 1.0; }
-    void SetMixerVolume(double) override {}
-    void SetCooperativeWindow(void*, bool) override {}
-    void StopAllInstances() override {}
+    void SetMixerVolume(double) override { }
+    void SetCooperativeWindow(void*, bool) override { }
+    void StopAllInstances() override { }
 };
 
 // A text drawn, where (screen coordinates of its baseline's start), in which colour and font.
@@ -99,8 +99,7 @@ class RecordingFont : public Quib::ImageFont {
 public:
     RecordingFont(const Quib::ImageFont& theFont, int theId, std::vector<DrawnText>* theLog)
         : Quib::ImageFont(theFont), mId(theId), mLog(theLog)
-    {
-    }
+    { }
     void DrawString(Quib::Graphics* g, int32_t x, int32_t y, const std::string& theText, const Quib::Color& theColor,
                     const Quib::Rect& theClip) override
     {
@@ -116,7 +115,7 @@ private:
 
 class JourneyGame : public PuzzleTest::TestGame {
 public:
-    RecordingSounds* mSounds = nullptr;  // owned by the application
+    RecordingSounds* mSounds = nullptr; // owned by the application
 
     Quib::SoundManager* CreateSoundManager() override
     {
@@ -172,7 +171,7 @@ inline std::string ShippedStoriesFolder()
 }
 
 // The game's own levels and stories (when made), in place of the test levels.
-struct ShippedContent {};
+struct ShippedContent { };
 
 class JourneyBed : public PuzzleTest::PuzzleBed {
 public:
@@ -197,15 +196,14 @@ public:
         for (size_t t = 0; t < mSizes.size(); ++t) {
             int aTemple = int(t) + 1;
             if (mSizes[t] < 0)
-                continue;  // the level is left out of the index
+                continue; // the level is left out of the index
             anIndex += std::string("\r\n#level#") + gTempleNames[aTemple];
             for (int i = 0; i < mSizes[t]; ++i) {
                 std::string aFile = TempleFile(aTemple, i);
-                TestSupport::WriteFileText("levels/" + aFile,
-                                           PuzzleTest::PuzzleFile(TempleUuid(aTemple, i),
-                                                                  std::string(gTempleNames[aTemple]) + " " +
-                                                                      std::to_string(i + 1),
-                                                                  aBoard));
+                TestSupport::WriteFileText(
+                    "levels/" + aFile,
+                    PuzzleTest::PuzzleFile(TempleUuid(aTemple, i),
+                                           std::string(gTempleNames[aTemple]) + " " + std::to_string(i + 1), aBoard));
                 anIndex += "#puzzle#" + aFile;
                 aScores += TempleUuid(aTemple, i) + "#" + std::to_string(kTempleBest) + "#" + kTempleSolution + "#\r\n";
             }
@@ -268,7 +266,7 @@ public:
         // File by file: the folder itself stays the test's (stories are written into it).
         std::filesystem::create_directories("data");
         for (const auto& anEntry : std::filesystem::directory_iterator(aSource))
-            if (!anEntry.is_directory())  // a linked story folder would take the test's stories into the build's
+            if (!anEntry.is_directory()) // a linked story folder would take the test's stories into the build's
                 std::filesystem::create_symlink(anEntry.path(), "data" / anEntry.path().filename());
         mGame->LoadFonts(gFontTable, FONT_COUNT);
         return mGame->GetFont(FONT_GARAMOND12) != nullptr;

@@ -47,8 +47,8 @@ TEST(EnvelopeTest, StagesOfTheLevel)
     };
     // attack 0.1, decay 0.1, sustain 0.5, release 0.2, no delay, end 1.0
     const Envelope anEnvelope(0.1, 0.1, 0.5, 0.2);
-    const Case kCases[] = {{0.0, 0.0},  {0.05, 0.5}, {0.1, 1.0},  {0.15, 0.75}, {0.2, 0.5},
-                           {0.5, 0.5},  {0.8, 0.5},  {0.9, 0.25}, {1.0, 0.0},   {1.5, 0.0}};
+    const Case kCases[] = {{0.0, 0.0}, {0.05, 0.5}, {0.1, 1.0},  {0.15, 0.75}, {0.2, 0.5},
+                           {0.5, 0.5}, {0.8, 0.5},  {0.9, 0.25}, {1.0, 0.0},   {1.5, 0.0}};
     for (const Case& aCase : kCases)
         EXPECT_NEAR(anEnvelope.Evaluate(aCase.mTime, 1.0), aCase.mLevel, 1e-9) << "t=" << aCase.mTime;
 
@@ -133,8 +133,7 @@ TEST_F(GameParticlesTest, PauseBloomWaitsASecondThenEmptiesItsPool)
     EXPECT_GE(aReleasedSteps, 6);
     EXPECT_LE(aReleasedSteps, 8);
     // At age 1.2 releasing ends; the dust dies and Update reports false again.
-    for (int i = 0; i < 400 && anEmitter->Update(mRandom, 0.01); ++i) {
-    }
+    for (int i = 0; i < 400 && anEmitter->Update(mRandom, 0.01); ++i) { }
     EXPECT_EQ(anEmitter->GetLiveCount(), 0);
     EXPECT_EQ(anEmitter->GetPoolCount(), 100);
     EXPECT_FALSE(anEmitter->Update(mRandom, 0.01));
@@ -169,7 +168,7 @@ TEST_F(GameParticlesTest, AFractionOwedIsReleasedByChance)
 {
     EmitterType aType("Chance");
     aType.mMaxParticles = 5;
-    aType.mRate = 30.0;  // 0.3 a step of 0.01
+    aType.mRate = 30.0; // 0.3 a step of 0.01
     aType.mRateEnvelope = Envelope(0.0, 0.0, 1.0, 0.0);
     aType.mLife = 10.0;
     const ParticleType* aParticle = mParticles.mLibrary->FindParticleType("DustPuff");
@@ -243,15 +242,15 @@ TEST(ParticleTypeTest, FrameIndexByMode)
     struct Case {
         int32_t mMode;
         int32_t mStart;
-        double mAge;  // at 10 frames a second
+        double mAge; // at 10 frames a second
         int32_t mFrame;
     };
     const Case kCases[] = {
-        {PARTICLE_ANIM_FIRST_FRAME, 2, 0.55, 0},
-        {PARTICLE_ANIM_ONCE, 0, 0.15, 1},       {PARTICLE_ANIM_ONCE, 0, 0.95, 2},
-        {PARTICLE_ANIM_LOOP, 2, 0.0, 2},        {PARTICLE_ANIM_LOOP, 2, 0.15, 0},
-        {PARTICLE_ANIM_PING_PONG, 0, 0.25, 2},  {PARTICLE_ANIM_PING_PONG, 0, 0.35, 1},
-        {PARTICLE_ANIM_PING_PONG, 0, 0.45, 0},  {PARTICLE_ANIM_PING_PONG, 1, 0.45, 1},
+        {PARTICLE_ANIM_FIRST_FRAME, 2, 0.55, 0}, {PARTICLE_ANIM_ONCE, 0, 0.15, 1},
+        {PARTICLE_ANIM_ONCE, 0, 0.95, 2},        {PARTICLE_ANIM_LOOP, 2, 0.0, 2},
+        {PARTICLE_ANIM_LOOP, 2, 0.15, 0},        {PARTICLE_ANIM_PING_PONG, 0, 0.25, 2},
+        {PARTICLE_ANIM_PING_PONG, 0, 0.35, 1},   {PARTICLE_ANIM_PING_PONG, 0, 0.45, 0},
+        {PARTICLE_ANIM_PING_PONG, 1, 0.45, 1},
     };
     for (const Case& aCase : kCases) {
         ParticleType aType("Frames", aStrip.get(), aCase.mMode, false, 3, 10.0, false, 0.0, false, 0.0,
@@ -301,7 +300,7 @@ TEST_F(GameParticlesTest, DrawCentresTheFrameAndFadesWithColour)
     anEmitter.mPool.pop_back();
     anEmitter.mLive.push_back(aParticle);
     aParticle->Spawn(aDust, Vector3(10.7, 5.2, 0), gZeroVector, 1.0);
-    aParticle->mAge = 0.95;  // half faded
+    aParticle->mAge = 0.95; // half faded
     anEmitter.Draw(&g, false);
     const uint32_t* aBits = aCanvas.GetBits();
     // The 3 x 3 frame's middle lands on (10, 5), the position truncated.

@@ -33,7 +33,7 @@ std::string NextScreen(JourneyTest::JourneyGame& theGame)
 
 class ResultsTest : public ::testing::Test {
 protected:
-    ResultsTest() : mGame(mBed.Start()) {}
+    ResultsTest() : mGame(mBed.Start()) { }
 
     ResultsScreen* Solve(const Uuid& theUuid, int theMoves, int theTimeMs, const char* theTitle = "Title")
     {
@@ -49,8 +49,8 @@ protected:
         mGame.mResultsScreen->OnButtonRelease(0);
         mBed.Step();
         std::string aNext = NextScreen(mGame);
-        for (Quib::Widget* aScreen : std::vector<Quib::Widget*>{mGame.mCompletionScreen, mGame.mStoryScreen,
-                                                               mGame.mTempleScreen})
+        for (Quib::Widget* aScreen :
+             std::vector<Quib::Widget*>{mGame.mCompletionScreen, mGame.mStoryScreen, mGame.mTempleScreen})
             if (aScreen != nullptr)
                 mGame.mWidgetManager->RemoveWidget(aScreen);
         mGame.DeleteScreens();
@@ -67,10 +67,10 @@ TEST_F(ResultsTest, WhatEachSolveAchieves)
 {
     struct Case {
         const char* mWhat;
-        int mLevel;        // 0 the tutorial, 1 Flora (nine puzzles, best 2 moves each)
+        int mLevel; // 0 the tutorial, 1 Flora (nine puzzles, best 2 moves each)
         int mPuzzle;
-        int mOthers;       // other puzzles of the level already solved at the best count (0, 8: all but this)
-        int mBefore;       // the player's moves on this puzzle before (0: never solved)
+        int mOthers; // other puzzles of the level already solved at the best count (0, 8: all but this)
+        int mBefore; // the player's moves on this puzzle before (0: never solved)
         int mBeforeTime;
         int mMoves;
         int mTime;
@@ -79,7 +79,7 @@ TEST_F(ResultsTest, WhatEachSolveAchieves)
         int mCompletion;
         int mMaxed;
         int mMedal;
-        const char* mFirstMessage;  // "" for none
+        const char* mFirstMessage; // "" for none
         const char* mNext;
     };
     const Case kCases[] = {
@@ -90,8 +90,8 @@ TEST_F(ResultsTest, WhatEachSolveAchieves)
         {"first solve 8 over", 1, 0, 0, 0, 0, 10, 9000, "....A.", 0, 0, IMAGE_MEDAL_BRONZE,
          "Within 10 moves of the WORLD RECORD!", "temple"},
         {"first solve far off", 1, 0, 0, 0, 0, 20, 9000, "......", 0, 0, 0, "", "temple"},
-        {"improved to the best", 1, 0, 0, 6, 9000, 2, 9000, "R.B...", 0, 0, IMAGE_MEDAL,
-         "This is the WORLD RECORD!", "temple"},
+        {"improved to the best", 1, 0, 0, 6, 9000, 2, 9000, "R.B...", 0, 0, IMAGE_MEDAL, "This is the WORLD RECORD!",
+         "temple"},
         {"improved, not the best", 1, 0, 0, 12, 9000, 6, 9000, "..B5..", 0, 0, IMAGE_MEDAL_SILVER,
          "Within 5 moves of the WORLD RECORD!", "temple"},
         {"improved a little", 1, 0, 0, 30, 9000, 20, 9000, "..B...", 0, 0, 0, "This is your SHORTEST solution so far!",
@@ -135,8 +135,8 @@ TEST_F(ResultsTest, WhatEachSolveAchieves)
         EXPECT_EQ(aScreen->mPrevBestMoves, aCase.mBefore);
         // The record is stored whatever the result, and the best of both is kept.
         ASSERT_NE(aUser->GetRecord(aUuid), nullptr);
-        EXPECT_EQ(aUser->GetRecord(aUuid)->mBestMoves, aCase.mBefore > 0 ? std::min(aCase.mBefore, aCase.mMoves)
-                                                                         : aCase.mMoves);
+        EXPECT_EQ(aUser->GetRecord(aUuid)->mBestMoves,
+                  aCase.mBefore > 0 ? std::min(aCase.mBefore, aCase.mMoves) : aCase.mMoves);
         EXPECT_EQ(Continue(), aCase.mNext);
     }
 }
@@ -308,7 +308,7 @@ TEST_F(ResultsTest, FiguresLeaveTheTitleThePictureAndContinueClear)
     mBed.SolveTutorial();
     mBed.Solve(1, 0, 8);
     mBed.EnterLevel(1, 8);
-    ResultsScreen* aScreen = Solve(mBed.TemplePuzzleUuid(1, 8), 2, 9000, "");  // opens a temple: every figure
+    ResultsScreen* aScreen = Solve(mBed.TemplePuzzleUuid(1, 8), 2, 9000, ""); // opens a temple: every figure
     mBed.Step(100);
     mBed.Draw(aScreen);
     const JourneyTest::DrawnText* aTitle = mBed.FindText("Well Done!");
@@ -316,12 +316,12 @@ TEST_F(ResultsTest, FiguresLeaveTheTitleThePictureAndContinueClear)
     Quib::ImageFont* aFont = mGame.GetFont(aTitle->mFont);
     const Quib::Rect aTitleRect(aTitle->mX, aTitle->mY - aFont->GetAscent(), aFont->StringWidth(aTitle->mText),
                                 aFont->GetAscent());
-    const int aFrameReach = 22;  // the frame's rosettes, above and beside the picture
+    const int aFrameReach = 22; // the frame's rosettes, above and beside the picture
     const Quib::Rect aFrame(ResultsScreen::kPictureEndX - aFrameReach, ResultsScreen::kPictureEndY - aFrameReach,
                             ResultsScreen::kPictureEndSize + 2 * aFrameReach,
                             ResultsScreen::kPictureEndSize + 2 * aFrameReach);
     EXPECT_LE(aTitleRect.mY + aTitleRect.mHeight, aFrame.mY);
-    EXPECT_GE(aTitleRect.mY, 52);  // the panel's inside
+    EXPECT_GE(aTitleRect.mY, 52); // the panel's inside
     Quib::Widget* aContinue = aScreen->mContinueButton;
     const Quib::Rect aButton(aContinue->mX, aContinue->mY, aContinue->mWidth, aContinue->mHeight);
     ASSERT_EQ(aScreen->mSprites.size(), 9u);
@@ -331,7 +331,7 @@ TEST_F(ResultsTest, FiguresLeaveTheTitleThePictureAndContinueClear)
                                aSprite->mImage->GetHeight());
         for (const Quib::Rect& aClear : {aTitleRect, aFrame, aButton})
             EXPECT_TRUE(aCell.Intersection(aClear).mWidth <= 0 || aCell.Intersection(aClear).mHeight <= 0)
-                << "the figure at " << aSprite->mX << "," << aSprite->mY << " covers " << aClear.mX << ","
-                << aClear.mY << " " << aClear.mWidth << "x" << aClear.mHeight;
+                << "the figure at " << aSprite->mX << "," << aSprite->mY << " covers " << aClear.mX << "," << aClear.mY
+                << " " << aClear.mWidth << "x" << aClear.mHeight;
     }
 }

@@ -39,7 +39,7 @@ void RunAndDraw(JourneyBed& theBed, int theUpdates)
 } // namespace
 
 // With and without the game's art and fonts: drawing must hold up either way.
-class ScreenFlowTest : public ::testing::TestWithParam<bool> {};
+class ScreenFlowTest : public ::testing::TestWithParam<bool> { };
 
 TEST_P(ScreenFlowTest, MapTempleResultsCompletionStoryAndBack)
 {

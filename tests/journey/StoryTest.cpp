@@ -33,7 +33,8 @@ TEST(StoryFileTest, ParsesSpeakersAndLines)
     };
     const std::string aLong(300, 'a');
     const Case kCases[] = {
-        {"two speakers", "Tutorial:\nWelcome!\nCome in.\nTavian:\nThank you.\n\nignored:\n", "0[Welcome!|Come in.]10[Thank you.]"},
+        {"two speakers", "Tutorial:\nWelcome!\nCome in.\nTavian:\nThank you.\n\nignored:\n",
+         "0[Welcome!|Come in.]10[Thank you.]"},
         {"names in any case", "VENUS:\nHello\nvenus:\nAgain\nvEnUs:\n", "4[Hello]4[Again]4[]"},
         {"unknown names are the hero", "Pegasus:\nNeigh\n:\nQuiet\n", "10[Neigh]10[Quiet]"},
         {"lines before the first speaker", "Once upon a time\nFlora:\nBloom\n", "1[Bloom]"},
@@ -75,8 +76,8 @@ TEST(StoryScreenTest, KindGivesFileAndExit)
         const char* mWhat;
         int32_t mKind;
         bool mAfterCompletion;
-        int32_t mLevel;         // the player's current level
-        int32_t mTempleSolved;  // temple puzzles solved (tutorial done)
+        int32_t mLevel;        // the player's current level
+        int32_t mTempleSolved; // temple puzzles solved (tutorial done)
         const char* mFile;
         StoryExit mExit;
         const char* mClosing;
@@ -85,10 +86,10 @@ TEST(StoryScreenTest, KindGivesFileAndExit)
         {"intro", STORY_INTRO, false, 0, 0, "data/story/TutorialTutorial.txt", STORY_EXIT_ISLAND_MAP, ""},
         {"tutorial completed opens Flora", STORY_TEMPLE_OPENED, false, 0, 0, "data/story/TutorialFlora.txt",
          STORY_EXIT_ISLAND_MAP, "A NEW TEMPLE IS OPEN!"},
-        {"Flora's ninth opens Cupid", STORY_TEMPLE_OPENED, false, 1, 9, "data/story/FloraCupid.txt",
-         STORY_EXIT_TEMPLE, "A NEW TEMPLE IS OPEN!"},
-        {"after a completion", STORY_TEMPLE_OPENED, true, 2, 20, "data/story/CupidNeptune.txt",
-         STORY_EXIT_ISLAND_MAP, "A NEW TEMPLE IS OPEN!"},
+        {"Flora's ninth opens Cupid", STORY_TEMPLE_OPENED, false, 1, 9, "data/story/FloraCupid.txt", STORY_EXIT_TEMPLE,
+         "A NEW TEMPLE IS OPEN!"},
+        {"after a completion", STORY_TEMPLE_OPENED, true, 2, 20, "data/story/CupidNeptune.txt", STORY_EXIT_ISLAND_MAP,
+         "A NEW TEMPLE IS OPEN!"},
         {"no threshold met: Jupiter", STORY_TEMPLE_OPENED, false, 1, 5, "data/story/FloraJupiter.txt",
          STORY_EXIT_TEMPLE, "A NEW TEMPLE IS OPEN!"},
         {"mastered", STORY_TEMPLE_MASTERED, false, 4, 40, "data/story/VenusVenus.txt", STORY_EXIT_TEMPLE, ""},
@@ -99,8 +100,8 @@ TEST(StoryScreenTest, KindGivesFileAndExit)
         // The level comes from the player's profile: outside the ten it is the cave.
         {"a level past the ten", STORY_TEMPLE_MASTERED, false, 42, 0, "data/story/TutorialTutorial.txt",
          STORY_EXIT_TEMPLE, ""},
-        {"a level below zero", STORY_TEMPLE_OPENED, false, -7, 0, "data/story/TutorialFlora.txt",
-         STORY_EXIT_ISLAND_MAP, "A NEW TEMPLE IS OPEN!"},
+        {"a level below zero", STORY_TEMPLE_OPENED, false, -7, 0, "data/story/TutorialFlora.txt", STORY_EXIT_ISLAND_MAP,
+         "A NEW TEMPLE IS OPEN!"},
     };
     JourneyBed aBed;
     JourneyTest::JourneyGame& aGame = aBed.Start();
@@ -174,8 +175,8 @@ TEST(StoryScreenTest, ClosingLineAfterSixSecondsAndContinueLeads)
         aScreen->OnButtonRelease(1);
         aBed.Step();
         EXPECT_EQ(aGame.mStoryScreen, nullptr);
-        std::string aNext = aGame.mMainMenu != nullptr ? "menu"
-                            : aGame.mTempleScreen != nullptr ? "temple"
+        std::string aNext = aGame.mMainMenu != nullptr          ? "menu"
+                            : aGame.mTempleScreen != nullptr    ? "temple"
                             : aGame.mIslandMapScreen != nullptr ? "map"
                                                                 : "none";
         EXPECT_EQ(aNext, aCase.mNext) << "kind " << aCase.mKind;

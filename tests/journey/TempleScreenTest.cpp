@@ -7,11 +7,11 @@
 
 #include "framework/widgets/WidgetManager.h"
 #include "game/Gods.h"
+#include "game/Particles.h"
 #include "game/ResourceTables.h"
 #include "game/StoryScreen.h"
 #include "game/TempleScreen.h"
 #include "game/UnlockEffect.h"
-#include "game/Particles.h"
 #include "puzzle/MaxedScores.h"
 #include "tests/journey/JourneySupport.h"
 
@@ -49,10 +49,7 @@ protected:
     {
         return Quib::Point(224 + 7 + 106 * theColumn + 48, 86 + 9 + 106 * theRow + 48);
     }
-    void Click(Quib::Point thePoint, int theClickCount = 1)
-    {
-        mBed.Click(thePoint.mX, thePoint.mY, theClickCount);
-    }
+    void Click(Quib::Point thePoint, int theClickCount = 1) { mBed.Click(thePoint.mX, thePoint.mY, theClickCount); }
 
     JourneyBed mBed;
     JourneyTest::JourneyGame& mGame;
@@ -64,9 +61,9 @@ TEST_F(TempleScreenTest, SelectionOnEntryAndReturn)
 {
     struct Case {
         const char* mWhat;
-        int mSolved;     // Flora's puzzles 0 .. mSolved - 1 solved, plus the extra below
-        int mExtra;      // one more solved puzzle, or -1
-        int mSelection;  // the level index's current puzzle before
+        int mSolved;    // Flora's puzzles 0 .. mSolved - 1 solved, plus the extra below
+        int mExtra;     // one more solved puzzle, or -1
+        int mSelection; // the level index's current puzzle before
         int mSelected;
         int mFirstVisible;
     };
@@ -155,9 +152,9 @@ TEST_F(TempleScreenTest, MorePuzzlesScrollsDownAndBackToTheTop)
 TEST_F(TempleScreenTest, KeysLengthenAScrollTheirWayAndAreIgnoredTheOther)
 {
     TempleScreen* aScreen = Open(kNeptune);
-    aScreen->KeyDown(34);  // PageDown: three rows
+    aScreen->KeyDown(34); // PageDown: three rows
     mBed.Step(3);
-    aScreen->KeyDown(38);  // Up while scrolling down: ignored
+    aScreen->KeyDown(38); // Up while scrolling down: ignored
     EXPECT_EQ(aScreen->mScrollDir, 1);
     EXPECT_EQ(aScreen->mRowsToScroll, 3);
     for (int i = 0; i < 200 && aScreen->mScrolling; ++i)
@@ -168,7 +165,7 @@ TEST_F(TempleScreenTest, KeysLengthenAScrollTheirWayAndAreIgnoredTheOther)
     mBed.Step();
     aScreen->KeyDown(38);
     EXPECT_EQ(aScreen->mRowsToScroll, 2);
-    aScreen->KeyDown(40);  // Down while scrolling up: ignored
+    aScreen->KeyDown(40); // Down while scrolling up: ignored
     EXPECT_EQ(aScreen->mScrollDir, 0);
     for (int i = 0; i < 200 && aScreen->mScrolling; ++i)
         mBed.Step();
@@ -192,8 +189,8 @@ TEST_F(TempleScreenTest, ReleasedThumbSlidesToTheNearerRow)
 {
     struct Case {
         double mValue;
-        int mSteps;         // updates until the view rests
-        int mFirstVisible;  // where it rests
+        int mSteps;        // updates until the view rests
+        int mFirstVisible; // where it rests
     };
     for (const Case& aCase : {Case{1.3, 8, 3}, Case{1.6, 10, 6}, Case{2.0, 0, 6}}) {
         TempleScreen* aScreen = Open(kNeptune);
@@ -304,7 +301,7 @@ TEST_F(TempleScreenTest, MysteryPuzzleUnlocksOnce)
     struct Case {
         int mLevel;
         int mFirstVisible;
-        Quib::Point mSlot;  // visible column and row of the last slot
+        Quib::Point mSlot; // visible column and row of the last slot
     };
     for (const Case& aCase : {Case{kFlora, 3, {2, 2}}, Case{kCupid, 0, {1, 2}}}) {
         mBed.NewPlayer();
@@ -337,14 +334,14 @@ TEST_F(TempleScreenTest, MysteryPuzzleUnlocksOnce)
 TEST(TempleListTest, MedalsAgainstTheBestKnownCount)
 {
     struct Case {
-        int32_t mMoves;  // the player's best; 0 for no record
-        int32_t mBest;   // the best known; 0 for none
+        int32_t mMoves; // the player's best; 0 for no record
+        int32_t mBest;  // the best known; 0 for none
         int32_t mMedal;
     };
     const Case kCases[] = {
-        {20, 20, MEDAL_GOLD},   {15, 20, MEDAL_GOLD},   {21, 20, MEDAL_SILVER}, {25, 20, MEDAL_SILVER},
-        {26, 20, MEDAL_BRONZE}, {30, 20, MEDAL_BRONZE}, {31, 20, MEDAL_NONE},   {0, 20, MEDAL_NONE},
-        {5, 0, MEDAL_NONE},
+        {20, 20, MEDAL_GOLD},   {15, 20, MEDAL_GOLD},   {21, 20, MEDAL_SILVER},
+        {25, 20, MEDAL_SILVER}, {26, 20, MEDAL_BRONZE}, {30, 20, MEDAL_BRONZE},
+        {31, 20, MEDAL_NONE},   {0, 20, MEDAL_NONE},    {5, 0, MEDAL_NONE},
     };
     for (const Case& aCase : kCases) {
         PuzzleRecord aRecord(nullptr, Uuid(), aCase.mMoves, 1000);
@@ -517,7 +514,7 @@ TEST_F(TempleScreenTest, SolvedPicturesCarryTheirLight)
     TempleScreen* anUnsolved = Open(kFlora);
     Quib::MemoryImage anExpected(&mGame);
     anExpected.Create(TempleLayout::kSlotSize, TempleLayout::kSlotSize);
-    anExpected.ForceTransparencyFlags(false, false);  // as the display's screen
+    anExpected.ForceTransparencyFlags(false, false); // as the display's screen
     {
         Quib::Graphics g(&anExpected);
         g.DrawImage(anUnsolved->mSlots[0]->mPictureImage.get(), 0, 0);

@@ -16,7 +16,7 @@ namespace LevelTest {
 // The seed of a randomised level test: fixed per test by its name unless TESSELON_SEED gives one.
 inline uint64_t Seed(const char* theTest)
 {
-    uint64_t aFixed = 14695981039346656037ull;   // FNV-1a of the test's name
+    uint64_t aFixed = 14695981039346656037ull; // FNV-1a of the test's name
     for (const char* p = theTest; *p != '\0'; ++p)
         aFixed = (aFixed ^ static_cast<unsigned char>(*p)) * 1099511628211ull;
     return TestSupport::Seed(theTest, aFixed);

@@ -15,8 +15,8 @@ std::vector<std::string> RandomRows(std::mt19937_64& theRandom)
     for (;;) {
         int anEmpty = 0, aLoose = 0;
         std::vector<std::string> aBoard = LevelTest::RandomBoard(
-            theRandom, aRows, aCols, {{'0', 45}, {'X', 15}, {'B', 5}, {'?', 20}, {'S', 5}, {'+', 5}, {'-', 5}}, &anEmpty,
-            &aLoose);
+            theRandom, aRows, aCols, {{'0', 45}, {'X', 15}, {'B', 5}, {'?', 20}, {'S', 5}, {'+', 5}, {'-', 5}},
+            &anEmpty, &aLoose);
         // Boards the game's data never holds (no empty target, more loose tiles than empty
         // targets) are left out: the two rule books need not agree on them.
         if (anEmpty >= 1 && aLoose <= anEmpty)
@@ -86,8 +86,8 @@ void WalkRandomBoards(uint64_t theSeed, WalkCounts* theCounts)
             GridTest::Settle(*aGrid);
             std::string aWhy;
             bool aToolsDid = aPosition.Apply(aMove, &aWhy);
-            std::string aContext = "seed " + std::to_string(theSeed) + " board " + std::to_string(aBoardNo) +
-                                   " step " + std::to_string(aStep) + " move " + aMove.ToText() +
+            std::string aContext = "seed " + std::to_string(theSeed) + " board " + std::to_string(aBoardNo) + " step " +
+                                   std::to_string(aStep) + " move " + aMove.ToText() +
                                    (aToolsDid ? "" : " (tools: " + aWhy + ")");
             ASSERT_EQ(aGridChanged, aToolsDid) << aContext;
             ASSERT_EQ(GridMovable(*aGrid), aPosition.Movable()) << aContext;
@@ -139,6 +139,7 @@ TEST(RulesCrossCheckTest, MoveTextReadsAsTheGameReadsIt)
         char mKind;
         int mDir, mIndex, mPos;
     };
+    // clang-format off
     const Case kCases[] = {
         // text           ok     kind dir index pos
         {"AU05-1",        true,  'A', 0,  5,  -1},
@@ -151,6 +152,7 @@ TEST(RulesCrossCheckTest, MoveTextReadsAsTheGameReadsIt)
         {"RU05-1",        false, 'A', 0,  0,  -1},  // a pull has one
         {"AU5-1",         false, 'A', 0,  0,  -1},
     };
+    // clang-format on
     for (const Case& c : kCases) {
         std::vector<PuzzleTools::Move> aMoves;
         std::string anError;
@@ -205,7 +207,7 @@ TEST(RulesCrossCheckTest, LevelReaderRefusals)
 {
     struct Case {
         const char* mText;
-        const char* mReason;  // a word of the expected reason
+        const char* mReason; // a word of the expected reason
     };
     const Case kCases[] = {
         {"x#data#0000", "before"},

@@ -64,8 +64,8 @@ protected:
         for (const Platform::DirEntry& anEntry : anEntries) {
             std::vector<PuzzleTools::Picture> aList;
             std::string anError;
-            EXPECT_TRUE(PuzzleTools::ParsePictures(TestSupport::ReadFileText(aDir + "/" + anEntry.mName),
-                                                   anEntry.mName, &aList, &anError))
+            EXPECT_TRUE(PuzzleTools::ParsePictures(TestSupport::ReadFileText(aDir + "/" + anEntry.mName), anEntry.mName,
+                                                   &aList, &anError))
                 << anError;
             for (PuzzleTools::Picture& p : aList)
                 aPictures[p.mName] = p;
@@ -145,8 +145,8 @@ TEST_F(ShippedLevelsTest, EveryRecordReplaysInTheGamesGridToSolvedWithItsCount)
     // The file holds one record per puzzle of the index and nothing else.
     std::vector<PuzzleTools::ScoreRecord> aFileRecords;
     std::string anError;
-    ASSERT_TRUE(PuzzleTools::ParseScores(TestSupport::ReadFileText(TestSupport::SourcePath("data/levels/maxedscores.txt")),
-                                         &aFileRecords, &anError))
+    ASSERT_TRUE(PuzzleTools::ParseScores(
+        TestSupport::ReadFileText(TestSupport::SourcePath("data/levels/maxedscores.txt")), &aFileRecords, &anError))
         << anError;
     EXPECT_EQ(static_cast<int>(aFileRecords.size()), aData.GetPuzzleCount());
     EXPECT_EQ(aScores.mScores.size(), aData.mUuids.size());

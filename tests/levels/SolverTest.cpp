@@ -76,7 +76,7 @@ TEST(SolverTest, KnownBestCounts)
     struct Case {
         const char* mWhat;
         std::vector<std::string> mRows;
-        int mBest;  // -1: no solution
+        int mBest; // -1: no solution
     };
     const std::vector<Case> kCases = {
         {"two in a row against a wall", {"000000", "X??000", "000000"}, 2},

@@ -24,7 +24,7 @@ enum { HERO = 10 };
 // from every temple before it, every temple mastered, and the ending.
 std::map<std::string, std::set<int>> ExpectedStories()
 {
-    std::map<std::string, std::set<int>> aStories;  // file name -> speakers it must have
+    std::map<std::string, std::set<int>> aStories; // file name -> speakers it must have
     aStories[StoryFileName(0, 0)] = {0, HERO};
     aStories[StoryFileName(0, 1)] = {0, 1};
     for (int k = 2; k <= 9; k++)
@@ -125,12 +125,13 @@ TEST(StoryFilesTest, LinesFitTheirBubblesInTheStoryFont)
     Platform::HeadlessMessageBoxes aBoxes;
     Platform::ScopedMessageBoxes aScope(&aBoxes);
     // The font of the story panels, from the game's own table.
-    Quib::ImageFont aFont(&anApp, std::string(TESSELON_GAMEDATA_DIR) + "/" + [] {
-        std::string aName = gFontTable[FONT_DIOGENES15];
-        for (char& ch : aName)
-            ch = ch == '\\' ? '/' : ch;
-        return aName;
-    }());
+    Quib::ImageFont aFont(
+        &anApp, std::string(TESSELON_GAMEDATA_DIR) + "/" + [] {
+            std::string aName = gFontTable[FONT_DIOGENES15];
+            for (char& ch : aName)
+                ch = ch == '\\' ? '/' : ch;
+            return aName;
+        }());
     ASSERT_TRUE(aBoxes.ShownBoxes().empty());
     // A god's lines are centred at x 396 in the bubble drawn at x 128; the hero's at x 240 in the
     // one drawn at x 10 (bubble widths from the game's images when the build made them).
@@ -143,8 +144,7 @@ TEST(StoryFilesTest, LinesFitTheirBubblesInTheStoryFont)
                 int aWidth = aFont.StringWidth(aLine);
                 aWidest = std::max(aWidest, aWidth);
                 EXPECT_GT(aWidth, 0) << aName;
-                EXPECT_LE(aWidth, aBlock.mSpeaker == HERO ? aHeroLimit : aGodLimit)
-                    << aName << ": \"" << aLine << "\"";
+                EXPECT_LE(aWidth, aBlock.mSpeaker == HERO ? aHeroLimit : aGodLimit) << aName << ": \"" << aLine << "\"";
             }
     std::printf("widest story line: %d px (limits %d for gods, %d for the hero)\n", aWidest, aGodLimit, aHeroLimit);
 }

@@ -80,7 +80,7 @@ TEST(ToolDataTest, RampClimbsFromFloraToJupiter)
             EXPECT_GT(ScoreGoalFor(t, 0, 20), ScoreGoalFor(t - 1, 0, 20)) << t;
         }
     }
-    EXPECT_EQ(RampFor(1, 0, 20).mExtraMax, 0);  // Flora opens with no temporary tile at all
+    EXPECT_EQ(RampFor(1, 0, 20).mExtraMax, 0); // Flora opens with no temporary tile at all
     int aLoose = 0, aPlaced = 0, aBouncers = 0, aSticky = 0;
     for (int i = 0; i < 24; i++) {
         EXPECT_EQ(RampFor(2, i, 24).mLoose + RampFor(2, i, 24).mBouncers + RampFor(2, i, 24).mSticky, 0);
@@ -109,8 +109,8 @@ TEST(ToolDataTest, StableUuidsAreWellFormedAndStable)
     ::Uuid aParsed;
     ASSERT_TRUE(::Uuid::TryParse(a, &aParsed)) << a;
     EXPECT_EQ(::Uuid::Uuid2String(aParsed), a);
-    EXPECT_EQ(a[14], '4');                                           // version 4 layout
-    EXPECT_NE(std::string("89ab").find(a[19]), std::string::npos);  // RFC 4122 variant
+    EXPECT_EQ(a[14], '4');                                         // version 4 layout
+    EXPECT_NE(std::string("89ab").find(a[19]), std::string::npos); // RFC 4122 variant
 }
 
 TEST(ToolDataTest, UuidOrderIsTheGamesOrder)
@@ -153,7 +153,8 @@ TEST(ToolDataTest, ScoreFileTextIsWhatTheGameWritesAndReads)
     // ...and writes the same text: CR LF lines in its own order.
     std::string aGameText;
     for (const auto& [aUuid, aScore] : aStore.mScores)
-        aGameText += ::Uuid::Uuid2String(aUuid) + "#" + std::to_string(aScore.mMoves) + "#" + aScore.mSolution + "#\r\n";
+        aGameText +=
+            ::Uuid::Uuid2String(aUuid) + "#" + std::to_string(aScore.mMoves) + "#" + aScore.mSolution + "#\r\n";
     EXPECT_EQ(aText, aGameText);
     std::vector<ScoreRecord> aBack;
     std::string anError;

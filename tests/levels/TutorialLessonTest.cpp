@@ -19,8 +19,8 @@ using PuzzleTools::Bits;
 using PuzzleTools::CellIndex;
 
 struct Step {
-    int mHint;       // the advice expected before the move
-    int mRow, mCol;  // the cell it points at, which the move then fills or empties
+    int mHint;      // the advice expected before the move
+    int mRow, mCol; // the cell it points at, which the move then fills or empties
     bool mPull;
 };
 
@@ -33,6 +33,7 @@ struct Lesson {
 
 const std::vector<Lesson>& Lessons()
 {
+    // clang-format off
     static const std::vector<Lesson> kLessons = {
         {"tut01.txt",
          {{HINT_CLICK_BRIGHT_SPOT, 9, 8, false}, {HINT_LAST_BRIGHT_SPOT, 9, 9, false}},
@@ -92,6 +93,7 @@ const std::vector<Lesson>& Lessons()
           {HINT_LAST_BRIGHT_SPOT, 10, 7, false}},
          {{6, 6}, {6, 8}, {5, 7}, {10, 7}, {6, 5}, {6, 7}, {6, 9}, {5, 6}, {5, 8}, {8, 7}, {7, 6}, {7, 7}, {7, 8}}},
     };
+    // clang-format on
     return kLessons;
 }
 
@@ -117,8 +119,8 @@ std::unique_ptr<Mozar::OldGrid> LessonBoard(GridTest::FakeHost* theHost, const P
 std::string CheckAdvice(const LessonAdvice& theAdvice, Mozar::OldGrid& theGrid, const Bits& theMovable)
 {
     int r = theAdvice.mRow, c = theAdvice.mCol, aDir, anIndex;
-    std::string aWhere = "hint " + std::to_string(theAdvice.mHint) + " at (" + std::to_string(r) + ", " +
-                         std::to_string(c) + ")";
+    std::string aWhere =
+        "hint " + std::to_string(theAdvice.mHint) + " at (" + std::to_string(r) + ", " + std::to_string(c) + ")";
     switch (theAdvice.mHint) {
     case HINT_CLICK_BRIGHT_SPOT:
     case HINT_LAST_BRIGHT_SPOT:

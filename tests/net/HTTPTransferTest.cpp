@@ -38,7 +38,7 @@ struct AnswerCase {
     const char* mName;
     LoopbackServer::Script mScript;
     int32_t mExpected;
-    std::string mBody;           // the body GetContent gives when the result is TRANSFER_DONE
+    std::string mBody; // the body GetContent gives when the result is TRANSFER_DONE
     int32_t mTimeoutMs = 5000;
     int64_t mMaxSize = 1 << 20;
 };
@@ -64,8 +64,7 @@ LoopbackServer::Script Endless(const std::string& theHead)
         if (!thePeer.Send(theHead))
             return;
         std::string aBlock(64 * 1024, 'x');
-        while (!thePeer.Stopping() && thePeer.Send(aBlock)) {
-        }
+        while (!thePeer.Stopping() && thePeer.Send(aBlock)) { }
     };
 }
 
@@ -89,11 +88,12 @@ std::vector<AnswerCase> AnswerCases()
         {"ChunkedInSeveralChunks",
          S::Answer(Head("HTTP/1.1 200 OK", "Transfer-Encoding: chunked\r\n") + "3\r\nhel\r\n2\r\nlo\r\n0\r\n\r\n"),
          TRANSFER_DONE, "hello"},
-        {"ChunkExtension", S::Answer(Head("HTTP/1.1 200 OK", "Transfer-Encoding: chunked\r\n") + "5;x=y\r\nhello\r\n0\r\n\r\n"),
+        {"ChunkExtension",
+         S::Answer(Head("HTTP/1.1 200 OK", "Transfer-Encoding: chunked\r\n") + "5;x=y\r\nhello\r\n0\r\n\r\n"),
          TRANSFER_DONE, "hello"},
         {"LowerCaseChunkedHeader",
-         S::Answer(Head("HTTP/1.1 200 OK", "transfer-encoding: chunked\r\n") + "5\r\nhello\r\n0\r\n\r\n"), TRANSFER_DONE,
-         "hello"},
+         S::Answer(Head("HTTP/1.1 200 OK", "transfer-encoding: chunked\r\n") + "5\r\nhello\r\n0\r\n\r\n"),
+         TRANSFER_DONE, "hello"},
         {"LowerCaseLengthHeader", S::Answer(Head("HTTP/1.0 200 OK", "content-length: 5\r\n") + "helloEXTRA"),
          TRANSFER_DONE, "hello"},
         {"IdentityCoding", S::Answer(Head("HTTP/1.1 200 OK", "Transfer-Encoding: identity\r\n") + "hello"),
@@ -105,7 +105,8 @@ std::vector<AnswerCase> AnswerCases()
          TRANSFER_BAD_RESPONSE, ""},
         {"NotFound", S::Answer(Head("HTTP/1.0 404 Not Found", "Content-Length: 9\r\n") + "not here!"),
          TRANSFER_NOT_FOUND, ""},
-        {"ServerError", S::Answer(Head("HTTP/1.1 500 Oops", "Content-Length: 4\r\n") + "oops"), TRANSFER_BAD_STATUS, ""},
+        {"ServerError", S::Answer(Head("HTTP/1.1 500 Oops", "Content-Length: 4\r\n") + "oops"), TRANSFER_BAD_STATUS,
+         ""},
         {"RedirectIsNotFollowed", S::Answer(Head("HTTP/1.1 302 Found", "Location: http://127.0.0.1:1/\r\n")),
          TRANSFER_BAD_STATUS, ""},
         {"RedirectToAFileIsRefused", S::Answer(Head("HTTP/1.1 302 Found", "Location: file:///etc/passwd\r\n")),
@@ -114,12 +115,14 @@ std::vector<AnswerCase> AnswerCases()
          TRANSFER_BAD_STATUS, ""},
         {"CutShortOfItsLength", S::Answer(Head("HTTP/1.0 200 OK", "Content-Length: 100\r\n") + "only ten b"),
          TRANSFER_INCOMPLETE, ""},
-        {"CutBeforeTheLastChunk", S::Answer(Head("HTTP/1.1 200 OK", "Transfer-Encoding: chunked\r\n") + "5\r\nhello\r\n"),
-         TRANSFER_INCOMPLETE, ""},
+        {"CutBeforeTheLastChunk",
+         S::Answer(Head("HTTP/1.1 200 OK", "Transfer-Encoding: chunked\r\n") + "5\r\nhello\r\n"), TRANSFER_INCOMPLETE,
+         ""},
         {"CutInsideTheHeaders", S::Answer("HTTP/1.0 200 OK\r\nContent-Le"), TRANSFER_INCOMPLETE, ""},
         {"ClosedWithoutAWord", S::Answer(""), TRANSFER_INCOMPLETE, ""},
         {"Garbage", S::Answer("SSH-2.0-OpenSSH_9.2\r\nnot a web server at all\r\n\r\n"), TRANSFER_BAD_RESPONSE, ""},
-        {"BadChunkSize", S::Answer(Head("HTTP/1.1 200 OK", "Transfer-Encoding: chunked\r\n") + "zz\r\nhello\r\n0\r\n\r\n"),
+        {"BadChunkSize",
+         S::Answer(Head("HTTP/1.1 200 OK", "Transfer-Encoding: chunked\r\n") + "zz\r\nhello\r\n0\r\n\r\n"),
          TRANSFER_BAD_RESPONSE, ""},
         {"HugeWithALength", Endless(Head("HTTP/1.0 200 OK", "Content-Length: 100000000\r\n")), TRANSFER_TOO_LARGE, "",
          5000, 64 * 1024},
@@ -128,12 +131,11 @@ std::vector<AnswerCase> AnswerCases()
          [](Peer& thePeer, const std::string&) {
              thePeer.Send(Head("HTTP/1.1 200 OK", "Transfer-Encoding: chunked\r\n"));
              std::string aChunk = "10000\r\n" + std::string(0x10000, 'y') + "\r\n";
-             while (!thePeer.Stopping() && thePeer.Send(aChunk)) {
-             }
+             while (!thePeer.Stopping() && thePeer.Send(aChunk)) { }
          },
          TRANSFER_TOO_LARGE, "", 5000, 64 * 1024},
-        {"SlowButInTime", Slowly(Head("HTTP/1.0 200 OK", "Content-Length: 10\r\n"), "0123456789", 2, 30),
-         TRANSFER_DONE, "0123456789"},
+        {"SlowButInTime", Slowly(Head("HTTP/1.0 200 OK", "Content-Length: 10\r\n"), "0123456789", 2, 30), TRANSFER_DONE,
+         "0123456789"},
         {"TooSlowForTheDeadline", Slowly(Head("HTTP/1.0 200 OK", "Content-Length: 10\r\n"), "0123456789", 1, 200),
          TRANSFER_TIMED_OUT, "", 400},
         {"NeverAnswers", Never(), TRANSFER_TIMED_OUT, "", 300},
@@ -145,7 +147,7 @@ void PrintTo(const AnswerCase& theCase, std::ostream* theStream)
     *theStream << theCase.mName;
 }
 
-class Answers : public testing::TestWithParam<AnswerCase> {};
+class Answers : public testing::TestWithParam<AnswerCase> { };
 
 } // namespace
 
@@ -171,7 +173,9 @@ TEST_P(Answers, EndWithTheirResult)
 }
 
 INSTANTIATE_TEST_SUITE_P(Loopback, Answers, testing::ValuesIn(AnswerCases()),
-                         [](const testing::TestParamInfo<AnswerCase>& theInfo) { return std::string(theInfo.param.mName); });
+                         [](const testing::TestParamInfo<AnswerCase>& theInfo) {
+                             return std::string(theInfo.param.mName);
+                         });
 
 // libcurl always sends "Host" right after the request line; the rest is as the request text says.
 TEST(HTTPTransferTest, GetSendsTheClassicRequest)
@@ -181,9 +185,8 @@ TEST(HTTPTransferTest, GetSendsTheClassicRequest)
     aTransfer.Get(aServer.Url("/dir/check.php?prod=Tesselon&ver=1.0"));
     ASSERT_EQ(WaitForResult(aTransfer), TRANSFER_DONE);
     ASSERT_EQ(aServer.Requests().size(), 1u);
-    EXPECT_EQ(aServer.Requests()[0],
-              "GET /dir/check.php?prod=Tesselon&ver=1.0 HTTP/1.0\r\nHost: 127.0.0.1\r\n"
-              "User-Agent: Mozilla/4.0 (compatible; venmoor)\r\nConnection: close\r\n\r\n");
+    EXPECT_EQ(aServer.Requests()[0], "GET /dir/check.php?prod=Tesselon&ver=1.0 HTTP/1.0\r\nHost: 127.0.0.1\r\n"
+                                     "User-Agent: Mozilla/4.0 (compatible; venmoor)\r\nConnection: close\r\n\r\n");
     EXPECT_EQ(aTransfer.mHost, "127.0.0.1");
     EXPECT_EQ(aTransfer.mPort, aServer.Port());
     EXPECT_EQ(aTransfer.mPath, "/dir/check.php?prod=Tesselon&ver=1.0");
@@ -195,8 +198,8 @@ TEST(HTTPTransferTest, SendRequestSendsTheCallersRequestAsGiven)
     const std::string aBody = "--b\r\nContent-Disposition: form-data; name=\"a\"\r\n\r\n1\r\n--b--\r\n";
     const std::string aRequest = "POST /report.php HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=b\r\n"
                                  "User-Agent: Mozilla/4.0 (compatible; venmoor)\r\nHost: 127.0.0.1\r\n"
-                                 "Content-Length: " + std::to_string(aBody.size()) +
-                                 "\r\nConnection: close\r\n\r\n" + aBody;
+                                 "Content-Length: " +
+                                 std::to_string(aBody.size()) + "\r\nConnection: close\r\n\r\n" + aBody;
     HTTPTransfer aTransfer;
     aTransfer.SendRequest("127.0.0.1:" + std::to_string(aServer.Port()), aRequest);
     ASSERT_EQ(WaitForResult(aTransfer), TRANSFER_DONE);
@@ -270,12 +273,12 @@ TEST(HTTPTransferTest, AbortEndsAWaitingTransferAndItsConnection)
 {
     LoopbackServer aServer(Never());
     HTTPTransfer aTransfer;
-    aTransfer.SetTimeout(600000);   // only the abort can end it
+    aTransfer.SetTimeout(600000); // only the abort can end it
     aTransfer.Get(aServer.Url("/never"));
     while (aServer.Requests().empty())
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(aTransfer.GetResultCode(), TRANSFER_PENDING);
-    EXPECT_EQ(aTransfer.GetContent(), "");   // nothing while pending
+    EXPECT_EQ(aTransfer.GetContent(), ""); // nothing while pending
     aTransfer.Abort();
     aTransfer.WaitFinish();
     EXPECT_EQ(aTransfer.GetResultCode(), TRANSFER_ABORTED);
@@ -301,7 +304,7 @@ TEST(HTTPTransferTest, ResetAndDestructionStopAWaitingTransfer)
         aTransfer.Get(aServer.Url("/b"));
         while (aServer.Requests().size() < 2)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }   // destroyed while waiting
+    } // destroyed while waiting
     ASSERT_TRUE(aServer.WaitForFinishedScripts(2, 10000));
     EXPECT_EQ(aServer.ClientCloses(), 2);
 }
@@ -340,6 +343,7 @@ struct SplitProbe : HTTPTransfer {
 
 TEST(HTTPTransferTest, AddressesSplitIntoSchemeHostPortAndPath)
 {
+    // clang-format off
     const struct {
         const char* mUrl;
         const char* mProtocol;
@@ -354,6 +358,7 @@ TEST(HTTPTransferTest, AddressesSplitIntoSchemeHostPortAndPath)
         {"https://h:8443", "https", "h", 8443, "/"},
         {"h:81/p", "", "h", 81, "/p"},
     };
+    // clang-format on
     for (const auto& aCase : kCases) {
         SplitProbe aTransfer;
         aTransfer.PrepareTransfer(aCase.mUrl);

@@ -30,9 +30,10 @@ std::string PngBytes(int theWidth = 2, int theHeight = 2, uint32_t theColor = 0x
 }
 
 // The smallest GIF: one white pixel, written out by hand.
-const std::string kGifBytes("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00"
-                            "\x00\x02\x02\x44\x01\x00;",
-                            35);
+const std::string
+    kGifBytes("GIF89a\x01\x00\x01\x00\x80\x00\x00\xff\xff\xff\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00"
+              "\x00\x02\x02\x44\x01\x00;",
+              35);
 
 class InternetManagerTest : public testing::Test {
 protected:
@@ -106,8 +107,8 @@ TEST_F(InternetManagerTest, AnswersAreReadStrictly)
         const char* mUpdateUrl;
     } kCases[] = {
         {"new version", "0\nhttps://h/get", InternetManager::CHECK_DONE, false, "https://h/get"},
-        {"CR, trailing blanks, empty lines", "\r\n0  \r\n\r\n  \r\nhttps://h/get \r\n", InternetManager::CHECK_DONE, false,
-         "https://h/get"},
+        {"CR, trailing blanks, empty lines", "\r\n0  \r\n\r\n  \r\nhttps://h/get \r\n", InternetManager::CHECK_DONE,
+         false, "https://h/get"},
         {"up to date, no page", "1", InternetManager::CHECK_DONE, true, ""},
         {"new version without a page is not offered", "0", InternetManager::CHECK_FAILED, true, ""},
         {"new version with a page that is no web address", "0\nC:\\setup.exe", InternetManager::CHECK_FAILED, true, ""},
@@ -169,8 +170,9 @@ TEST_F(InternetManagerTest, UpdateCheckAddressesEncodeTheirValues)
 {
     EXPECT_EQ(MakeUpdateCheckUrl("https://up.example", "Tesselon", "1.0.0", ""),
               "https://up.example/win32updatecheck2.php?prod=Tesselon&ver=1.0.0&referid=");
-    EXPECT_EQ(MakeUpdateCheckUrl("http://h:8080", "Mosaic Game", "1.0 beta&x=1", "a\r\nHost: evil"),
-              "http://h:8080/win32updatecheck2.php?prod=Mosaic%20Game&ver=1.0%20beta%26x%3D1&referid=a%0D%0AHost%3A%20evil");
+    EXPECT_EQ(
+        MakeUpdateCheckUrl("http://h:8080", "Mosaic Game", "1.0 beta&x=1", "a\r\nHost: evil"),
+        "http://h:8080/win32updatecheck2.php?prod=Mosaic%20Game&ver=1.0%20beta%26x%3D1&referid=a%0D%0AHost%3A%20evil");
     EXPECT_EQ(PercentEncode("AZaz09-._~/?#%+\xff"), "AZaz09-._~%2F%3F%23%25%2B%FF");
 }
 
@@ -178,18 +180,20 @@ TEST_F(InternetManagerTest, AdLines)
 {
     const struct {
         const char* mLine;
-        int32_t mKind;          // KIND_NONE: the line is ignored
-        const char* mFiles;     // joined by ' '
+        int32_t mKind;      // KIND_NONE: the line is ignored
+        const char* mFiles; // joined by ' '
         bool mIsNew;
         bool mIsFiller;
         int32_t mWidth;
         const char* mUrl;
     } kCases[] = {
-        {"more http://h/page.html g1 | ads/g1.jpg ads/g1_over.jpg | 1 0", AdEntry::KIND_MORE, "ads/g1.jpg ads/g1_over.jpg", true, false, 0, "http://h/page.html"},
+        {"more http://h/page.html g1 | ads/g1.jpg ads/g1_over.jpg | 1 0", AdEntry::KIND_MORE,
+         "ads/g1.jpg ads/g1_over.jpg", true, false, 0, "http://h/page.html"},
         {"MORE https://h/p k | ads/a.png", AdEntry::KIND_MORE, "ads/a.png", true, false, 0, "https://h/p"},
         {"more http://h/p k | ads/a.png | 0 1", AdEntry::KIND_MORE, "ads/a.png", false, true, 0, "http://h/p"},
         {"more http://h/p k | ads/a.png | 0", AdEntry::KIND_MORE, "ads/a.png", false, false, 0, "http://h/p"},
-        {"more http://h/p k | ads/sub/a.GIF | 1 0 | ignored", AdEntry::KIND_MORE, "ads/sub/a.GIF", true, false, 0, "http://h/p"},
+        {"more http://h/p k | ads/sub/a.GIF | 1 0 | ignored", AdEntry::KIND_MORE, "ads/sub/a.GIF", true, false, 0,
+         "http://h/p"},
         {"more http://h/p k", AdEntry::KIND_MORE, "", false, false, 0, "http://h/p"},
         {"more  http://h/p  k  |  ads/a.png", AdEntry::KIND_MORE, "ads/a.png", true, false, 0, "http://h/p"},
         {"640 480 | ads/p.png", AdEntry::KIND_POPUP, "ads/p.png", true, false, 640, ""},
@@ -353,7 +357,7 @@ TEST_F(InternetManagerTest, MoreGamesAdsFillFourSlotsWithPictures)
     int aStillNew = 0;
     for (const AdEntry& anAd : mManager->mAdList)
         aStillNew += anAd.mIsNew ? 1 : 0;
-    EXPECT_EQ(aStillNew, 3);   // two of the six and the one without its second picture
+    EXPECT_EQ(aStillNew, 3); // two of the six and the one without its second picture
     for (AdEntry& anAd : mManager->mAdList)
         anAd.mIsNew = true;
     std::srand(7);
@@ -420,7 +424,8 @@ LoopbackServer::Script AdServer(const std::string& theAnswer, const std::map<std
 void RunUntilQuiet(InternetManager& theManager)
 {
     auto anEnd = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (theManager.GetUpdateCheckStatus() == InternetManager::CHECK_PENDING && std::chrono::steady_clock::now() < anEnd)
+    while (theManager.GetUpdateCheckStatus() == InternetManager::CHECK_PENDING &&
+           std::chrono::steady_clock::now() < anEnd)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     theManager.PruneDownloadQueue();
     while (std::chrono::steady_clock::now() < anEnd) {
@@ -456,9 +461,9 @@ TEST_F(InternetManagerTest, DownloadsKeepOnlyWholePicturesUnderAds)
     RunUntilQuiet(*mManager);
     EXPECT_EQ(TestSupport::ReadFileText(mBed.mDir.File("ads/a.png")), aPng);
     EXPECT_EQ(TestSupport::ReadFileText(mBed.mDir.File("ads/a_over.gif")), kGifBytes);
-    EXPECT_FALSE(Platform::FileExists(mBed.mDir.File("ads/b.jpg")));     // did not decode
-    EXPECT_FALSE(Platform::FileExists(mBed.mDir.File("ads/c.png")));     // 404
-    EXPECT_FALSE(Platform::FileExists(mBed.mDir.File("ads/big.png")));   // over the cap
+    EXPECT_FALSE(Platform::FileExists(mBed.mDir.File("ads/b.jpg")));   // did not decode
+    EXPECT_FALSE(Platform::FileExists(mBed.mDir.File("ads/c.png")));   // 404
+    EXPECT_FALSE(Platform::FileExists(mBed.mDir.File("ads/big.png"))); // over the cap
     EXPECT_EQ(TestSupport::ReadFileText(mBed.mDir.File("ads/old.png")), "the player's own file");
     // No leftovers of the writing.
     EXPECT_EQ(FilesOnDisk(), std::set<std::string>({"ads/a.png", "ads/a_over.gif", "ads/old.png"}));
@@ -490,7 +495,8 @@ TEST_F(InternetManagerTest, HostileAdListsWriteNothingOutsideAds)
     ASSERT_TRUE(mManager->LoadAdList());
     // The answer holds the hostile lines too.
     LoopbackServer anAnswering([&](Peer& thePeer, const std::string& theRequest) {
-        std::string aBody = theRequest.compare(0, 18, "GET /check/update?") == 0 ? "1\nhttp://h/new\n" + aHostile : aPng;
+        std::string aBody =
+            theRequest.compare(0, 18, "GET /check/update?") == 0 ? "1\nhttp://h/new\n" + aHostile : aPng;
         thePeer.Send("HTTP/1.0 200 OK\r\n\r\n" + aBody);
     });
     mManager->StartUpdateCheck(anAnswering.Url("/check/update?x"));

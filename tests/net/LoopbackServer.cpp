@@ -66,6 +66,7 @@ TlsIdentity::TlsIdentity(const std::string& theName, const std::vector<std::stri
     X509V3_CTX aContext;
     X509V3_set_ctx_nodb(&aContext);
     X509V3_set_ctx(&aContext, aCert, aCert, nullptr, nullptr, 0);
+    // clang-format off
     const char* const kExtensions[][2] = {
         {"basicConstraints", "critical,CA:TRUE"},
         {"keyUsage", "critical,digitalSignature,keyCertSign"},
@@ -73,6 +74,7 @@ TlsIdentity::TlsIdentity(const std::string& theName, const std::vector<std::stri
         {"subjectKeyIdentifier", "hash"},
         {"subjectAltName", aNames.c_str()},
     };
+    // clang-format on
     for (const auto& anExtension : kExtensions) {
         X509_EXTENSION* anExt = X509V3_EXT_conf(nullptr, &aContext, anExtension[0], anExtension[1]);
         if (anExt != nullptr) {
@@ -106,8 +108,7 @@ class LoopbackServer::Connection : public Peer {
 public:
     Connection(int theSocket, SSL* theTls, const std::atomic<bool>& theStop)
         : mSocket(theSocket), mTls(theTls), mStop(theStop)
-    {
-    }
+    { }
     ~Connection() override
     {
         if (mTls != nullptr) {
@@ -166,7 +167,8 @@ public:
         size_t aHeadEnd = std::string::npos;
         while (!mStop && std::chrono::steady_clock::now() < aDeadline) {
             aHeadEnd = aData.find("\r\n\r\n");
-            if (aHeadEnd != std::string::npos && aData.size() >= aHeadEnd + 4 + ContentLength(aData.substr(0, aHeadEnd + 2)))
+            if (aHeadEnd != std::string::npos &&
+                aData.size() >= aHeadEnd + 4 + ContentLength(aData.substr(0, aHeadEnd + 2)))
                 break;
             char aBuffer[4096];
             long aCount = Receive(aBuffer, sizeof(aBuffer));
@@ -223,7 +225,7 @@ private:
 LoopbackServer::LoopbackServer(Script theScript, const TlsIdentity* theIdentity)
     : mScript(std::move(theScript)), mIdentity(theIdentity)
 {
-    std::signal(SIGPIPE, SIG_IGN);   // OpenSSL writes with write(): a gone client must not end the tests
+    std::signal(SIGPIPE, SIG_IGN); // OpenSSL writes with write(): a gone client must not end the tests
     if (mIdentity != nullptr) {
         SSL_CTX* aContext = SSL_CTX_new(TLS_server_method());
         SSL_CTX_use_certificate(aContext, static_cast<X509*>(mIdentity->Certificate()));
@@ -234,7 +236,7 @@ LoopbackServer::LoopbackServer(Script theScript, const TlsIdentity* theIdentity)
     sockaddr_in anAddress{};
     anAddress.sin_family = AF_INET;
     anAddress.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    anAddress.sin_port = 0;   // the system picks a free port: other test runs go on beside us
+    anAddress.sin_port = 0; // the system picks a free port: other test runs go on beside us
     ::bind(mListenSocket, reinterpret_cast<sockaddr*>(&anAddress), sizeof(anAddress));
     ::listen(mListenSocket, 16);
     socklen_t aLength = sizeof(anAddress);
@@ -347,7 +349,7 @@ int ClosedPort()
     ::bind(aSocket, reinterpret_cast<sockaddr*>(&anAddress), sizeof(anAddress));
     socklen_t aLength = sizeof(anAddress);
     ::getsockname(aSocket, reinterpret_cast<sockaddr*>(&anAddress), &aLength);
-    ::close(aSocket);   // bound but never listening: connections are refused
+    ::close(aSocket); // bound but never listening: connections are refused
     return ntohs(anAddress.sin_port);
 }
 

@@ -26,8 +26,8 @@ public:
     TlsIdentity& operator=(const TlsIdentity&) = delete;
 
     bool WriteCertificatePem(const std::string& thePath) const;
-    void* Certificate() const { return mCertificate; }   // X509*
-    void* Key() const { return mKey; }                   // EVP_PKEY*
+    void* Certificate() const { return mCertificate; } // X509*
+    void* Key() const { return mKey; }                 // EVP_PKEY*
 
 private:
     void* mCertificate = nullptr;
@@ -73,8 +73,8 @@ public:
     void Stop();
 
     // Scripts for the usual answers.
-    static Script Answer(const std::string& theRawResponse);   // sends it, then closes
-    static Script Ok(const std::string& theBody);              // 200 with Content-Length
+    static Script Answer(const std::string& theRawResponse); // sends it, then closes
+    static Script Ok(const std::string& theBody);            // 200 with Content-Length
 
 private:
     class Connection;
@@ -84,7 +84,7 @@ private:
 
     Script mScript;
     const TlsIdentity* mIdentity;
-    void* mTlsContext = nullptr;   // SSL_CTX*
+    void* mTlsContext = nullptr; // SSL_CTX*
     int mListenSocket = -1;
     int mPort = 0;
     std::atomic<bool> mStop{false};

@@ -6,14 +6,14 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <thread>
 #include <fcntl.h>
+#include <functional>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/un.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -24,7 +24,7 @@ using TestSupport::WriteFileText;
 
 mode_t ModeOf(const std::string& thePath, bool theFollow = true)
 {
-    struct stat aStat {};
+    struct stat aStat { };
     if ((theFollow ? ::stat(thePath.c_str(), &aStat) : ::lstat(thePath.c_str(), &aStat)) != 0)
         return 0;
     return aStat.st_mode;
@@ -43,7 +43,7 @@ std::vector<std::string> NamesIn(const std::string& theFolder)
 
 class ScopedUmask {
 public:
-    explicit ScopedUmask(mode_t theMask) : mOld(::umask(theMask)) {}
+    explicit ScopedUmask(mode_t theMask) : mOld(::umask(theMask)) { }
     ~ScopedUmask() { ::umask(mOld); }
 
 private:
@@ -54,16 +54,19 @@ TEST(AtomicWrite, WhatStandsAtTheTargetDecides)
 {
     struct Case {
         const char* mName;
-        std::function<void(const TempDir&)> mMake;   // puts something at "target"
+        std::function<void(const TempDir&)> mMake; // puts something at "target"
         bool mWritten;
-        const char* mError;                            // part of the reason when refused
-        std::function<bool(const TempDir&)> mAfter;    // what must hold afterwards
+        const char* mError;                         // part of the reason when refused
+        std::function<bool(const TempDir&)> mAfter; // what must hold afterwards
     };
     auto aTargetHas = [](const char* theText) {
-        return [theText](const TempDir& d) { return S_ISREG(ModeOf(d.File("target"), false)) && ReadFileText(d.File("target")) == theText; };
+        return [theText](const TempDir& d) {
+            return S_ISREG(ModeOf(d.File("target"), false)) && ReadFileText(d.File("target")) == theText;
+        };
     };
     const Case kCases[] = {
-        {"a regular file", [](const TempDir& d) { WriteFileText(d.File("target"), "old"); }, true, "", aTargetHas("new")},
+        {"a regular file", [](const TempDir& d) { WriteFileText(d.File("target"), "old"); }, true, "",
+         aTargetHas("new")},
         {"nothing", [](const TempDir&) {}, true, "", aTargetHas("new")},
         {"a link to a file",
          [](const TempDir& d) {
@@ -86,11 +89,13 @@ TEST(AtomicWrite, WhatStandsAtTheTargetDecides)
              return S_ISLNK(ModeOf(d.File("target"), false)) && S_ISLNK(ModeOf(d.File("middle"), false)) &&
                     ReadFileText(d.File("sub/real")) == "new" && NamesIn(d.File("sub")).size() == 1;
          }},
-        {"a dangling link",
-         [](const TempDir& d) { ASSERT_EQ(::symlink("made", d.File("target").c_str()), 0); }, true, "",
-         [](const TempDir& d) { return S_ISLNK(ModeOf(d.File("target"), false)) && ReadFileText(d.File("made")) == "new"; }},
-        {"a folder", [](const TempDir& d) { ASSERT_TRUE(Platform::MakeDirectory(d.File("target"))); }, false, "a folder",
-         [](const TempDir& d) { return S_ISDIR(ModeOf(d.File("target"))); }},
+        {"a dangling link", [](const TempDir& d) { ASSERT_EQ(::symlink("made", d.File("target").c_str()), 0); }, true,
+         "",
+         [](const TempDir& d) {
+             return S_ISLNK(ModeOf(d.File("target"), false)) && ReadFileText(d.File("made")) == "new";
+         }},
+        {"a folder", [](const TempDir& d) { ASSERT_TRUE(Platform::MakeDirectory(d.File("target"))); }, false,
+         "a folder", [](const TempDir& d) { return S_ISDIR(ModeOf(d.File("target"))); }},
         {"a FIFO", [](const TempDir& d) { ASSERT_EQ(::mkfifo(d.File("target").c_str(), 0666), 0); }, false, "a FIFO",
          [](const TempDir& d) { return S_ISFIFO(ModeOf(d.File("target"))); }},
         {"a socket",
@@ -107,10 +112,8 @@ TEST(AtomicWrite, WhatStandsAtTheTargetDecides)
          },
          false, "a socket", [](const TempDir& d) { return S_ISSOCK(ModeOf(d.File("target"))); }},
         // "-demofile=/dev/null" as root turned the device into a regular file.
-        {"a link to a device",
-         [](const TempDir& d) { ASSERT_EQ(::symlink("/dev/null", d.File("target").c_str()), 0); }, false,
-         "its link leads to a device",
-         [](const TempDir&) { return S_ISCHR(ModeOf("/dev/null")); }},
+        {"a link to a device", [](const TempDir& d) { ASSERT_EQ(::symlink("/dev/null", d.File("target").c_str()), 0); },
+         false, "its link leads to a device", [](const TempDir&) { return S_ISCHR(ModeOf("/dev/null")); }},
         {"a read-only file",
          [](const TempDir& d) {
              WriteFileText(d.File("target"), "old");
@@ -151,9 +154,9 @@ TEST(AtomicWrite, AFileThisUserMayNotWriteIsRefused)
     ASSERT_EQ(::chmod(aDir.File("f").c_str(), 0644), 0);
     std::string aTarget = aDir.File("f");
     int aResult = PlatformTest::RunUnprivileged([&] {
-        struct stat aStat {};
+        struct stat aStat { };
         if (::stat(aTarget.c_str(), &aStat) != 0 || aStat.st_uid == ::geteuid())
-            return 3;   // the file is ours after all: nothing to show
+            return 3; // the file is ours after all: nothing to show
         std::string anError;
         if (Platform::WriteFileAtomic(aTarget, "new", &anError))
             return 1;
@@ -169,10 +172,10 @@ TEST(AtomicWrite, NewFilesFollowTheUmaskAndReplacedOnesKeepTheirMode)
 {
     struct Case {
         mode_t mUmask;
-        int mOldMode;        // -1: no file before
+        int mOldMode; // -1: no file before
         mode_t mExpected;
     } const kCases[] = {
-        {022, -1, 0644}, {077, -1, 0600}, {002, -1, 0664}, {0, -1, 0666},
+        {022, -1, 0644},   {077, -1, 0600},   {002, -1, 0664},   {0, -1, 0666},
         {022, 0600, 0600}, {077, 0664, 0664}, {022, 0755, 0755},
     };
     for (const Case& aCase : kCases) {
@@ -222,15 +225,15 @@ TEST(AtomicWrite, StaleTemporaryFilesOfOursAreSweptOnTheNextWrite)
     std::string aSlowTemp = NamesIn(aDir.Path())[0];
     struct Entry {
         const char* mName;
-        int64_t mAge;      // seconds
+        int64_t mAge; // seconds
         bool mRemains;
     } const kEntries[] = {
-        {".save.dat.tmp-AbC123", 3600, false},   // ours, an hour old: a killed writer's
+        {".save.dat.tmp-AbC123", 3600, false}, // ours, an hour old: a killed writer's
         {".other.tmp-zzzzzz", 86400, false},
-        {".save.dat.tmp-Fresh1", 5, true},       // ours but just made: its writer may not hold it yet
-        {".save.dat.tmp-abc", 3600, true},        // not our pattern
+        {".save.dat.tmp-Fresh1", 5, true}, // ours but just made: its writer may not hold it yet
+        {".save.dat.tmp-abc", 3600, true}, // not our pattern
         {".save.dat.tmp-ABCDEFG", 3600, true},
-        {"save.dat.tmp-ABCDEF", 3600, true},      // no leading dot
+        {"save.dat.tmp-ABCDEF", 3600, true}, // no leading dot
         {".save.dat.tmp-AB_DEF", 3600, true},
         {"keep.txt", 3600, true},
     };
@@ -263,7 +266,7 @@ TEST(AtomicWrite, NewFoldersAndRenamesAreSyncedToDisk)
     Platform::SetFolderSyncObserver([&](const std::string& theFolder) { aSynced.push_back(theFolder); });
     bool aMade = Platform::MakeDirectories(aDir.File("a/b/c"));
     bool aWritten = Platform::WriteFileAtomic(aDir.File("a/b/c/f"), "x");
-    bool anAgain = Platform::MakeDirectories(aDir.File("a/b"));   // there already: nothing new
+    bool anAgain = Platform::MakeDirectories(aDir.File("a/b")); // there already: nothing new
     Platform::SetFolderSyncObserver(nullptr);
     EXPECT_TRUE(aMade && aWritten && anAgain);
     EXPECT_EQ(aSynced, (std::vector<std::string>{aDir.Path(), aDir.File("a"), aDir.File("a/b"), aDir.File("a/b/c")}));
@@ -304,7 +307,7 @@ TEST(ReadWholeFile, AFileOverTheLimitIsRefusedBeforeItIsRead)
     ASSERT_GE(aFd, 0);
     ASSERT_EQ(::ftruncate(aFd, 3LL << 30), 0);
     ::close(aFd);
-    struct rusage aBefore {};
+    struct rusage aBefore { };
     ::getrusage(RUSAGE_SELF, &aBefore);
     std::vector<uint8_t> aData = {7};
     std::string anError;
@@ -312,7 +315,7 @@ TEST(ReadWholeFile, AFileOverTheLimitIsRefusedBeforeItIsRead)
     EXPECT_EQ(errno, EFBIG);
     EXPECT_NE(anError.find("larger than"), std::string::npos) << anError;
     EXPECT_EQ(aData, std::vector<uint8_t>{7});
-    struct rusage anAfter {};
+    struct rusage anAfter { };
     ::getrusage(RUSAGE_SELF, &anAfter);
     EXPECT_LT(anAfter.ru_maxrss - aBefore.ru_maxrss, 256L * 1024) << "kilobytes of peak memory taken";
 

@@ -53,19 +53,23 @@ TEST(WavReaderTest, FormatsAndRefusals)
         {"8-bit mono", Riff({FmtChunk(1, 1, 11025, 8), Chunk("data", kFour)}), true, 1, 11025, 8, 4},
         {"8-bit stereo", Riff({FmtChunk(1, 2, 8000, 8), Chunk("data", kFour)}), true, 2, 8000, 8, 4},
         {"no fmt: 16-bit mono 22050", Riff({Chunk("data", kFour)}), true, 1, 22050, 16, 4},
-        {"odd chunk skipped unpadded", Riff({Chunk("junk", Bytes({9, 9, 9})), FmtChunk(1, 1, 8000, 8), Chunk("data", kFour)}), true, 1, 8000, 8, 4},
+        {"odd chunk skipped unpadded",
+         Riff({Chunk("junk", Bytes({9, 9, 9})), FmtChunk(1, 1, 8000, 8), Chunk("data", kFour)}), true, 1, 8000, 8, 4},
         {"non-PCM tag refused", Riff({FmtChunk(3, 1, 8000, 16), Chunk("data", kFour)}), false, 0, 0, 0, 0},
         {"no data chunk", Riff({FmtChunk(1, 1, 8000, 16)}), false, 0, 0, 0, 0},
         {"truncated data", aTruncated, false, 0, 0, 0, 0},
         {"absurd data size", anAbsurd, false, 0, 0, 0, 0},
         {"chunk size past the end", aHugeSkip, false, 0, 0, 0, 0},
-        {"three channels", Riff({FmtChunk(1, 3, 8000, 16), Chunk("data", Bytes({1, 2, 3, 4, 5, 6}))}), false, 0, 0, 0, 0},
+        {"three channels", Riff({FmtChunk(1, 3, 8000, 16), Chunk("data", Bytes({1, 2, 3, 4, 5, 6}))}), false, 0, 0, 0,
+         0},
         {"24 bits", Riff({FmtChunk(1, 1, 8000, 24), Chunk("data", Bytes({1, 2, 3}))}), false, 0, 0, 0, 0},
         {"rate 0", Riff({FmtChunk(1, 1, 0, 16), Chunk("data", kFour)}), false, 0, 0, 0, 0},
         {"empty data", Riff({FmtChunk(1, 1, 8000, 16), Chunk("data", {})}), false, 0, 0, 0, 0},
         {"not RIFF", Bytes({'R', 'I', 'F', 'X', 0, 0, 0, 0, 'W', 'A', 'V', 'E'}), false, 0, 0, 0, 0},
         {"cut inside header", Bytes({'R', 'I', 'F', 'F', 0, 0}), false, 0, 0, 0, 0},
-        {"fmt chunk cut short", Bytes({'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0}), false, 0, 0, 0, 0},
+        {"fmt chunk cut short",
+         Bytes({'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0, 1, 0}), false, 0,
+         0, 0, 0},
     };
     for (const WavCase& aCase : kCases) {
         Platform::PcmData aSound;
@@ -132,19 +136,22 @@ TEST(WavReaderTest, DependencyChunksAreReportedWithTheirNameCutTo255)
 
 TEST(AuReaderTest, MuLawTableRowByRow)
 {
-    struct Case { uint8_t mByte; int mSample; };
+    struct Case {
+        uint8_t mByte;
+        int mSample;
+    };
     const Case kCases[] = {
-        {0xFF, 0},                       // c above 0xEF: (0xFF - c) x 2
+        {0xFF, 0}, // c above 0xEF: (0xFF - c) x 2
         {0xF0, (0xFF - 0xF0) * 2 * 4},
-        {0xEF, (0xF7 - 0xEF) * 4 * 4},   // 0xE0..0xEF
-        {0xDF, (0xEB - 0xDF) * 8 * 4},   // 0xD0..0xDF
-        {0xC5, (0xDD - 0xC5) * 16 * 4},  // 0xC0..0xCF
-        {0xB0, (0xCE - 0xB0) * 32 * 4},  // 0xB0..0xBF
+        {0xEF, (0xF7 - 0xEF) * 4 * 4},  // 0xE0..0xEF
+        {0xDF, (0xEB - 0xDF) * 8 * 4},  // 0xD0..0xDF
+        {0xC5, (0xDD - 0xC5) * 16 * 4}, // 0xC0..0xCF
+        {0xB0, (0xCE - 0xB0) * 32 * 4}, // 0xB0..0xBF
         {0xA3, (0x2FA0 - 0xA3 * 64) * 4},
         {0x9A, (0x5760 - 0x9A * 128) * 4},
         {0x81, (0x9EE0 - 0x81 * 256) * 4},
-        {0x80, (0x9EE0 - 0x80 * 256) * 4},  // the loudest code continues its row
-        {0x7F, 0},                       // below 0x80: the same magnitude, negative
+        {0x80, (0x9EE0 - 0x80 * 256) * 4}, // the loudest code continues its row
+        {0x7F, 0},                         // below 0x80: the same magnitude, negative
         {0x01, -(0x9EE0 - 0x81 * 256) * 4},
         {0x00, -(0x9EE0 - 0x80 * 256) * 4},
     };
@@ -152,7 +159,8 @@ TEST(AuReaderTest, MuLawTableRowByRow)
         EXPECT_EQ(Platform::DecodeMuLaw(aCase.mByte), aCase.mSample) << std::hex << int(aCase.mByte);
     // The magnitudes never shrink toward the loud end.
     for (int aByte = 0x81; aByte <= 0xFF; ++aByte)
-        EXPECT_GE(Platform::DecodeMuLaw(static_cast<uint8_t>(aByte - 1)), Platform::DecodeMuLaw(static_cast<uint8_t>(aByte)))
+        EXPECT_GE(Platform::DecodeMuLaw(static_cast<uint8_t>(aByte - 1)),
+                  Platform::DecodeMuLaw(static_cast<uint8_t>(aByte)))
             << std::hex << aByte;
 }
 
@@ -166,7 +174,7 @@ std::vector<uint8_t> Au(uint32_t theOffset, uint32_t theSize, uint32_t theEncodi
     Put32BigEndian(aFile, theEncoding);
     Put32BigEndian(aFile, theRate);
     Put32BigEndian(aFile, theChannels);
-    while (aFile.size() < theOffset && aFile.size() < 64)   // absurd offsets stay absurd
+    while (aFile.size() < theOffset && aFile.size() < 64) // absurd offsets stay absurd
         aFile.push_back(0);
     aFile.insert(aFile.end(), theData.begin(), theData.end());
     return aFile;
@@ -188,7 +196,10 @@ TEST(AuReaderTest, EncodingsAndRefusals)
     // Signed AU samples become our unsigned 8-bit ones: 0 is the centre 128.
     EXPECT_EQ(aSound.mBytes, Bytes({0x80, 0xFF, 0x00, 0x7F}));
 
-    struct Case { const char* mName; std::vector<uint8_t> mFile; };
+    struct Case {
+        const char* mName;
+        std::vector<uint8_t> mFile;
+    };
     const Case kRefused[] = {
         {"encoding 3", Au(24, 4, 3, 8000, 1, Bytes({1, 2, 3, 4}))},
         {"data past the end", Au(24, 100, 1, 8000, 1, Bytes({1, 2, 3, 4}))},

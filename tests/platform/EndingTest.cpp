@@ -12,10 +12,10 @@
 #include <atomic>
 #include <csignal>
 #include <functional>
-#include <thread>
 #include <new>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -61,7 +61,7 @@ TEST(EndSignals, WhileTheMainThreadWaitsInABoxTheHandlerEndsTheRun)
             });
             Platform::MessageBoxScope aBox;
             std::raise(SIGHUP);
-            ::sleep(20);   // a box nobody closes
+            ::sleep(20); // a box nobody closes
         },
         &anOutput);
     ASSERT_TRUE(WIFEXITED(aStatus));
@@ -94,9 +94,8 @@ TEST(MessageBox, NoBoxIsShownOnceTheProgramIsAskedToEnd)
     Platform::InstallEndSignals();
     std::raise(SIGTERM);
     Platform::DebugCapture aCapture;
-    Platform::MessageBoxAnswer anAnswer = Platform::ShowMessageBox("Save?", "Keep your changes?",
-                                                                   Platform::MessageBoxIcon::Question,
-                                                                   Platform::MessageBoxButtons::YesNo);
+    Platform::MessageBoxAnswer anAnswer = Platform::ShowMessageBox(
+        "Save?", "Keep your changes?", Platform::MessageBoxIcon::Question, Platform::MessageBoxButtons::YesNo);
     Platform::ClearEndSignal();
     Platform::UninstallEndSignals();
     EXPECT_EQ(anAnswer, Platform::MessageBoxAnswer::No) << "nobody chose: the answer that lets things be";
@@ -112,8 +111,12 @@ TEST(MessageBox, ABoxNobodyAnsweredLetsThingsBe)
     using A = Platform::MessageBoxAnswer;
     using B = Platform::MessageBoxButtons;
     const std::pair<B, A> kCases[] = {
-        {B::Ok, A::Ok},          {B::OkCancel, A::Cancel},       {B::YesNo, A::No},
-        {B::YesNoCancel, A::Cancel}, {B::RetryCancel, A::Cancel}, {B::AbortRetryIgnore, A::Ignore},
+        {B::Ok, A::Ok},
+        {B::OkCancel, A::Cancel},
+        {B::YesNo, A::No},
+        {B::YesNoCancel, A::Cancel},
+        {B::RetryCancel, A::Cancel},
+        {B::AbortRetryIgnore, A::Ignore},
     };
     for (const auto& [aButtons, anAnswer] : kCases)
         EXPECT_EQ(Platform::UnansweredBoxAnswer(aButtons), anAnswer) << static_cast<int>(aButtons);
@@ -129,8 +132,8 @@ TEST(MessageBox, LongLinesAreWrappedToTheColumns)
         {"short", 10, "short"},
         {"exactly ten", 11, "exactly ten"},
         {"one two three four", 9, "one two\nthree\nfour"},
-        {"one  two   three", 5, "one\ntwo\nthree"},                  // blanks at a break go
-        {"abcdefghijklmnop", 5, "abcde\nfghij\nklmno\np"},            // a long word is cut
+        {"one  two   three", 5, "one\ntwo\nthree"},        // blanks at a break go
+        {"abcdefghijklmnop", 5, "abcde\nfghij\nklmno\np"}, // a long word is cut
         {"keep\r\nits line ends\nhere", 6, "keep\r\nits\nline\nends\nhere"},
         {"a very long first line\r\n\r\nand after", 11, "a very long\nfirst line\r\n\r\nand after"},
         {"", 4, ""},
@@ -148,10 +151,12 @@ TEST(Threads, ARefusedThreadIsAnAnswer)
     std::string anError;
     Platform::FailNextThreadStarts(1);
     std::atomic<bool> aRan{false};
-    EXPECT_FALSE(Platform::StartThread(&aThread, [&] { aRan = true; }, &anError));
+    EXPECT_FALSE(Platform::StartThread(
+        &aThread, [&] { aRan = true; }, &anError));
     EXPECT_FALSE(aThread.joinable());
     EXPECT_NE(anError.find("could not be started"), std::string::npos) << anError;
-    ASSERT_TRUE(Platform::StartThread(&aThread, [&] { aRan = true; }, &anError));
+    ASSERT_TRUE(Platform::StartThread(
+        &aThread, [&] { aRan = true; }, &anError));
     aThread.join();
     EXPECT_TRUE(aRan);
 }
@@ -165,7 +170,7 @@ TEST(Threads, RunningOutOfMemoryOnAThreadEndsTheProgramWithAMessage)
             if (!Platform::StartThread(&aThread, [] { throw std::bad_alloc(); }))
                 ::_exit(30);
             aThread.join();
-            ::_exit(31);   // not reached: the thread ends the program
+            ::_exit(31); // not reached: the thread ends the program
         },
         &anOutput);
     ASSERT_TRUE(WIFEXITED(aStatus)) << "aborted instead of ending";

@@ -141,7 +141,7 @@ TEST(WriteFileAtomic, ReadOnlyFolderKeepsOldContent)
     ASSERT_EQ(::chmod(aDir.Path().c_str(), 0755), 0);
     ASSERT_TRUE(Platform::MakeDirectory(aDir.File("ro")));
     WriteFileText(aDir.File("ro/f"), "old");
-    ASSERT_EQ(::chmod(aDir.File("ro/f").c_str(), 0666), 0);   // the file itself could be written
+    ASSERT_EQ(::chmod(aDir.File("ro/f").c_str(), 0666), 0); // the file itself could be written
     ASSERT_EQ(::chmod(aDir.File("ro").c_str(), 0555), 0);
     std::string aTarget = aDir.File("ro/f");
     int aResult = PlatformTest::RunUnprivileged([&] {
@@ -303,9 +303,9 @@ TEST(RemoveTree, RefusesPlacesOutsideTheWorkingFolder)
         "../" + anOutside.Path(),
         anOutside.Path(),
         anOutside.File("victim"),
-        aDir.Path(),               // the working folder itself
-        "outlink",                 // a link where the tree should be
-        "outlink/victim",          // a tree reached through a link
+        aDir.Path(),      // the working folder itself
+        "outlink",        // a link where the tree should be
+        "outlink/victim", // a tree reached through a link
         "inner/../outlink/victim",
         "inner/deep/../../../",
     };
@@ -339,12 +339,12 @@ TEST(UserDataFolder, FollowsTheXdgRules)
     };
     const Case kCases[] = {
         // XDG_DATA_HOME        HOME          folder
-        {"/data/home",          "/home/ann",  "/data/home/tesselon"},
-        {nullptr,               "/home/ann",  "/home/ann/.local/share/tesselon"},
-        {"",                    "/home/ann",  "/home/ann/.local/share/tesselon"},
-        {"relative/path",       "/home/ann",  "/home/ann/.local/share/tesselon"},
-        {nullptr,               nullptr,      ""},
-        {nullptr,               "not/abs",    ""},
+        {"/data/home", "/home/ann", "/data/home/tesselon"},
+        {nullptr, "/home/ann", "/home/ann/.local/share/tesselon"},
+        {"", "/home/ann", "/home/ann/.local/share/tesselon"},
+        {"relative/path", "/home/ann", "/home/ann/.local/share/tesselon"},
+        {nullptr, nullptr, ""},
+        {nullptr, "not/abs", ""},
     };
     for (const Case& aCase : kCases) {
         ScopedEnv aDataHome("XDG_DATA_HOME", aCase.mDataHome);

@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <memory>
 #include <iostream>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -71,8 +71,8 @@ bool SameBytes(const std::vector<uint8_t>& theData, const std::string& theText)
 // The child: rewrites both files, alternating versions, until it is killed. It writes a byte to
 // theProgressFd once it has loaded the store and after each finished write, so that the parent
 // can aim its kills at any write, however fast or slow the machine is today.
-[[noreturn]] void RunWriter(const std::string& theFile, const std::string& theStorePath, const std::string theContents[2],
-                            const std::string theBlobs[2], int theProgressFd)
+[[noreturn]] void RunWriter(const std::string& theFile, const std::string& theStorePath,
+                            const std::string theContents[2], const std::string theBlobs[2], int theProgressFd)
 {
     auto aTell = [theProgressFd] {
         char aByte = 'p';
@@ -85,7 +85,7 @@ bool SameBytes(const std::vector<uint8_t>& theData, const std::string& theText)
     // Each write puts the other version in place of the one there, so that every kill lands
     // between two different complete contents.
     std::error_code anError;
-    uintmax_t aSize = std::filesystem::file_size(theFile, anError);   // the versions differ in size
+    uintmax_t aSize = std::filesystem::file_size(theFile, anError); // the versions differ in size
     if (anError)
         ::_exit(8);
     int aFileVersion = aSize == theContents[0].size() ? 1 : 0;
@@ -102,7 +102,8 @@ bool SameBytes(const std::vector<uint8_t>& theData, const std::string& theText)
         if (aStore.WriteBytes("SOFTWARE\\Test\\Kill", "Blob", theBlobs[aStoreVersion]) != RegistryResult::Ok)
             ::_exit(5);
         aTell();
-        if (aStore.WriteNumber("SOFTWARE\\Test\\Kill", "Version", static_cast<uint32_t>(aStoreVersion)) != RegistryResult::Ok)
+        if (aStore.WriteNumber("SOFTWARE\\Test\\Kill", "Version", static_cast<uint32_t>(aStoreVersion)) !=
+            RegistryResult::Ok)
             ::_exit(6);
         aTell();
         aStoreVersion ^= 1;
@@ -133,17 +134,16 @@ TEST(AtomicWriteKill, FileAndStoreAlwaysWhole)
     const int kRounds = 50;
     int aSeen[2] = {0, 0};
     int aStoreSeen[2] = {0, 0};
-    double aWriteMicros = 0;   // time the writer took for the writes the parent waited for
+    double aWriteMicros = 0; // time the writer took for the writes the parent waited for
     int aWritesTimed = 0;
-    int aCutShort = 0;   // temporary files left by a kill in the middle of a write
+    int aCutShort = 0; // temporary files left by a kill in the middle of a write
     for (int aRound = 0; aRound < kRounds; ++aRound) {
         // Let the writer finish 0 to 3 writes, then kill it somewhere inside the next one (or just
         // after it: the delay reaches a little past the average length of a write).
         int aWritesBefore = static_cast<int>(aRandom() % 4u);
         double aFraction = std::uniform_real_distribution<double>(0.0, 1.2)(aRandom);
-        TestSupport::ChildProcess aChild([&](int theProgressFd) -> int {
-            RunWriter(aFile, aStorePath, aContents, aBlobs, theProgressFd);
-        });
+        TestSupport::ChildProcess aChild(
+            [&](int theProgressFd) -> int { RunWriter(aFile, aStorePath, aContents, aBlobs, theProgressFd); });
         ASSERT_TRUE(aChild.Started());
         char aByte = 0;
         ASSERT_EQ(::read(aChild.ReadFd(), &aByte, 1), 1) << "the writer died before it was ready";
@@ -151,7 +151,8 @@ TEST(AtomicWriteKill, FileAndStoreAlwaysWhole)
         for (int i = 0; i < aWritesBefore; ++i)
             ASSERT_EQ(::read(aChild.ReadFd(), &aByte, 1), 1) << "the writer died";
         if (aWritesBefore > 0) {
-            double aMicros = std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - aStart).count();
+            double aMicros =
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - aStart).count();
             aWriteMicros += aMicros;
             aWritesTimed += aWritesBefore;
         }
@@ -168,7 +169,8 @@ TEST(AtomicWriteKill, FileAndStoreAlwaysWhole)
         bool anIsA = SameBytes(aData, aContents[0]);
         bool anIsB = SameBytes(aData, aContents[1]);
         ASSERT_TRUE(anIsA || anIsB) << "round " << aRound << " (seed " << aSeed << ", delay " << aDelayMicros
-                                    << " us after " << aWritesBefore << " writes): file of " << aData.size() << " bytes is neither version";
+                                    << " us after " << aWritesBefore << " writes): file of " << aData.size()
+                                    << " bytes is neither version";
         ++aSeen[anIsA ? 0 : 1];
 
         RegistryStore aStore(aStorePath);
@@ -193,8 +195,8 @@ TEST(AtomicWriteKill, FileAndStoreAlwaysWhole)
         ASSERT_FALSE(FileExists(aStorePath + ".damaged"));
     }
     std::cout << "AtomicWriteKill: file held A " << aSeen[0] << " and B " << aSeen[1] << " times; store held a "
-              << aStoreSeen[0] << " and b " << aStoreSeen[1] << " times; " << aCutShort
-              << " writes were cut short" << std::endl;
+              << aStoreSeen[0] << " and b " << aStoreSeen[1] << " times; " << aCutShort << " writes were cut short"
+              << std::endl;
 }
 
 } // namespace

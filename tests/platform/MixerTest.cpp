@@ -12,7 +12,8 @@ namespace {
 using Platform::PcmData;
 using Platform::PcmFormat;
 
-std::shared_ptr<const PcmData> Mono16(uint32_t theRate, const std::vector<int16_t>& theSamples, const char* theName = "t")
+std::shared_ptr<const PcmData> Mono16(uint32_t theRate, const std::vector<int16_t>& theSamples,
+                                      const char* theName = "t")
 {
     auto aData = std::make_shared<PcmData>();
     aData->mFormat = PcmFormat{1, theRate, 16};
@@ -32,10 +33,19 @@ std::vector<int16_t> Ramp(int theCount, int theStep)
 
 TEST(AudioMixerTest, VolumeLawIsTenToTheHundredthDecibelOverTwenty)
 {
-    struct Case { int32_t mVolume; double mGain; };
+    struct Case {
+        int32_t mVolume;
+        double mGain;
+    };
     const Case kCases[] = {
-        {0, 1.0}, {-600, std::pow(10.0, -0.3)}, {-2000, 0.1}, {-6000, 0.001}, {-9999, std::pow(10.0, -4.9995)},
-        {-10000, 0.0}, {-20000, 0.0}, {500, 1.0},
+        {0, 1.0},
+        {-600, std::pow(10.0, -0.3)},
+        {-2000, 0.1},
+        {-6000, 0.001},
+        {-9999, std::pow(10.0, -4.9995)},
+        {-10000, 0.0},
+        {-20000, 0.0},
+        {500, 1.0},
     };
     for (const Case& aCase : kCases)
         EXPECT_NEAR(Platform::GainOfVolume(aCase.mVolume), aCase.mGain, 1e-12) << "volume " << aCase.mVolume;
@@ -43,7 +53,11 @@ TEST(AudioMixerTest, VolumeLawIsTenToTheHundredthDecibelOverTwenty)
 
 TEST(AudioMixerTest, PanAttenuatesTheOppositeSide)
 {
-    struct Case { int32_t mPan; double mLeft; double mRight; };
+    struct Case {
+        int32_t mPan;
+        double mLeft;
+        double mRight;
+    };
     const Case kCases[] = {
         {0, 1.0, 1.0}, {2000, 0.1, 1.0}, {-2000, 1.0, 0.1}, {10000, 0.0, 1.0}, {-10000, 1.0, 0.0}, {30000, 0.0, 1.0},
     };
@@ -72,7 +86,10 @@ TEST(AudioMixerTest, OneVoiceAtKnownGainAndPanGivesExpectedSamples)
 
 TEST(AudioMixerTest, FrequencyResamplesLinearly)
 {
-    struct Case { uint32_t mFrequency; int mStepPerFrame; };
+    struct Case {
+        uint32_t mFrequency;
+        int mStepPerFrame;
+    };
     const Case kCases[] = {{44100, 100}, {22050, 50}, {88200, 200}, {11025, 25}};
     for (const Case& aCase : kCases) {
         SoundFixtures::HeadlessAudio anAudio;
@@ -101,9 +118,9 @@ TEST(AudioMixerTest, LoopingWrapsAndOneShotStopsAtTheEnd)
     SoundFixtures::HeadlessAudio anAudio;
     auto& aMixer = anAudio.mDevice.Mixer();
     auto aLooping = aMixer.CreateBuffer(Mono16(44100, {100, 200, 300, 400}));
-    aLooping->SetPan(-10000);   // left only
+    aLooping->SetPan(-10000); // left only
     auto aOneShot = aMixer.CreateBuffer(Mono16(44100, {1000, 2000, 3000, 4000}));
-    aOneShot->SetPan(10000);    // right only
+    aOneShot->SetPan(10000); // right only
     aLooping->Play(true);
     aOneShot->Play(false);
     std::vector<int16_t> anOut = anAudio.Render(10);
@@ -217,8 +234,7 @@ class RampStream : public Platform::AudioStream {
 public:
     explicit RampStream(int theCount, uint32_t theRate = 44100, int theStep = 100)
         : mCount(theCount), mRate(theRate), mStep(theStep)
-    {
-    }
+    { }
     PcmFormat Format() const override { return PcmFormat{1, mRate, 16}; }
     size_t Read(int16_t* theFrames, size_t theMaxFrames) override
     {
@@ -286,7 +302,7 @@ TEST(AudioMixerTest, StreamAtHalfRateInterpolatesAcrossDecodedBlocks)
     aChannel->Play(true, false);
     std::vector<int16_t> anOut;
     for (int aPart = 0; aPart < 20; ++aPart) {
-        std::vector<int16_t> aPiece = anAudio.Render(441);   // 10 ms at a time, as a device asks
+        std::vector<int16_t> aPiece = anAudio.Render(441); // 10 ms at a time, as a device asks
         anOut.insert(anOut.end(), aPiece.begin(), aPiece.end());
     }
     for (int i = 0; i < 8820; ++i)
@@ -302,7 +318,8 @@ TEST(AudioMixerTest, BackEndListKnowsTheNullDevice)
     EXPECT_FALSE(Platform::CreateAudioDevice("no-such", &anError));
     EXPECT_NE(anError.find("no-such"), std::string::npos);
     // A back end whose device cannot open is passed over when no name is given.
-    Platform::AddAudioBackEnd("broken", []() -> std::unique_ptr<Platform::AudioDevice> { return nullptr; }, true);
+    Platform::AddAudioBackEnd(
+        "broken", []() -> std::unique_ptr<Platform::AudioDevice> { return nullptr; }, true);
     auto aFallback = Platform::CreateAudioDevice("", &anError);
     ASSERT_TRUE(aFallback);
     EXPECT_STREQ(aFallback->Name(), "null");

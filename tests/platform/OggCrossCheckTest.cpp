@@ -19,7 +19,11 @@ TEST(OggCrossCheckTest, TremorAndOggdecGiveTheSameSamples)
     if (std::system("command -v oggdec >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "oggdec (vorbis-tools) is not installed";
     TestSupport::TempDir aDir;
-    struct Case { int mChannels; int mRate; long mFrames; };
+    struct Case {
+        int mChannels;
+        int mRate;
+        long mFrames;
+    };
     const Case kCases[] = {{1, 22050, 7000}, {2, 44100, 12345}};
     for (const Case& aCase : kCases) {
         std::string anOgg = aDir.File("t" + std::to_string(aCase.mChannels) + ".ogg");

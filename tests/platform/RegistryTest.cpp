@@ -68,7 +68,8 @@ TEST(Registry, RoundTripThroughTheFile)
     for (char aChar : aFile)
         EXPECT_TRUE(aChar == '\n' || (aChar >= 32 && aChar <= 126)) << static_cast<int>(aChar);
     EXPECT_EQ(aFile.rfind("tesselon-registry 1\n", 0), 0u);
-    EXPECT_NE(aFile.find("key \"SOFTWARE\" \"Venmoor\" \"Tesselon\"\nvalue \"MusicVolume\" number 80\n"), std::string::npos)
+    EXPECT_NE(aFile.find("key \"SOFTWARE\" \"Venmoor\" \"Tesselon\"\nvalue \"MusicVolume\" number 80\n"),
+              std::string::npos)
         << aFile;
     EXPECT_NE(aFile.find("value \"DisplayGUID\" bytes 00ff10a0010203040506070809"), std::string::npos) << aFile;
     EXPECT_NE(aFile.find("value \"Empty\" bytes\n"), std::string::npos) << aFile;
@@ -91,6 +92,7 @@ TEST(Registry, AbsentAndWrongTypeAreToldApart)
         RegistryResult mAsString, mAsNumber, mAsBytes;
     };
     using R = RegistryResult;
+    // clang-format off
     const Case kCases[] = {
         // key              name           string         number         bytes
         {kKey, "Is3D", R::WrongType, R::Ok, R::WrongType},
@@ -102,13 +104,17 @@ TEST(Registry, AbsentAndWrongTypeAreToldApart)
         {"", "Is3D", R::BadName, R::BadName, R::BadName},
         {kKey, "bad\nname", R::BadName, R::BadName, R::BadName},
     };
+    // clang-format on
     for (const Case& aCase : kCases) {
         std::string aText = "untouched";
         uint32_t aNumber = 99;
         std::string aBytes = "untouched";
-        EXPECT_EQ(aStore.ReadString(aCase.mKey, aCase.mName, &aText), aCase.mAsString) << aCase.mKey << " " << aCase.mName;
-        EXPECT_EQ(aStore.ReadNumber(aCase.mKey, aCase.mName, &aNumber), aCase.mAsNumber) << aCase.mKey << " " << aCase.mName;
-        EXPECT_EQ(aStore.ReadBytes(aCase.mKey, aCase.mName, &aBytes), aCase.mAsBytes) << aCase.mKey << " " << aCase.mName;
+        EXPECT_EQ(aStore.ReadString(aCase.mKey, aCase.mName, &aText), aCase.mAsString)
+            << aCase.mKey << " " << aCase.mName;
+        EXPECT_EQ(aStore.ReadNumber(aCase.mKey, aCase.mName, &aNumber), aCase.mAsNumber)
+            << aCase.mKey << " " << aCase.mName;
+        EXPECT_EQ(aStore.ReadBytes(aCase.mKey, aCase.mName, &aBytes), aCase.mAsBytes)
+            << aCase.mKey << " " << aCase.mName;
         if (aCase.mAsString != R::Ok) {
             EXPECT_EQ(aText, "untouched");
         }
@@ -137,7 +143,7 @@ TEST(Registry, NamesAreCheckedAndMatchedIgnoringCase)
     const Case kKeys[] = {
         {"SOFTWARE", true},
         {"SOFTWARE\\Venmoor\\Tesselon\\Test3D", true},
-        {"with space\\and.dots\\..", true},   // names, not paths: nothing to escape from
+        {"with space\\and.dots\\..", true}, // names, not paths: nothing to escape from
         {"hi\xe9", true},
         {std::string(255, 'k'), true},
         {std::string(256, 'k'), false},
@@ -178,7 +184,8 @@ TEST(Registry, NamesAreCheckedAndMatchedIgnoringCase)
     EXPECT_EQ(aStore.ReadNumber("SOFTWARE\\VENMOOR", "timesplayed", &aNumber), RegistryResult::Ok);
     EXPECT_EQ(aNumber, 3u);
     EXPECT_EQ(aStore.WriteNumber("SOFTWARE\\venmoor", "TIMESPLAYED", 4), RegistryResult::Ok);
-    EXPECT_EQ(aStore.ValueNames("software\\venmoor"), (std::vector<std::string>{"TimesPlayed"})) << "first spelling kept";
+    EXPECT_EQ(aStore.ValueNames("software\\venmoor"), (std::vector<std::string>{"TimesPlayed"}))
+        << "first spelling kept";
     EXPECT_EQ(aStore.SubkeyNames("SOFTWARE"), (std::vector<std::string>{"Venmoor"}));
 }
 
@@ -325,7 +332,7 @@ TEST(Registry, FailedSaveLeavesStoreAndFileAsTheyWere)
 TEST(Registry, UnreadableFileIsNeverWrittenOver)
 {
     TempDir aDir;
-    ASSERT_EQ(::chmod(aDir.Path().c_str(), 0777), 0);   // the folder is writable, the file is not readable
+    ASSERT_EQ(::chmod(aDir.Path().c_str(), 0777), 0); // the folder is writable, the file is not readable
     std::string aPath = aDir.File("reg");
     WriteFileText(aPath, "tesselon-registry 1\nend\n");
     ASSERT_EQ(::chmod(aPath.c_str(), 0), 0);
@@ -351,13 +358,13 @@ TEST(Registry, AHugeFileIsDamagedWithoutBeingRead)
     std::string aPath = aDir.File("reg");
     int aFd = ::open(aPath.c_str(), O_CREAT | O_WRONLY, 0644);
     ASSERT_GE(aFd, 0);
-    ASSERT_EQ(::ftruncate(aFd, 2LL << 30), 0);   // sparse: no disk space taken
+    ASSERT_EQ(::ftruncate(aFd, 2LL << 30), 0); // sparse: no disk space taken
     ::close(aFd);
-    struct rusage aBefore {};
+    struct rusage aBefore { };
     ::getrusage(RUSAGE_SELF, &aBefore);
     RegistryStore aStore(aPath);
     EXPECT_EQ(aStore.Load(), RegistryStore::LoadResult::Damaged);
-    struct rusage anAfter {};
+    struct rusage anAfter { };
     ::getrusage(RUSAGE_SELF, &anAfter);
     EXPECT_NE(aStore.LastError().find("too large"), std::string::npos) << aStore.LastError();
     EXPECT_LT(anAfter.ru_maxrss - aBefore.ru_maxrss, 256L * 1024) << "kilobytes of peak memory taken";
@@ -412,7 +419,7 @@ TEST(Registry, AFailedFlushKeepsTheChangesForTheNextOne)
     aStore.Load();
     aStore.SetDeferredSaves(true);
     ASSERT_EQ(aStore.WriteNumber(kKey, "A", 1), RegistryResult::Ok);
-    ASSERT_EQ(::mkdir(aPath.c_str(), 0755), 0);   // the file's place is taken for a while
+    ASSERT_EQ(::mkdir(aPath.c_str(), 0755), 0); // the file's place is taken for a while
     EXPECT_EQ(aStore.Flush(), RegistryResult::WriteFailed);
     EXPECT_NE(aStore.LastError().find("folder"), std::string::npos) << aStore.LastError();
     EXPECT_TRUE(aStore.HasUnsavedChanges());

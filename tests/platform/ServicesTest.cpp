@@ -22,7 +22,7 @@ TEST(Clock, RealClockIsMonotonicAndSleeps)
     uint32_t anEnd = aClock.Milliseconds();
     EXPECT_GE(static_cast<uint32_t>(anEnd - aStart), 20u);
     EXPECT_LT(static_cast<uint32_t>(anEnd - aStart), 5000u);
-    EXPECT_GT(aClock.SecondsSince1970(), 1600000000);   // later than 2020
+    EXPECT_GT(aClock.SecondsSince1970(), 1600000000); // later than 2020
 }
 
 TEST(Clock, VirtualClockAdvancesOnlyWhenTold)
@@ -60,7 +60,7 @@ TEST(Clock, InstalledClockIsTheProgramsClock)
     {
         ScopedClock aScope(&aVirtual);
         EXPECT_EQ(&GetClock(), &aVirtual);
-        GetClock().Sleep(60000);   // returns at once
+        GetClock().Sleep(60000); // returns at once
         EXPECT_EQ(GetClock().Milliseconds(), 60042u);
         VirtualClock anInner;
         {
@@ -103,7 +103,8 @@ TEST(DebugOutput, CaptureCollectsLines)
     DebugOutput(std::string("mScrollDiff : 0.250000\n"));
     DebugOutput("partial ");
     DebugOutput("line");
-    EXPECT_EQ(aCapture.Lines(), (std::vector<std::string>{"Mouseclick eaten", "mScrollDiff : 0.250000", "partial line"}));
+    EXPECT_EQ(aCapture.Lines(),
+              (std::vector<std::string>{"Mouseclick eaten", "mScrollDiff : 0.250000", "partial line"}));
     {
         DebugCapture anInner;
         DebugOutput("both\n");
@@ -159,7 +160,7 @@ TEST(MessageBox, HeadlessCapturesAndAnswersFromScript)
     DebugCapture aDebug;
 
     aBoxes.QueueAnswer(MessageBoxAnswer::No);
-    aBoxes.QueueAnswer(MessageBoxAnswer::Yes);   // not a button of the second box: its first button
+    aBoxes.QueueAnswer(MessageBoxAnswer::Yes); // not a button of the second box: its first button
     EXPECT_EQ(ShowMessageBox("Venmoor Hardware Acceleration Confirmation", "Keep it?", MessageBoxIcon::Question,
                              MessageBoxButtons::YesNo, true),
               MessageBoxAnswer::No);
@@ -200,14 +201,16 @@ TEST(MessageBox, BackEndListAndInstall)
     EXPECT_EQ(anError, "unknown message box back end 'sdl2' (known: headless)");
 
     // A later library puts its own back end first, as the SDL2 one will.
-    AddMessageBoxBackEnd("recording", [] { return std::unique_ptr<MessageBoxService>(new RecordingBoxes); }, true);
+    AddMessageBoxBackEnd(
+        "recording", [] { return std::unique_ptr<MessageBoxService>(new RecordingBoxes); }, true);
     EXPECT_EQ(MessageBoxBackEndNames(), (std::vector<std::string>{"recording", "headless"}));
     std::unique_ptr<MessageBoxService> aService = CreateMessageBoxes("");
     EXPECT_STREQ(aService->Name(), "recording");
 
     EXPECT_STREQ(GetMessageBoxes().Name(), "headless");
     MessageBoxService* aPrevious = InstallMessageBoxes(aService.get());
-    EXPECT_EQ(ShowMessageBox("c", "t", MessageBoxIcon::None, MessageBoxButtons::AbortRetryIgnore), MessageBoxAnswer::Ignore);
+    EXPECT_EQ(ShowMessageBox("c", "t", MessageBoxIcon::None, MessageBoxButtons::AbortRetryIgnore),
+              MessageBoxAnswer::Ignore);
     EXPECT_EQ(InstallMessageBoxes(aPrevious), aService.get());
     EXPECT_STREQ(GetMessageBoxes().Name(), "headless");
 }

@@ -79,7 +79,7 @@ TEST(WebAddress, OnlyPlainHttpAndHttpsAddressesPass)
         {"http://example.com/`id`", false},
         {"http://example.com/\n", false},
         {"http://ex\xC3\xA4mple.com/", false},
-        {"http://example.com/$(id)", true},   // harmless without a shell
+        {"http://example.com/$(id)", true}, // harmless without a shell
     };
     for (const Case& aCase : kCases)
         EXPECT_EQ(IsSafeWebAddress(aCase.mAddress), aCase.mSafe) << aCase.mAddress;
@@ -96,7 +96,8 @@ TEST(WebAddress, OpeningGoesThroughTheInstalledBrowserAfterTheCheck)
     EXPECT_FALSE(anError.empty());
     aBrowser.SetFails(true);
     EXPECT_FALSE(OpenWebAddress("https://example.com/again", &anError));
-    EXPECT_EQ(aBrowser.Opened(), (std::vector<std::string>{"https://example.com/tesselon", "https://example.com/again"}));
+    EXPECT_EQ(aBrowser.Opened(),
+              (std::vector<std::string>{"https://example.com/tesselon", "https://example.com/again"}));
 }
 
 } // namespace

@@ -155,11 +155,12 @@ TEST(Surface, BltCopiesSameSizeRectanglesAndFailsOutsideWithoutClipping)
         EXPECT_EQ(aCheck->Blt(&aCase.mDest, *aSource, &aCase.mSource), aCase.mResult) << aCase.mName;
         for (int32_t y = 0; y < 10; ++y) {
             for (int32_t x = 0; x < 20; ++x) {
-                bool anInside = aCase.mResult == SurfaceResult::Ok && x >= aCase.mDest.mLeft && x < aCase.mDest.mRight &&
-                                y >= aCase.mDest.mTop && y < aCase.mDest.mBottom;
-                uint32_t anExpected = anInside ? static_cast<uint32_t>((aCase.mSource.mTop + y - aCase.mDest.mTop) * 256 +
-                                                                       aCase.mSource.mLeft + x - aCase.mDest.mLeft + 1)
-                                               : 0xABCDEFu;
+                bool anInside = aCase.mResult == SurfaceResult::Ok && x >= aCase.mDest.mLeft &&
+                                x < aCase.mDest.mRight && y >= aCase.mDest.mTop && y < aCase.mDest.mBottom;
+                uint32_t anExpected = anInside
+                                          ? static_cast<uint32_t>((aCase.mSource.mTop + y - aCase.mDest.mTop) * 256 +
+                                                                  aCase.mSource.mLeft + x - aCase.mDest.mLeft + 1)
+                                          : 0xABCDEFu;
                 ASSERT_EQ(PixelAt(*aCheck, x, y), anExpected) << aCase.mName << " at " << x << "," << y;
             }
         }
@@ -233,7 +234,8 @@ TEST(Surface, OverlappingBltWithinOneSurfaceMovesPixelsIntact)
         ASSERT_EQ(aSurface->Blt(&aDest, *aSurface, &aSource), SurfaceResult::Ok);
         for (int32_t y = 0; y < 8; ++y) {
             for (int32_t x = 0; x < 8; ++x)
-                ASSERT_EQ(PixelAt(*aSurface, aDest.mLeft + x, aDest.mTop + y), static_cast<uint32_t>((4 + y) * 256 + 4 + x + 1))
+                ASSERT_EQ(PixelAt(*aSurface, aDest.mLeft + x, aDest.mTop + y),
+                          static_cast<uint32_t>((4 + y) * 256 + 4 + x + 1))
                     << "shift " << aShift << " at " << x << "," << y;
         }
     }
@@ -330,7 +332,8 @@ TEST(Display, VideoMemoryBudgetRunsOutAndComesBack)
     SurfaceResult aResult = SurfaceResult::Ok;
     EXPECT_EQ(aDisplay.CreateSurface(64, 64, SurfaceMemory::Video, &aFormat, &aResult), nullptr);
     EXPECT_EQ(aResult, SurfaceResult::OutOfMemory);
-    EXPECT_NE(aDisplay.CreateSurface(64, 64, SurfaceMemory::System, &aFormat), nullptr) << "system memory is not budgeted";
+    EXPECT_NE(aDisplay.CreateSurface(64, 64, SurfaceMemory::System, &aFormat), nullptr)
+        << "system memory is not budgeted";
     aFirst.reset();
     EXPECT_NE(aDisplay.CreateSurface(64, 64, SurfaceMemory::Video, &aFormat), nullptr);
 }
@@ -422,7 +425,7 @@ TEST(Display, HeadlessFrameIsWrittenAsPng)
     ScreenRequest aRequest;
     aRequest.mWidth = 4;
     aRequest.mHeight = 3;
-    aRequest.mFullScreen = true;   // 16-bit frame: written as the 8-bit channels it reads back as
+    aRequest.mFullScreen = true; // 16-bit frame: written as the 8-bit channels it reads back as
     ASSERT_EQ(aDisplay.OpenScreen(aRequest), SurfaceResult::Ok);
     PixelRect aPixel{1, 2, 2, 3};
     aDisplay.Primary()->Fill(&aPixel, PixelFormat::Rgb565().FromArgb(0xFFFF0000));

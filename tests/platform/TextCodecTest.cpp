@@ -16,6 +16,7 @@ TEST(TextCodec, ConvertsBothWays)
         std::string mEightBit;
         std::string mUtf8;
     };
+    // clang-format off
     const Case kCases[] = {
         // name            8-bit                          UTF-8
         {"ascii", "Tile 42\r\n", "Tile 42\r\n"},
@@ -25,6 +26,7 @@ TEST(TextCodec, ConvertsBothWays)
         {"unassigned 0x81", "\x81", "\xC2\x81"},
         {"y diaeresis", "\x9F\xFF", "\xC5\xB8\xC3\xBF"},
     };
+    // clang-format on
     for (const Case& aCase : kCases) {
         EXPECT_EQ(Cp1252ToUtf8(aCase.mEightBit), aCase.mUtf8) << aCase.mName;
         EXPECT_EQ(Utf8ToCp1252(aCase.mUtf8), aCase.mEightBit) << aCase.mName;
@@ -44,12 +46,24 @@ TEST(TextCodec, DropsWhatTheCodePageLacksAndBrokenSequences)
     };
     const Case kCases[] = {
         // name                  UTF-8                              8-bit
-        {"cjk", "a\xE6\x97\xA5" "b", "ab"},
+        {"cjk",
+         "a\xE6\x97\xA5"
+         "b",
+         "ab"},
         {"emoji", "x\xF0\x9F\x98\x80y", "xy"},
-        {"stray continuation", "a\x80" "b", "ab"},
+        {"stray continuation",
+         "a\x80"
+         "b",
+         "ab"},
         {"truncated", "a\xC3", "a"},
-        {"overlong slash", "\xC0\xAF" "z", "z"},
-        {"surrogate", "\xED\xA0\x80" "q", "q"},
+        {"overlong slash",
+         "\xC0\xAF"
+         "z",
+         "z"},
+        {"surrogate",
+         "\xED\xA0\x80"
+         "q",
+         "q"},
         {"zero ends", std::string("ab\0cd", 5), "ab"},
     };
     for (const Case& aCase : kCases)
@@ -63,8 +77,8 @@ TEST(TextCodec, DropsWhatTheCodePageLacksAndBrokenSequences)
 TEST(TextCodec, HexDigitsInEitherCase)
 {
     const std::pair<char, int> kCases[] = {
-        {'0', 0}, {'9', 9}, {'a', 10}, {'f', 15}, {'A', 10}, {'F', 15},
-        {'g', -1}, {'G', -1}, {'/', -1}, {':', -1}, {'@', -1}, {'`', -1}, {' ', -1}, {'\xE9', -1},
+        {'0', 0},  {'9', 9},  {'a', 10}, {'f', 15}, {'A', 10}, {'F', 15}, {'g', -1},
+        {'G', -1}, {'/', -1}, {':', -1}, {'@', -1}, {'`', -1}, {' ', -1}, {'\xE9', -1},
     };
     for (const auto& [aChar, aValue] : kCases)
         EXPECT_EQ(HexDigitValue(aChar), aValue) << "'" << aChar << "'";

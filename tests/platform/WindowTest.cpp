@@ -1,9 +1,9 @@
 // Tests of the window system's shared parts and its headless back end: the scripted queue on the
 // virtual clock, the frame timer, the pointer, placement, cursors and the clipboard.
-#include "platform/Clock.h"
-#include "platform/headless/HeadlessVideo.h"
 #include "platform/Window.h"
+#include "platform/Clock.h"
 #include "platform/WindowMessages.h"
+#include "platform/headless/HeadlessVideo.h"
 
 #include <gtest/gtest.h>
 
@@ -125,9 +125,9 @@ TEST(HeadlessWindow, ScriptedMessagesArriveWhenTheVirtualClockReachesThem)
     HeadlessWindowSystem aSystem;
     aSystem.Script(1050, MakeKeyMessage(MessageId::kKeyDown, 'A'));
     aSystem.Script(1020, MakeMouseMessage(MessageId::kMouseMove, 5, 6));
-    aSystem.Script(1050, MakeCharMessage('a'));   // same time: after the key, as scripted
-    aSystem.Script(900, MakeMessage(MessageId::kActivateApp, 1));   // already past: due at once
-    aSystem.ScriptAfter(10, MakeKeyMessage(MessageId::kKeyUp, 'A'));   // 10 ms after the last (1050)
+    aSystem.Script(1050, MakeCharMessage('a'));                      // same time: after the key, as scripted
+    aSystem.Script(900, MakeMessage(MessageId::kActivateApp, 1));    // already past: due at once
+    aSystem.ScriptAfter(10, MakeKeyMessage(MessageId::kKeyUp, 'A')); // 10 ms after the last (1050)
 
     aSystem.PumpEvents();
     EXPECT_EQ(Ids(Drain(aSystem)), (std::vector<uint32_t>{MessageId::kActivateApp}));
@@ -323,6 +323,7 @@ TEST(WindowSystem, BackEndsAndFitting)
         int32_t mAreaHeight;
         int32_t mScale;
     };
+    // clang-format off
     const Case kCases[] = {
         // area         scale
         {1920, 1080, 2},
@@ -332,6 +333,7 @@ TEST(WindowSystem, BackEndsAndFitting)
         {800, 600, 1},
         {320, 240, 1},   // never below 1
     };
+    // clang-format on
     for (const Case& aCase : kCases)
         EXPECT_EQ(FitScale(640, 480, aCase.mAreaWidth, aCase.mAreaHeight), aCase.mScale) << aCase.mAreaWidth;
     EXPECT_EQ(CentredFrame(640, 480, 2, 1920, 1080), (DesktopRect{320, 60, 1600, 1020}));

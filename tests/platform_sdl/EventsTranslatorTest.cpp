@@ -127,7 +127,7 @@ TEST(EventsTranslator, KeysWithModifiersMakePlainOrSystemKeysAndControlCharacter
         const char* mName;
         SDL_Keycode mKey;
         uint16_t mMods;
-        std::vector<std::string> mMessages;   // for the key press alone (no text event)
+        std::vector<std::string> mMessages; // for the key press alone (no text event)
     };
     const Case kCases[] = {
         // name            key             modifiers             messages
@@ -158,8 +158,10 @@ TEST(EventsTranslator, KeysWithModifiersMakePlainOrSystemKeysAndControlCharacter
     }
     SdlEventTranslator aTranslator;
     EXPECT_EQ(Describe(Feed(aTranslator, {Key(false, SDLK_a, KMOD_LALT)})), (std::vector<std::string>{"kSysKeyUp 65"}));
-    EXPECT_EQ(Describe(Feed(aTranslator, {Key(false, SDLK_LALT, KMOD_NONE)})), (std::vector<std::string>{"kSysKeyUp 18"}));
-    EXPECT_EQ(Describe(Feed(aTranslator, {Key(false, SDLK_RETURN, KMOD_NONE)})), (std::vector<std::string>{"kKeyUp 13"}))
+    EXPECT_EQ(Describe(Feed(aTranslator, {Key(false, SDLK_LALT, KMOD_NONE)})),
+              (std::vector<std::string>{"kSysKeyUp 18"}));
+    EXPECT_EQ(Describe(Feed(aTranslator, {Key(false, SDLK_RETURN, KMOD_NONE)})),
+              (std::vector<std::string>{"kKeyUp 13"}))
         << "no character on release";
 }
 
@@ -167,8 +169,8 @@ TEST(EventsTranslator, KeyParametersCarryRepeatAndRelease)
 {
     SdlEventTranslator aTranslator;
     std::vector<WindowMessage> aMessages =
-        Feed(aTranslator, {Key(true, SDLK_BACKSPACE), Key(true, SDLK_BACKSPACE, KMOD_NONE, true), Key(false, SDLK_BACKSPACE),
-                          Key(true, SDLK_LEFT)});
+        Feed(aTranslator, {Key(true, SDLK_BACKSPACE), Key(true, SDLK_BACKSPACE, KMOD_NONE, true),
+                           Key(false, SDLK_BACKSPACE), Key(true, SDLK_LEFT)});
     ASSERT_EQ(aMessages.size(), 6u);
     EXPECT_FALSE(KeyWasDown(aMessages[0].mLParam));
     EXPECT_EQ(aMessages[2].mMessage, MessageId::kKeyDown) << "auto-repeat passes through";
@@ -183,7 +185,7 @@ TEST(EventsTranslator, TextBecomesCodePageCharacters)
 {
     struct Case {
         const char* mName;
-        uint16_t mMods;            // as the last key event left them
+        uint16_t mMods; // as the last key event left them
         const char* mText;
         std::vector<std::string> mMessages;
     };
@@ -202,7 +204,7 @@ TEST(EventsTranslator, TextBecomesCodePageCharacters)
     };
     for (const Case& aCase : kCases) {
         SdlEventTranslator aTranslator;
-        Feed(aTranslator, {Key(true, SDLK_UNKNOWN, aCase.mMods)});   // sets the modifier state only
+        Feed(aTranslator, {Key(true, SDLK_UNKNOWN, aCase.mMods)}); // sets the modifier state only
         EXPECT_EQ(Describe(Feed(aTranslator, {Text(aCase.mText)})), aCase.mMessages) << aCase.mName;
     }
 }
@@ -212,30 +214,38 @@ TEST(EventsTranslator, ClicksFollowTheDoubleClickOrder)
     SdlEventTranslator aTranslator;
     // SDL counts clicks; the program wants down, up, double click, up, then down again.
     std::vector<WindowMessage> aMessages = Feed(aTranslator, {
-        Button(true, SDL_BUTTON_LEFT, 1, 10, 10), Button(false, SDL_BUTTON_LEFT, 1, 10, 10),
-        Button(true, SDL_BUTTON_LEFT, 2, 10, 10), Button(false, SDL_BUTTON_LEFT, 2, 10, 10),
-        Button(true, SDL_BUTTON_LEFT, 3, 10, 10), Button(false, SDL_BUTTON_LEFT, 3, 10, 10),
-        Button(true, SDL_BUTTON_LEFT, 4, 10, 10), Button(false, SDL_BUTTON_LEFT, 4, 10, 10),
-        Button(true, SDL_BUTTON_RIGHT, 2, 10, 10), Button(false, SDL_BUTTON_RIGHT, 2, 10, 10),
-        Button(true, SDL_BUTTON_MIDDLE, 1, 10, 10), Button(false, SDL_BUTTON_MIDDLE, 1, 10, 10),
-        Button(true, SDL_BUTTON_MIDDLE, 2, 10, 10), Button(false, SDL_BUTTON_MIDDLE, 2, 10, 10),
-        Button(true, SDL_BUTTON_X1, 1, 10, 10),
-    });
+                                                                 Button(true, SDL_BUTTON_LEFT, 1, 10, 10),
+                                                                 Button(false, SDL_BUTTON_LEFT, 1, 10, 10),
+                                                                 Button(true, SDL_BUTTON_LEFT, 2, 10, 10),
+                                                                 Button(false, SDL_BUTTON_LEFT, 2, 10, 10),
+                                                                 Button(true, SDL_BUTTON_LEFT, 3, 10, 10),
+                                                                 Button(false, SDL_BUTTON_LEFT, 3, 10, 10),
+                                                                 Button(true, SDL_BUTTON_LEFT, 4, 10, 10),
+                                                                 Button(false, SDL_BUTTON_LEFT, 4, 10, 10),
+                                                                 Button(true, SDL_BUTTON_RIGHT, 2, 10, 10),
+                                                                 Button(false, SDL_BUTTON_RIGHT, 2, 10, 10),
+                                                                 Button(true, SDL_BUTTON_MIDDLE, 1, 10, 10),
+                                                                 Button(false, SDL_BUTTON_MIDDLE, 1, 10, 10),
+                                                                 Button(true, SDL_BUTTON_MIDDLE, 2, 10, 10),
+                                                                 Button(false, SDL_BUTTON_MIDDLE, 2, 10, 10),
+                                                                 Button(true, SDL_BUTTON_X1, 1, 10, 10),
+                                                             });
     std::vector<uint32_t> anIds;
     for (const WindowMessage& aMessage : aMessages)
         anIds.push_back(aMessage.mMessage);
     using namespace MessageId;
-    EXPECT_EQ(anIds, (std::vector<uint32_t>{kLeftButtonDown, kLeftButtonUp, kLeftButtonDoubleClick, kLeftButtonUp,
-                                            kLeftButtonDown, kLeftButtonUp, kLeftButtonDoubleClick, kLeftButtonUp,
-                                            kRightButtonDoubleClick, kRightButtonUp, kMiddleButtonDown, kMiddleButtonUp,
-                                            /* the middle double click is dropped, its release is not */ kMiddleButtonUp}));
+    EXPECT_EQ(anIds,
+              (std::vector<uint32_t>{kLeftButtonDown, kLeftButtonUp, kLeftButtonDoubleClick, kLeftButtonUp,
+                                     kLeftButtonDown, kLeftButtonUp, kLeftButtonDoubleClick, kLeftButtonUp,
+                                     kRightButtonDoubleClick, kRightButtonUp, kMiddleButtonDown, kMiddleButtonUp,
+                                     /* the middle double click is dropped, its release is not */ kMiddleButtonUp}));
 }
 
 TEST(EventsTranslator, PositionsAreFramePixelsAndButtonsAreFlagged)
 {
     SdlEventTranslator aTranslator;
     FrameMapping aMapping;
-    aMapping.mOffsetX = 320;   // a 640 x 480 frame at scale 2, letterboxed in 1920 x 1080
+    aMapping.mOffsetX = 320; // a 640 x 480 frame at scale 2, letterboxed in 1920 x 1080
     aMapping.mOffsetY = 60;
     aMapping.mScale = 2;
     aTranslator.SetMapping(aMapping);
@@ -245,10 +255,10 @@ TEST(EventsTranslator, PositionsAreFramePixelsAndButtonsAreFlagged)
     aMove.motion.x = 320 + 2 * 100 + 1;
     aMove.motion.y = 60 + 2 * 50;
     SDL_Event anOutside = aMove;
-    anOutside.motion.x = 317;   // left of the frame: -2 after rounding down
+    anOutside.motion.x = 317; // left of the frame: -2 after rounding down
     anOutside.motion.y = 59;
     std::vector<WindowMessage> aMessages = Feed(aTranslator, {Key(true, SDLK_LSHIFT, KMOD_LSHIFT), aMove,
-                                                            Button(true, SDL_BUTTON_LEFT, 1, 320, 60), anOutside});
+                                                              Button(true, SDL_BUTTON_LEFT, 1, 320, 60), anOutside});
     ASSERT_EQ(aMessages.size(), 4u);
     EXPECT_EQ(PointX(aMessages[1].mLParam), 100);
     EXPECT_EQ(PointY(aMessages[1].mLParam), 50);
@@ -276,7 +286,7 @@ TEST(EventsTranslator, WheelCountsOneHundredTwentyPerNotch)
         {1, SDL_MOUSEWHEEL_NORMAL, {120}},
         {-2, SDL_MOUSEWHEEL_NORMAL, {-240}},
         {1, SDL_MOUSEWHEEL_FLIPPED, {-120}},
-        {0, SDL_MOUSEWHEEL_NORMAL, {}},   // sideways only: nothing
+        {0, SDL_MOUSEWHEEL_NORMAL, {}}, // sideways only: nothing
     };
     for (const Case& aCase : kCases) {
         SdlEventTranslator aTranslator;
@@ -301,9 +311,9 @@ TEST(EventsTranslator, WindowEventsBecomeFocusSizeMoveAndClose)
     aQuit.type = SDL_QUIT;
     std::vector<WindowMessage> aMessages =
         Feed(aTranslator, {Window(SDL_WINDOWEVENT_FOCUS_GAINED), Window(SDL_WINDOWEVENT_FOCUS_LOST),
-                          Window(SDL_WINDOWEVENT_MINIMIZED), Window(SDL_WINDOWEVENT_RESTORED),
-                          Window(SDL_WINDOWEVENT_MOVED, 100, -20), Window(SDL_WINDOWEVENT_EXPOSED),
-                          Window(SDL_WINDOWEVENT_ENTER), Window(SDL_WINDOWEVENT_CLOSE), aQuit});
+                           Window(SDL_WINDOWEVENT_MINIMIZED), Window(SDL_WINDOWEVENT_RESTORED),
+                           Window(SDL_WINDOWEVENT_MOVED, 100, -20), Window(SDL_WINDOWEVENT_EXPOSED),
+                           Window(SDL_WINDOWEVENT_ENTER), Window(SDL_WINDOWEVENT_CLOSE), aQuit});
     EXPECT_EQ(Describe(aMessages), (std::vector<std::string>{"kActivateApp 1", "kActivateApp 0", "kSize 1", "kSize 0",
                                                              "kMove 0", "kPaint 0", "kClose 0", "kEndSession 1"}));
     EXPECT_EQ(PointX(aMessages[3].mLParam), 640) << "restored to the frame size";

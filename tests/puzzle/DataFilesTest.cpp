@@ -6,8 +6,13 @@
 
 using RecordFixtures::GameFolderTest;
 
-TEST(DataFilesTest, SafeDataNames) {
-    struct Case { const char* mName; bool mSafe; };
+TEST(DataFilesTest, SafeDataNames)
+{
+    struct Case {
+        const char* mName;
+        bool mSafe;
+    };
+    // clang-format off
     const Case kCases[] = {
         {"flora01.txt", true},
         {"sub/flora01.txt", true},
@@ -21,20 +26,36 @@ TEST(DataFilesTest, SafeDataNames) {
         {"\\etc\\passwd", false},
         {"C:x.txt", false},
     };
-    for (const Case& c : kCases) EXPECT_EQ(Mozar::IsSafeDataName(c.mName), c.mSafe) << c.mName;
+    // clang-format on
+    for (const Case& c : kCases)
+        EXPECT_EQ(Mozar::IsSafeDataName(c.mName), c.mSafe) << c.mName;
     EXPECT_FALSE(Mozar::IsSafeDataName(std::string("a\0b", 3)));
 }
 
-TEST(DataFilesTest, ParseLeadingIntActsAsAtoi) {
-    struct Case { const char* mText; int mValue; };
-    const Case kCases[] = {
-        {"12", 12}, {"  7x", 7}, {"-3", -3}, {"+4", 4}, {"", 0}, {"his1", 0}, {"0503", 503},
-        {"99999999999", INT32_MAX}, {"-99999999999", INT32_MIN}, {"- 1", 0},
+TEST(DataFilesTest, ParseLeadingIntActsAsAtoi)
+{
+    struct Case {
+        const char* mText;
+        int mValue;
     };
-    for (const Case& c : kCases) EXPECT_EQ(Mozar::ParseLeadingInt(c.mText), c.mValue) << c.mText;
+    const Case kCases[] = {
+        {"12", 12},
+        {"  7x", 7},
+        {"-3", -3},
+        {"+4", 4},
+        {"", 0},
+        {"his1", 0},
+        {"0503", 503},
+        {"99999999999", INT32_MAX},
+        {"-99999999999", INT32_MIN},
+        {"- 1", 0},
+    };
+    for (const Case& c : kCases)
+        EXPECT_EQ(Mozar::ParseLeadingInt(c.mText), c.mValue) << c.mText;
 }
 
-TEST_F(GameFolderTest, DefaultsReachTheFileSystem) {
+TEST_F(GameFolderTest, DefaultsReachTheFileSystem)
+{
     Quib::Buffer aBuffer;
     aBuffer.WriteLine("abc");
     ASSERT_TRUE(Mozar::WriteDataFile("users\\x", aBuffer));
@@ -45,13 +66,14 @@ TEST_F(GameFolderTest, DefaultsReachTheFileSystem) {
     EXPECT_EQ(aRead.ReadLine(), "abc");
     EXPECT_TRUE(Mozar::RemoveDataFile("users/x"));
     EXPECT_FALSE(Exists("users/x"));
-    EXPECT_TRUE(Mozar::RemoveDataFile("users/x"));  // missing is fine
+    EXPECT_TRUE(Mozar::RemoveDataFile("users/x")); // missing is fine
     std::string aError;
     EXPECT_FALSE(Mozar::WriteDataFile("nofolder/y", aBuffer, &aError));
     EXPECT_FALSE(aError.empty());
 }
 
-TEST_F(GameFolderTest, HooksReplaceTheFileSystem) {
+TEST_F(GameFolderTest, HooksReplaceTheFileSystem)
+{
     std::string aWritten;
     bool aNotSynced = false;
     Mozar::DataFileHooks aHooks;

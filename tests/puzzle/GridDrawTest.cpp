@@ -62,20 +62,20 @@ public:
         const int kColours[4][3] = {{30, 40, 120}, {200, 40, 40}, {40, 90, 220}, {40, 180, 60}};
         for (int k = 0; k < 4; k++)
             for (int g = 0; g < 5; g++)
-                Add(theHost, IMAGE_TILE_FIRST + 5 * k + g, 22, 22, TileFn(kColours[k][0], kColours[k][1], kColours[k][2], g));
-        Add(theHost, IMAGE_TILEBACK_WANTTILE_20X20, 22, 22, [](int x, int y) {
-            return (x + y) % 4 == 0 ? Argb(255, 150, 120, 60) : Argb(160, 90, 70, 40);
-        });
+                Add(theHost, IMAGE_TILE_FIRST + 5 * k + g, 22, 22,
+                    TileFn(kColours[k][0], kColours[k][1], kColours[k][2], g));
+        Add(theHost, IMAGE_TILEBACK_WANTTILE_20X20, 22, 22,
+            [](int x, int y) { return (x + y) % 4 == 0 ? Argb(255, 150, 120, 60) : Argb(160, 90, 70, 40); });
         Add(theHost, IMAGE_TILEBACK_6X6, 6, 6, [](int, int) { return Argb(255, 70, 70, 70); });
         Add(theHost, IMAGE_TILEBACK_WANTTILE_6X6, 6, 6, [](int, int) { return Argb(255, 150, 120, 60); });
-        Add(theHost, IMAGE_STICKYSPOT_20X20, 20, 20, [](int x, int y) {
-            return std::hypot(x - 9.5, y - 9.5) < 5 ? Argb(255, 230, 230, 40) : 0u;
-        });
-        Add(theHost, IMAGE_STICKYSPOT_6X6, 6, 6, [](int x, int y) { return (x == 2 || x == 3) && (y == 2 || y == 3) ? Argb(255, 230, 230, 40) : 0u; });
-        Add(theHost, IMAGE_STICKYEDGE_20X20, 22, 22, [](int x, int y) {
-            return (x < 3 || y < 3 || x > 18 || y > 18) ? Argb(200, 250, 250, 120) : 0u;
-        });
-        Add(theHost, IMAGE_PLAYFIELD, 640, 480, [](int x, int y) { return Argb(255, (x * 3) & 255, (y * 5) & 255, 90); });
+        Add(theHost, IMAGE_STICKYSPOT_20X20, 20, 20,
+            [](int x, int y) { return std::hypot(x - 9.5, y - 9.5) < 5 ? Argb(255, 230, 230, 40) : 0u; });
+        Add(theHost, IMAGE_STICKYSPOT_6X6, 6, 6,
+            [](int x, int y) { return (x == 2 || x == 3) && (y == 2 || y == 3) ? Argb(255, 230, 230, 40) : 0u; });
+        Add(theHost, IMAGE_STICKYEDGE_20X20, 22, 22,
+            [](int x, int y) { return (x < 3 || y < 3 || x > 18 || y > 18) ? Argb(200, 250, 250, 120) : 0u; });
+        Add(theHost, IMAGE_PLAYFIELD, 640, 480,
+            [](int x, int y) { return Argb(255, (x * 3) & 255, (y * 5) & 255, 90); });
         Add(theHost, IMAGE_AIM_CURSOR, 30, 30, RingFn(250, 250, 250));
         Add(theHost, IMAGE_AIM_CURSOR_RED, 30, 30, RingFn(250, 40, 40));
         Add(theHost, IMAGE_AIM_CURSOR_BLUE, 30, 30, RingFn(60, 120, 250));
@@ -117,9 +117,9 @@ protected:
     std::unique_ptr<OldGrid> Board(const std::vector<std::string>& theRows, bool theThumbnail = false,
                                    bool theWobble = false, const std::string& theTags = "")
     {
-        auto aGrid = std::make_unique<OldGrid>(&mHost, static_cast<int32_t>(theRows.size()),
-                                               static_cast<int32_t>(theRows[0].size()), kOrigin, theThumbnail,
-                                               theWobble);
+        auto aGrid =
+            std::make_unique<OldGrid>(&mHost, static_cast<int32_t>(theRows.size()),
+                                      static_cast<int32_t>(theRows[0].size()), kOrigin, theThumbnail, theWobble);
         aGrid->LoadFromText(GridTest::LevelText(theRows, theTags));
         return aGrid;
     }
@@ -163,7 +163,7 @@ TEST_F(GridDrawTest, FlightTrailsAreCutByTheDistance)
     auto aGrid = Board(kMixedBoard);
     aGrid->SetAim(2, DIR_RIGHT); // row 2 is empty: a fly-through to the right
     ASSERT_TRUE(aGrid->Shoot(true));
-    aGrid->SetAim(0, DIR_UP);   // column 0 from the bottom stops below the loose tile at (3, 0)
+    aGrid->SetAim(0, DIR_UP); // column 0 from the bottom stops below the loose tile at (3, 0)
     ASSERT_TRUE(aGrid->Shoot(true));
     for (int i = 0; i < 3; i++)
         aGrid->Update();

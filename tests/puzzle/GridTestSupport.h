@@ -74,12 +74,7 @@ public:
 // A 6 x 6 board with a cell of every kind: fixed tiles, a bouncer, a sticky target, empty
 // targets, a placed tile and loose ones.
 inline const std::vector<std::string> kMixedBoard = {
-    "0?00X0",
-    "0B0?00",
-    "000000",
-    "-0S00?",
-    "00X0+0",
-    "0?00-0",
+    "0?00X0", "0B0?00", "000000", "-0S00?", "00X0+0", "0?00-0",
 };
 
 // Level-file text of a board given as rows of cell characters.
@@ -94,9 +89,9 @@ inline std::string LevelText(const std::vector<std::string>& theRows, const std:
 // A board of the rows' size loaded from their level text.
 inline std::unique_ptr<Mozar::OldGrid> MakeBoard(FakeHost* theHost, const std::vector<std::string>& theRows)
 {
-    auto aGrid = std::make_unique<Mozar::OldGrid>(theHost, static_cast<int32_t>(theRows.size()),
-                                                  static_cast<int32_t>(theRows[0].size()), Quib::Point(0, 0), false,
-                                                  false);
+    auto aGrid =
+        std::make_unique<Mozar::OldGrid>(theHost, static_cast<int32_t>(theRows.size()),
+                                         static_cast<int32_t>(theRows[0].size()), Quib::Point(0, 0), false, false);
     aGrid->LoadFromText(LevelText(theRows));
     return aGrid;
 }

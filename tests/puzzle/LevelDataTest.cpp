@@ -15,10 +15,12 @@ const char* const kUuidB = "11111111-2222-3333-4444-555555555555";
 
 class LevelDataTest : public GameFolderTest {
 protected:
-    void Puzzle(const std::string& theFile, const std::string& theUuid) {
+    void Puzzle(const std::string& theFile, const std::string& theUuid)
+    {
         Write("levels/" + theFile, "#uuid#" + theUuid + "\r\n#name#x\r\n#data#0\r\n");
     }
-    std::string LoadError(const std::string& theIndex) {
+    std::string LoadError(const std::string& theIndex)
+    {
         Write("levels/levels.txt", theIndex);
         return ThrownText([] { LevelData aData; });
     }
@@ -26,7 +28,8 @@ protected:
 
 } // namespace
 
-TEST_F(LevelDataTest, OneLineIndexLoadsItsLevelWithBothPuzzles) {
+TEST_F(LevelDataTest, OneLineIndexLoadsItsLevelWithBothPuzzles)
+{
     Puzzle("a.txt", kUuidA);
     Puzzle("b.txt", kUuidB);
     Write("levels/levels.txt", "#level#A#puzzle#a.txt#puzzle#b.txt");
@@ -46,7 +49,8 @@ TEST_F(LevelDataTest, OneLineIndexLoadsItsLevelWithBothPuzzles) {
     EXPECT_STREQ(aData.GetCurrentPuzzleFile(), "b.txt");
 }
 
-TEST_F(LevelDataTest, LineBreaksVanishEverywhereAndOtherTagsAreDropped) {
+TEST_F(LevelDataTest, LineBreaksVanishEverywhereAndOtherTagsAreDropped)
+{
     Puzzle("a.txt", kUuidA);
     Puzzle("b.txt", kUuidB);
     Write("levels/levels.txt",
@@ -59,7 +63,8 @@ TEST_F(LevelDataTest, LineBreaksVanishEverywhereAndOtherTagsAreDropped) {
     EXPECT_TRUE(aData.mCurrentLevel.empty());
 }
 
-TEST_F(LevelDataTest, BlanksBelongToNames) {
+TEST_F(LevelDataTest, BlanksBelongToNames)
+{
     Puzzle("a.txt", kUuidA);
     Write("levels/levels.txt", "#level#Flora #puzzle#a.txt");
     LevelData aData;
@@ -67,7 +72,8 @@ TEST_F(LevelDataTest, BlanksBelongToNames) {
     EXPECT_TRUE(aData.HasLevel("Flora "));
 }
 
-TEST_F(LevelDataTest, LevelWithoutPuzzlesDoesNotExist) {
+TEST_F(LevelDataTest, LevelWithoutPuzzlesDoesNotExist)
+{
     Puzzle("a.txt", kUuidA);
     Write("levels/levels.txt", "#level#Empty\r\n#level#Full\r\n#puzzle#a.txt\r\n");
     LevelData aData;
@@ -76,12 +82,16 @@ TEST_F(LevelDataTest, LevelWithoutPuzzlesDoesNotExist) {
     EXPECT_EQ(aData.GetLevelPuzzleCount("Full"), 1);
 }
 
-TEST_F(LevelDataTest, FaultsGiveTheirMessages) {
+TEST_F(LevelDataTest, FaultsGiveTheirMessages)
+{
     Puzzle("good.txt", kUuidA);
     Write("levels/short.txt", "#uuid#0f3b2c1e-4a5d-4c6b-8e7f");
     Write("levels/nametag.txt", "#name#abcdefghijklmnopqrstuvwxyz0123456789abcdefg\r\n");
     Write("levels/baduuid.txt", "#uuid#0f3b2c1e-4a5d-4c6b-8e7f-9a0b1c2d3e4g\r\n");
-    struct Case { const char* mIndex; const char* mMessage; };
+    struct Case {
+        const char* mIndex;
+        const char* mMessage;
+    };
     const Case kCases[] = {
         {" #level#A#puzzle#good.txt", "LevelData::Load() : found characters before tag in level data file"},
         {"#level#A#puzzle#missing.txt", "LevelData::Load() : puzzle file missing.txt not found"},
@@ -89,14 +99,17 @@ TEST_F(LevelDataTest, FaultsGiveTheirMessages) {
         {"#level#A#puzzle#nametag.txt", "LevelData::Load() : error reading uuid tag from puzzle file nametag.txt"},
         {"#level#A#puzzle#baduuid.txt", "Uuid::String2Uuid() : couldn't convert the string to a uuid"},
         {"#level#A#puzzle#../users/1", "LevelData::Load() : puzzle file name ../users/1 leaves the levels folder"},
-        {"#level#A#puzzle#/etc/hostname", "LevelData::Load() : puzzle file name /etc/hostname leaves the levels folder"},
+        {"#level#A#puzzle#/etc/hostname",
+         "LevelData::Load() : puzzle file name /etc/hostname leaves the levels folder"},
     };
-    for (const Case& c : kCases) EXPECT_EQ(LoadError(c.mIndex), c.mMessage) << c.mIndex;
+    for (const Case& c : kCases)
+        EXPECT_EQ(LoadError(c.mIndex), c.mMessage) << c.mIndex;
     std::filesystem::remove("levels/levels.txt");
     EXPECT_EQ(ThrownText([] { LevelData aData; }), "LevelData::Load() : couldn't open level data file");
 }
 
-TEST_F(LevelDataTest, FailedReloadKeepsTheIndexInMemory) {
+TEST_F(LevelDataTest, FailedReloadKeepsTheIndexInMemory)
+{
     Puzzle("a.txt", kUuidA);
     Write("levels/levels.txt", "#level#A#puzzle#a.txt");
     LevelData aData;
@@ -107,11 +120,12 @@ TEST_F(LevelDataTest, FailedReloadKeepsTheIndexInMemory) {
     EXPECT_TRUE(aData.HasUuid(U(kUuidA)));
 }
 
-TEST_F(LevelDataTest, LevelAndPuzzleChecks) {
+TEST_F(LevelDataTest, LevelAndPuzzleChecks)
+{
     LevelData aData(false);
     aData.AddPuzzle("Flora", "f1.txt", U(kUuidA));
     EXPECT_EQ(ThrownText([&] { aData.SetCurrentLevel("Nowhere"); }), "LevelData::CheckLevel() : invalid level");
-    EXPECT_EQ(aData.mCurrentLevel, "Nowhere");  // the rejected name stays
+    EXPECT_EQ(aData.mCurrentLevel, "Nowhere"); // the rejected name stays
     EXPECT_EQ(ThrownText([&] { aData.GetPuzzles(); }), "LevelData::CheckLevel() : invalid level");
     aData.SetCurrentLevel("Flora");
     aData.mCurrentPuzzle = 1;
@@ -120,7 +134,8 @@ TEST_F(LevelDataTest, LevelAndPuzzleChecks) {
     EXPECT_EQ(ThrownText([&] { aData.GetCurrentPuzzleFile(); }), "LevelData::GetCurrentPuzzleFile() : invalid puzzle");
 }
 
-TEST(LevelDataNames, TempleNamesByIndex) {
+TEST(LevelDataNames, TempleNamesByIndex)
+{
     EXPECT_STREQ(gTempleNames[0], "Tutorial");
     EXPECT_STREQ(gTempleNames[1], "Flora");
     EXPECT_STREQ(gTempleNames[9], "Jupiter");

@@ -12,21 +12,23 @@ using RecordFixtures::U;
 
 namespace {
 
-const char* const kNeg = "00000000-0000-8000-0000-000000000001";  // byte 7 = 0x80: sorts first
+const char* const kNeg = "00000000-0000-8000-0000-000000000001"; // byte 7 = 0x80: sorts first
 const char* const kMid = "ffffffff-0000-0000-0000-000000000000";
 const char* const kHigh = "0f3b2c1e-4a5d-4c6b-8e7f-9a0b1c2d3e4f";
-const char* const kGone = "22222222-2222-2222-2222-222222222222";  // not in the index
+const char* const kGone = "22222222-2222-2222-2222-222222222222"; // not in the index
 const char* const kScoreFile = "levels/maxedscores.txt";
 
 class MaxedScoresTest : public GameFolderTest {
 protected:
-    MaxedScoresTest() : mIndex(false) {
+    MaxedScoresTest() : mIndex(false)
+    {
         mIndex.AddPuzzle("Flora", "a.txt", U(kNeg));
         mIndex.AddPuzzle("Flora", "b.txt", U(kMid));
         mIndex.AddPuzzle("Cupid", "c.txt", U(kHigh));
     }
     // A store over the given score file text, marked saved so its destructor writes nothing.
-    std::unique_ptr<Mozar::MaxedScores> LoadScores(const std::string& theText) {
+    std::unique_ptr<Mozar::MaxedScores> LoadScores(const std::string& theText)
+    {
         Write(kScoreFile, theText);
         auto aStore = std::make_unique<Mozar::MaxedScores>(&mIndex);
         aStore->mSaved = true;
@@ -35,15 +37,17 @@ protected:
     LevelData mIndex;
 };
 
-std::string Golden(const char* theName) {
+std::string Golden(const char* theName)
+{
     return TestSupport::ReadFileText(TestSupport::SourcePath(std::string("tests/puzzle/golden/") + theName));
 }
 
 } // namespace
 
-TEST_F(MaxedScoresTest, ReaderKeepsFewerMovesAndTheFirstOnTies) {
+TEST_F(MaxedScoresTest, ReaderKeepsFewerMovesAndTheFirstOnTies)
+{
     auto aStore = LoadScores(std::string(kMid) + "#7#AU01-1#\r\n" + kMid + "#5#AU02-1#\r\n" + kMid + "#5#AU03-1#\r\n" +
-                             kHigh + "#4#AU04-1#\r\n" + kHigh + "#9#AU05-1#");  // last line without CR LF
+                             kHigh + "#4#AU04-1#\r\n" + kHigh + "#9#AU05-1#"); // last line without CR LF
     EXPECT_EQ(aStore->GetMoves(U(kMid)), 5);
     EXPECT_EQ(aStore->GetSolution(U(kMid)), "AU02-1");
     EXPECT_EQ(aStore->GetMoves(U(kHigh)), 4);
@@ -52,8 +56,13 @@ TEST_F(MaxedScoresTest, ReaderKeepsFewerMovesAndTheFirstOnTies) {
     EXPECT_EQ(aStore->GetSolution(U(kNeg)), "");
 }
 
-TEST_F(MaxedScoresTest, ReaderEdgeCases) {
-    struct Case { std::string mText; size_t mRecords; const char* mWhy; };
+TEST_F(MaxedScoresTest, ReaderEdgeCases)
+{
+    struct Case {
+        std::string mText;
+        size_t mRecords;
+        const char* mWhy;
+    };
     const Case kCases[] = {
         {"", 0, "empty file"},
         {std::string(kMid) + "#3#AU01-1", 0, "unterminated solution stores nothing"},
@@ -61,22 +70,29 @@ TEST_F(MaxedScoresTest, ReaderEdgeCases) {
         {std::string(kMid) + "#3#AU\r\n01-1#", 1, "line break inside a field is skipped"},
         {std::string(kMid) + "#x#AU01-1#", 1, "count without digits reads as 0"},
     };
-    for (const Case& c : kCases) EXPECT_EQ(LoadScores(c.mText)->mScores.size(), c.mRecords) << c.mWhy;
+    for (const Case& c : kCases)
+        EXPECT_EQ(LoadScores(c.mText)->mScores.size(), c.mRecords) << c.mWhy;
     EXPECT_EQ(LoadScores(std::string(kMid) + "#x#AU01-1#")->GetMoves(U(kMid)), 0);
 }
 
-TEST_F(MaxedScoresTest, MalformedFilesEndWithTheirMessage) {
-    struct Case { std::string mText; const char* mMessage; };
+TEST_F(MaxedScoresTest, MalformedFilesEndWithTheirMessage)
+{
+    struct Case {
+        std::string mText;
+        const char* mMessage;
+    };
     const Case kCases[] = {
         {std::string(kMid) + "#3##\r\n", "Mozar::_loadMaxedScores::Load() : empty field found"},
         {"#", "Mozar::_loadMaxedScores::Load() : empty field found"},
         {std::string(kMid) + "##AU01-1#", "Mozar::_loadMaxedScores::Load() : empty field found"},
         {"not-a-uuid#3#AU01-1#", "Uuid::String2Uuid() : couldn't convert the string to a uuid"},
     };
-    for (const Case& c : kCases) EXPECT_EQ(ThrownText([&] { LoadScores(c.mText); }), c.mMessage) << c.mText;
+    for (const Case& c : kCases)
+        EXPECT_EQ(ThrownText([&] { LoadScores(c.mText); }), c.mMessage) << c.mText;
 }
 
-TEST_F(MaxedScoresTest, MissingFileIsCreatedEmpty) {
+TEST_F(MaxedScoresTest, MissingFileIsCreatedEmpty)
+{
     {
         Mozar::MaxedScores aStore(&mIndex);
         aStore.mSaved = true;
@@ -86,7 +102,8 @@ TEST_F(MaxedScoresTest, MissingFileIsCreatedEmpty) {
     EXPECT_EQ(Read(kScoreFile), "");
 }
 
-TEST_F(MaxedScoresTest, UnreadableFileIsNeverReplaced) {
+TEST_F(MaxedScoresTest, UnreadableFileIsNeverReplaced)
+{
     // A folder in the file's place: it exists, but cannot be read as a file.
     std::filesystem::create_directories(kScoreFile);
     Write(std::string(kScoreFile) + "/keep", "x");
@@ -96,12 +113,13 @@ TEST_F(MaxedScoresTest, UnreadableFileIsNeverReplaced) {
         aStore.Submit(U(kMid), &aMaxed, PuzzleResult{1000, 1, "AD00-1"});
         EXPECT_FALSE(aStore.Save());
         EXPECT_NE(aStore.GetLastError().find("not replaced"), std::string::npos) << aStore.GetLastError();
-    }  // destructor's save refused as well
+    } // destructor's save refused as well
     EXPECT_TRUE(std::filesystem::is_directory(kScoreFile));
     EXPECT_EQ(Read(std::string(kScoreFile) + "/keep"), "x");
 }
 
-TEST_F(MaxedScoresTest, SaveWritesTheGoldenFileInUuidOrderWithoutUnknownPuzzles) {
+TEST_F(MaxedScoresTest, SaveWritesTheGoldenFileInUuidOrderWithoutUnknownPuzzles)
+{
     Mozar::MaxedScores aStore(&mIndex);
     aStore.mSaved = true;
     bool aMaxed;
@@ -111,7 +129,7 @@ TEST_F(MaxedScoresTest, SaveWritesTheGoldenFileInUuidOrderWithoutUnknownPuzzles)
     aStore.Submit(U(kNeg), &aMaxed, PuzzleResult{1, 5, "AU05-1RL0309AR02-1"});
     ASSERT_TRUE(aStore.Flush()) << aStore.GetLastError();
     EXPECT_EQ(Read(kScoreFile), Golden("maxedscores.txt"));
-    EXPECT_EQ(aStore.GetMoves(U(kGone)), 2);  // kept in memory
+    EXPECT_EQ(aStore.GetMoves(U(kGone)), 2); // kept in memory
     // And the golden file reads back to the same records.
     Mozar::MaxedScores aAgain(&mIndex);
     aAgain.mSaved = true;
@@ -119,13 +137,19 @@ TEST_F(MaxedScoresTest, SaveWritesTheGoldenFileInUuidOrderWithoutUnknownPuzzles)
     EXPECT_EQ(aAgain.GetSolution(U(kNeg)), "AU05-1RL0309AR02-1");
 }
 
-TEST_F(MaxedScoresTest, SubmitTable) {
-    struct Case { int32_t mMoves; bool mMaxed; int32_t mRecord; const char* mSolution; };
+TEST_F(MaxedScoresTest, SubmitTable)
+{
+    struct Case {
+        int32_t mMoves;
+        bool mMaxed;
+        int32_t mRecord;
+        const char* mSolution;
+    };
     const Case kCases[] = {
         // moves  maxed   record  solution kept
-        {12,      true,   12,     "OLD"},
-        {11,      true,   11,     "NEW"},
-        {13,      false,  12,     "OLD"},
+        {12, true, 12, "OLD"},
+        {11, true, 11, "NEW"},
+        {13, false, 12, "OLD"},
     };
     for (const Case& c : kCases) {
         auto aStore = LoadScores(std::string(kMid) + "#12#OLD#\r\n");
@@ -142,7 +166,8 @@ TEST_F(MaxedScoresTest, SubmitTable) {
     EXPECT_EQ(aStore->GetMoves(U(kMid)), 20);
 }
 
-TEST_F(MaxedScoresTest, DestructorSavesUnlessMarkedSaved) {
+TEST_F(MaxedScoresTest, DestructorSavesUnlessMarkedSaved)
+{
     {
         Mozar::MaxedScores aStore(&mIndex);
         bool aMaxed;
@@ -158,7 +183,8 @@ TEST_F(MaxedScoresTest, DestructorSavesUnlessMarkedSaved) {
     EXPECT_EQ(Read(kScoreFile), std::string(kMid) + "#1#AD00-1#\r\n");
 }
 
-TEST_F(MaxedScoresTest, FailedWriteIsReportedAndKeepsTheOldFile) {
+TEST_F(MaxedScoresTest, FailedWriteIsReportedAndKeepsTheOldFile)
+{
     Mozar::MaxedScores aStore(&mIndex);
     aStore.mSaved = true;
     Mozar::DataFileHooks aHooks;
@@ -172,12 +198,13 @@ TEST_F(MaxedScoresTest, FailedWriteIsReportedAndKeepsTheOldFile) {
     EXPECT_FALSE(aStore.SetHistory(3, U(kMid), "", "", "", "", false));
 }
 
-TEST_F(MaxedScoresTest, HistoryRoundTripMatchesTheGoldenFile) {
+TEST_F(MaxedScoresTest, HistoryRoundTripMatchesTheGoldenFile)
+{
     Mozar::MaxedScores aStore(&mIndex);
     aStore.mSaved = true;
     EXPECT_FALSE(Exists("users/his3"));
     EXPECT_EQ(aStore.GetHistory(3, U(kHigh)), nullptr);
-    EXPECT_TRUE(Exists("users/his3"));  // created empty
+    EXPECT_TRUE(Exists("users/his3")); // created empty
     EXPECT_EQ(Read("users/his3"), "");
     ASSERT_TRUE(aStore.SetHistory(3, U(kHigh), "AU05-1", "0102", "", "1", false));
     ASSERT_TRUE(aStore.SetHistory(3, U(kHigh), "AU05-1RL0309", "01021415", "AU05-1RL0309", "12340", false));
@@ -192,7 +219,7 @@ TEST_F(MaxedScoresTest, HistoryRoundTripMatchesTheGoldenFile) {
     EXPECT_EQ(aRecord->mPlayTime, "12340");
     ASSERT_NE(aStore.GetHistory(3, U(kMid)), nullptr);
     EXPECT_EQ(aStore.GetHistory(3, U(kMid))->mMoves, "");
-    EXPECT_EQ(aStore.GetHistory(4, U(kMid)), nullptr);  // another player's file
+    EXPECT_EQ(aStore.GetHistory(4, U(kMid)), nullptr); // another player's file
 
     // Erasing a puzzle that has no record rewrites the file unchanged.
     ASSERT_TRUE(aStore.EraseHistory(3, U(kNeg)));
@@ -202,10 +229,11 @@ TEST_F(MaxedScoresTest, HistoryRoundTripMatchesTheGoldenFile) {
 
     EXPECT_TRUE(Mozar::MaxedScores::DeleteHistory(3));
     EXPECT_FALSE(Exists("users/his3"));
-    EXPECT_TRUE(Mozar::MaxedScores::DeleteHistory(3));  // missing is not an error
+    EXPECT_TRUE(Mozar::MaxedScores::DeleteHistory(3)); // missing is not an error
 }
 
-TEST_F(MaxedScoresTest, HistoryReaderRules) {
+TEST_F(MaxedScoresTest, HistoryReaderRules)
+{
     Mozar::MaxedScores aStore(&mIndex);
     aStore.mSaved = true;
     // A later record wins; an incomplete trailing record is ignored.
@@ -214,10 +242,12 @@ TEST_F(MaxedScoresTest, HistoryReaderRules) {
     ASSERT_EQ(aStore.mHistory.size(), 1u);
     EXPECT_EQ(aStore.mHistory[U(kMid)].mMoves, "E");
     Write("users/his2", "nonsense#1#2#3#4#\r\n");
-    EXPECT_EQ(ThrownText([&] { aStore.LoadHistory(2); }), "Uuid::String2Uuid() : couldn't convert the string to a uuid");
+    EXPECT_EQ(ThrownText([&] { aStore.LoadHistory(2); }),
+              "Uuid::String2Uuid() : couldn't convert the string to a uuid");
 }
 
-TEST_F(MaxedScoresTest, UnreadableHistoryIsNeverReplaced) {
+TEST_F(MaxedScoresTest, UnreadableHistoryIsNeverReplaced)
+{
     Mozar::MaxedScores aStore(&mIndex);
     aStore.mSaved = true;
     std::filesystem::create_directories("users/his5");

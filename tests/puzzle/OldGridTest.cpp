@@ -71,7 +71,8 @@ TEST(OldGridTest, LevelFileErrors)
     const Case kCases[] = {
         {"text before the first tag", "x#data#0?0-", "Mozar::OldGrid::LoadFromFile() : found characters before tag"},
         {"blank before the first tag", " #data#0?0-", "Mozar::OldGrid::LoadFromFile() : found characters before tag"},
-        {"no data tag", std::string("#uuid#") + kUuidText + "#name#x", "Mozar::OldGrid::LoadFromFile() : #data# wrong size or not found"},
+        {"no data tag", std::string("#uuid#") + kUuidText + "#name#x",
+         "Mozar::OldGrid::LoadFromFile() : #data# wrong size or not found"},
         {"data one short", "#data#0?0", "Mozar::OldGrid::LoadFromFile() : #data# wrong size or not found"},
         {"data one long", "#data#0?0-0", "Mozar::OldGrid::LoadFromFile() : #data# wrong size or not found"},
         {"trailing blank counts", "#data#0?0- ", "Mozar::OldGrid::LoadFromFile() : #data# wrong size or not found"},
@@ -109,7 +110,8 @@ TEST(OldGridTest, TagsFillTheirFieldsAndRepeatedTagsAppend)
 {
     FakeHost aHost;
     OldGrid aGrid(&aHost, 2, 2, Quib::Point(0, 0), false, false);
-    aGrid.LoadFromText(std::string("#uuid#") + kUuidText + "\n#name#flora01\n#title#Stepping Stones\n#difficulty#2\n"
+    aGrid.LoadFromText(std::string("#uuid#") + kUuidText +
+                       "\n#name#flora01\n#title#Stepping Stones\n#difficulty#2\n"
                        "#other#ignored\n#data#0?\n#data#0-\n#title#!\n");
     EXPECT_EQ(Uuid::Uuid2String(aGrid.GetUuid()), kUuidText);
     EXPECT_EQ(aGrid.GetName(), "flora01");
@@ -157,7 +159,8 @@ TEST(OldGridTest, TilesLeftAndCounters)
 
 TEST(OldGridTest, DifficultyNames)
 {
-    const char* const kNames[] = {"Unknown", "Very easy", "Easy", "Think", "Think Again", "Hard", "Very Hard", "Uh?", "Uh?", "Uh?"};
+    const char* const kNames[] = {"Unknown", "Very easy", "Easy", "Think", "Think Again",
+                                  "Hard",    "Very Hard", "Uh?",  "Uh?",   "Uh?"};
     FakeHost aHost;
     OldGrid aGrid(&aHost, 1, 1, Quib::Point(0, 0), false, false);
     for (int d = 0; d <= 9; d++) {
@@ -192,7 +195,9 @@ TEST(OldGridTest, BoardStateTextRoundTrip)
 {
     FakeHost aHost;
     auto aGrid = GridTest::MakeBoard(&aHost, {"X?0-", "0+00", "?S0-"});
-    EXPECT_EQ(aGrid->GetBoardStateText(), "0003" "0101" "0203");
+    EXPECT_EQ(aGrid->GetBoardStateText(), "0003"
+                                          "0101"
+                                          "0203");
     const std::string aState = aGrid->GetBoardStateText();
 
     auto aCopy = GridTest::MakeBoard(&aHost, {"X?0-", "0+00", "?S0-"});
@@ -234,7 +239,12 @@ TEST(OldGridTest, RestoreBoardStateSkipsCellsThatCannotTakeATile)
     aGrid->RemoveLooseTiles();
     int32_t aTilesBefore = aGrid->mTiles.Count();
     // fixed cell, outside rows, outside columns, a good pair, the same pair again, a partial group
-    aGrid->RestoreBoardState("0000" "0500" "0009" "0101" "0101" "01");
+    aGrid->RestoreBoardState("0000"
+                             "0500"
+                             "0009"
+                             "0101"
+                             "0101"
+                             "01");
     EXPECT_EQ(BoardRows(*aGrid), (std::vector<std::string>{"X?0", "0-0"}));
     EXPECT_EQ(aGrid->mTiles.Count(), aTilesBefore + 1);
     // Every tile of the list is either in its cell or not a board tile at all.
@@ -250,8 +260,14 @@ TEST(OldGridTest, ScreenToCellFloorsOffTheBoard)
         int x, y, row, col;
     };
     const Case kCases[] = {
-        {246, 78, 0, 0}, {265, 97, 0, 0}, {266, 98, 1, 1}, {245, 77, -1, -1},
-        {226, 58, -1, -1}, {225, 57, -2, -2}, {246 + 319, 78 + 319, 15, 15}, {246 + 320, 78, 0, 16},
+        {246, 78, 0, 0},
+        {265, 97, 0, 0},
+        {266, 98, 1, 1},
+        {245, 77, -1, -1},
+        {226, 58, -1, -1},
+        {225, 57, -2, -2},
+        {246 + 319, 78 + 319, 15, 15},
+        {246 + 320, 78, 0, 16},
     };
     for (const Case& c : kCases) {
         int32_t aRow, aCol;
@@ -293,7 +309,7 @@ TEST(OldGridTest, LevelPictureIsBoostedAndSampledPerCell)
     aHost.mHasPicture = true;
     aHost.mPictureWidth = 16;
     aHost.mPictureHeight = 16;
-    aHost.mPicturePixels.assign(256, 0xFF808080); // grey: saturation stays 0, value x 1.1
+    aHost.mPicturePixels.assign(256, 0xFF808080);  // grey: saturation stays 0, value x 1.1
     aHost.mPicturePixels[1 * 16 + 2] = 0x80C86464; // (200, 100, 100), alpha ignored
     OldGrid aGrid(&aHost, 2, 3, Quib::Point(0, 0), false, false);
     aGrid.LoadFromText(GridTest::LevelText({"0?0", "000"}, "#name#flora01"));
@@ -348,7 +364,8 @@ TEST(OldGridTest, LoadFromFileReadsThroughTheDataFiles)
     std::string aRows;
     for (int r = 0; r < 16; r++)
         aRows += std::string(r == 5 ? "000000?000000000" : "0000000000000000") + "\r\n";
-    TestSupport::WriteFileText(aDir.File("levels/p1.txt"), std::string("#uuid#") + kUuidText + "\r\n#data#\r\n" + aRows);
+    TestSupport::WriteFileText(aDir.File("levels/p1.txt"),
+                               std::string("#uuid#") + kUuidText + "\r\n#data#\r\n" + aRows);
     FakeHost aHost;
     OldGrid aGrid(&aHost, 16, 16, Quib::Point(0, 0), false, false);
     aGrid.LoadFromFile("levels/p1.txt");

@@ -17,7 +17,8 @@ namespace RecordFixtures {
 // Works inside a fresh folder with "levels" and "users", as the game does in its own folder.
 class GameFolderTest : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         Mozar::ResetDataFileHooks();
         mDir.ChangeInto();
         std::filesystem::create_directories("levels");
@@ -25,7 +26,8 @@ protected:
     }
     void TearDown() override { Mozar::ResetDataFileHooks(); }
 
-    static void Write(const std::string& thePath, const std::string& theText) {
+    static void Write(const std::string& thePath, const std::string& theText)
+    {
         TestSupport::WriteFileText(thePath, theText);
     }
     static std::string Read(const std::string& thePath) { return TestSupport::ReadFileText(thePath); }
@@ -36,7 +38,8 @@ protected:
 
 // Runs theBody and returns the Utility::Exception text it threw, or "(no exception)".
 template <typename Body>
-std::string ThrownText(Body theBody) {
+std::string ThrownText(Body theBody)
+{
     try {
         theBody();
     } catch (const Utility::Exception& e) {
@@ -45,20 +48,27 @@ std::string ThrownText(Body theBody) {
     return "(no exception)";
 }
 
-inline Uuid U(const char* theText) { return Uuid::String2Uuid(theText); }
+inline Uuid U(const char* theText)
+{
+    return Uuid::String2Uuid(theText);
+}
 
 // Little-endian builder for binary fixtures, written independently of the code under test.
 struct Bytes {
     std::string mData;
-    Bytes& Int(int32_t theValue) {
-        for (int i = 0; i < 4; ++i) mData += char(uint32_t(theValue) >> (8 * i) & 0xFF);
+    Bytes& Int(int32_t theValue)
+    {
+        for (int i = 0; i < 4; ++i)
+            mData += char(uint32_t(theValue) >> (8 * i) & 0xFF);
         return *this;
     }
-    Bytes& Byte(int theValue) {
+    Bytes& Byte(int theValue)
+    {
         mData += char(theValue);
         return *this;
     }
-    Bytes& Text(const std::string& theText) {
+    Bytes& Text(const std::string& theText)
+    {
         mData += theText;
         return *this;
     }

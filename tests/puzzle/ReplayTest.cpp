@@ -303,7 +303,8 @@ TEST(ReplayTest, AimColourSwayAndWobble)
     aGrid.GetWobble(1, 2, aDX, aDY, anAlpha);
     EXPECT_FLOAT_EQ(aDX, static_cast<float>(std::sin(0.66 * 2 + 2)));
     EXPECT_FLOAT_EQ(aDY, static_cast<float>(std::sin(0.9 * 2 + 1)));
-    EXPECT_EQ(anAlpha, static_cast<int>(17 * std::sin(0.66 * 2 + 2) + 110) + static_cast<int>(18 * std::sin(0.9 * 2 + 1) + 110));
+    EXPECT_EQ(anAlpha,
+              static_cast<int>(17 * std::sin(0.66 * 2 + 2) + 110) + static_cast<int>(18 * std::sin(0.9 * 2 + 1) + 110));
 }
 
 } // namespace

@@ -123,8 +123,8 @@ TEST(RulesTest, BounceAndFlyThroughGiveTheTileBackWhenTheFlightEnds)
         int updatesToGiveBack;
     };
     const Case kCases[] = {
-        {"bounce off the bouncer", DIR_UP, 0, "BU00-1", 2},       // one cell to the landing
-        {"fly through a row of 5", DIR_RIGHT, 1, "FR01-1", 10},   // 2 updates per cell, 5 cells
+        {"bounce off the bouncer", DIR_UP, 0, "BU00-1", 2},     // one cell to the landing
+        {"fly through a row of 5", DIR_RIGHT, 1, "FR01-1", 10}, // 2 updates per cell, 5 cells
         {"fly past an empty sticky", DIR_DOWN, 4, "FD04-1", 10},
     };
     for (const Case& c : kCases) {
@@ -195,7 +195,9 @@ TEST(RulesTest, PullRefusals)
         int dir, index;
     };
     const Case kCases[] = {
-        {"fixed first", DIR_DOWN, 3}, {"bouncer first", DIR_RIGHT, 2}, {"empty lane", DIR_RIGHT, 1},
+        {"fixed first", DIR_DOWN, 3},
+        {"bouncer first", DIR_RIGHT, 2},
+        {"empty lane", DIR_RIGHT, 1},
         {"fixed stopper", DIR_UP, 3},
     };
     for (const Case& c : kCases) {
@@ -282,7 +284,7 @@ TEST(RulesTest, BumpTilesAmplitudesAndHolds)
         {0, 4, DIR_RIGHT, {{2, 2}, {0, 4}}},                 // two cells to the edge
         {0, 0, DIR_RIGHT, {{6, 2}, {4, 4}, {2, 6}, {0, 8}}}, // at most 4
         {1, 0, DIR_RIGHT, {{6, 2}}},                         // stops at the first empty cell
-        {0, 0, DIR_UP, {}},                                   // no cell beyond
+        {0, 0, DIR_UP, {}},                                  // no cell beyond
     };
     for (const Case& c : kCases) {
         for (Tile* aTile : aGrid->mTiles)
@@ -314,9 +316,9 @@ TEST(RulesTest, FindAimForCell)
         int dir, index;
     };
     const Case kCases[] = {
-        {0, 1, -1, true, DIR_DOWN, 1},  {1, 0, -1, true, DIR_RIGHT, 1}, {1, 2, -1, true, DIR_LEFT, 1},
-        {2, 1, -1, true, DIR_UP, 1},    {2, 2, -1, false, 0, 0},          // only a bouncer next to it
-        {1, 1, -1, false, 0, 0},        {4, 0, -1, false, 0, 0},          // a tile; off the board
+        {0, 1, -1, true, DIR_DOWN, 1}, {1, 0, -1, true, DIR_RIGHT, 1}, {1, 2, -1, true, DIR_LEFT, 1},
+        {2, 1, -1, true, DIR_UP, 1},   {2, 2, -1, false, 0, 0}, // only a bouncer next to it
+        {1, 1, -1, false, 0, 0},       {4, 0, -1, false, 0, 0}, // a tile; off the board
         {2, 3, -1, false, 0, 0},
     };
     for (const Case& c : kCases) {
@@ -359,7 +361,7 @@ TEST(RulesTest, FindAimToPull)
     EXPECT_FALSE(aGrid->FindAimToPull(1, 1, -1, aDir, anIndex)); // fixed
     EXPECT_FALSE(aGrid->FindAimToPull(1, 0, -1, aDir, anIndex)); // empty
     EXPECT_FALSE(aGrid->FindAimToPull(3, 0, -1, aDir, anIndex)); // off the board
-    ASSERT_TRUE(aGrid->FindAimToPull(2, 2, -1, aDir, anIndex)); // placed tiles can be pulled
+    ASSERT_TRUE(aGrid->FindAimToPull(2, 2, -1, aDir, anIndex));  // placed tiles can be pulled
     aGrid->SetAim(anIndex, aDir);
     EXPECT_TRUE(aGrid->mCanPull);
     EXPECT_EQ(aGrid->mPullRow, 2);
@@ -428,7 +430,10 @@ TEST(RulesTest, ParseMoveTextChecksEveryGroup)
     ASSERT_TRUE(ParseMoveText("RU0604FL00-1", 5, 7, aMoves));
     EXPECT_EQ(aMoves, (std::vector<Move>{{DIR_UP, 6, 4, MOVE_REMOVE}, {DIR_LEFT, 0, -1, MOVE_FLYTHROUGH}}));
     // A zero byte inside a std::string is no end of text to the parser.
-    EXPECT_FALSE(ParseMoveText(std::string("AU05-1A\0" "05-1", 12), 5, 7, aMoves));
+    EXPECT_FALSE(ParseMoveText(std::string("AU05-1A\0"
+                                           "05-1",
+                                           12),
+                               5, 7, aMoves));
 }
 
 TEST(RulesTest, UndoPrimitivesSayWhetherTheyActed)
@@ -494,8 +499,8 @@ TEST(RulesTest, RandomMovesUndoneGiveTheStartBack)
                     continue;
             } else {
                 // Keep the puzzle unsolved: a solved board refuses every undo.
-                if (aGrid->mCanLand && aGrid->GetEmptyTargetCount() == 1
-                    && aGrid->IsTarget(aGrid->mLandingRow, aGrid->mLandingCol))
+                if (aGrid->mCanLand && aGrid->GetEmptyTargetCount() == 1 &&
+                    aGrid->IsTarget(aGrid->mLandingRow, aGrid->mLandingCol))
                     continue;
                 if (!aGrid->Shoot(true))
                     continue;
@@ -508,10 +513,18 @@ TEST(RulesTest, RandomMovesUndoneGiveTheStartBack)
             Move aMove = aGrid->mHistory.Last();
             aGrid->SetAim(aMove.mEdge, aMove.mDirection);
             switch (aMove.mKind) {
-            case MOVE_ADD: ASSERT_TRUE(aGrid->Pull(false, true)) << "seed " << aSeed << " " << aMove.ToString(); break;
-            case MOVE_REMOVE: aGrid->PutBackTile(aMove.mPosition); break;
-            case MOVE_BOUNCE: ASSERT_TRUE(aGrid->Shoot(false)) << "seed " << aSeed; break;
-            case MOVE_FLYTHROUGH: aGrid->ReverseFlyThrough(); break;
+            case MOVE_ADD:
+                ASSERT_TRUE(aGrid->Pull(false, true)) << "seed " << aSeed << " " << aMove.ToString();
+                break;
+            case MOVE_REMOVE:
+                aGrid->PutBackTile(aMove.mPosition);
+                break;
+            case MOVE_BOUNCE:
+                ASSERT_TRUE(aGrid->Shoot(false)) << "seed " << aSeed;
+                break;
+            case MOVE_FLYTHROUGH:
+                aGrid->ReverseFlyThrough();
+                break;
             }
             aGrid->DropLastMove();
             Settle(*aGrid);

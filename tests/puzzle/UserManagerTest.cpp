@@ -18,7 +18,8 @@ protected:
     UserManagerTest() : mIndex(false), mScores(&mIndex, false) { mScores.mSaved = true; }
 
     // A profile file written by the profile code itself.
-    void WriteProfile(int32_t theFileId, const std::string& theName, bool theCurrent, int32_t theStoredId = 0) {
+    void WriteProfile(int32_t theFileId, const std::string& theName, bool theCurrent, int32_t theStoredId = 0)
+    {
         User aUser(theName, theStoredId != 0 ? theStoredId : theFileId, nullptr);
         aUser.mIsCurrent = theCurrent;
         Quib::Buffer aBuffer;
@@ -28,7 +29,8 @@ protected:
     }
     std::unique_ptr<UserManager> Manager() { return std::make_unique<UserManager>(&mIndex, &mScores); }
     static std::vector<int32_t> Ids(const UserManager& theManager) { return theManager.mIds; }
-    static std::string CurrentName(const UserManager& theManager) {
+    static std::string CurrentName(const UserManager& theManager)
+    {
         return theManager.GetCurrentUser() ? theManager.GetCurrentUser()->mName : "(none)";
     }
 
@@ -38,18 +40,20 @@ protected:
 
 } // namespace
 
-TEST_F(UserManagerTest, FirstStartMakesTheFolderAndHasNoPlayer) {
+TEST_F(UserManagerTest, FirstStartMakesTheFolderAndHasNoPlayer)
+{
     std::filesystem::remove_all("users");
     {
         auto aManager = Manager();
         EXPECT_TRUE(std::filesystem::is_directory("users"));
         EXPECT_EQ(aManager->GetCurrentUser(), nullptr);
         EXPECT_EQ(aManager->GetFreeId(), 1);
-        EXPECT_EQ(Read("users/directory.txt"), "");  // rebuilt (empty) and written at once
+        EXPECT_EQ(Read("users/directory.txt"), ""); // rebuilt (empty) and written at once
     }
 }
 
-TEST_F(UserManagerTest, FreeIdSkipsLoadedProfiles) {
+TEST_F(UserManagerTest, FreeIdSkipsLoadedProfiles)
+{
     WriteProfile(1, "a", false);
     WriteProfile(2, "b", false);
     WriteProfile(4, "d", false);
@@ -59,9 +63,10 @@ TEST_F(UserManagerTest, FreeIdSkipsLoadedProfiles) {
 }
 
 // A profile that failed to load keeps its id: a new player must not take it over.
-TEST_F(UserManagerTest, NewPlayerNeverGetsTheIdOfAnUnreadableProfile) {
+TEST_F(UserManagerTest, NewPlayerNeverGetsTheIdOfAnUnreadableProfile)
+{
     WriteProfile(1, "a", true);
-    std::filesystem::create_directories("users/2");  // there, but unreadable
+    std::filesystem::create_directories("users/2"); // there, but unreadable
     Write("users/2/keep", "x");
     Write("users/directory.txt", "1\r\n2\r\n");
     {
@@ -77,7 +82,8 @@ TEST_F(UserManagerTest, NewPlayerNeverGetsTheIdOfAnUnreadableProfile) {
     EXPECT_EQ(Read("users/2/keep"), "x");
 }
 
-TEST_F(UserManagerTest, DuplicateIdsInTheDirectoryAreIgnored) {
+TEST_F(UserManagerTest, DuplicateIdsInTheDirectoryAreIgnored)
+{
     WriteProfile(1, "a", false);
     WriteProfile(2, "b", false);
     Write("users/directory.txt", "1\r\n2\r\n1\r\n2\r\n");
@@ -86,9 +92,10 @@ TEST_F(UserManagerTest, DuplicateIdsInTheDirectoryAreIgnored) {
     EXPECT_EQ(Ids(*aManager), (std::vector<int32_t>{1, 2}));
 }
 
-TEST_F(UserManagerTest, ProfileIsKeyedByItsFileName) {
+TEST_F(UserManagerTest, ProfileIsKeyedByItsFileName)
+{
     WriteProfile(1, "a", false);
-    WriteProfile(5, "copied", false, 1);  // a file that claims another player's id
+    WriteProfile(5, "copied", false, 1); // a file that claims another player's id
     Write("users/directory.txt", "1\r\n5\r\n");
     {
         auto aManager = Manager();
@@ -100,12 +107,17 @@ TEST_F(UserManagerTest, ProfileIsKeyedByItsFileName) {
     EXPECT_EQ(aAgain->FindUserById(1)->mName, "a");
 }
 
-TEST_F(UserManagerTest, CurrentPlayerChoice) {
-    struct Case { const char* mDirectory; bool mCurrent1, mCurrent2; const char* mExpected; };
+TEST_F(UserManagerTest, CurrentPlayerChoice)
+{
+    struct Case {
+        const char* mDirectory;
+        bool mCurrent1, mCurrent2;
+        const char* mExpected;
+    };
     const Case kCases[] = {
         {"2\r\n1\r\n", true, false, "one"},
         {"2\r\n1\r\n", false, false, "two"},
-        {"2\r\n1\r\n", true, true, "one"},  // the last one marked wins
+        {"2\r\n1\r\n", true, true, "one"}, // the last one marked wins
         {"1\r\n2\r\n", true, true, "two"},
     };
     for (const Case& c : kCases) {
@@ -115,21 +127,26 @@ TEST_F(UserManagerTest, CurrentPlayerChoice) {
         auto aManager = Manager();
         EXPECT_EQ(CurrentName(*aManager), c.mExpected) << c.mDirectory << c.mCurrent1 << c.mCurrent2;
         int aMarked = 0;
-        for (auto& aUser : aManager->mUsers) aMarked += aUser->mIsCurrent;
+        for (auto& aUser : aManager->mUsers)
+            aMarked += aUser->mIsCurrent;
         EXPECT_EQ(aMarked, 1);
-        aManager->mUsers.clear();  // nothing to save back
+        aManager->mUsers.clear(); // nothing to save back
         aManager->mUsersById.clear();
         aManager->mUsersByName.clear();
         aManager->mCurrentUser = nullptr;
     }
 }
 
-TEST_F(UserManagerTest, DeletingTheCurrentPlayerPicksTheOneBefore) {
-    struct Case { int32_t mDelete; const char* mExpected; };
+TEST_F(UserManagerTest, DeletingTheCurrentPlayerPicksTheOneBefore)
+{
+    struct Case {
+        int32_t mDelete;
+        const char* mExpected;
+    };
     const Case kCases[] = {
-        {3, "two"},     // third of three -> second
-        {1, "two"},     // first of three -> the new first
-        {2, "one"},     // second -> first
+        {3, "two"}, // third of three -> second
+        {1, "two"}, // first of three -> the new first
+        {2, "one"}, // second -> first
     };
     for (const Case& c : kCases) {
         std::filesystem::remove_all("users");
@@ -147,7 +164,8 @@ TEST_F(UserManagerTest, DeletingTheCurrentPlayerPicksTheOneBefore) {
     }
 }
 
-TEST_F(UserManagerTest, DeleteRemovesTheFilesAndRewritesTheDirectory) {
+TEST_F(UserManagerTest, DeleteRemovesTheFilesAndRewritesTheDirectory)
+{
     auto aManager = Manager();
     aManager->AddUser("only");
     ASSERT_TRUE(aManager->Save());
@@ -165,7 +183,8 @@ TEST_F(UserManagerTest, DeleteRemovesTheFilesAndRewritesTheDirectory) {
     EXPECT_FALSE(Exists("users/9"));
 }
 
-TEST_F(UserManagerTest, RenameRules) {
+TEST_F(UserManagerTest, RenameRules)
+{
     auto aManager = Manager();
     aManager->AddUser("ann");
     aManager->AddUser("bob");
@@ -180,20 +199,22 @@ TEST_F(UserManagerTest, RenameRules) {
     EXPECT_EQ(aManager->AddUser("bob"), nullptr);
 }
 
-TEST_F(UserManagerTest, MissingDirectoryIsRebuiltFromTheProfileFiles) {
+TEST_F(UserManagerTest, MissingDirectoryIsRebuiltFromTheProfileFiles)
+{
     WriteProfile(5, "five", false);
     WriteProfile(1, "one", false);
     Write("users/his1", "");
-    std::filesystem::create_directories("users/12");  // a folder is no profile
+    std::filesystem::create_directories("users/12"); // a folder is no profile
     auto aManager = Manager();
     EXPECT_EQ(Ids(*aManager), (std::vector<int32_t>{1, 5}));
     EXPECT_EQ(Read("users/directory.txt"), "1\r\n5\r\n");
     EXPECT_EQ(CurrentName(*aManager), "one");
 }
 
-TEST_F(UserManagerTest, DirectoryLinesReadAsAtoi) {
+TEST_F(UserManagerTest, DirectoryLinesReadAsAtoi)
+{
     WriteProfile(3, "three", false);
-    Write("users/directory.txt", " 3 junk\r\n\r\n7");  // blank line gives 0; 7 has no file
+    Write("users/directory.txt", " 3 junk\r\n\r\n7"); // blank line gives 0; 7 has no file
     {
         auto aManager = Manager();
         EXPECT_EQ(Ids(*aManager), (std::vector<int32_t>{3, 0, 7}));
@@ -202,7 +223,8 @@ TEST_F(UserManagerTest, DirectoryLinesReadAsAtoi) {
     EXPECT_EQ(Read("users/directory.txt"), "3\r\n0\r\n7\r\n");
 }
 
-TEST_F(UserManagerTest, DestructorSavesProfilesAndDirectory) {
+TEST_F(UserManagerTest, DestructorSavesProfilesAndDirectory)
+{
     {
         auto aManager = Manager();
         User* aUser = aManager->AddUser("zoe");
@@ -215,14 +237,16 @@ TEST_F(UserManagerTest, DestructorSavesProfilesAndDirectory) {
     EXPECT_TRUE(aAgain->GetCurrentUser()->mIsCurrent);
 }
 
-TEST_F(UserManagerTest, DamagedProfileEndsStartUpWithItsMessageAndIsKept) {
+TEST_F(UserManagerTest, DamagedProfileEndsStartUpWithItsMessageAndIsKept)
+{
     Write("users/1", RecordFixtures::Bytes().Int(4).Int(1000).mData);
     Write("users/directory.txt", "1\r\n");
     EXPECT_EQ(ThrownText([&] { Manager(); }), "User::User() : name length out of range in user file");
     EXPECT_EQ(Read("users/1").size(), 8u);
 }
 
-TEST_F(UserManagerTest, SaveReportsFailedWrites) {
+TEST_F(UserManagerTest, SaveReportsFailedWrites)
+{
     auto aManager = Manager();
     aManager->AddUser("x");
     Mozar::DataFileHooks aHooks;
@@ -235,7 +259,8 @@ TEST_F(UserManagerTest, SaveReportsFailedWrites) {
     EXPECT_EQ(aManager->GetLastError(), "read-only");
 }
 
-TEST_F(UserManagerTest, ProgressTests) {
+TEST_F(UserManagerTest, ProgressTests)
+{
     const char* const kA = "00000000-0000-0000-0000-00000000000a";
     const char* const kB = "00000000-0000-0000-0000-00000000000b";
     const char* const kC = "00000000-0000-0000-0000-00000000000c";
@@ -245,7 +270,7 @@ TEST_F(UserManagerTest, ProgressTests) {
     mScores.mScores[U(kA)] = {3, "x"};
     mScores.mScores[U(kB)] = {3, "x"};
     auto aManager = Manager();
-    EXPECT_FALSE(IsLevelCompleted(*aManager, 1));  // no current player
+    EXPECT_FALSE(IsLevelCompleted(*aManager, 1)); // no current player
     EXPECT_FALSE(IsCurrentLevelMaxed(*aManager));
     User* aUser = aManager->AddUser("p");
     aUser->mCurrentLevel = 1;
@@ -261,11 +286,12 @@ TEST_F(UserManagerTest, ProgressTests) {
     EXPECT_FALSE(IsLevelCompleted(*aManager, 0));
     EXPECT_FALSE(IsLevelCompleted(*aManager, 10));
     EXPECT_FALSE(IsLevelCompleted(*aManager, -1));
-    EXPECT_FALSE(AreAllTemplesCompleted(*aManager));  // Cupid and the rest are not in this index
+    EXPECT_FALSE(AreAllTemplesCompleted(*aManager)); // Cupid and the rest are not in this index
     EXPECT_FALSE(AreAllTemplesMaxed(*aManager));
 }
 
-TEST_F(UserManagerTest, AllTemplesCompletedAndMaxedNeedEveryTempleButNotTheTutorial) {
+TEST_F(UserManagerTest, AllTemplesCompletedAndMaxedNeedEveryTempleButNotTheTutorial)
+{
     auto aManager = Manager();
     User* aUser = aManager->AddUser("p");
     for (int aLevel = 1; aLevel < kLevelCount; ++aLevel) {

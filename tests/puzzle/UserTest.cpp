@@ -18,11 +18,12 @@ namespace {
 const char* const kNeg = "00000000-0000-8000-0000-000000000001";
 const char* const kMid = "ffffffff-0000-0000-0000-000000000000";
 const char* const kHigh = "0f3b2c1e-4a5d-4c6b-8e7f-9a0b1c2d3e4f";
-const char* const kGone = "22222222-2222-2222-2222-222222222222";  // not in the index
+const char* const kGone = "22222222-2222-2222-2222-222222222222"; // not in the index
 
 class UserTest : public ::testing::Test {
 protected:
-    UserTest() : mIndex(false), mScores(&mIndex, false) {
+    UserTest() : mIndex(false), mScores(&mIndex, false)
+    {
         mScores.mSaved = true;
         mIndex.AddPuzzle("Tutorial", "t.txt", U(kHigh));
         mIndex.AddPuzzle("Cupid", "a.txt", U(kNeg));
@@ -34,18 +35,21 @@ protected:
         mContext.mScores = &mScores;
     }
 
-    std::unique_ptr<User> Load(const std::string& theBytes) {
+    std::unique_ptr<User> Load(const std::string& theBytes)
+    {
         Quib::Buffer aBuffer;
         aBuffer.SetData(reinterpret_cast<const uint8_t*>(theBytes.data()), int(theBytes.size()));
         return std::make_unique<User>(aBuffer, &mContext);
     }
-    static std::string Saved(const User& theUser) {
+    static std::string Saved(const User& theUser)
+    {
         Quib::Buffer aBuffer;
         theUser.Save(aBuffer);
         return std::string(reinterpret_cast<const char*>(aBuffer.GetData()), size_t(aBuffer.GetByteSize()));
     }
     // The profile the golden file holds.
-    std::unique_ptr<User> GoldenUser() {
+    std::unique_ptr<User> GoldenUser()
+    {
         auto aUser = std::make_unique<User>("Ann", 3, &mContext);
         aUser->mIsCurrent = true;
         aUser->SetShowHelp(false);
@@ -67,27 +71,34 @@ protected:
     RecordContext mContext;
 };
 
-std::string GoldenBytes() {
+std::string GoldenBytes()
+{
     return TestSupport::ReadFileText(TestSupport::SourcePath("tests/puzzle/golden/profile_v4.bin"));
 }
 
 // Version 1..3 headers: version, name, id, current, show help, then what the version adds.
-Bytes OldHeader(int theVersion) {
+Bytes OldHeader(int theVersion)
+{
     Bytes aBytes;
     aBytes.Int(theVersion).LengthText("Bob").Int(7).Byte(0).Byte(1);
-    if (theVersion >= 1) aBytes.Byte(1);                      // expert
-    if (theVersion >= 2) aBytes.Byte(0).Byte(1).Text(std::string(62, '\0'));  // hint 1 seen
-    if (theVersion >= 3) aBytes.Byte(1);                      // tutorial done
+    if (theVersion >= 1)
+        aBytes.Byte(1); // expert
+    if (theVersion >= 2)
+        aBytes.Byte(0).Byte(1).Text(std::string(62, '\0')); // hint 1 seen
+    if (theVersion >= 3)
+        aBytes.Byte(1); // tutorial done
     return aBytes;
 }
 
 } // namespace
 
-TEST_F(UserTest, SaveWritesTheGoldenVersion4File) {
+TEST_F(UserTest, SaveWritesTheGoldenVersion4File)
+{
     EXPECT_EQ(Saved(*GoldenUser()), GoldenBytes());
 }
 
-TEST_F(UserTest, GoldenFileLoadsAndSavesBackByteForByte) {
+TEST_F(UserTest, GoldenFileLoadsAndSavesBackByteForByte)
+{
     auto aUser = Load(GoldenBytes());
     EXPECT_EQ(aUser->mName, "Ann");
     EXPECT_EQ(aUser->mId, 3);
@@ -109,8 +120,12 @@ TEST_F(UserTest, GoldenFileLoadsAndSavesBackByteForByte) {
     EXPECT_EQ(Saved(*aUser), GoldenBytes());
 }
 
-TEST_F(UserTest, OlderVersionsLoadWithDefaultsForWhatTheyLack) {
-    struct Case { int mVersion; bool mExpert, mHint1, mTutorial; };
+TEST_F(UserTest, OlderVersionsLoadWithDefaultsForWhatTheyLack)
+{
+    struct Case {
+        int mVersion;
+        bool mExpert, mHint1, mTutorial;
+    };
     const Case kCases[] = {
         {0, false, false, false},
         {1, true, false, false},
@@ -138,7 +153,8 @@ TEST_F(UserTest, OlderVersionsLoadWithDefaultsForWhatTheyLack) {
     }
 }
 
-TEST_F(UserTest, LaterVersionsReadAsVersion4) {
+TEST_F(UserTest, LaterVersionsReadAsVersion4)
+{
     std::string aBytes = GoldenBytes();
     aBytes[0] = 9;
     auto aUser = Load(aBytes);
@@ -146,12 +162,13 @@ TEST_F(UserTest, LaterVersionsReadAsVersion4) {
     EXPECT_EQ(Saved(*aUser), GoldenBytes());
 }
 
-TEST_F(UserTest, TableFlagsAreRebuiltAsStored) {
+TEST_F(UserTest, TableFlagsAreRebuiltAsStored)
+{
     Bytes aBytes = OldHeader(3);
     aBytes.Int(3);
-    aBytes.Int(1).Int(0).Byte(1).Byte(0).Byte(0);  // no records, flags clear: dropped
-    aBytes.Int(2).Int(1).Byte(1).Byte(0).Byte(0).LengthText(kNeg).Int(1).Int(3).Int(30);  // record, not visited
-    aBytes.Int(5).Int(0).Byte(1).Byte(0).Byte(1);  // visited: keeps last-unlocked
+    aBytes.Int(1).Int(0).Byte(1).Byte(0).Byte(0); // no records, flags clear: dropped
+    aBytes.Int(2).Int(1).Byte(1).Byte(0).Byte(0).LengthText(kNeg).Int(1).Int(3).Int(30); // record, not visited
+    aBytes.Int(5).Int(0).Byte(1).Byte(0).Byte(1);                                        // visited: keeps last-unlocked
     auto aUser = Load(aBytes.mData);
     EXPECT_EQ(aUser->GetLevelRecords(1), nullptr);
     ASSERT_NE(aUser->GetLevelRecords(2), nullptr);
@@ -162,7 +179,8 @@ TEST_F(UserTest, TableFlagsAreRebuiltAsStored) {
     EXPECT_EQ(aUser->GetLevelCount(), 2);
 }
 
-TEST_F(UserTest, DuplicateRecordsMergeAndBestValuesAreTakenApart) {
+TEST_F(UserTest, DuplicateRecordsMergeAndBestValuesAreTakenApart)
+{
     Bytes aBytes = OldHeader(3);
     aBytes.Int(1).Int(4).Int(2).Byte(0).Byte(0).Byte(1);
     aBytes.LengthText(kMid).Int(0).Int(30).Int(90000);
@@ -175,7 +193,8 @@ TEST_F(UserTest, DuplicateRecordsMergeAndBestValuesAreTakenApart) {
     EXPECT_EQ(aUser->GetLevelRecords(4)->mRecords.size(), 1u);
 }
 
-TEST_F(UserTest, CurrentLevelDecidesGetRecordAndAddRecord) {
+TEST_F(UserTest, CurrentLevelDecidesGetRecordAndAddRecord)
+{
     User aUser("Cy", 1, &mContext);
     EXPECT_EQ(aUser.GetRecord(U(kMid)), nullptr);
     aUser.AddRecord(U(kMid), 3, 100);
@@ -193,22 +212,24 @@ TEST_F(UserTest, CurrentLevelDecidesGetRecordAndAddRecord) {
     EXPECT_TRUE(aUser.MarkVisited(6));
 }
 
-TEST_F(UserTest, MaxedComparesWithTheBestKnownCountEachTime) {
+TEST_F(UserTest, MaxedComparesWithTheBestKnownCountEachTime)
+{
     LevelRecords aTable(&mContext);
-    aTable.AddRecord(U(kNeg), 5, 1);    // record 5: maxed
-    aTable.AddRecord(U(kMid), 2, 1);    // record 1: not
-    aTable.AddRecord(U(kGone), 0, 1);   // unknown puzzle, no score record: neither counted nor maxed
+    aTable.AddRecord(U(kNeg), 5, 1);  // record 5: maxed
+    aTable.AddRecord(U(kMid), 2, 1);  // record 1: not
+    aTable.AddRecord(U(kGone), 0, 1); // unknown puzzle, no score record: neither counted nor maxed
     EXPECT_EQ(aTable.GetCompletedCount(), 2);
     EXPECT_EQ(aTable.GetMaxedCount(), 1);
     EXPECT_FALSE(aTable.GetRecord(U(kGone))->IsMaxed());
-    mScores.mScores[U(kNeg)].mMoves = 4;  // someone found a better solution
+    mScores.mScores[U(kNeg)].mMoves = 4; // someone found a better solution
     EXPECT_EQ(aTable.GetMaxedCount(), 0);
     RecordContext aNoScores;
     PuzzleRecord aRecord(&aNoScores, U(kMid), 1, 1);
     EXPECT_FALSE(aRecord.IsMaxed());
 }
 
-TEST_F(UserTest, SavedRecordCountLeavesOutPuzzlesTheIndexDropped) {
+TEST_F(UserTest, SavedRecordCountLeavesOutPuzzlesTheIndexDropped)
+{
     User aUser("Dee", 2, &mContext);
     aUser.AddRecordToLevel(1, U(kGone), 4, 100);
     aUser.AddRecordToLevel(1, U(kMid), 4, 100);
@@ -218,7 +239,8 @@ TEST_F(UserTest, SavedRecordCountLeavesOutPuzzlesTheIndexDropped) {
     EXPECT_EQ(Saved(aUser), aExpected.mData);
 }
 
-TEST_F(UserTest, NameIsCutAtItsFirstZeroAndToTheFileLimitOnSave) {
+TEST_F(UserTest, NameIsCutAtItsFirstZeroAndToTheFileLimitOnSave)
+{
     Bytes aBytes;
     aBytes.Int(4).Int(5).Text(std::string("Al\0xy", 5)).Int(1);
     EXPECT_EQ(Load(aBytes.mData)->mName, "Al");
@@ -227,8 +249,12 @@ TEST_F(UserTest, NameIsCutAtItsFirstZeroAndToTheFileLimitOnSave) {
 }
 
 // Damaged files: a clear error or zeros, never a hang, a crash or a read past the data.
-TEST_F(UserTest, DamagedLengthsAndCountsAreBounded) {
-    struct Case { std::string mBytes; const char* mMessage; };
+TEST_F(UserTest, DamagedLengthsAndCountsAreBounded)
+{
+    struct Case {
+        std::string mBytes;
+        const char* mMessage;
+    };
     const Case kCases[] = {
         {Bytes().Int(4).Int(256).mData, "User::User() : name length out of range in user file"},
         {Bytes().Int(4).Int(-1).mData, "User::User() : name length out of range in user file"},
@@ -237,7 +263,8 @@ TEST_F(UserTest, DamagedLengthsAndCountsAreBounded) {
         {OldHeader(3).Int(1).Int(1).Int(1).Byte(0).Byte(0).Byte(1).Int(36).Text("0f3b2c1e-4a5d").mData,
          "Uuid::String2Uuid() : couldn't convert the string to a uuid"},
     };
-    for (const Case& c : kCases) EXPECT_EQ(ThrownText([&] { Load(c.mBytes); }), c.mMessage);
+    for (const Case& c : kCases)
+        EXPECT_EQ(ThrownText([&] { Load(c.mBytes); }), c.mMessage);
 
     // Huge counts with little data end with the data.
     auto aStart = std::chrono::steady_clock::now();
@@ -247,7 +274,8 @@ TEST_F(UserTest, DamagedLengthsAndCountsAreBounded) {
     EXPECT_LT(std::chrono::steady_clock::now() - aStart, std::chrono::seconds(5));
 }
 
-TEST_F(UserTest, EveryTruncationOfTheGoldenFileLoadsOrFailsCleanly) {
+TEST_F(UserTest, EveryTruncationOfTheGoldenFileLoadsOrFailsCleanly)
+{
     std::string aBytes = GoldenBytes();
     int aLoaded = 0, aRefused = 0;
     for (size_t aSize = 0; aSize < aBytes.size(); ++aSize) {

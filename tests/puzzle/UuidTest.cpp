@@ -10,14 +10,17 @@
 
 namespace {
 
-Uuid FromBytes(std::initializer_list<int> theBytes) {
+Uuid FromBytes(std::initializer_list<int> theBytes)
+{
     Uuid aUuid;
     int i = 0;
-    for (int aByte : theBytes) aUuid.mBytes[i++] = uint8_t(aByte);
+    for (int aByte : theBytes)
+        aUuid.mBytes[i++] = uint8_t(aByte);
     return aUuid;
 }
 
-std::string MessageOf(const char* theText) {
+std::string MessageOf(const char* theText)
+{
     try {
         Uuid::String2Uuid(theText);
     } catch (const Utility::Exception& e) {
@@ -28,8 +31,10 @@ std::string MessageOf(const char* theText) {
 
 } // namespace
 
-TEST(UuidTest, TextLayoutReadsTheFirstThreeGroupsLittleEndian) {
-    Uuid aUuid = FromBytes({0x1e, 0x2c, 0x3b, 0x0f, 0x5d, 0x4a, 0x6b, 0x4c, 0x8e, 0x7f, 0x9a, 0x0b, 0x1c, 0x2d, 0x3e, 0x4f});
+TEST(UuidTest, TextLayoutReadsTheFirstThreeGroupsLittleEndian)
+{
+    Uuid aUuid =
+        FromBytes({0x1e, 0x2c, 0x3b, 0x0f, 0x5d, 0x4a, 0x6b, 0x4c, 0x8e, 0x7f, 0x9a, 0x0b, 0x1c, 0x2d, 0x3e, 0x4f});
     EXPECT_EQ(Uuid::Uuid2String(aUuid), "0f3b2c1e-4a5d-4c6b-8e7f-9a0b1c2d3e4f");
     EXPECT_EQ(aUuid.Data1(), 0x0f3b2c1eu);
     EXPECT_EQ(aUuid.Data2(), 0x4a5d);
@@ -37,19 +42,21 @@ TEST(UuidTest, TextLayoutReadsTheFirstThreeGroupsLittleEndian) {
     EXPECT_EQ(Uuid::String2Uuid("0f3b2c1e-4a5d-4c6b-8e7f-9a0b1c2d3e4f"), aUuid);
 }
 
-TEST(UuidTest, UpperCaseParsesToTheSameValue) {
+TEST(UuidTest, UpperCaseParsesToTheSameValue)
+{
     EXPECT_EQ(Uuid::String2Uuid("ABCDEF01-2345-6789-ABCD-EF0123456789"),
               Uuid::String2Uuid("abcdef01-2345-6789-abcd-ef0123456789"));
     EXPECT_EQ(Uuid::Uuid2String(Uuid::String2Uuid("ABCDEF01-2345-6789-ABCD-EF0123456789")),
               "abcdef01-2345-6789-abcd-ef0123456789");
 }
 
-TEST(UuidTest, RefusedTextsThrowTheConversionMessage) {
+TEST(UuidTest, RefusedTextsThrowTheConversionMessage)
+{
     const char* kBad[] = {
         nullptr,
         "",
-        "0f3b2c1e-4a5d-4c6b-8e7f-9a0b1c2d3e4",     // 35 chars
-        "0f3b2c1e-4a5d-4c6b-8e7f-9a0b1c2d3e4f0",   // 37 chars
+        "0f3b2c1e-4a5d-4c6b-8e7f-9a0b1c2d3e4",   // 35 chars
+        "0f3b2c1e-4a5d-4c6b-8e7f-9a0b1c2d3e4f0", // 37 chars
         "{f3b2c1e-4a5d-4c6b-8e7f-9a0b1c2d3e4f}",
         " 0f3b2c1e-4a5d-4c6b-8e7f-9a0b1c2d3e4f",
         "0f3b2c1e-4a5d-4c6b-8e7f-9a0b1c2d3e4 ",
@@ -62,7 +69,8 @@ TEST(UuidTest, RefusedTextsThrowTheConversionMessage) {
             << (aText ? aText : "(null)");
 }
 
-TEST(UuidTest, CreatedUuidsRoundTripAndAreVersionFour) {
+TEST(UuidTest, CreatedUuidsRoundTripAndAreVersionFour)
+{
     for (int i = 0; i < 20; ++i) {
         Uuid aUuid = Uuid::CreateUuid();
         std::string aText = Uuid::Uuid2String(aUuid);
@@ -74,8 +82,12 @@ TEST(UuidTest, CreatedUuidsRoundTripAndAreVersionFour) {
 }
 
 // Order: bytes 0-7 as signed 64-bit little-endian, then bytes 8-15 likewise.
-TEST(UuidTest, OrderingTable) {
-    struct Case { Uuid mLess, mMore; const char* mWhy; };
+TEST(UuidTest, OrderingTable)
+{
+    struct Case {
+        Uuid mLess, mMore;
+        const char* mWhy;
+    };
     const Case kCases[] = {
         {FromBytes({0, 0, 0, 0, 0, 0, 0, 0x80}), FromBytes({0, 0, 0, 0, 0, 0, 0, 0x7f}), "byte 7 sign"},
         {FromBytes({0xff, 0, 0, 0, 0, 0, 0, 0x80}), FromBytes({0, 0, 0, 0, 0, 0, 0, 0}), "negative first half"},
@@ -93,19 +105,22 @@ TEST(UuidTest, OrderingTable) {
     EXPECT_FALSE(a < a);
 }
 
-TEST(UuidTest, MapIteratesInUuidOrderNotTextOrder) {
+TEST(UuidTest, MapIteratesInUuidOrderNotTextOrder)
+{
     std::map<Uuid, int> aMap;
     aMap[Uuid::String2Uuid("00000001-0000-0000-0000-000000000000")] = 1;
-    aMap[Uuid::String2Uuid("00000000-0000-8000-0000-000000000000")] = 2;  // byte 7 = 0x80: negative
+    aMap[Uuid::String2Uuid("00000000-0000-8000-0000-000000000000")] = 2; // byte 7 = 0x80: negative
     aMap[Uuid::String2Uuid("ffffffff-0000-0000-0000-000000000000")] = 3;
-    aMap[Uuid::String2Uuid("00000000-0000-0000-0000-000000000080")] = 4;  // byte 15 = 0x80
+    aMap[Uuid::String2Uuid("00000000-0000-0000-0000-000000000080")] = 4; // byte 15 = 0x80
     aMap[Uuid::String2Uuid("00000000-0000-0000-0000-000000000000")] = 5;
     std::vector<int> aOrder;
-    for (auto& [aKey, aValue] : aMap) aOrder.push_back(aValue);
+    for (auto& [aKey, aValue] : aMap)
+        aOrder.push_back(aValue);
     EXPECT_EQ(aOrder, (std::vector<int>{2, 4, 5, 1, 3}));
 }
 
-TEST(ExceptionTest, KeepsItsTextAndCopies) {
+TEST(ExceptionTest, KeepsItsTextAndCopies)
+{
     Utility::Exception a("LevelData::CheckLevel() : invalid level");
     Utility::Exception b(a);
     EXPECT_STREQ(b.what(), "LevelData::CheckLevel() : invalid level");

@@ -34,7 +34,7 @@ TEST(GameScreenMovesTest, UndoOfEachKindGivesTheBoardAndTheSupplyBack)
     struct Case {
         const char* what;
         int puzzle;
-        const char* moves;       // continued with these, or played by clicks when empty
+        const char* moves; // continued with these, or played by clicks when empty
         std::vector<std::pair<int, int>> clicks;
     };
     const auto& aFlora = PuzzleTest::FloraPuzzles();

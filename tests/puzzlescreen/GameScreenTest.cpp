@@ -4,8 +4,8 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "game/GameScreen.h"
 #include "game/GameDialog.h"
+#include "game/GameScreen.h"
 #include "game/GameWidgets.h"
 #include "game/HintBubble.h"
 #include "game/ResourceTables.h"

@@ -24,8 +24,8 @@ namespace {
 
 ::testing::AssertionResult Matches(const char* theName, Quib::MemoryImage& theCanvas)
 {
-    return TestSupport::MatchesGolden(std::string("tests/puzzlescreen/golden/") + theName + ".png",
-                                      theCanvas.GetBits(), theCanvas.GetWidth(), theCanvas.GetHeight());
+    return TestSupport::MatchesGolden(std::string("tests/puzzlescreen/golden/") + theName + ".png", theCanvas.GetBits(),
+                                      theCanvas.GetWidth(), theCanvas.GetHeight());
 }
 
 // A canvas filled with one colour.
@@ -110,8 +110,8 @@ TEST(GoldenTest, TileMasterPoses)
     struct Pose {
         int32_t action, sequence, frame;
     };
-    const Pose kPoses[] = {{0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {0, 3, 0}, {1, 2, 1}, {2, 0, 1},
-                           {3, 0, 4}, {4, 0, 2}, {5, 0, 7}, {6, 0, 2}};
+    const Pose kPoses[] = {{0, 0, 0}, {0, 1, 0}, {0, 2, 0}, {0, 3, 0}, {1, 2, 1},
+                           {2, 0, 1}, {3, 0, 4}, {4, 0, 2}, {5, 0, 7}, {6, 0, 2}};
     int32_t x = 30;
     for (const Pose& aPose : kPoses) {
         TileMaster aMaster(b.mGame, &aGrid);
@@ -154,7 +154,7 @@ TEST(GoldenTest, PuzzleScreenInPlay)
     b.mBed.ClickCell(3, 3);
     b.mBed.Settle();
     b.mBed.ClickCell(3, 4);
-    b.mBed.Step(4); // the second tile still in flight
+    b.mBed.Step(4);           // the second tile still in flight
     b.mBed.ClickCell(12, 12); // nothing reaches it: a bubble explains
     b.mBed.Step(30);
     EXPECT_TRUE(b.Frame("puzzle_screen_in_play"));

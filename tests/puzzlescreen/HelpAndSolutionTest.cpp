@@ -34,7 +34,7 @@ TEST(HelpScreenTest, TheDemonstrationFillsColumnsSixFiveFourThenEmptiesFourFiveS
         const char* row;
     };
     // Shots at 50, 150 and 250 land in columns 6, 5, 4; pulls at 500, 600, 700 take 4, 5, 6.
-    const Expect kExpect[] = {{49, "0000?0?X0000"}, {50, "0000?0+X0000"},  {150, "0000?-+X0000"},
+    const Expect kExpect[] = {{49, "0000?0?X0000"},  {50, "0000?0+X0000"},  {150, "0000?-+X0000"},
                               {250, "0000+-+X0000"}, {499, "0000+-+X0000"}, {500, "0000?-+X0000"},
                               {600, "0000?0+X0000"}, {700, "0000?0?X0000"}, {949, "0000?0?X0000"}};
     size_t aNext = 0;
@@ -269,8 +269,12 @@ TEST(SolutionScreenTest, CurtainPanelsSlideOffOneAfterAnother)
         int x;
     };
     const Case kCases[] = {
-        {0, 0.0, -40}, {0, 0.5, -40 + static_cast<int>(680 * 0.25)}, {0, 1.0, 640},
-        {1, 0.2, 100}, {1, 1.0, 680}, {4, 0.8, 520},
+        {0, 0.0, -40},
+        {0, 0.5, -40 + static_cast<int>(680 * 0.25)},
+        {0, 1.0, 640},
+        {1, 0.2, 100},
+        {1, 1.0, 680},
+        {4, 0.8, 520},
         {4, 0.9, 520 + static_cast<int>((800 - 520) * 0.25)},
     };
     for (const Case& c : kCases)

@@ -105,8 +105,11 @@ TEST(HintBubbleTest, PlacesByTail)
     };
     // A 160 x 130 picture pointing at (300, 200).
     const Case kCases[] = {
-        {0, 300 - 80 - 28, 70, 45, true}, {1, 300 - 80 + 28, 70, 45, true}, {2, 300 - 80 + 28, 200, 85, true},
-        {3, 300 - 80 - 28, 200, 85, true}, {4, 0, 0, 0, false},
+        {0, 300 - 80 - 28, 70, 45, true},
+        {1, 300 - 80 + 28, 70, 45, true},
+        {2, 300 - 80 + 28, 200, 85, true},
+        {3, 300 - 80 - 28, 200, 85, true},
+        {4, 0, 0, 0, false},
     };
     for (const Case& c : kCases) {
         HintBubble aBubble;

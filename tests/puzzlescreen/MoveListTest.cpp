@@ -42,14 +42,14 @@ TEST(MoveListTest, TextRoundTrips)
 TEST(MoveListTest, DamagedTextIsRefusedWhole)
 {
     const char* kTexts[] = {
-        "7",                // too short for the position
-        "x1AU03-1",         // position not a number
-        "16AU03-1",         // position off the board
-        "-2AU03-1",         // only -1 is negative
-        "07AU03-1A",        // a partial move
-        "07AU16-1",         // a lane off the board
-        "07AU03-1ZU03-1",   // a bad move after a good one
-        "07RU0399",         // a pull beyond the lane
+        "7",              // too short for the position
+        "x1AU03-1",       // position not a number
+        "16AU03-1",       // position off the board
+        "-2AU03-1",       // only -1 is negative
+        "07AU03-1A",      // a partial move
+        "07AU16-1",       // a lane off the board
+        "07AU03-1ZU03-1", // a bad move after a good one
+        "07RU0399",       // a pull beyond the lane
     };
     for (const char* aText : kTexts) {
         std::vector<Move> aMoves = {Move{1, 1, 1, 1}};

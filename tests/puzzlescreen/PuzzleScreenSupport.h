@@ -43,7 +43,7 @@ public:
 // The game of the game's own tests, also keeping every sound it is asked to play.
 class TestGame : public GameTest::TestGame {
 public:
-    std::vector<int> mSamples;  // in order
+    std::vector<int> mSamples; // in order
 
     Quib::MusicInterface* CreateMusicInterface(uint32_t) override
     {
@@ -92,8 +92,8 @@ inline const std::vector<TemplePuzzle>& FloraPuzzles()
         {"flora1.txt", "11111111-0000-4000-8000-000000000001", Board16({{{8, 3}, 'X'}, {{8, 4}, '?'}, {{8, 5}, '?'}}),
          "AL08-1AL08-1"},
         // A loose tile in the way must come out first; the supply starts empty.
-        {"flora2.txt", "11111111-0000-4000-8000-000000000002",
-         Board16({{{8, 3}, 'X'}, {{8, 4}, '?'}, {{8, 10}, '-'}}), "RL0810AL08-1"},
+        {"flora2.txt", "11111111-0000-4000-8000-000000000002", Board16({{{8, 3}, 'X'}, {{8, 4}, '?'}, {{8, 10}, '-'}}),
+         "RL0810AL08-1"},
         // A sticky target and an ordinary one.
         {"flora3.txt", "11111111-0000-4000-8000-000000000003",
          Board16({{{5, 4}, 'X'}, {{5, 5}, 'S'}, {{9, 4}, 'X'}, {{9, 5}, '?'}}), "AL05-1AL09-1"},

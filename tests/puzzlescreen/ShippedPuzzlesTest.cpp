@@ -16,10 +16,10 @@ using PuzzleTest::PuzzleBed;
 
 namespace {
 
-#define SKIP_WITHOUT_LEVELS()                                                                       \
-    do {                                                                                            \
-        if (PuzzleTest::ShippedLevelsFolder().empty())                                              \
-            GTEST_SKIP() << "the game's levels have not been made yet";                             \
+#define SKIP_WITHOUT_LEVELS()                                                                                          \
+    do {                                                                                                               \
+        if (PuzzleTest::ShippedLevelsFolder().empty())                                                                 \
+            GTEST_SKIP() << "the game's levels have not been made yet";                                                \
     } while (0)
 
 TEST(ShippedPuzzlesTest, EveryBestSolutionPlaysToSolvedByClicks)
@@ -59,8 +59,7 @@ TEST(ShippedPuzzlesTest, EveryBestSolutionPlaysToSolvedByClicks)
             for (int u = 0; u < 3000 && aGame.mResultsScreen == nullptr; u++)
                 aBed.Step();
             EXPECT_TRUE(aScreen->mGrid->IsSolved()) << aWhere;
-            EXPECT_EQ(aScreen->mGrid->GetMoveCount(), aGame.mMaxedScores->GetMoves(aLevel.mPuzzles[i].mUuid))
-                << aWhere;
+            EXPECT_EQ(aScreen->mGrid->GetMoveCount(), aGame.mMaxedScores->GetMoves(aLevel.mPuzzles[i].mUuid)) << aWhere;
             EXPECT_NE(aGame.mResultsScreen, nullptr) << aWhere << ": no results";
             aGame.RemoveScreen(aGame.mResultsScreen);
             aGame.RemoveScreen(aGame.mGameScreen);

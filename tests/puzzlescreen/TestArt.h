@@ -17,9 +17,9 @@ struct ArtEntry {
     int32_t mId;
     int32_t mWidth;
     int32_t mHeight;
-    int32_t mCells;     // cells side by side (1: one picture); rows for the two grid sheets
-    bool mRows;         // cells stacked vertically
-    uint32_t mColour;   // opaque base colour of cell 0
+    int32_t mCells;   // cells side by side (1: one picture); rows for the two grid sheets
+    bool mRows;       // cells stacked vertically
+    uint32_t mColour; // opaque base colour of cell 0
 };
 
 inline const std::vector<ArtEntry>& TestArtTable()
@@ -119,8 +119,8 @@ inline Quib::MemoryImage* MakeArt(const ArtEntry& theEntry)
             int32_t aLocal = (theEntry.mRows ? y : x) - aCell * aCellSpan;
             if (aLocal == 0 || y == 0 || x == 0)
                 aColour = (aColour & 0xFF000000) | ((aColour >> 1) & 0x007F7F7F);
-            bool aWindow = theEntry.mId == IMAGE_HELPFRONT &&
-                           ((x >= 19 && x < 302 && y >= 146 && y < 411) || (x >= 330 && x < 620 && y >= 146 && y < 411));
+            bool aWindow = theEntry.mId == IMAGE_HELPFRONT && ((x >= 19 && x < 302 && y >= 146 && y < 411) ||
+                                                               (x >= 330 && x < 620 && y >= 146 && y < 411));
             aPixels[static_cast<size_t>(y) * theEntry.mWidth + x] = aWindow ? 0 : aColour;
         }
     }

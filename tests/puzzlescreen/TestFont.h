@@ -16,8 +16,7 @@ namespace PuzzleTest {
 
 inline const std::string& BlockFontCharacters()
 {
-    static const std::string kCharacters =
-        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.,!?:-()<>";
+    static const std::string kCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.,!?:-()<>";
     return kCharacters;
 }
 
@@ -39,9 +38,14 @@ inline std::string WriteBlockFont(const std::string& theFolder)
                               "LayerSetImage Main 'blockfont.png';\n"
                               "LayerSetPointSize Main 10;\n"
                               "LayerSetAscent Main 7; LayerSetLineSpacingOffset Main 3;\n"
-                              "CreateHorzSpanRectList Cells (0, 0, 0, 7) (" + aSpans + ");\n"
-                              "LayerSetImageMap Main (" + aList + ") Cells;\n"
-                              "LayerSetCharWidths Main (" + aList + " ' ') (" + aWidths + " 3);\n";
+                              "CreateHorzSpanRectList Cells (0, 0, 0, 7) (" +
+                              aSpans +
+                              ");\n"
+                              "LayerSetImageMap Main (" +
+                              aList +
+                              ") Cells;\n"
+                              "LayerSetCharWidths Main (" +
+                              aList + " ' ') (" + aWidths + " 3);\n";
     TestSupport::WriteFileText(theFolder + "/blockfont.txt", aDescriptor);
     return theFolder + "/blockfont.txt";
 }

@@ -127,10 +127,17 @@ TEST(TileMasterTest, LeftAloneHeIdlesAndEachPassPlaysWithoutAPause)
         int aRepeats = aMaster.mRepeats;
         aSeen.insert(anAction);
         switch (anAction) {
-        case 2: EXPECT_TRUE(aRepeats >= 3 && aRepeats <= 5) << aRepeats; break;
-        case 3: EXPECT_TRUE(aRepeats >= 2 && aRepeats <= 3) << aRepeats; break;
-        case 4: EXPECT_TRUE(aRepeats >= 2 && aRepeats <= 4) << aRepeats; break;
-        default: FAIL() << "idle action " << anAction;
+        case 2:
+            EXPECT_TRUE(aRepeats >= 3 && aRepeats <= 5) << aRepeats;
+            break;
+        case 3:
+            EXPECT_TRUE(aRepeats >= 2 && aRepeats <= 3) << aRepeats;
+            break;
+        case 4:
+            EXPECT_TRUE(aRepeats >= 2 && aRepeats <= 4) << aRepeats;
+            break;
+        default:
+            FAIL() << "idle action " << anAction;
         }
         int aUpdates = 0;
         while (aMaster.mActing && aUpdates < 1000) {

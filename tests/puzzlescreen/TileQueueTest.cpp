@@ -32,8 +32,8 @@ TEST(TileQueueTest, CountsIntoSinglesAndBags)
         std::vector<int> bags;
     };
     const Case kCases[] = {
-        {-3, 0, {}}, {0, 0, {}}, {1, 1, {}}, {17, 17, {}}, {18, 17, {1}}, {37, 17, {20}}, {38, 17, {1, 20}},
-        {45, 17, {8, 20}}, {77, 17, {20, 20, 20}},
+        {-3, 0, {}},    {0, 0, {}},        {1, 1, {}},        {17, 17, {}},           {18, 17, {1}},
+        {37, 17, {20}}, {38, 17, {1, 20}}, {45, 17, {8, 20}}, {77, 17, {20, 20, 20}},
     };
     for (const Case& c : kCases) {
         TileQueue aQueue(nullptr, Quib::Point(204, 464));

@@ -95,10 +95,14 @@ TEST(TileTrailTest, ThePathIsContinuousAndPassesTheStandingPoints)
     const double kMaxStep = 0.3 * w * 3.1415926535 / 2 + 0.3 * w;
     auto Standing = [&](int32_t theSide, int32_t theIndex) {
         switch (theSide) {
-        case 0: return b.mGrid.CellToScreen(18, theIndex, true);
-        case 1: return b.mGrid.CellToScreen(theIndex, -2, true);
-        case 2: return b.mGrid.CellToScreen(-1, theIndex, true);
-        default: return b.mGrid.CellToScreen(theIndex, 17, true);
+        case 0:
+            return b.mGrid.CellToScreen(18, theIndex, true);
+        case 1:
+            return b.mGrid.CellToScreen(theIndex, -2, true);
+        case 2:
+            return b.mGrid.CellToScreen(-1, theIndex, true);
+        default:
+            return b.mGrid.CellToScreen(theIndex, 17, true);
         }
     };
     for (int32_t aDirection : {1, 2}) {
@@ -120,8 +124,8 @@ TEST(TileTrailTest, ThePathIsContinuousAndPassesTheStandingPoints)
                 double aNearest = 1e9;
                 for (const Quib::Point& aPoint : aPath)
                     aNearest = std::min(aNearest, Distance(aPoint, aStand));
-                EXPECT_LE(aNearest, kMaxStep / 2 + 1) << "direction " << aDirection << ", side " << aSide
-                                                      << " index " << anIndex;
+                EXPECT_LE(aNearest, kMaxStep / 2 + 1)
+                    << "direction " << aDirection << ", side " << aSide << " index " << anIndex;
             }
         }
     }

@@ -23,8 +23,8 @@ struct Step {
 };
 
 struct Script {
-    std::vector<std::string> mBoard;  // 16 rows of level-file characters
-    std::vector<Step> mSteps;         // after the last step the puzzle is solved
+    std::vector<std::string> mBoard; // 16 rows of level-file characters
+    std::vector<Step> mSteps;        // after the last step the puzzle is solved
 };
 
 // A 16 x 16 board of '0' with the listed cells set to their characters.
@@ -39,6 +39,7 @@ inline std::vector<std::string> Board(std::initializer_list<std::pair<std::pair<
 // Lessons 1 to 8 (index 0 to 7).
 inline const std::vector<Script>& Scripts()
 {
+    // clang-format off
     static const std::vector<Script> kScripts = {
         // 1: two targets filled from the right, the second against the first.
         {Board({{{9, 7}, 'X'}, {{9, 8}, '?'}, {{9, 9}, '?'}}),
@@ -77,6 +78,7 @@ inline const std::vector<Script>& Scripts()
           {7, 5, 6, 3, 'A', 5, 6}, {5, 5, 7, 3, 'A', 5, 7}, {6, 5, 6, 3, 'R', 5, 6},
           {3, 10, 7, 3, 'A', 10, 7}}},
     };
+    // clang-format on
     return kScripts;
 }
 

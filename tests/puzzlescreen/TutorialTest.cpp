@@ -23,8 +23,8 @@ std::string Describe(const LessonAdvice& theAdvice)
 {
     if (theAdvice.IsNone())
         return "nothing";
-    return "hint " + std::to_string(theAdvice.mHint) + " at (" + std::to_string(theAdvice.mRow) + ", "
-           + std::to_string(theAdvice.mCol) + ") tail " + std::to_string(theAdvice.mTail);
+    return "hint " + std::to_string(theAdvice.mHint) + " at (" + std::to_string(theAdvice.mRow) + ", " +
+           std::to_string(theAdvice.mCol) + ") tail " + std::to_string(theAdvice.mTail);
 }
 
 // The advice asks for something the board allows: a spot to fill can be reached, a tile to take
@@ -48,7 +48,8 @@ void ExpectAdvicePossible(const OldGrid& theGrid, const LessonAdvice& theAdvice,
         EXPECT_TRUE(theGrid.FindAimToPull(theAdvice.mRow, theAdvice.mCol, 2, aDir, anIndex))
             << theWhere << ": " << Describe(theAdvice) << " points at a tile that cannot leave";
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -97,8 +98,8 @@ TEST(TutorialTest, EachLessonWalkedAlongItsIntendedWay)
             std::string aWhere = "lesson " + std::to_string(aLesson + 1) + " step " + std::to_string(i + 1);
             LessonAdvice anAdvice = AdviseLesson(aLesson, *aGrid, kSide);
             LessonAdvice anExpected{aStep.mHint, aStep.mHintRow, aStep.mHintCol, aStep.mTail};
-            EXPECT_EQ(anAdvice, anExpected) << aWhere << ": got " << Describe(anAdvice) << ", expected "
-                                            << Describe(anExpected);
+            EXPECT_EQ(anAdvice, anExpected)
+                << aWhere << ": got " << Describe(anAdvice) << ", expected " << Describe(anExpected);
             ExpectAdvicePossible(*aGrid, anAdvice, aWhere);
             ASSERT_TRUE(Click(*aGrid, aStep.mKind, aStep.mRow, aStep.mCol, kSide))
                 << aWhere << ": the click " << aStep.mKind << " on (" << aStep.mRow << ", " << aStep.mCol
@@ -128,6 +129,7 @@ TEST(TutorialTest, StatesOffTheIntendedWay)
         std::initializer_list<std::pair<int, int>> tiles;
         LessonAdvice advice;
     };
+    // clang-format off
     const Case kCases[] = {
         // Lessons 1 and 2: a loose tile comes first, whatever else the board needs.
         {"lesson 1, a stray tile", 0, {{9, 8}, {3, 3}}, {HINT_TILE_NOT_NEEDED, 3, 3, 2}},
@@ -197,6 +199,7 @@ TEST(TutorialTest, StatesOffTheIntendedWay)
          {HINT_TILE_NOT_NEEDED, 2, 0, 2}},
         {"lesson 8, an unlisted state points past (6, 7)", 7, {{6, 7}, {6, 9}}, {HINT_TILE_NOT_NEEDED, 6, 9, 2}},
     };
+    // clang-format on
     for (const Case& c : kCases) {
         FakeHost aHost;
         auto aGrid = BoardWith(&aHost, c.lesson, c.tiles);
@@ -238,8 +241,8 @@ TEST(TutorialTest, LessonIntros)
         bool quiet;
     };
     const Case kCases[] = {
-        {0, 250, 17, 22, -80, 2, false}, {1, 250, 18, 60, 52, 2, false}, {2, 250, 19, 0, 0, 1, false},
-        {3, 220, 20, 51, 54, 0, true},   {4, 250, 21, -34, -9, 2, true}, {5, 220, 22, -51, 45, 0, false},
+        {0, 250, 17, 22, -80, 2, false}, {1, 250, 18, 60, 52, 2, false},  {2, 250, 19, 0, 0, 1, false},
+        {3, 220, 20, 51, 54, 0, true},   {4, 250, 21, -34, -9, 2, true},  {5, 220, 22, -51, 45, 0, false},
         {6, 250, 23, 0, 141, 2, false},  {7, 220, 24, -7, -114, 4, true},
     };
     for (const Case& c : kCases) {
@@ -261,6 +264,7 @@ TEST(HintsTest, TailTable)
     struct Case {
         int32_t side, row, col, tail;
     };
+    // clang-format off
     const Case kCases[] = {
         {2, 13, 12, 1}, {2, 13, 13, 0}, {2, 12, 12, 2}, {2, 12, 13, 3},
         {0, 3, 0, 1},   {0, 3, 15, 0},  {0, 2, 0, 2},   {0, 2, 15, 3},
@@ -268,6 +272,7 @@ TEST(HintsTest, TailTable)
         {3, 3, 3, 0},   {3, 2, 3, 3},   {3, 3, 2, 1},   {3, 2, 2, 2},
         {4, 8, 8, 0},   {-1, 8, 8, 0},
     };
+    // clang-format on
     for (const Case& c : kCases)
         EXPECT_EQ(HintTailForCell(c.side, c.row, c.col), c.tail) << c.side << " " << c.row << " " << c.col;
 }

@@ -21,13 +21,13 @@ using namespace SoundFixtures;
 
 struct FakeSample {
     std::vector<uint8_t> mData;
-    unsigned int mMode = 0;   // 0x20 mono, 0x08 8-bit
+    unsigned int mMode = 0; // 0x20 mono, 0x08 8-bit
     int mRate = 44100;
     unsigned int BytesPerSample() const { return ((mMode & 0x20) ? 1 : 2) * ((mMode & 0x08) ? 1 : 2); }
 };
 
 struct Fake {
-    std::map<std::string, FakeSample> mFiles;   // what Sample_Load finds
+    std::map<std::string, FakeSample> mFiles; // what Sample_Load finds
     std::vector<std::string> mCalls;
     std::map<int, bool> mChannelPlaying;
     bool mAllocFails = false;
@@ -165,7 +165,7 @@ struct FModFixture : public ::testing::Test {
     }
     void TearDown() override
     {
-        EXPECT_EQ(Quib::gFModInstance, nullptr);   // the last hold deleted the table
+        EXPECT_EQ(Quib::gFModInstance, nullptr); // the last hold deleted the table
         gFake = nullptr;
     }
 };
@@ -223,7 +223,7 @@ TEST_F(FModFixture, OggSampleIsCachedAsAPlainWavAndTheCacheIsUsedNextTime)
     std::vector<uint8_t> aData;
     for (int i = 0; i < 40; ++i)
         aData.push_back(static_cast<uint8_t>(i));
-    mFake.mFiles["music/t.ogg"] = FakeSample{aData, 0x20, 32000};   // mono 16-bit
+    mFake.mFiles["music/t.ogg"] = FakeSample{aData, 0x20, 32000}; // mono 16-bit
     Quib::FModMusicInterface aMusic;
     void* aSample = aMusic.LoadCachedSample("music/t");
     ASSERT_NE(aSample, nullptr);
@@ -256,10 +256,10 @@ TEST_F(FModFixture, JoinedSamplesLoopOverTheSecondPiece)
     mFake.mFiles["music/b.ogg"] = FakeSample{std::vector<uint8_t>(12, 2), 0, 44100};
     mFake.mFiles["music/c.ogg"] = FakeSample{std::vector<uint8_t>(12, 3), 0, 22050};
     Quib::FModMusicInterface aMusic;
-    EXPECT_FALSE(aMusic.LoadJoinedSample(1, "music/a", "music/c", true));   // rates differ
+    EXPECT_FALSE(aMusic.LoadJoinedSample(1, "music/a", "music/c", true)); // rates differ
     EXPECT_FALSE(aMusic.LoadJoinedSample(1, "music/a", "music/none", true));
     mFake.mAllocFails = true;
-    EXPECT_FALSE(aMusic.LoadJoinedSample(1, "music/a", "music/b", true));  // nothing to fill
+    EXPECT_FALSE(aMusic.LoadJoinedSample(1, "music/a", "music/b", true)); // nothing to fill
     mFake.mAllocFails = false;
     mFake.mCalls.clear();
     ASSERT_TRUE(aMusic.LoadJoinedSample(1, "music/a", "music/b", true));
@@ -288,9 +288,17 @@ TEST_F(FModFixture, SongOperationsReachTheModuleOrTheChannel)
         std::vector<std::string> mSampleCalls;
     };
     const Case kCases[] = {
-        {"pause", [](Quib::FModMusicInterface& m, int theId) { m.PauseMusic(theId); }, {"SetModulePaused 1"}, {"SetPaused 5 1"}},
-        {"resume", [](Quib::FModMusicInterface& m, int theId) { m.ResumeMusic(theId); }, {"SetModulePaused 0"}, {"SetPaused 5 0"}},
-        {"volume", [](Quib::FModMusicInterface& m, int theId) { m.SetSongVolume(theId, 0.25); }, {"SetMasterVolume 25"},
+        {"pause",
+         [](Quib::FModMusicInterface& m, int theId) { m.PauseMusic(theId); },
+         {"SetModulePaused 1"},
+         {"SetPaused 5 1"}},
+        {"resume",
+         [](Quib::FModMusicInterface& m, int theId) { m.ResumeMusic(theId); },
+         {"SetModulePaused 0"},
+         {"SetPaused 5 0"}},
+        {"volume",
+         [](Quib::FModMusicInterface& m, int theId) { m.SetSongVolume(theId, 0.25); },
+         {"SetMasterVolume 25"},
          {"SetVolume 5 25"}},
         {"stop", [](Quib::FModMusicInterface& m, int theId) { m.StopMusic(theId); }, {"StopSong"}, {"StopSound 5"}},
         {"unknown id", [](Quib::FModMusicInterface& m, int) { m.StopMusic(9); }, {}, {}},
@@ -312,7 +320,7 @@ TEST_F(FModFixture, SongOperationsReachTheModuleOrTheChannel)
     aMusic.Update();
     EXPECT_EQ(mFake.mCalls, (std::vector<std::string>{"SetMasterVolume 40", "SetVolume 5 40"}));
     mFake.mCalls.clear();
-    aMusic.Update();   // both fades pass 0: each song stops, then goes silent
+    aMusic.Update(); // both fades pass 0: each song stops, then goes silent
     EXPECT_EQ(mFake.mCalls,
               (std::vector<std::string>{"StopSong", "SetMasterVolume 0", "StopSound 5", "SetVolume 5 0"}));
     mFake.mCalls.clear();

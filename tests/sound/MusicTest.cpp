@@ -83,7 +83,11 @@ TEST_F(MusicFixture, MissingLibraryIsReportedAndTheInterfaceStaysSilent)
 
 TEST_F(MusicFixture, MissingEntryPointsAreNamedInTheErrorBox)
 {
-    struct Case { const char* mHidden; bool mOlder; const char* mText; };
+    struct Case {
+        const char* mHidden;
+        bool mOlder;
+        const char* mText;
+    };
     const Case kCases[] = {
         {"BASS_ChannelStop", false, "BASS_ChannelStop function not found in bass.dll"},
         {"BASS_Init", false, "BASS_Init function not found in bass.dll"},
@@ -133,7 +137,7 @@ TEST_F(MusicFixture, ExtensionsChooseStreamOrModule)
     EXPECT_FALSE(aMusic.LoadMusic(4, "music/none.ogg"));
     BassSongRecord anUnused;
     EXPECT_FALSE(aMusic.GetSongRecord(2, &anUnused));
-    aMusic.PlayMusic(2, 0, false);   // ignored
+    aMusic.PlayMusic(2, 0, false); // ignored
     EXPECT_FALSE(aMusic.IsPlaying(2));
 }
 
@@ -158,7 +162,7 @@ TEST_F(MusicFixture, PlayMusicJumpsToTheMaximumAndStreamsThroughTheMixer)
     EXPECT_EQ(ChannelVolume(aMusic, 1), 100);
     std::vector<int16_t> anOut = mAudio.Render(100);
     EXPECT_EQ(anOut[10], 16000);
-    aMusic.SetSongVolume(1, 0.289);   // (int)(0.289 x 100) = 28
+    aMusic.SetSongVolume(1, 0.289); // (int)(0.289 x 100) = 28
     EXPECT_EQ(ChannelVolume(aMusic, 1), 28);
     anOut = mAudio.Render(10);
     EXPECT_EQ(anOut[0], 4480);
@@ -182,7 +186,7 @@ TEST_F(MusicFixture, MusicVolumeScalesStreamsInBothLibraryForms)
     BassMusicInterface anOlder(&mAudio.mDevice);
     ASSERT_TRUE(anOlder.HasLibrary());
     EXPECT_FALSE(Quib::gBassInstance->mNewerForm);
-    anOlder.SetVolume(0.5);   // (int)(40 x 0.5) on the older scale
+    anOlder.SetVolume(0.5); // (int)(40 x 0.5) on the older scale
     EXPECT_EQ(Platform::GetMusicLibraryState().mGlobalStreamVolume, 20);
 }
 
@@ -204,7 +208,13 @@ TEST_F(MusicFixture, FadeInAtFullSpeedReachesTheTopNextUpdateAndClearsItsStepOne
 
 TEST_F(MusicFixture, FadeDurations)
 {
-    struct Case { const char* mName; double mStart; double mSpeed; int mMinUpdates; int mMaxUpdates; };
+    struct Case {
+        const char* mName;
+        double mStart;
+        double mSpeed;
+        int mMinUpdates;
+        int mMaxUpdates;
+    };
     const Case kCases[] = {
         {"fade-in 0.002", 0.0, 0.002, 500, 502},
         {"fade-out 0.008", 1.0, -0.008, 125, 127},
@@ -267,7 +277,7 @@ TEST_F(MusicFixture, FadeOutOfASilentSongOnlySetsTheStopFlagButFadeOutAllFadesEv
     for (int i = 0; i < 200; ++i)
         aMusic.Update();
     EXPECT_EQ(Record(aMusic, 2).mVolume, 0.0);
-    EXPECT_TRUE(aMusic.IsPlaying(2));   // faded out without the stop flag: still running, silent
+    EXPECT_TRUE(aMusic.IsPlaying(2)); // faded out without the stop flag: still running, silent
 }
 
 TEST_F(MusicFixture, MaximumVolumeClampsAtOnceAndHoldsForLaterPlays)

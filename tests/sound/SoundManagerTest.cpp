@@ -22,10 +22,13 @@ using Quib::DSoundManager;
 
 TEST(SoundManagerTest, VolumeFactorToAttenuation)
 {
-    struct Case { double mVolume; int32_t mAttenuation; };
+    struct Case {
+        double mVolume;
+        int32_t mAttenuation;
+    };
     const Case kCases[] = {
-        {1.0, 0}, {0.5, -605}, {0.25, -1138}, {0.0, -10000}, {0.0433, -1999}, {0.0431, -2000}, {0.0430, -10000}, {2.0, 650},
-        {-1.0, -10000},
+        {1.0, 0},        {0.5, -605},      {0.25, -1138}, {0.0, -10000},  {0.0433, -1999},
+        {0.0431, -2000}, {0.0430, -10000}, {2.0, 650},    {-1.0, -10000},
     };
     for (const Case& aCase : kCases)
         EXPECT_EQ(DSoundManager::VolumeToAttenuation(aCase.mVolume), aCase.mAttenuation) << aCase.mVolume;
@@ -33,10 +36,14 @@ TEST(SoundManagerTest, VolumeFactorToAttenuation)
 
 TEST(SoundManagerTest, PitchStepsAreSemitonesClampedToTheDeviceRange)
 {
-    struct Case { uint32_t mBase; double mSteps; uint32_t mFrequency; };
+    struct Case {
+        uint32_t mBase;
+        double mSteps;
+        uint32_t mFrequency;
+    };
     const Case kCases[] = {
-        {22050, 12, 44100}, {22050, 0, 22050}, {22050, -12, 11024}, {22050, 100, 100000}, {22050, -100, 100},
-        {44100, 1, 46722},
+        {22050, 12, 44100},   {22050, 0, 22050},  {22050, -12, 11024},
+        {22050, 100, 100000}, {22050, -100, 100}, {44100, 1, 46722},
     };
     for (const Case& aCase : kCases)
         EXPECT_EQ(DSoundManager::PitchedFrequency(aCase.mBase, aCase.mSteps), aCase.mFrequency)
@@ -45,10 +52,16 @@ TEST(SoundManagerTest, PitchStepsAreSemitonesClampedToTheDeviceRange)
 
 TEST(SoundManagerTest, CachedFileNames)
 {
-    struct Case { const char* mName; const char* mCache; };
+    struct Case {
+        const char* mName;
+        const char* mCache;
+    };
     const Case kCases[] = {
-        {"sounds\\boom", "sounds\\cached_boom.wav"}, {"x", "cached_x.wav"}, {"a/b\\c", "a/b\\cached_c.wav"},
-        {"a\\b/c", "a\\b/cached_c.wav"}, {"dir/", "dir/cached_.wav"},
+        {"sounds\\boom", "sounds\\cached_boom.wav"},
+        {"x", "cached_x.wav"},
+        {"a/b\\c", "a/b\\cached_c.wav"},
+        {"a\\b/c", "a\\b/cached_c.wav"},
+        {"dir/", "dir/cached_.wav"},
     };
     for (const Case& aCase : kCases)
         EXPECT_EQ(Quib::GetCachedSoundName(aCase.mName), aCase.mCache);
@@ -86,7 +99,7 @@ TEST_F(ManagerFixture, InstancesStartWithTheBaseValuesAndPlayAtTheirSettings)
     auto aLog = mAudio.mDevice.StartedSounds();
     ASSERT_EQ(aLog.size(), 1u);
     EXPECT_EQ(aLog[0].mName, "beep.wav");
-    EXPECT_EQ(aLog[0].mVolume, -1138);   // 0.5 x 0.5
+    EXPECT_EQ(aLog[0].mVolume, -1138); // 0.5 x 0.5
     EXPECT_EQ(aLog[0].mPan, -700);
     EXPECT_EQ(aLog[0].mFrequency, 44100u);
     EXPECT_TRUE(aLog[0].mLooping);
@@ -105,7 +118,7 @@ TEST_F(ManagerFixture, IdsAbove255AreRefused)
     EXPECT_EQ(mManager.CreateInstance(256), nullptr);
     ASSERT_TRUE(mManager.LoadSound(255, "beep"));
     EXPECT_NE(mManager.CreateInstance(255), nullptr);
-    EXPECT_EQ(mManager.CreateInstance(7), nullptr);   // nothing loaded there
+    EXPECT_EQ(mManager.CreateInstance(7), nullptr); // nothing loaded there
 }
 
 TEST_F(ManagerFixture, TheThirtyThirdInstanceWaitsForAFinishedAutoReleaseOne)
@@ -123,21 +136,21 @@ TEST_F(ManagerFixture, TheThirtyThirdInstanceWaitsForAFinishedAutoReleaseOne)
     EXPECT_FALSE(anInstances[0]->IsPlaying());
     Quib::SoundInstance* aNext = mManager.CreateInstance(1);
     EXPECT_NE(aNext, nullptr);
-    EXPECT_EQ(mManager.mPlayingSounds[0], aNext);   // the first slot was reused
+    EXPECT_EQ(mManager.mPlayingSounds[0], aNext); // the first slot was reused
 }
 
 TEST_F(ManagerFixture, TheSweepRunsOnlyAfterMoreThanASecondEvenAcrossTheTickWrap)
 {
-    Quib::SoundInstance* aFirst = mManager.CreateInstance(1);   // 5000 - 0 > 1000: sweeps
+    Quib::SoundInstance* aFirst = mManager.CreateInstance(1); // 5000 - 0 > 1000: sweeps
     Quib::SoundInstance* aSecond = mManager.CreateInstance(1);
     EXPECT_EQ(mManager.mLastSweepTick, 5000u);
     aFirst->Release();
     aSecond->Release();
     mClock.Advance(1000);
-    Quib::SoundInstance* aThird = mManager.CreateInstance(1);   // exactly 1000 ms: no sweep
+    Quib::SoundInstance* aThird = mManager.CreateInstance(1); // exactly 1000 ms: no sweep
     EXPECT_EQ(mManager.mLastSweepTick, 5000u);
-    EXPECT_EQ(mManager.mPlayingSounds[0], aThird);    // the released first slot, taken on demand
-    EXPECT_EQ(mManager.mPlayingSounds[1], aSecond);   // still waiting for a sweep
+    EXPECT_EQ(mManager.mPlayingSounds[0], aThird);  // the released first slot, taken on demand
+    EXPECT_EQ(mManager.mPlayingSounds[1], aSecond); // still waiting for a sweep
     aThird->Play(true, false);
     mClock.Advance(1);
     mManager.CreateInstance(1);
@@ -145,7 +158,7 @@ TEST_F(ManagerFixture, TheSweepRunsOnlyAfterMoreThanASecondEvenAcrossTheTickWrap
 
     // Near the top of the 32-bit tick the unsigned difference still counts right.
     mManager.mLastSweepTick = 0xFFFFFF00u;
-    mClock.Advance(0x100000000ull + 744 - 6001);   // the tick wraps to 0xFFFFFF00 + 1000
+    mClock.Advance(0x100000000ull + 744 - 6001); // the tick wraps to 0xFFFFFF00 + 1000
     ASSERT_EQ(mClock.Milliseconds(), 744u);
     mManager.CreateInstance(1);
     EXPECT_EQ(mManager.mLastSweepTick, 0xFFFFFF00u);
@@ -169,7 +182,7 @@ TEST_F(ManagerFixture, StopRewindsAndStopAllKeepsAutoRelease)
 
     Quib::SoundInstance* aSecond = mManager.CreateInstance(1);
     aSecond->Play(false, true);
-    aSecond->Stop();   // a plain Stop clears auto-release
+    aSecond->Stop(); // a plain Stop clears auto-release
     EXPECT_FALSE(aSecond->IsReleased());
 }
 

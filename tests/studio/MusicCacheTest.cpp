@@ -20,7 +20,12 @@ using namespace SoundFixtures;
 
 TEST(PlaylistTest, ReadsLikeTheStdioFormats)
 {
-    struct Case { const char* mName; std::string mText; std::vector<int> mEntries; int mCount; };
+    struct Case {
+        const char* mName;
+        std::string mText;
+        std::vector<int> mEntries;
+        int mCount;
+    };
     const Case kCases[] = {
         {"plain", "H1\nH2\nH3\n3\n1\n3\n", {3, 1, 3}, 3},
         {"titles and blank lines", "a\nb\nc\n7 Seven Seas\n\n   \n12\tTwelve\n", {7, 12}, 2},
@@ -167,7 +172,11 @@ TEST_F(CacheFixture, NothingIsWrittenForAPlaylistThatCannotBeBuiltWhole)
 {
     ASSERT_TRUE(MakeOgg("music/00.ogg", 1, 22050, 50));
     TestSupport::WriteFileText("music/01.ogg", "OggS, but cut short");
-    struct Case { const char* mName; const char* mEntries; bool mWithPlaylist; };
+    struct Case {
+        const char* mName;
+        const char* mEntries;
+        bool mWithPlaylist;
+    };
     const Case kCases[] = {
         {"no playlist", "", false},
         {"no entries", "", true},

@@ -82,8 +82,7 @@ std::string EvidenceFolder(const std::string& theGoldenPath)
     const bool aHaveReference = ReadPngArgb(aReference, &anExpected, &aWidth, &aHeight);
     std::ostringstream aMessage;
     if (!aHaveReference) {
-        aMessage << "no readable reference " << aReference
-                 << " (run with TESSELON_UPDATE_GOLDEN=1 to create it)";
+        aMessage << "no readable reference " << aReference << " (run with TESSELON_UPDATE_GOLDEN=1 to create it)";
     } else if (aWidth != theWidth || aHeight != theHeight) {
         aMessage << "size differs: reference " << aWidth << "x" << aHeight << ", drawn " << theWidth << "x"
                  << theHeight;
@@ -99,9 +98,9 @@ std::string EvidenceFolder(const std::string& theGoldenPath)
         }
         if (aCount == 0)
             return ::testing::AssertionSuccess();
-        aMessage << aCount << " pixel(s) differ from " << theGoldenPath << "; first at ("
-                 << aFirst % size_t(theWidth) << ", " << aFirst / size_t(theWidth) << "): expected "
-                 << Hex(anExpected[aFirst]) << ", drawn " << Hex(thePixels[aFirst]);
+        aMessage << aCount << " pixel(s) differ from " << theGoldenPath << "; first at (" << aFirst % size_t(theWidth)
+                 << ", " << aFirst / size_t(theWidth) << "): expected " << Hex(anExpected[aFirst]) << ", drawn "
+                 << Hex(thePixels[aFirst]);
     }
 
     const std::string aFolder = EvidenceFolder(theGoldenPath);

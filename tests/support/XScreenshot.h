@@ -33,7 +33,8 @@ inline bool TakeXScreenshot(std::vector<uint32_t>* thePixels, int* theWidth, int
         for (int x = 0; x < *theWidth; ++x) {
             unsigned long aValue = XGetPixel(anImage, x, y);
             uint32_t aRed = static_cast<uint32_t>((aValue & anImage->red_mask) >> __builtin_ctzl(anImage->red_mask));
-            uint32_t aGreen = static_cast<uint32_t>((aValue & anImage->green_mask) >> __builtin_ctzl(anImage->green_mask));
+            uint32_t aGreen =
+                static_cast<uint32_t>((aValue & anImage->green_mask) >> __builtin_ctzl(anImage->green_mask));
             uint32_t aBlue = static_cast<uint32_t>((aValue & anImage->blue_mask) >> __builtin_ctzl(anImage->blue_mask));
             (*thePixels)[static_cast<size_t>(y) * *theWidth + x] = 0xFF000000u | (aRed << 16) | (aGreen << 8) | aBlue;
         }

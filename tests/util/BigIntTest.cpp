@@ -14,7 +14,8 @@ namespace {
 using i128 = __int128;
 using u128 = unsigned __int128;
 
-std::string Hex(u128 theValue) {
+std::string Hex(u128 theValue)
+{
     std::string aText;
     do {
         aText.insert(aText.begin(), "0123456789ABCDEF"[static_cast<int>(theValue & 0xF)]);
@@ -23,36 +24,42 @@ std::string Hex(u128 theValue) {
     return aText;
 }
 
-std::string Show(i128 theValue) {
+std::string Show(i128 theValue)
+{
     return theValue < 0 ? "-" + Hex(static_cast<u128>(-theValue)) : Hex(static_cast<u128>(theValue));
 }
 
-BigInt ToBig(i128 theValue) {
+BigInt ToBig(i128 theValue)
+{
     const BigInt aMagnitude(Hex(static_cast<u128>(theValue < 0 ? -theValue : theValue)));
     return theValue < 0 ? -aMagnitude : aMagnitude;
 }
 
-i128 FromBig(const BigInt& theValue) {
+i128 FromBig(const BigInt& theValue)
+{
     u128 aMagnitude = 0;
     for (int i = theValue.GetLength() - 1; i >= 0; --i)
         aMagnitude = (aMagnitude << 16) | theValue.GetDigit(i);
     return theValue.IsNegative() ? -static_cast<i128>(aMagnitude) : static_cast<i128>(aMagnitude);
 }
 
-uint64_t TestSeed(const char* theTest) {
+uint64_t TestSeed(const char* theTest)
+{
     return TestSupport::Seed(theTest, 1217);
 }
 
 class RandomValues {
 public:
-    explicit RandomValues(uint64_t theSeed) : mRandom(theSeed) {}
+    explicit RandomValues(uint64_t theSeed) : mRandom(theSeed) { }
     // A value of 0..theMaxBits bits (the length itself random, so small values are common).
-    u128 Unsigned(int theMaxBits) {
+    u128 Unsigned(int theMaxBits)
+    {
         const int aBits = static_cast<int>(mRandom() % static_cast<uint64_t>(theMaxBits + 1));
         u128 aValue = (static_cast<u128>(mRandom()) << 64) | mRandom();
         return aBits == 0 ? 0 : aValue >> (128 - aBits);
     }
-    i128 Signed(int theMaxBits) {
+    i128 Signed(int theMaxBits)
+    {
         const i128 aValue = static_cast<i128>(Unsigned(theMaxBits));
         return (mRandom() & 1) ? -aValue : aValue;
     }
@@ -62,7 +69,8 @@ private:
     std::mt19937_64 mRandom;
 };
 
-int BitLength(u128 theValue) {
+int BitLength(u128 theValue)
+{
     int aBits = 0;
     for (; theValue != 0; theValue >>= 1)
         ++aBits;
@@ -71,9 +79,10 @@ int BitLength(u128 theValue) {
 
 } // namespace
 
-TEST(BigIntTest, ConstructionFromTextAndIntegers) {
+TEST(BigIntTest, ConstructionFromTextAndIntegers)
+{
     EXPECT_EQ(BigInt("00ff"), BigInt(255));
-    EXPECT_EQ(BigInt("1 0"), BigInt(256));  // a non-digit still shifts, as digit 0
+    EXPECT_EQ(BigInt("1 0"), BigInt(256)); // a non-digit still shifts, as digit 0
     EXPECT_EQ(BigInt("aBcD"), BigInt(0xABCD));
     EXPECT_EQ(BigInt("xyz").BitLength(), 0);
     EXPECT_FALSE(BigInt("").IsNegative());
@@ -88,7 +97,8 @@ TEST(BigIntTest, ConstructionFromTextAndIntegers) {
     EXPECT_EQ(BigInt(0).ToHexString(), "0");
 }
 
-TEST(BigIntTest, EqualityIgnoresTheSignButOrderDoesNot) {
+TEST(BigIntTest, EqualityIgnoresTheSignButOrderDoesNot)
+{
     EXPECT_TRUE(BigInt(-5) == BigInt(5));
     EXPECT_FALSE(BigInt(-5) == BigInt(6));
     EXPECT_TRUE(BigInt(-5) < BigInt(5));
@@ -97,27 +107,31 @@ TEST(BigIntTest, EqualityIgnoresTheSignButOrderDoesNot) {
     EXPECT_TRUE(BigInt(0xFFFF) < BigInt(0x10000));
 }
 
-TEST(BigIntTest, RemainderAndPowerExamples) {
+TEST(BigIntTest, RemainderAndPowerExamples)
+{
     struct Case {
         int mLeft, mRight, mRemainder;
     };
     for (const Case& aCase : {Case{1000, 7, 6}, Case{5, 7, 5}, Case{7, 7, 0}, Case{0, 7, 0}, Case{65536, 256, 0}})
-        EXPECT_EQ(FromBig(BigInt(aCase.mLeft) % BigInt(aCase.mRight)), aCase.mRemainder) << aCase.mLeft << " % " << aCase.mRight;
+        EXPECT_EQ(FromBig(BigInt(aCase.mLeft) % BigInt(aCase.mRight)), aCase.mRemainder)
+            << aCase.mLeft << " % " << aCase.mRight;
 
     EXPECT_EQ(FromBig(BigInt(4).PowMod(BigInt(13), BigInt(497))), 445);
     EXPECT_EQ(FromBig(BigInt(4).PowMod(BigInt(0), BigInt(497))), 1);
     EXPECT_EQ(FromBig(BigInt(4).PowMod(BigInt(-3), BigInt(497))), 1);
-    EXPECT_EQ(FromBig(BigInt(4).PowMod(BigInt(13), BigInt(0))), 0);  // no modulus: no answer, not a hang
+    EXPECT_EQ(FromBig(BigInt(4).PowMod(BigInt(13), BigInt(0))), 0); // no modulus: no answer, not a hang
 }
 
-TEST(BigIntTest, DivisionByZeroGivesNoQuotient) {
+TEST(BigIntTest, DivisionByZeroGivesNoQuotient)
+{
     BigInt aQuotient(9), aRemainder;
     BigInt(1234).DivMod(BigInt(0), &aQuotient, &aRemainder);
     EXPECT_EQ(FromBig(aQuotient), 0);
     EXPECT_EQ(FromBig(aRemainder), 1234);
 }
 
-TEST(BigIntTest, ShiftsAndBitLength) {
+TEST(BigIntTest, ShiftsAndBitLength)
+{
     BigInt aValue("1");
     EXPECT_EQ(aValue.ShiftLeft(95).ToHexString(), "800000000000000000000000");
     EXPECT_EQ(aValue.ShiftLeft(95).BitLength(), 96);
@@ -127,17 +141,19 @@ TEST(BigIntTest, ShiftsAndBitLength) {
     EXPECT_EQ(aNegative.ToHexString(), "-1");
     aNegative.ShiftRight(1);
     EXPECT_TRUE(aNegative.IsZero());
-    EXPECT_FALSE(aNegative.IsNegative());  // shifted out entirely: a non-negative zero
+    EXPECT_FALSE(aNegative.IsNegative()); // shifted out entirely: a non-negative zero
     EXPECT_EQ(BigInt(0).BitLength(), 0);
     EXPECT_EQ(BigInt(1).BitLength(), 1);
     EXPECT_EQ(BigInt(0x10000).BitLength(), 17);
 }
 
-TEST(BigIntTest, OrUsesMagnitudes) {
+TEST(BigIntTest, OrUsesMagnitudes)
+{
     EXPECT_EQ((BigInt(-0x0F0) | BigInt(0x10000)).ToHexString(), "100F0");
 }
 
-TEST(BigIntTest, ArithmeticMatchesInt128) {
+TEST(BigIntTest, ArithmeticMatchesInt128)
+{
     const uint64_t aSeed = TestSeed("ArithmeticMatchesInt128");
     SCOPED_TRACE("TESSELON_SEED=" + std::to_string(aSeed));
     RandomValues aRandom(aSeed);
@@ -173,11 +189,13 @@ TEST(BigIntTest, ArithmeticMatchesInt128) {
         EXPECT_EQ(ToBig(static_cast<i128>(u)).BitLength(), BitLength(u));
 
         const u128 v = aRandom.Unsigned(100);
-        EXPECT_EQ(Show(FromBig(ToBig(static_cast<i128>(u)) | ToBig(static_cast<i128>(v)))), Show(static_cast<i128>(u | v)));
+        EXPECT_EQ(Show(FromBig(ToBig(static_cast<i128>(u)) | ToBig(static_cast<i128>(v)))),
+                  Show(static_cast<i128>(u | v)));
     }
 }
 
-TEST(BigIntTest, PowModMatchesInt128) {
+TEST(BigIntTest, PowModMatchesInt128)
+{
     const uint64_t aSeed = TestSeed("PowModMatchesInt128");
     SCOPED_TRACE("TESSELON_SEED=" + std::to_string(aSeed));
     RandomValues aRandom(aSeed + 1);

@@ -13,7 +13,8 @@ using Quib::Buffer;
 
 namespace {
 
-std::vector<uint8_t> Bytes(const Buffer& theBuffer) {
+std::vector<uint8_t> Bytes(const Buffer& theBuffer)
+{
     const uint8_t* aData = theBuffer.GetData();
     return aData ? std::vector<uint8_t>(aData, aData + theBuffer.GetByteSize()) : std::vector<uint8_t>();
 }
@@ -27,27 +28,68 @@ struct EncodingCase {
 
 } // namespace
 
-TEST(BufferTest, EncodingsAreByteExact) {
+TEST(BufferTest, EncodingsAreByteExact)
+{
     const std::string a300(300, 'x');
     const std::vector<EncodingCase> aCases = {
-        {"3 bits then a byte", [](Buffer& b) { b.WriteBits(5, 3); b.WriteByte(0xFF); }, {0xFD, 0x07}, 11},
-        {"bits fill from the low end", [](Buffer& b) { b.WriteBits(1, 1); b.WriteBits(0, 1); b.WriteBits(3, 2); },
-         {0x0D}, 4},
-        {"bits continue into the next byte", [](Buffer& b) { b.WriteBits(0x1FF, 9); b.WriteBits(0, 2); },
-         {0xFF, 0x01}, 11},
+        {"3 bits then a byte",
+         [](Buffer& b) {
+             b.WriteBits(5, 3);
+             b.WriteByte(0xFF);
+         },
+         {0xFD, 0x07},
+         11},
+        {"bits fill from the low end",
+         [](Buffer& b) {
+             b.WriteBits(1, 1);
+             b.WriteBits(0, 1);
+             b.WriteBits(3, 2);
+         },
+         {0x0D},
+         4},
+        {"bits continue into the next byte",
+         [](Buffer& b) {
+             b.WriteBits(0x1FF, 9);
+             b.WriteBits(0, 2);
+         },
+         {0xFF, 0x01},
+         11},
         {"only the low bits of the value", [](Buffer& b) { b.WriteBits(-1, 4); }, {0x0F}, 4},
         {"32 bits of a negative value", [](Buffer& b) { b.WriteBits(-2, 32); }, {0xFE, 0xFF, 0xFF, 0xFF}, 32},
-        {"zero or negative count stores nothing", [](Buffer& b) { b.WriteBits(7, 0); b.WriteBits(7, -3); }, {}, 0},
+        {"zero or negative count stores nothing",
+         [](Buffer& b) {
+             b.WriteBits(7, 0);
+             b.WriteBits(7, -3);
+         },
+         {},
+         0},
         {"long 258", [](Buffer& b) { b.WriteLong(258); }, {0x02, 0x01, 0x00, 0x00}, 32},
         {"long -1", [](Buffer& b) { b.WriteLong(-1); }, {0xFF, 0xFF, 0xFF, 0xFF}, 32},
-        {"booleans are whole bytes", [](Buffer& b) { b.WriteBoolean(true); b.WriteBoolean(false); }, {1, 0}, 16},
+        {"booleans are whole bytes",
+         [](Buffer& b) {
+             b.WriteBoolean(true);
+             b.WriteBoolean(false);
+         },
+         {1, 0},
+         16},
         {"string", [](Buffer& b) { b.WriteString("ab"); }, {0x02, 0x00, 'a', 'b'}, 32},
         {"empty string", [](Buffer& b) { b.WriteString(""); }, {0x00, 0x00}, 16},
         {"empty line", [](Buffer& b) { b.WriteLine(""); }, {13, 10}, 16},
         {"line", [](Buffer& b) { b.WriteLine("hi"); }, {'h', 'i', 13, 10}, 32},
-        {"bytes", [](Buffer& b) { const uint8_t d[] = {0, 0x80, 0xFF}; b.WriteBytes(d, 3); }, {0, 0x80, 0xFF}, 24},
-        {"unaligned long", [](Buffer& b) { b.WriteBits(1, 1); b.WriteLong(0x01020304); },
-         {0x09, 0x06, 0x04, 0x02, 0x00}, 33},
+        {"bytes",
+         [](Buffer& b) {
+             const uint8_t d[] = {0, 0x80, 0xFF};
+             b.WriteBytes(d, 3);
+         },
+         {0, 0x80, 0xFF},
+         24},
+        {"unaligned long",
+         [](Buffer& b) {
+             b.WriteBits(1, 1);
+             b.WriteLong(0x01020304);
+         },
+         {0x09, 0x06, 0x04, 0x02, 0x00},
+         33},
     };
     for (const EncodingCase& aCase : aCases) {
         Buffer aBuffer;
@@ -67,7 +109,8 @@ TEST(BufferTest, EncodingsAreByteExact) {
     EXPECT_EQ(std::string(aBytes.begin() + 2, aBytes.end()), a300);
 }
 
-TEST(BufferTest, UnalignedByteReadsBack) {
+TEST(BufferTest, UnalignedByteReadsBack)
+{
     Buffer aBuffer;
     aBuffer.WriteBits(5, 3);
     aBuffer.WriteByte(0xFF);
@@ -77,7 +120,8 @@ TEST(BufferTest, UnalignedByteReadsBack) {
     EXPECT_TRUE(aBuffer.AtReadEnd());
 }
 
-TEST(BufferTest, SignedBitsExtendTheLastBit) {
+TEST(BufferTest, SignedBitsExtendTheLastBit)
+{
     Buffer aBuffer;
     aBuffer.WriteBits(10, 4);
     aBuffer.WriteBits(5, 4);
@@ -93,7 +137,8 @@ TEST(BufferTest, SignedBitsExtendTheLastBit) {
     EXPECT_EQ(aWide.ReadBits(32, true), INT32_MIN);
 }
 
-TEST(BufferTest, ReadsPastTheEndGiveZeros) {
+TEST(BufferTest, ReadsPastTheEndGiveZeros)
+{
     Buffer anEmpty;
     EXPECT_TRUE(anEmpty.AtReadEnd());
     EXPECT_EQ(anEmpty.GetData(), nullptr);
@@ -129,12 +174,13 @@ TEST(BufferTest, ReadsPastTheEndGiveZeros) {
     EXPECT_EQ(aCut.ReadLong(), 0x1234);
 }
 
-TEST(BufferTest, StringLengthIsSigned) {
+TEST(BufferTest, StringLengthIsSigned)
+{
     Buffer aBuffer;
     const uint8_t aData[] = {0x00, 0x80, 'a', 'b'};
     aBuffer.SetData(aData, 4);
     EXPECT_EQ(aBuffer.ReadString(), "");
-    EXPECT_EQ(aBuffer.GetReadBitPos(), 16);  // the bytes that follow stay unread
+    EXPECT_EQ(aBuffer.GetReadBitPos(), 16); // the bytes that follow stay unread
     EXPECT_EQ(aBuffer.ReadByte(), 'a');
 
     const uint8_t aMax[] = {0xFF, 0xFF};
@@ -143,7 +189,8 @@ TEST(BufferTest, StringLengthIsSigned) {
     EXPECT_EQ(aBuffer.ReadString(), "");
 }
 
-TEST(BufferTest, OverlongStringIsRefusedNotCorrupted) {
+TEST(BufferTest, OverlongStringIsRefusedNotCorrupted)
+{
     for (size_t aLength : {size_t(32767), size_t(32768), size_t(65536 + 3)}) {
         Buffer aBuffer;
         const std::string aString(aLength, 'q');
@@ -158,7 +205,8 @@ TEST(BufferTest, OverlongStringIsRefusedNotCorrupted) {
     }
 }
 
-TEST(BufferTest, LinesDropCarriageReturnsAndStopAtNul) {
+TEST(BufferTest, LinesDropCarriageReturnsAndStopAtNul)
+{
     struct Case {
         std::string mBytes;
         std::vector<std::string> mLines;
@@ -190,7 +238,8 @@ TEST(BufferTest, LinesDropCarriageReturnsAndStopAtNul) {
     EXPECT_TRUE(aWritten.AtReadEnd());
 }
 
-TEST(BufferTest, SetDataKeepsTheReadPosition) {
+TEST(BufferTest, SetDataKeepsTheReadPosition)
+{
     Buffer aBuffer;
     aBuffer.WriteLong(1);
     EXPECT_EQ(aBuffer.ReadByte(), 1);
@@ -204,7 +253,8 @@ TEST(BufferTest, SetDataKeepsTheReadPosition) {
     EXPECT_EQ(aBuffer.ReadByte(), 7);
 }
 
-TEST(BufferTest, WritesAfterSetDataAppend) {
+TEST(BufferTest, WritesAfterSetDataAppend)
+{
     Buffer aBuffer;
     const uint8_t aData[] = {'a', 'b'};
     aBuffer.SetData(aData, 2);
@@ -215,7 +265,8 @@ TEST(BufferTest, WritesAfterSetDataAppend) {
     EXPECT_EQ(aBuffer.ReadLine(), "abc");
 }
 
-TEST(BufferTest, SetDataRefusesBadLengths) {
+TEST(BufferTest, SetDataRefusesBadLengths)
+{
     Buffer aBuffer;
     aBuffer.WriteLong(5);
     EXPECT_FALSE(aBuffer.SetData(nullptr, -1));
@@ -227,7 +278,8 @@ TEST(BufferTest, SetDataRefusesBadLengths) {
     EXPECT_EQ(aBuffer.ReadByte(), 1);
 }
 
-TEST(BufferTest, ClearEmptiesEverything) {
+TEST(BufferTest, ClearEmptiesEverything)
+{
     Buffer aBuffer;
     aBuffer.WriteBits(3, 5);
     aBuffer.ReadBits(2);
@@ -240,7 +292,8 @@ TEST(BufferTest, ClearEmptiesEverything) {
     EXPECT_EQ(Bytes(aBuffer), std::vector<uint8_t>{0xAB});
 }
 
-TEST(BufferTest, CountsAboveThirtyTwoAreCut) {
+TEST(BufferTest, CountsAboveThirtyTwoAreCut)
+{
     Buffer aBuffer;
     aBuffer.WriteBits(-1, 40);
     EXPECT_EQ(aBuffer.GetDataBitSize(), 32);
@@ -249,7 +302,8 @@ TEST(BufferTest, CountsAboveThirtyTwoAreCut) {
 }
 
 // A random mix of every write, read back in order from a second buffer loaded with the bytes.
-TEST(BufferTest, RandomMixedRoundTrip) {
+TEST(BufferTest, RandomMixedRoundTrip)
+{
     const uint32_t aSeed = 20261217;
     SCOPED_TRACE("seed " + std::to_string(aSeed));
     std::mt19937 aRandom(aSeed);
@@ -269,9 +323,15 @@ TEST(BufferTest, RandomMixedRoundTrip) {
                 anOp.mBits = 1 + static_cast<int>(aRandom() % 32);
                 aWriter.WriteBits(anOp.mValue, anOp.mBits);
                 break;
-            case 1: aWriter.WriteByte(static_cast<uint8_t>(anOp.mValue)); break;
-            case 2: aWriter.WriteBoolean(anOp.mValue & 1); break;
-            case 3: aWriter.WriteLong(anOp.mValue); break;
+            case 1:
+                aWriter.WriteByte(static_cast<uint8_t>(anOp.mValue));
+                break;
+            case 2:
+                aWriter.WriteBoolean(anOp.mValue & 1);
+                break;
+            case 3:
+                aWriter.WriteLong(anOp.mValue);
+                break;
             case 4:
                 for (uint32_t n = aRandom() % 20; n > 0; --n)
                     anOp.mText.push_back(static_cast<char>(aRandom() % 256));
@@ -297,15 +357,26 @@ TEST(BufferTest, RandomMixedRoundTrip) {
             switch (anOp.mKind) {
             case 0: {
                 const uint32_t aMask = anOp.mBits == 32 ? ~0u : (1u << anOp.mBits) - 1;
-                EXPECT_EQ(static_cast<uint32_t>(aReader.ReadBits(anOp.mBits)), static_cast<uint32_t>(anOp.mValue) & aMask)
+                EXPECT_EQ(static_cast<uint32_t>(aReader.ReadBits(anOp.mBits)),
+                          static_cast<uint32_t>(anOp.mValue) & aMask)
                     << "round " << aRound << " op " << i;
                 break;
             }
-            case 1: EXPECT_EQ(aReader.ReadByte(), static_cast<uint8_t>(anOp.mValue)) << i; break;
-            case 2: EXPECT_EQ(aReader.ReadBoolean(), (anOp.mValue & 1) != 0) << i; break;
-            case 3: EXPECT_EQ(aReader.ReadLong(), anOp.mValue) << i; break;
-            case 4: EXPECT_EQ(aReader.ReadString(), anOp.mText) << i; break;
-            case 5: EXPECT_EQ(aReader.ReadLine(), anOp.mText) << i; break;
+            case 1:
+                EXPECT_EQ(aReader.ReadByte(), static_cast<uint8_t>(anOp.mValue)) << i;
+                break;
+            case 2:
+                EXPECT_EQ(aReader.ReadBoolean(), (anOp.mValue & 1) != 0) << i;
+                break;
+            case 3:
+                EXPECT_EQ(aReader.ReadLong(), anOp.mValue) << i;
+                break;
+            case 4:
+                EXPECT_EQ(aReader.ReadString(), anOp.mText) << i;
+                break;
+            case 5:
+                EXPECT_EQ(aReader.ReadLine(), anOp.mText) << i;
+                break;
             }
         }
         EXPECT_EQ(aReader.ReadByte(), 0x5C);

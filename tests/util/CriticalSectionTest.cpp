@@ -10,7 +10,8 @@
 namespace {
 
 // Whether another thread can take the section right now.
-bool FreeForOthers(Quib::CriticalSection& theSection) {
+bool FreeForOthers(Quib::CriticalSection& theSection)
+{
     bool aTaken = false;
     std::thread aThread([&] {
         aTaken = theSection.TryEnter();
@@ -23,7 +24,8 @@ bool FreeForOthers(Quib::CriticalSection& theSection) {
 
 } // namespace
 
-TEST(CriticalSectionTest, OwnerMayEnterAgain) {
+TEST(CriticalSectionTest, OwnerMayEnterAgain)
+{
     Quib::CriticalSection aSection;
     {
         Quib::CriticalSectionGuard anOuter(&aSection);
@@ -31,12 +33,13 @@ TEST(CriticalSectionTest, OwnerMayEnterAgain) {
             Quib::CriticalSectionGuard anInner(&aSection);
             EXPECT_FALSE(FreeForOthers(aSection));
         }
-        EXPECT_FALSE(FreeForOthers(aSection));  // still held by the outer guard
+        EXPECT_FALSE(FreeForOthers(aSection)); // still held by the outer guard
     }
     EXPECT_TRUE(FreeForOthers(aSection));
 }
 
-TEST(CriticalSectionTest, GuardLeavesWhenAnExceptionPasses) {
+TEST(CriticalSectionTest, GuardLeavesWhenAnExceptionPasses)
+{
     Quib::CriticalSection aSection;
     EXPECT_THROW(
         {
@@ -47,9 +50,10 @@ TEST(CriticalSectionTest, GuardLeavesWhenAnExceptionPasses) {
     EXPECT_TRUE(FreeForOthers(aSection));
 }
 
-TEST(CriticalSectionTest, GuardsKeepACounterWhole) {
+TEST(CriticalSectionTest, GuardsKeepACounterWhole)
+{
     Quib::CriticalSection aSection;
-    int aCounter = 0;  // plain int: only the section protects it
+    int aCounter = 0; // plain int: only the section protects it
     auto aWork = [&] {
         for (int i = 0; i < 20000; ++i) {
             Quib::CriticalSectionGuard aGuard(&aSection);
@@ -65,7 +69,8 @@ TEST(CriticalSectionTest, GuardsKeepACounterWhole) {
 
 // Callers without a section (no display yet) pass null: such a guard must neither take nor leave
 // any section, also inside a real one.
-TEST(CriticalSectionTest, NullGuardTakesAndLeavesNothing) {
+TEST(CriticalSectionTest, NullGuardTakesAndLeavesNothing)
+{
     Quib::CriticalSection aSection;
     {
         Quib::CriticalSectionGuard aReal(&aSection);

@@ -14,7 +14,8 @@ struct Vector {
     const char* mDigest;
 };
 
-const std::vector<Vector>& RfcVectors() {
+const std::vector<Vector>& RfcVectors()
+{
     static const std::vector<Vector> kVectors = {
         {"", "d41d8cd98f00b204e9800998ecf8427e"},
         {"a", "0cc175b9c0f1b6a831c399e269772661"},
@@ -28,7 +29,8 @@ const std::vector<Vector>& RfcVectors() {
     return kVectors;
 }
 
-std::string HexOf(const uint8_t theDigest[16]) {
+std::string HexOf(const uint8_t theDigest[16])
+{
     static const char kHex[] = "0123456789abcdef";
     std::string aText;
     for (int i = 0; i < 16; ++i) {
@@ -40,13 +42,15 @@ std::string HexOf(const uint8_t theDigest[16]) {
 
 } // namespace
 
-TEST(MD5Test, RfcVectors) {
+TEST(MD5Test, RfcVectors)
+{
     for (const Vector& aVector : RfcVectors())
         EXPECT_EQ(Quib::MD5HexDigest(aVector.mMessage), aVector.mDigest) << '"' << aVector.mMessage << '"';
 }
 
 // Pieces that straddle the 64-byte blocks exercise the partial-block buffer.
-TEST(MD5Test, PiecewiseUpdatesGiveTheSameDigest) {
+TEST(MD5Test, PiecewiseUpdatesGiveTheSameDigest)
+{
     for (const Vector& aVector : RfcVectors()) {
         for (uint32_t aPiece : {1u, 3u, 63u, 64u, 65u}) {
             Quib::MD5Context aContext;
@@ -63,7 +67,8 @@ TEST(MD5Test, PiecewiseUpdatesGiveTheSameDigest) {
 
 // Lengths around the padding boundary (55, 56, 64 bytes) and a long message, checked against
 // digests computed independently (coreutils md5sum).
-TEST(MD5Test, PaddingBoundaries) {
+TEST(MD5Test, PaddingBoundaries)
+{
     EXPECT_EQ(Quib::MD5HexDigest(std::string(55, 'a')), "ef1772b6dff9a122358552954ad0df65");
     EXPECT_EQ(Quib::MD5HexDigest(std::string(56, 'a')), "3b0c8ac703f828b04c6c197006d17218");
     EXPECT_EQ(Quib::MD5HexDigest(std::string(64, 'a')), "014842d480b571495a4a0363793f7367");

@@ -21,7 +21,8 @@ struct Case {
     Vector3 mOut;
 };
 
-Matrix3 Build(const std::function<void(Matrix3&)>& theSteps) {
+Matrix3 Build(const std::function<void(Matrix3&)>& theSteps)
+{
     Matrix3 aMatrix;
     theSteps(aMatrix);
     return aMatrix;
@@ -29,27 +30,77 @@ Matrix3 Build(const std::function<void(Matrix3&)>& theSteps) {
 
 } // namespace
 
-TEST(Matrix3Test, TransformsPoints) {
+TEST(Matrix3Test, TransformsPoints)
+{
     const std::vector<Case> aCases = {
         {"identity", [] { return Matrix3(); }, {5, 7, 1}, {5, 7, 1}},
         {"translate", [] { return Build([](Matrix3& m) { m.Translate(3, 4); }); }, {1, 2, 1}, {4, 6, 1}},
-        {"scale then translate", [] { return Build([](Matrix3& m) { m.Scale(2, 2); m.Translate(10, 0); }); },
-         {1, 0, 1}, {12, 0, 1}},
-        {"translate then scale", [] { return Build([](Matrix3& m) { m.Translate(10, 0); m.Scale(2, 2); }); },
-         {1, 0, 1}, {22, 0, 1}},
+        {"scale then translate",
+         [] {
+             return Build([](Matrix3& m) {
+                 m.Scale(2, 2);
+                 m.Translate(10, 0);
+             });
+         },
+         {1, 0, 1},
+         {12, 0, 1}},
+        {"translate then scale",
+         [] {
+             return Build([](Matrix3& m) {
+                 m.Translate(10, 0);
+                 m.Scale(2, 2);
+             });
+         },
+         {1, 0, 1},
+         {22, 0, 1}},
         {"rotate a quarter turn: x axis toward y (down on screen)",
-         [] { return Build([](Matrix3& m) { m.Rotate(kHalfPi); }); }, {1, 0, 1}, {0, 1, 1}},
-        {"a vector (z = 0) is not translated", [] { return Build([](Matrix3& m) { m.Translate(3, 4); }); },
-         {1, 2, 0}, {1, 2, 0}},
+         [] { return Build([](Matrix3& m) { m.Rotate(kHalfPi); }); },
+         {1, 0, 1},
+         {0, 1, 1}},
+        {"a vector (z = 0) is not translated",
+         [] { return Build([](Matrix3& m) { m.Translate(3, 4); }); },
+         {1, 2, 0},
+         {1, 2, 0}},
         // The blit placements the renderer builds (source width 40, height 20).
-        {"mirrored blit, left edge", [] { return Build([](Matrix3& m) { m.Translate(-40, 0); m.Scale(-1, 1); m.Translate(100, 50); }); },
-         {0, 0, 1}, {140, 50, 1}},
-        {"mirrored blit, right edge", [] { return Build([](Matrix3& m) { m.Translate(-40, 0); m.Scale(-1, 1); m.Translate(100, 50); }); },
-         {40, 0, 1}, {100, 50, 1}},
-        {"rotated blit", [] { return Build([](Matrix3& m) { m.Translate(0, 0); m.Rotate(-kHalfPi); m.Translate(100, 100); }); },
-         {40, 0, 1}, {100, 60, 1}},
-        {"stretched blit", [] { return Build([](Matrix3& m) { m.Scale(80.0f / 40, 10.0f / 20); m.Translate(5, 6); }); },
-         {40, 20, 1}, {85, 16, 1}},
+        {"mirrored blit, left edge",
+         [] {
+             return Build([](Matrix3& m) {
+                 m.Translate(-40, 0);
+                 m.Scale(-1, 1);
+                 m.Translate(100, 50);
+             });
+         },
+         {0, 0, 1},
+         {140, 50, 1}},
+        {"mirrored blit, right edge",
+         [] {
+             return Build([](Matrix3& m) {
+                 m.Translate(-40, 0);
+                 m.Scale(-1, 1);
+                 m.Translate(100, 50);
+             });
+         },
+         {40, 0, 1},
+         {100, 50, 1}},
+        {"rotated blit",
+         [] {
+             return Build([](Matrix3& m) {
+                 m.Translate(0, 0);
+                 m.Rotate(-kHalfPi);
+                 m.Translate(100, 100);
+             });
+         },
+         {40, 0, 1},
+         {100, 60, 1}},
+        {"stretched blit",
+         [] {
+             return Build([](Matrix3& m) {
+                 m.Scale(80.0f / 40, 10.0f / 20);
+                 m.Translate(5, 6);
+             });
+         },
+         {40, 20, 1},
+         {85, 16, 1}},
     };
     for (const Case& aCase : aCases) {
         const Vector3 anOut = aCase.mBuild().Transform(aCase.mIn);
@@ -59,7 +110,8 @@ TEST(Matrix3Test, TransformsPoints) {
     }
 }
 
-TEST(Matrix3Test, ProductIsThisTimesOther) {
+TEST(Matrix3Test, ProductIsThisTimesOther)
+{
     Matrix3 a, b;
     float aValue = 1;
     for (int i = 0; i < 3; ++i)
@@ -88,7 +140,8 @@ TEST(Matrix3Test, ProductIsThisTimesOther) {
     EXPECT_EQ(a.m20, 7);
 }
 
-TEST(Matrix3Test, AffineMatricesKeepTheirBottomRow) {
+TEST(Matrix3Test, AffineMatricesKeepTheirBottomRow)
+{
     Matrix3 aMatrix;
     aMatrix.Scale(3, -2);
     aMatrix.Rotate(0.7f);

@@ -61,12 +61,13 @@ TEST(PropertiesParserTest, ReadsEveryKind)
 {
     Quib::PropertyStore aStore;
     Quib::PropertiesParser aParser(&aStore);
-    ASSERT_TRUE(aParser.ParseText("<?xml version=\"1.0\"?>\n<!-- product settings -->\n" +
-                                  Section("<String id=\"ProdName\">Tesselon</String>\n"
-                                          "<Boolean id=\"DefaultWindowed\">yes</Boolean>\n"
-                                          "<Integer id=\"Mode\">0x10</Integer>\n"
-                                          "<Double id=\"Scale\">-0.25</Double>\n"
-                                          "<StringArray id=\"Servers\"><String>a</String><String>b</String></StringArray>")))
+    ASSERT_TRUE(
+        aParser.ParseText("<?xml version=\"1.0\"?>\n<!-- product settings -->\n" +
+                          Section("<String id=\"ProdName\">Tesselon</String>\n"
+                                  "<Boolean id=\"DefaultWindowed\">yes</Boolean>\n"
+                                  "<Integer id=\"Mode\">0x10</Integer>\n"
+                                  "<Double id=\"Scale\">-0.25</Double>\n"
+                                  "<StringArray id=\"Servers\"><String>a</String><String>b</String></StringArray>")))
         << aParser.GetErrorText();
     EXPECT_FALSE(aParser.HasFailed());
     EXPECT_EQ(aParser.GetErrorText(), "");
@@ -83,7 +84,7 @@ TEST(PropertiesParserTest, BooleanWords)
         const char* mText;
         bool mValue;
     } kCases[] = {
-        {"1", true}, {"yes", true}, {"On", true}, {"True", true}, {"TRUE", true},
+        {"1", true},  {"yes", true}, {"On", true},   {"True", true},   {"TRUE", true},
         {"0", false}, {"no", false}, {"OFF", false}, {"false", false}, {" off ", false},
     };
     for (const auto& aCase : kCases) {
@@ -140,7 +141,7 @@ TEST(PropertiesParserTest, FileValuesReplaceDefaultsOthersStay)
     EXPECT_EQ(aStore.GetString("Title"), "Mosaic");
     EXPECT_EQ(aStore.GetInteger("Width", 0), 640);
     EXPECT_FALSE(aStore.GetBoolean("Windowed", true));
-    EXPECT_EQ(aStore.GetStringArray("Servers"), std::vector<std::string>{"default"});   // lists never replace
+    EXPECT_EQ(aStore.GetStringArray("Servers"), std::vector<std::string>{"default"}); // lists never replace
 }
 
 TEST(PropertiesParserTest, AFileEndingBeforeItsClosingTagKeepsWhatWasRead)
@@ -168,7 +169,7 @@ void PrintTo(const ErrorCase& theCase, std::ostream* theStream)
     *theStream << theCase.mName;
 }
 
-class PropertiesErrorCases : public testing::TestWithParam<ErrorCase> {};
+class PropertiesErrorCases : public testing::TestWithParam<ErrorCase> { };
 
 // A broken file gives its error with the line, and changes nothing in the store: not even the
 // values that stand before the error.
@@ -210,7 +211,9 @@ const ErrorCase kErrorCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, PropertiesErrorCases, testing::ValuesIn(kErrorCases),
-                         [](const testing::TestParamInfo<ErrorCase>& theInfo) { return std::string(theInfo.param.mName); });
+                         [](const testing::TestParamInfo<ErrorCase>& theInfo) {
+                             return std::string(theInfo.param.mName);
+                         });
 
 TEST(PropertiesParserTest, AFileNameIsNamedInTheError)
 {
@@ -242,7 +245,7 @@ TEST(PropertiesParserTest, ParseBufferReadsTheBuffersBytes)
     std::string aBadText = "<Properties>\n<Boolean id=\"b\">maybe</Boolean>";
     aBad.SetData(reinterpret_cast<const uint8_t*>(aBadText.data()), static_cast<int>(aBadText.size()));
     EXPECT_FALSE(aParser.ParseBuffer(aBad));
-    EXPECT_EQ(aParser.GetErrorText(), "Invalid Boolean Value: 'MAYBE' on Line 2");   // no file name
+    EXPECT_EQ(aParser.GetErrorText(), "Invalid Boolean Value: 'MAYBE' on Line 2"); // no file name
 }
 
 // Loading a file ----------------------------------------------------------------------------------
@@ -268,9 +271,9 @@ protected:
     void WriteSigned(const std::string& theText)
     {
         TestSupport::WriteFileText("properties/partner.xml", theText);
-        TestSupport::WriteFileText("properties/partner.xml.sig",
-                                   Quib::SignData(reinterpret_cast<const uint8_t*>(theText.data()), theText.size(),
-                                                  KeyPair()));
+        TestSupport::WriteFileText(
+            "properties/partner.xml.sig",
+            Quib::SignData(reinterpret_cast<const uint8_t*>(theText.data()), theText.size(), KeyPair()));
     }
 
     TestSupport::TempDir mDir;

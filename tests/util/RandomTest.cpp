@@ -11,7 +11,8 @@ namespace {
 
 // std::mt19937 in the state Seed(theSeed) leaves: the 624 words of the 1998 seeding and an index
 // of 624, so that its first draw regenerates the state just as ours does.
-std::mt19937 Oracle(uint32_t theSeed) {
+std::mt19937 Oracle(uint32_t theSeed)
+{
     std::stringstream aStream;
     uint32_t aWord = theSeed;
     for (int i = 0; i < 624; ++i) {
@@ -25,7 +26,8 @@ std::mt19937 Oracle(uint32_t theSeed) {
     return anEngine;
 }
 
-std::vector<uint32_t> Draw(Quib::MersenneTwister& theGenerator, int theCount) {
+std::vector<uint32_t> Draw(Quib::MersenneTwister& theGenerator, int theCount)
+{
     std::vector<uint32_t> aNumbers;
     for (int i = 0; i < theCount; ++i)
         aNumbers.push_back(theGenerator.NextNumber());
@@ -35,7 +37,8 @@ std::vector<uint32_t> Draw(Quib::MersenneTwister& theGenerator, int theCount) {
 } // namespace
 
 // Several regenerations of the state (every 624 draws), for a few seeds.
-TEST(RandomTest, MatchesReferenceMT19937) {
+TEST(RandomTest, MatchesReferenceMT19937)
+{
     for (uint32_t aSeed : {4357u, 1u, 0xFFFFFFFFu, 123456789u}) {
         Quib::MersenneTwister aGenerator;
         aGenerator.Seed(aSeed);
@@ -50,7 +53,8 @@ TEST(RandomTest, MatchesReferenceMT19937) {
 
 // The first numbers for the default seed, pinned: demo files recorded today must replay tomorrow.
 // (The 1998 reference program's first output for 4357 is 3510405877; ours is that without its top bit.)
-TEST(RandomTest, DefaultSequenceIsPinned) {
+TEST(RandomTest, DefaultSequenceIsPinned)
+{
     Quib::MersenneTwister aGenerator;
     const std::vector<uint32_t> aFirst = Draw(aGenerator, 5);
     std::mt19937 anOracle = Oracle(4357);
@@ -59,7 +63,8 @@ TEST(RandomTest, DefaultSequenceIsPinned) {
     EXPECT_EQ(aFirst, (std::vector<uint32_t>{1362922229u, 2143450242u, 44471691u, 564929546u, 152112058u}));
 }
 
-TEST(RandomTest, SeedZeroIsTheDefaultSeed) {
+TEST(RandomTest, SeedZeroIsTheDefaultSeed)
+{
     Quib::MersenneTwister aNew, aZero, aDefault;
     aZero.Seed(0);
     aDefault.Seed(4357);
@@ -68,7 +73,8 @@ TEST(RandomTest, SeedZeroIsTheDefaultSeed) {
     EXPECT_EQ(Draw(aDefault, 1000), aSequence);
 }
 
-TEST(RandomTest, ReseedingRepeatsTheSequence) {
+TEST(RandomTest, ReseedingRepeatsTheSequence)
+{
     Quib::MersenneTwister aGenerator;
     aGenerator.Seed(777);
     const std::vector<uint32_t> aFirst = Draw(aGenerator, 700);
@@ -78,7 +84,8 @@ TEST(RandomTest, ReseedingRepeatsTheSequence) {
     EXPECT_NE(Draw(aGenerator, 700), aFirst);
 }
 
-TEST(RandomTest, GlobalGeneratorFollowsItsSeed) {
+TEST(RandomTest, GlobalGeneratorFollowsItsSeed)
+{
     Quib::SeedRandomNumbers(90210);
     std::vector<int> aRecorded;
     for (int i = 0; i < 1300; ++i) {
@@ -86,7 +93,7 @@ TEST(RandomTest, GlobalGeneratorFollowsItsSeed) {
         ASSERT_GE(aNumber, 0);
         aRecorded.push_back(aNumber);
     }
-    Quib::SeedRandomNumbers(90210);  // a demo's stored seed
+    Quib::SeedRandomNumbers(90210); // a demo's stored seed
     for (int i = 0; i < 1300; ++i)
         ASSERT_EQ(Quib::RandomNumber(), aRecorded[i]) << i;
 

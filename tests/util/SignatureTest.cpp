@@ -14,28 +14,32 @@ using Quib::SignatureKeyPair;
 
 namespace {
 
-const char kProperties[] =
-    "<Properties>\n"
-    "\t<String id=\"ProdName\">Tesselon</String>\n"
-    "\t<String id=\"Title\">A mosaic puzzle</String>\n"
-    "\t<Boolean id=\"DontUpdate\">yes</Boolean>\n"
-    "</Properties>\n";
+const char kProperties[] = "<Properties>\n"
+                           "\t<String id=\"ProdName\">Tesselon</String>\n"
+                           "\t<String id=\"Title\">A mosaic puzzle</String>\n"
+                           "\t<Boolean id=\"DontUpdate\">yes</Boolean>\n"
+                           "</Properties>\n";
 
 // A test key pair from a fixed seed: no key of the product is involved.
-SignatureKeyPair TestKey(uint64_t theSeed = 42) {
+SignatureKeyPair TestKey(uint64_t theSeed = 42)
+{
     std::mt19937_64 aRandom(theSeed);
     return Quib::GenerateSignatureKeyPair([&aRandom] { return aRandom(); });
 }
 
-BigInt Hash(const std::string& theText, int theBits) {
-    return Quib::HashToBigInt(reinterpret_cast<const uint8_t*>(theText.data()), static_cast<uint32_t>(theText.size()), theBits);
+BigInt Hash(const std::string& theText, int theBits)
+{
+    return Quib::HashToBigInt(reinterpret_cast<const uint8_t*>(theText.data()), static_cast<uint32_t>(theText.size()),
+                              theBits);
 }
 
-std::string Sign(const std::string& theText, const SignatureKeyPair& theKey) {
+std::string Sign(const std::string& theText, const SignatureKeyPair& theKey)
+{
     return Quib::SignData(reinterpret_cast<const uint8_t*>(theText.data()), theText.size(), theKey);
 }
 
-Quib::Buffer BufferOf(const std::string& theText) {
+Quib::Buffer BufferOf(const std::string& theText)
+{
     Quib::Buffer aBuffer;
     aBuffer.SetData(reinterpret_cast<const uint8_t*>(theText.data()), static_cast<int>(theText.size()));
     return aBuffer;
@@ -45,7 +49,8 @@ Quib::Buffer BufferOf(const std::string& theText) {
 
 // MD5("abc") = 900150983cd24fb0d6963f7d28e17f72 begins with a one bit; MD5("a") =
 // 0cc175b9c0f1b6a831c399e269772661 with four zero bits.
-TEST(SignatureTest, HashIsCutToTheAskedBits) {
+TEST(SignatureTest, HashIsCutToTheAskedBits)
+{
     const BigInt anAbc("900150983cd24fb0d6963f7d28e17f72");
     EXPECT_EQ(Hash("abc", 128), anAbc);
     BigInt aTop94(anAbc);
@@ -61,19 +66,24 @@ TEST(SignatureTest, HashIsCutToTheAskedBits) {
     EXPECT_EQ(Hash("a", 94).BitLength(), 94);
 
     // Longer than the digest: padded with 0, 1, 2, ... in turn; a value that is still short stays unshifted.
-    EXPECT_EQ(Hash("abc", 200), BigInt("900150983cd24fb0d6963f7d28e17f72" "0123456789abcdef01"));
-    EXPECT_EQ(Hash("a", 200), BigInt("0cc175b9c0f1b6a831c399e269772661" "0123456789abcdef01"));
+    EXPECT_EQ(Hash("abc", 200), BigInt("900150983cd24fb0d6963f7d28e17f72"
+                                       "0123456789abcdef01"));
+    EXPECT_EQ(Hash("a", 200), BigInt("0cc175b9c0f1b6a831c399e269772661"
+                                     "0123456789abcdef01"));
     EXPECT_EQ(Hash("a", 200).BitLength(), 196);
 }
 
-TEST(SignatureTest, MessageIsSaltThenDataWithoutWhiteSpace) {
+TEST(SignatureTest, MessageIsSaltThenDataWithoutWhiteSpace)
+{
     const std::string aData = "a b\tc\r\n\v\fd\x01 ";
     const std::string aMessage =
         Quib::SignatureMessage(reinterpret_cast<const uint8_t*>(aData.data()), aData.size(), 0x01020304);
-    EXPECT_EQ(aMessage, std::string("\x04\x03\x02\x01" "abcd\x01"));
+    EXPECT_EQ(aMessage, std::string("\x04\x03\x02\x01"
+                                    "abcd\x01"));
 }
 
-TEST(SignatureTest, GeneratedKeyPairIsWellFormed) {
+TEST(SignatureTest, GeneratedKeyPairIsWellFormed)
+{
     for (uint64_t aSeed : {1u, 2u, 3u}) {
         const SignatureKeyPair aKey = TestKey(aSeed);
         EXPECT_EQ(aKey.mPublic.mModulus.size(), 24u);
@@ -90,7 +100,8 @@ TEST(SignatureTest, GeneratedKeyPairIsWellFormed) {
     EXPECT_NE(TestKey(1).mPublic.mModulus, TestKey(2).mPublic.mModulus);
 }
 
-TEST(SignatureTest, SignedFileVerifiesAndEditsAreCaught) {
+TEST(SignatureTest, SignedFileVerifiesAndEditsAreCaught)
+{
     TestSupport::TempDir aDir;
     const std::string aName = aDir.File("partner.xml");
     const SignatureKeyPair aKey = TestKey();
@@ -111,13 +122,19 @@ TEST(SignatureTest, SignedFileVerifiesAndEditsAreCaught) {
     std::string aLetter = kProperties;
     aLetter[aLetter.find("Tesselon")] = 'D';
     std::string aJoined = kProperties;
-    aJoined.replace(aJoined.find("A mosaic"), 8, "Amosaic");  // white space only: still verifies
+    aJoined.replace(aJoined.find("A mosaic"), 8, "Amosaic"); // white space only: still verifies
 
     const Case aCases[] = {
         {"as signed", kProperties, true},
         {"tabs to spaces", aReindented, true},
         {"CR LF line ends", aCrLf, true},
-        {"no line ends", [] { std::string s = kProperties; std::erase(s, '\n'); return s; }(), true},
+        {"no line ends",
+         [] {
+             std::string s = kProperties;
+             std::erase(s, '\n');
+             return s;
+         }(),
+         true},
         {"a space removed inside a value", aJoined, true},
         {"one letter changed", aLetter, false},
         {"one byte added", std::string(kProperties) + "x", false},
@@ -131,7 +148,8 @@ TEST(SignatureTest, SignedFileVerifiesAndEditsAreCaught) {
     EXPECT_FALSE(Quib::CheckDataSignature(BufferOf(kProperties), aName));
 }
 
-TEST(SignatureTest, SignatureFileForms) {
+TEST(SignatureTest, SignatureFileForms)
+{
     TestSupport::TempDir aDir;
     const std::string aName = aDir.File("data.xml");
     const SignatureKeyPair aKey = TestKey();
@@ -166,7 +184,8 @@ TEST(SignatureTest, SignatureFileForms) {
     EXPECT_FALSE(Quib::CheckDataSignature(aData, aDir.File("missing.xml"), aKey.mPublic));
 }
 
-TEST(SignatureTest, DefaultKeyCanBeReplacedByTheBuild) {
+TEST(SignatureTest, DefaultKeyCanBeReplacedByTheBuild)
+{
     TestSupport::TempDir aDir;
     const std::string aName = aDir.File("partner.xml");
     const SignatureKeyPair aKey = TestKey(7);
@@ -183,7 +202,8 @@ TEST(SignatureTest, DefaultKeyCanBeReplacedByTheBuild) {
     EXPECT_FALSE(Quib::CheckDataSignature(BufferOf(kProperties), aName));
 }
 
-TEST(SignatureTest, KeyFileRoundTripAndErrors) {
+TEST(SignatureTest, KeyFileRoundTripAndErrors)
+{
     const SignatureKeyPair aKey = TestKey();
     const std::string aText = Quib::FormatSignatureKeyFile(aKey);
     SignatureKeyPair aRead;

@@ -43,18 +43,18 @@ TEST(ParseIntTest, Table)
         {"0x1F", true, 31},
         {"0X1f", true, 31},
         {"0xffffffff", true, -1},
-        {"4294967297", true, 1},          // wraps in 32 bits
+        {"4294967297", true, 1}, // wraps in 32 bits
         {"2147483648", true, INT32_MIN},
         {"-2147483648", true, INT32_MIN},
         {"0x", true, 0},
         {"-", true, 0},
         {"", false, 0},
-        {"x1F", false, 0},                // 'x' at index 0
-        {"-0x10", false, 0},              // 'x' at index 2
-        {"1x5", false, 0},                // value before the 'x' is not 0
+        {"x1F", false, 0},   // 'x' at index 0
+        {"-0x10", false, 0}, // 'x' at index 2
+        {"1x5", false, 0},   // value before the 'x' is not 0
         {"0x1x", false, 0},
         {"12a", false, 0},
-        {"1F", false, 0},                 // hex digits need the prefix
+        {"1F", false, 0}, // hex digits need the prefix
         {" 1", false, 0},
         {"1 ", false, 0},
         {"+1", false, 0},
@@ -75,6 +75,7 @@ struct DoubleCase {
 
 TEST(ParseDoubleTest, Table)
 {
+    // clang-format off
     const DoubleCase kCases[] = {
         // text      ok     value
         {"1.5", true, 1.5},
@@ -92,6 +93,7 @@ TEST(ParseDoubleTest, Table)
         {"--1", false, 0.0},
         {"nan", false, 0.0},
     };
+    // clang-format on
     for (const DoubleCase& aCase : kCases) {
         double aValue = 99.0;
         EXPECT_EQ(Quib::ParseDouble(aCase.mText, &aValue), aCase.mOk) << "text '" << aCase.mText << "'";
@@ -109,6 +111,7 @@ TEST(ParseDoubleTest, LoneMinusGivesNegativeZero)
 
 TEST(ParseHexIntTest, Table)
 {
+    // clang-format off
     const IntCase kCases[] = {
         // text         ok     value (kept partly on failure)
         {"ff", true, 255},
@@ -122,6 +125,7 @@ TEST(ParseHexIntTest, Table)
         {"-1", false, 0},
         {"123456789", false, 0},       // nine digits do not fit
     };
+    // clang-format on
     for (const IntCase& aCase : kCases) {
         int aValue = 777;
         EXPECT_EQ(Quib::ParseHexInt(aCase.mText, &aValue), aCase.mOk) << "text '" << aCase.mText << "'";
@@ -142,6 +146,7 @@ TEST(CaseTest, AsciiLettersChangeOtherBytesStay)
 
 TEST(TrimSpacesTest, Table)
 {
+    // clang-format off
     const struct {
         std::string mText;
         std::string mExpected;
@@ -153,6 +158,7 @@ TEST(TrimSpacesTest, Table)
         {"\v\fx\v\f", "x"},
         {"\xa0x\xa0", "\xa0x\xa0"},   // byte 160 is not a space in the "C" locale
     };
+    // clang-format on
     for (const auto& aCase : kCases)
         EXPECT_EQ(Quib::TrimSpaces(aCase.mText), aCase.mExpected) << Printable(aCase.mText);
 }
@@ -166,12 +172,12 @@ TEST(SplitLinesTest, Table)
     } kCases[] = {
         {"", {}},
         {"a", {"a"}},
-        {"a\n", {"a"}},                        // a final newline starts no empty line
+        {"a\n", {"a"}}, // a final newline starts no empty line
         {"a\nb", {"a", "b"}},
-        {"a\r\nb\r\n", {"a", "b"}},            // CR LF endings
-        {"\n\nx", {"", "", "x"}},              // empty lines stay
-        {"a\r\r\n", {"a\r"}},                  // only the one CR before the newline goes
-        {"a\rb", {"a\rb"}},                    // a lone CR inside is text
+        {"a\r\nb\r\n", {"a", "b"}}, // CR LF endings
+        {"\n\nx", {"", "", "x"}},   // empty lines stay
+        {"a\r\r\n", {"a\r"}},       // only the one CR before the newline goes
+        {"a\rb", {"a\rb"}},         // a lone CR inside is text
         {"\n", {""}},
     };
     for (const auto& aCase : kCases)
@@ -200,8 +206,7 @@ TEST(FindNoCaseTest, Table)
     };
     for (const auto& aCase : kCases)
         EXPECT_EQ(Quib::FindNoCase(aCase.mText, aCase.mSub), aCase.mExpected)
-            << "'" << (aCase.mSub ? aCase.mSub : "(null)") << "' in '" << (aCase.mText ? aCase.mText : "(null)")
-            << "'";
+            << "'" << (aCase.mSub ? aCase.mSub : "(null)") << "' in '" << (aCase.mText ? aCase.mText : "(null)") << "'";
 }
 
 // Formatting ------------------------------------------------------------------------------------
@@ -258,6 +263,7 @@ TEST(GroupThousandsTest, Table)
 
 TEST(EscapeURLTest, Table)
 {
+    // clang-format off
     const struct {
         std::string mText;
         std::string mExpected;
@@ -270,6 +276,7 @@ TEST(EscapeURLTest, Table)
         {"\xe9\x80", "\xe9\x80"},
         {"", ""},
     };
+    // clang-format on
     for (const auto& aCase : kCases)
         EXPECT_EQ(Quib::EscapeURL(aCase.mText), aCase.mExpected) << Printable(aCase.mText);
 }
@@ -288,15 +295,15 @@ TEST(ResolvePathTest, Table)
         {"fonts/a.png", "data", "data/fonts/a.png"},
         {"images/x.png", "data\\fonts", "data\\fonts\\images\\x.png"},
         {"../../x", "a/", "../x"},
-        {"a\\b/c", "", "a\\b\\c"},                       // empty base: separators unified only
-        {"d:\\x/y", "c:\\games", "d:\\x/y"},             // a drive path is left alone
-        {"./a/./b", "base", "base/a/./b"},               // only leading components are folded
+        {"a\\b/c", "", "a\\b\\c"},           // empty base: separators unified only
+        {"d:\\x/y", "c:\\games", "d:\\x/y"}, // a drive path is left alone
+        {"./a/./b", "base", "base/a/./b"},   // only leading components are folded
         {"a/../b", "base", "base/a/../b"},
-        {"/etc/x", "c:\\games", "c:\\etc\\x"},           // a leading separator goes to the root
+        {"/etc/x", "c:\\games", "c:\\etc\\x"}, // a leading separator goes to the root
         {"/x", "/home/u", "/x"},
-        {"../x", "../", "../../x"},                      // ".." on ".." piles up
-        {"x", "base", "base/x"},                         // no separator in the path: nothing consumed
-        {"../x", "/", "/x"},                             // never above the root
+        {"../x", "../", "../../x"}, // ".." on ".." piles up
+        {"x", "base", "base/x"},    // no separator in the path: nothing consumed
+        {"../x", "/", "/x"},        // never above the root
         {"../../../x", "/a/", "/x"},
         {"../y", "/home/u/", "/home/y"},
     };
@@ -316,6 +323,7 @@ TEST(ResolvePathTest, AbsolutePathUsesTheWorkingFolder)
 
 TEST(DirectoryOfTest, Table)
 {
+    // clang-format off
     const struct {
         const char* mPath;
         const char* mExpected;
@@ -327,6 +335,7 @@ TEST(DirectoryOfTest, Table)
         {"\\x", ""},
         {"", ""},
     };
+    // clang-format on
     for (const auto& aCase : kCases)
         EXPECT_EQ(Quib::DirectoryOf(aCase.mPath), aCase.mExpected) << aCase.mPath;
 }
@@ -347,9 +356,9 @@ TEST(MakeDirectoriesTest, SplitsOnBothSeparators)
     aDir.ChangeInto();
     Quib::MakeDirectories("a\\b/c\\\\d");
     EXPECT_TRUE(std::filesystem::is_directory("a/b/c/d"));
-    Quib::MakeDirectories("a/b");   // already there: nothing happens
+    Quib::MakeDirectories("a/b"); // already there: nothing happens
     EXPECT_TRUE(std::filesystem::is_directory("a/b/c/d"));
-    Quib::MakeDirectories(aDir.Path() + "/x/y");   // absolute paths too
+    Quib::MakeDirectories(aDir.Path() + "/x/y"); // absolute paths too
     EXPECT_TRUE(std::filesystem::is_directory(aDir.File("x/y")));
 }
 
@@ -358,7 +367,7 @@ TEST(MakeDirectoriesTest, FailuresAreIgnored)
     TestSupport::TempDir aDir;
     aDir.ChangeInto();
     TestSupport::WriteFileText("file", "x");
-    Quib::MakeDirectories("file/sub");   // a file stands in the way
+    Quib::MakeDirectories("file/sub"); // a file stands in the way
     EXPECT_FALSE(std::filesystem::exists("file/sub"));
     EXPECT_EQ(TestSupport::ReadFileText("file"), "x");
 }
@@ -374,7 +383,7 @@ TEST(RemoveTreeTest, RemovesFilesFoldersAndTheFolderItself)
     EXPECT_TRUE(Quib::RemoveTree("dump"));
     EXPECT_FALSE(std::filesystem::exists("dump"));
 
-    std::filesystem::create_directories("_dump/sub");   // a trailing separator names the folder too
+    std::filesystem::create_directories("_dump/sub"); // a trailing separator names the folder too
     EXPECT_TRUE(Quib::RemoveTree("_dump\\"));
     EXPECT_FALSE(std::filesystem::exists("_dump"));
 }
@@ -387,7 +396,7 @@ TEST(RemoveTreeTest, RefusesShortMissingAndOutsidePaths)
     aDir.ChangeInto();
     std::filesystem::create_directory("x");
 
-    EXPECT_FALSE(Quib::RemoveTree("x"));   // one character
+    EXPECT_FALSE(Quib::RemoveTree("x")); // one character
     EXPECT_TRUE(std::filesystem::exists("x"));
     EXPECT_FALSE(Quib::RemoveTree("missing"));
     EXPECT_FALSE(Quib::RemoveTree(anOutside.Path()));

@@ -62,7 +62,7 @@ void PrintTo(const ParseCase& theCase, std::ostream* theStream)
     *theStream << theCase.mName;
 }
 
-class XMLParserCases : public testing::TestWithParam<ParseCase> {};
+class XMLParserCases : public testing::TestWithParam<ParseCase> { };
 
 TEST_P(XMLParserCases, Elements)
 {
@@ -73,77 +73,35 @@ const ParseCase kParseCases[] = {
     {"AttributesAndCollapsedText",
      "<a b=\"1\" c=\"x y\">text  more</a>",
      {"S:a [] b=1 c=x y", "T:text more", "E:a [a]", "END"}},
-    {"SectionsNest",
-     "<P><S id=\"k\">v</S></P>",
-     {"S:P []", "S:S [P] id=k", "T:v", "E:S [P/S]", "E:P [P]", "END"}},
-    {"SelfClosingDirect",
-     "<x><a/></x>",
-     {"S:x []", "S:a [x]", "E:a [x/a]", "E:x [x]", "END"}},
-    {"SelfClosingAfterSpace",
-     "<a />",
-     {"S:a []", "E:a [a]", "END"}},
-    {"UnquotedValueThenSlash",
-     "<a b=c/>",
-     {"S:a [] b=c", "E:a [a]", "END"}},
-    {"QuotedValueThenSlash",
-     "<a b=\"c\"/>",
-     {"S:a [] b=c", "E:a [a]", "END"}},
-    {"ValueEndingInSlashClosesTheTag",
-     "<a b=\"c/\" >",
-     {"S:a [] b=c", "E:a [a]", "END"}},
-    {"SingleQuotesStayInTheValue",
-     "<a b='x'></a>",
-     {"S:a [] b='x'", "E:a [a]", "END"}},
-    {"EqualsInsideQuotesIsLost",
-     "<a b=\"x=y\"></a>",
-     {"S:a [] b=xy", "E:a [a]", "END"}},
-    {"SpacesAroundEquals",
-     "<a b = \"1\"  c= \"\" d></a>",
-     {"S:a [] b=1 c= d=", "E:a [a]", "END"}},
-    {"RepeatedKeyListedTwiceLastValueKept",
-     "<a k=\"1\" k=\"2\"></a>",
-     {"S:a [] k=2 k=2", "E:a [a]", "END"}},
-    {"CommentWithSpaceIsSkipped",
-     "<a><!-- note --></a>",
-     {"S:a []", "E:a [a]", "END"}},
-    {"CommentWithoutSpaceIsATag",
-     "<!--x-->",
-     {"S:!--x-- []", "END"}},
-    {"CommentSplitsText",
-     "<a>one<!-- c -->two</a>",
-     {"S:a []", "T:one", "T:two", "E:a [a]", "END"}},
-    {"ProcessingInstruction",
-     "<?xml version=\"1.0\"?><a/>",
-     {"I:xml| version=\"1.0\"", "S:a []", "E:a [a]", "END"}},
-    {"InstructionWithoutBody",
-     "<?xml?>",
-     {"I:xml|", "END"}},
+    {"SectionsNest", "<P><S id=\"k\">v</S></P>", {"S:P []", "S:S [P] id=k", "T:v", "E:S [P/S]", "E:P [P]", "END"}},
+    {"SelfClosingDirect", "<x><a/></x>", {"S:x []", "S:a [x]", "E:a [x/a]", "E:x [x]", "END"}},
+    {"SelfClosingAfterSpace", "<a />", {"S:a []", "E:a [a]", "END"}},
+    {"UnquotedValueThenSlash", "<a b=c/>", {"S:a [] b=c", "E:a [a]", "END"}},
+    {"QuotedValueThenSlash", "<a b=\"c\"/>", {"S:a [] b=c", "E:a [a]", "END"}},
+    {"ValueEndingInSlashClosesTheTag", "<a b=\"c/\" >", {"S:a [] b=c", "E:a [a]", "END"}},
+    {"SingleQuotesStayInTheValue", "<a b='x'></a>", {"S:a [] b='x'", "E:a [a]", "END"}},
+    {"EqualsInsideQuotesIsLost", "<a b=\"x=y\"></a>", {"S:a [] b=xy", "E:a [a]", "END"}},
+    {"SpacesAroundEquals", "<a b = \"1\"  c= \"\" d></a>", {"S:a [] b=1 c= d=", "E:a [a]", "END"}},
+    {"RepeatedKeyListedTwiceLastValueKept", "<a k=\"1\" k=\"2\"></a>", {"S:a [] k=2 k=2", "E:a [a]", "END"}},
+    {"CommentWithSpaceIsSkipped", "<a><!-- note --></a>", {"S:a []", "E:a [a]", "END"}},
+    {"CommentWithoutSpaceIsATag", "<!--x-->", {"S:!--x-- []", "END"}},
+    {"CommentSplitsText", "<a>one<!-- c -->two</a>", {"S:a []", "T:one", "T:two", "E:a [a]", "END"}},
+    {"ProcessingInstruction", "<?xml version=\"1.0\"?><a/>", {"I:xml| version=\"1.0\"", "S:a []", "E:a [a]", "END"}},
+    {"InstructionWithoutBody", "<?xml?>", {"I:xml|", "END"}},
     {"Entities",
      "<a>a&lt;b&cr;c</a><b>a&x;b</b><c>a &amp b</c>",
      {"S:a []", "T:a<b\nc", "E:a [a]", "S:b []", "T:a&b", "E:b [b]", "S:c []", "T:a &amp b", "E:c [c]", "END"}},
     {"EntitiesInNamesAndAttributes",
      "<a&amp;b k&lt;=\"&quot;v&apos;&nbsp;\"/>",
      {"S:a&b [] k<=\"v' ", "E:a&b [a&amp;b]", "END"}},
-    {"QuotedLessThanInText",
-     "<a>say \"<b>\" now</a>",
-     {"S:a []", "T:say \"<b>\" now", "E:a [a]", "END"}},
-    {"QuotedControlCharacterIsContent",
-     "<a b=\"\x01\"></a>",
-     {"S:a [] b=\x01", "E:a [a]", "END"}},
-    {"HighBytesAreContent",
-     "<a>\xe4\xff</a>",
-     {"S:a []", "T:\xe4\xff", "E:a [a]", "END"}},
-    {"WhiteSpaceBetweenElementsIsNoText",
-     "  \r\n\t<a>\n  x\n  y  \n</a>\n\n",
-     {"S:a []", "T:x y", "E:a [a]", "END"}},
-    {"OpenTagsAtTheEndAreNoError",
-     "<a><b>",
-     {"S:a []", "S:b [a]", "END"}},
+    {"QuotedLessThanInText", "<a>say \"<b>\" now</a>", {"S:a []", "T:say \"<b>\" now", "E:a [a]", "END"}},
+    {"QuotedControlCharacterIsContent", "<a b=\"\x01\"></a>", {"S:a [] b=\x01", "E:a [a]", "END"}},
+    {"HighBytesAreContent", "<a>\xe4\xff</a>", {"S:a []", "T:\xe4\xff", "E:a [a]", "END"}},
+    {"WhiteSpaceBetweenElementsIsNoText", "  \r\n\t<a>\n  x\n  y  \n</a>\n\n", {"S:a []", "T:x y", "E:a [a]", "END"}},
+    {"OpenTagsAtTheEndAreNoError", "<a><b>", {"S:a []", "S:b [a]", "END"}},
     {"EmptyInput", "", {"END"}},
     // Errors, with the line the parser had reached.
-    {"EndDoesNotMatch",
-     "<a>\n</b>",
-     {"S:a []", "ERROR:End 'b' Doesn't Match Start 'a'@2"}},
+    {"EndDoesNotMatch", "<a>\n</b>", {"S:a []", "ERROR:End 'b' Doesn't Match Start 'a'@2"}},
     {"EndWithNothingOpen", "</a>", {"ERROR:Unexpected End@1"}},
     {"ControlCharacter", "<a>\n\x01</a>", {"S:a []", "ERROR:Illegal Character@2"}},
     {"ByteZero", std::string("<a\0>", 4), {"ERROR:Illegal Character@1"}},
@@ -156,7 +114,9 @@ const ParseCase kParseCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, XMLParserCases, testing::ValuesIn(kParseCases),
-                         [](const testing::TestParamInfo<ParseCase>& theInfo) { return std::string(theInfo.param.mName); });
+                         [](const testing::TestParamInfo<ParseCase>& theInfo) {
+                             return std::string(theInfo.param.mName);
+                         });
 
 TEST(XMLParserTest, SpaceSlashLeavesAKeyInTheMapOnly)
 {
@@ -214,8 +174,8 @@ TEST(XMLParserTest, DecodeEntitiesTable)
         {"a&x;b", "a&b"},
         {"a&b", "a&b"},
         {"&;", "&"},
-        {"&amp;lt;", "&lt;"},       // decoded once only
-        {"&#65;", "&"},             // no numeric references
+        {"&amp;lt;", "&lt;"}, // decoded once only
+        {"&#65;", "&"},       // no numeric references
         {"&LT;", "&"},
         {"", ""},
     };

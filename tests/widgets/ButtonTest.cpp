@@ -40,11 +40,20 @@ struct ButtonRig {
     {
         for (const Step& s : theSteps) {
             switch (s.mKind) {
-            case 'M': mManager.MouseMove(s.mX, s.mY); break;
-            case 'D': mManager.MouseDown(s.mX, s.mY, s.mClickCount); break;
-            case 'U': mManager.MouseUp(s.mX, s.mY, s.mClickCount); break;
-            case 'T': mManager.UpdateFrame(); break;
-            default: FAIL() << "unknown step " << s.mKind;
+            case 'M':
+                mManager.MouseMove(s.mX, s.mY);
+                break;
+            case 'D':
+                mManager.MouseDown(s.mX, s.mY, s.mClickCount);
+                break;
+            case 'U':
+                mManager.MouseUp(s.mX, s.mY, s.mClickCount);
+                break;
+            case 'T':
+                mManager.UpdateFrame();
+                break;
+            default:
+                FAIL() << "unknown step " << s.mKind;
             }
         }
     }
@@ -65,21 +74,37 @@ TEST(ButtonNotifications, ScriptedInput)
         Log mExpected;
     } kCases[] = {
         {"click", true, {in, press, release}, {"Enter(7)", "Move(7,10,10)", "Down(7,1)", "Press(7)", "Release(7)"}},
-        {"release outside: no activation", true, {in, press, out, releaseOut},
+        {"release outside: no activation",
+         true,
+         {in, press, out, releaseOut},
          {"Enter(7)", "Move(7,10,10)", "Down(7,1)", "Press(7)", "Leave(7)"}},
-        {"back over the button before the release: activation", true, {in, press, out, in2, release2},
+        {"back over the button before the release: activation",
+         true,
+         {in, press, out, in2, release2},
          {"Enter(7)", "Move(7,10,10)", "Down(7,1)", "Press(7)", "Leave(7)", "Enter(7)", "Release(7)"}},
-        {"inactive window: no activation", false, {in, press, release},
+        {"inactive window: no activation",
+         false,
+         {in, press, release},
          {"Enter(7)", "Move(7,10,10)", "Down(7,1)", "Press(7)"}},
-        {"right button", true, {in, rpress, rrelease},
+        {"right button",
+         true,
+         {in, rpress, rrelease},
          {"Enter(7)", "Move(7,10,10)", "Down(7,-1)", "Press(7)", "Release(7)"}},
-        {"double click", true, {in, press, release, dbl, release},
+        {"double click",
+         true,
+         {in, press, release, dbl, release},
          {"Enter(7)", "Move(7,10,10)", "Down(7,1)", "Press(7)", "Release(7)", "Down(7,2)", "Press(7)", "Release(7)"}},
-        {"held while pressed and over", true, {in, press, tick, tick, release, tick},
+        {"held while pressed and over",
+         true,
+         {in, press, tick, tick, release, tick},
          {"Enter(7)", "Move(7,10,10)", "Down(7,1)", "Press(7)", "Held(7)", "Held(7)", "Release(7)"}},
-        {"not held while the pointer is off", true, {in, press, out, tick, releaseOut},
+        {"not held while the pointer is off",
+         true,
+         {in, press, out, tick, releaseOut},
          {"Enter(7)", "Move(7,10,10)", "Down(7,1)", "Press(7)", "Leave(7)"}},
-        {"moves without a button only", true, {in, in2, out},
+        {"moves without a button only",
+         true,
+         {in, in2, out},
          {"Enter(7)", "Move(7,10,10)", "Move(7,11,10)", "Leave(7)"}},
     };
     for (const Case& c : kCases) {
@@ -257,6 +282,7 @@ TEST(ButtonDraw, PlainBevelUpAndDown)
     ButtonWidget b(1, nullptr);
     b.Resize(0, 0, 20, 12);
     auto anUp = DrawButton(&b);
+    // clang-format off
     struct Px {
         int x, y;
         uint32_t mUp, mDown;
@@ -275,6 +301,7 @@ TEST(ButtonDraw, PlainBevelUpAndDown)
         {1, 9, 0xFFD4D4D4, 0xFF848484},   // end of the pressed inner left line (h - 3 long)
         {10, 5, 0xFFD4D4D4, 0xFFD4D4D4},  // face
     };
+    // clang-format on
     for (const Px& p : kPixels)
         EXPECT_EQ(PixelAt(anUp.get(), p.x, p.y), p.mUp) << "up " << p.x << "," << p.y;
 
@@ -300,6 +327,7 @@ TEST(ButtonDraw, PlainLabelGolden)
     b.SetColor(0, Color(0, 0, 160));
     b.SetColor(1, Color(200, 0, 0));
     b.Resize(0, 0, 30, 16);
+    // clang-format off
     struct Look {
         const char* mGolden;
         bool mOver, mDown, mLabelOnly;
@@ -311,6 +339,7 @@ TEST(ButtonDraw, PlainLabelGolden)
         {"button_label_only_right", false, false, true, 1},
         {"button_label_only_left", true, false, true, 2},
     };
+    // clang-format on
     for (const Look& l : kLooks) {
         b.mIsOver = l.mOver;
         b.mIsDown = l.mDown;
@@ -354,8 +383,7 @@ TEST(ButtonDraw, ImageLookSelection)
         {"pressed", true, true, true, true, true, false, 0xFF0000FF, 0xFF0000FF},
         {"pressed without down look: over at (1,1)", true, false, true, true, true, false, kBack, 0xFF00FF00},
         {"pressed with normal only: normal at (1,1)", false, false, false, true, true, false, kBack, 0xFFFF0000},
-        {"pressed, pointer off: not pressed, over look", true, true, true, false, true, false, 0xFF00FF00,
-         0xFF00FF00},
+        {"pressed, pointer off: not pressed, over look", true, true, true, false, true, false, 0xFF00FF00, 0xFF00FF00},
         {"disabled", true, true, true, false, false, true, 0xFF808080, 0xFF808080},
         {"disabled without disabled look", true, true, false, false, false, true, 0xFFFF0000, 0xFFFF0000},
         {"disabled and hovered: disabled look", true, true, true, true, false, true, 0xFF808080, 0xFF808080},

@@ -21,7 +21,7 @@ TEST(Checkbox, AnyPressFlipsAndReports)
         bool mChecked;
         const char* mLog;
     } kPresses[] = {
-        {1, true, "Check(6,1)"}, {2, false, "Check(6,0)"}, {-1, true, "Check(6,1)"},
+        {1, true, "Check(6,1)"},   {2, false, "Check(6,0)"}, {-1, true, "Check(6,1)"},
         {-2, false, "Check(6,0)"}, {3, true, "Check(6,1)"},
     };
     for (const auto& p : kPresses) {

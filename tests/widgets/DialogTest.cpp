@@ -104,8 +104,7 @@ public:
     int mPrunes = 0;
     FakeUpdateCheck(Image* theComponent, Image* theButton, Image* theProgress)
         : UpdateCheckDialog(theComponent, theButton, theProgress, 13)
-    {
-    }
+    { }
     int GetUpdateCheckStatus() override { return mStatus; }
     bool IsUpToDate() override { return mUpToDate; }
     void PruneDownloadQueue() override { ++mPrunes; }
@@ -125,16 +124,16 @@ TEST_F(DialogTest, PreferredHeightCountsGapsOnlyBelowSomething)
     };
     const Case kCases[] = {
         // header  lines    footer  mode extra height
-        {"", "", "", BUTTONS_YES_NO, 0, 48 + 20 + 8},              // insets + button, no gap
-        {"", "", "", BUTTONS_FOOTER, 0, 48 + 20 + 8},              // one button with an empty label
-        {"", "", "", 7, 0, 48},                                    // no buttons
-        {"Head", "", "", BUTTONS_NONE, 0, 48 + 8},                 // height - padding
-        {"", "hello", "", BUTTONS_NONE, 0, 48 + 8},                // one line: descent + ascent - padding
-        {"Head", "hello", "", BUTTONS_NONE, 0, 48 + 8 + 10 + 8},   // space after the header
+        {"", "", "", BUTTONS_YES_NO, 0, 48 + 20 + 8},            // insets + button, no gap
+        {"", "", "", BUTTONS_FOOTER, 0, 48 + 20 + 8},            // one button with an empty label
+        {"", "", "", 7, 0, 48},                                  // no buttons
+        {"Head", "", "", BUTTONS_NONE, 0, 48 + 8},               // height - padding
+        {"", "hello", "", BUTTONS_NONE, 0, 48 + 8},              // one line: descent + ascent - padding
+        {"Head", "hello", "", BUTTONS_NONE, 0, 48 + 8 + 10 + 8}, // space after the header
         {"Head", "a\nb", "", BUTTONS_OK_CANCEL, 0, 48 + 8 + 10 + 20 + 8 + 28},
-        {"Head", "a\nb", "", BUTTONS_NONE, 3, 48 + 8 + 10 + 23},   // extra line spacing
-        {"Head", "", "foot", BUTTONS_NONE, 0, 48 + 8 + 8 + 12},    // footer line
-        {"Head", "", "OK", BUTTONS_FOOTER, 0, 48 + 8 + 8 + 28},    // the footer is the button
+        {"Head", "a\nb", "", BUTTONS_NONE, 3, 48 + 8 + 10 + 23}, // extra line spacing
+        {"Head", "", "foot", BUTTONS_NONE, 0, 48 + 8 + 8 + 12},  // footer line
+        {"Head", "", "OK", BUTTONS_FOOTER, 0, 48 + 8 + 8 + 28},  // the footer is the button
     };
     for (const Case& c : kCases) {
         auto aDialog = Make(c.mHeader, c.mLines, c.mFooter, c.mMode);
@@ -192,6 +191,7 @@ TEST_F(DialogTest, DragStaysWithinEightPixelsOfTheScreen)
         int mNewX, mNewY; // dialog position after the drag
         int mGrabX, mGrabY;
     };
+    // clang-format off
     const Step kSteps[] = {
         {60, 55, 110, 105, 50, 50},    // follows the pointer
         {-500, 50, -8, 105, 8, 50},    // far left: stops at -8, the grab point shifts to 8
@@ -200,6 +200,7 @@ TEST_F(DialogTest, DragStaysWithinEightPixelsOfTheScreen)
         {191, 2000, 448, 338, 191, 141},
         {191, -2000, 448, -8, 191, 8},
     };
+    // clang-format on
     for (const Step& s : kSteps) {
         aDialog->MouseDrag(s.mX, s.mY);
         EXPECT_EQ(aDialog->mX, s.mNewX) << s.mX << "," << s.mY;
@@ -537,8 +538,8 @@ TEST_F(DialogTest, SettingsDialogWithEveryControl)
         Click(155, 163); // the bar's down arrow (150, 156, 12, 12)
     aManager->DrawScreen();
     Click(60, 116); // line 3 ("Dee") is now at the top
-    EXPECT_EQ(aListener.Take(), (Log{"Enter(11,Zoe)", "Check(12,1)", "Slider(13,0.5)", "Slider(13,0.5)",
-                                     "List(14,3,1)"}));
+    EXPECT_EQ(aListener.Take(),
+              (Log{"Enter(11,Zoe)", "Check(12,1)", "Slider(13,0.5)", "Slider(13,0.5)", "List(14,3,1)"}));
     EXPECT_DOUBLE_EQ(aList.mPosition, 3);
     aList.SetSelect(3);
     aManager->UpdateFrame();

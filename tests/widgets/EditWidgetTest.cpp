@@ -13,9 +13,9 @@
 #include "framework/app/QuibApp.h"
 #include "framework/widgets/EditWidget.h"
 #include "framework/widgets/WidgetManager.h"
+#include "tests/support/TestSupport.h"
 #include "tests/widgets/ControlProbes.h"
 #include "tests/widgets/WidgetProbes.h"
-#include "tests/support/TestSupport.h"
 
 using namespace Quib;
 using ControlTests::LogListener;

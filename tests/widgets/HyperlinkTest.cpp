@@ -72,8 +72,8 @@ TEST(Hyperlink, HoverSwitchesCursorAndRedrawsWhatLiesBehind)
     aManager.MouseMove(80, 80);
     EXPECT_TRUE(aBack.mDirty);
     EXPECT_EQ(anApp.mCursors, (std::vector<int>{CURSOR_HAND, CURSOR_POINTER}));
-    EXPECT_EQ(aListener.mLog,
-              (std::vector<std::string>{"Enter(4)", "Move(4,10,5)", "Down(4,1)", "Press(4)", "Release(4)", "Leave(4)"}));
+    EXPECT_EQ(aListener.mLog, (std::vector<std::string>{"Enter(4)", "Move(4,10,5)", "Down(4,1)", "Press(4)",
+                                                        "Release(4)", "Leave(4)"}));
     aManager.RemoveWidget(&aLink);
     aManager.RemoveWidget(&aBack);
 }

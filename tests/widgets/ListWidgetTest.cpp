@@ -170,9 +170,9 @@ TEST_F(ListTest, HiliteFollowsThePointerAndClicksReportIt)
         int mHilite;
         int mCursor;
     } kMoves[] = {
-        {5, 0, CURSOR_HAND}, {14, 1, CURSOR_HAND}, {33, 2, CURSOR_HAND},
-        {34, -1, CURSOR_POINTER}, // below the last line
-        {2, 0, CURSOR_HAND},      // (2 - 4) / 10 = -0.2 truncates to line 0
+        {5, 0, CURSOR_HAND},      {14, 1, CURSOR_HAND},
+        {33, 2, CURSOR_HAND},     {34, -1, CURSOR_POINTER}, // below the last line
+        {2, 0, CURSOR_HAND},                                // (2 - 4) / 10 = -0.2 truncates to line 0
         {-7, -1, CURSOR_POINTER},
     };
     for (const auto& m : kMoves) {

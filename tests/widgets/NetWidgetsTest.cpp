@@ -26,7 +26,8 @@ public:
                       const std::string& theFooter, int theButtonMode) override
     {
         mNewDialogs.push_back(std::to_string(theId) + "|" + theHeader + "|" + theLines);
-        auto* aDialog = new Dialog(mComponent, mComponent, theId, isModal, theHeader, theLines, theFooter, theButtonMode);
+        auto* aDialog =
+            new Dialog(mComponent, mComponent, theId, isModal, theHeader, theLines, theFooter, theButtonMode);
         aDialog->Resize(0, 0, 200, 100);
         return aDialog;
     }
@@ -115,13 +116,14 @@ TEST_F(NetWidgetsTest, TheUpdateCheckDialogFollowsTheApplicationsCheck)
     ASSERT_NE(aManager, nullptr);
     const struct {
         const char* mWhy;
-        const char* mServer;     // null: the check is given no address
-        const char* mAnswer;     // null: the transfer failed
+        const char* mServer; // null: the check is given no address
+        const char* mAnswer; // null: the transfer failed
         const char* mFollowUp;
     } kCases[] = {
         {"newer version", "http://h", "0\nhttps://h/new", "10013|New Version|"},
         {"up to date", "http://h", "1\nhttps://h/new", "20013|Up to Date|"},
-        {"new version without a page", "http://h", "0\n", "20013|Update Check Failed|The update check could not be completed."},
+        {"new version without a page", "http://h", "0\n",
+         "20013|Update Check Failed|The update check could not be completed."},
         {"a portal's page", "http://h", "<html>", "20013|Update Check Failed|The update check could not be completed."},
         {"no connection", "http://h", nullptr, "20013|Update Check Failed|The update check could not be completed."},
         {"no server set", nullptr, nullptr,

@@ -47,7 +47,7 @@ TEST(Scrollbar, ThumbGeometryByRange)
         {100, 25, 75, 100, false, 25, 75, true},
         {100, 10, 45, 100, false, 10, 45, false},
         {100, 10, 44.5, 100, false, 10, 45, false}, // 44.5 rounds up
-        {0, 0, 0, 40, true, 0, 0, true},       // empty range: no thumb, no division
+        {0, 0, 0, 40, true, 0, 0, true},            // empty range: no thumb, no division
     };
     for (const Case& c : kCases) {
         LogListener aListener;

@@ -50,18 +50,18 @@ TEST_F(SliderTest, ScriptedDragsAndReleases)
         Log mLog;
     };
     const Step kSteps[] = {
-        {"D", 50, 0.0, {}},                 // off the thumb (0..9): nothing, no jump
-        {"M", 60, 0.0, {}},                 // not dragging
-        {"U", 60, 0.0, {"Slider(3,0)"}},    // every release reports, dragged or not
-        {"D", 5, 0.0, {}},                  // on the thumb, grabbed 5 px in
+        {"D", 50, 0.0, {}},              // off the thumb (0..9): nothing, no jump
+        {"M", 60, 0.0, {}},              // not dragging
+        {"U", 60, 0.0, {"Slider(3,0)"}}, // every release reports, dragged or not
+        {"D", 5, 0.0, {}},               // on the thumb, grabbed 5 px in
         {"M", 55, 0.5, {"Slider(3,0.5)"}},
-        {"M", 55, 0.5, {}},                 // unchanged: no report
-        {"M", 500, 1.0, {"Slider(3,1)"}},   // beyond the right end: exactly 1
-        {"M", -500, 0.0, {"Slider(3,0)"}},  // beyond the left end: exactly 0
+        {"M", 55, 0.5, {}},                // unchanged: no report
+        {"M", 500, 1.0, {"Slider(3,1)"}},  // beyond the right end: exactly 1
+        {"M", -500, 0.0, {"Slider(3,0)"}}, // beyond the left end: exactly 0
         {"M", 30, 0.25, {"Slider(3,0.25)"}},
         {"U", 30, 0.25, {"Slider(3,0.25)"}},
-        {"M", 80, 0.25, {}},                // released: no more dragging
-        {"V", 7, 7.0, {}},                  // SetValue neither clamps nor reports
+        {"M", 80, 0.25, {}}, // released: no more dragging
+        {"V", 7, 7.0, {}},   // SetValue neither clamps nor reports
     };
     for (const Step& s : kSteps) {
         SCOPED_TRACE(testing::Message() << s.mEvent << " " << s.mX);

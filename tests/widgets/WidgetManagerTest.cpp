@@ -160,7 +160,7 @@ TEST(ManagerLifetime, RemovedWidgetIsDeletedOnlyAfterTheStep)
 {
     struct Doomed : ProbeWidget {
         bool* mAlive;
-        Doomed(std::vector<std::string>* theLog, bool* theAlive) : ProbeWidget("X", theLog), mAlive(theAlive) {}
+        Doomed(std::vector<std::string>* theLog, bool* theAlive) : ProbeWidget("X", theLog), mAlive(theAlive) { }
         ~Doomed() override { *mAlive = false; }
     };
     // The application owns the manager and frees queued widgets after the update step.
@@ -398,9 +398,9 @@ TEST_F(ManagerTest, DragOffAndBackOnlyTheDownWidgetHearsOfIt)
     mManager.MouseMove(5, 5);
     mManager.MouseDown(5, 5, 1);
     mLog.clear();
-    mManager.MouseMove(15, 5);  // off A
-    mManager.MouseMove(25, 5);  // over B: no enter during a drag
-    mManager.MouseMove(5, 6);   // back over A
+    mManager.MouseMove(15, 5); // off A
+    mManager.MouseMove(25, 5); // over B: no enter during a drag
+    mManager.MouseMove(5, 6);  // back over A
     mManager.MouseUp(5, 6, 1);
     EXPECT_EQ(mLog, (Log{"A.Drag(15,5)", "A.Leave", "A.Drag(25,5)", "A.Drag(5,6)", "A.Enter", "A.Up(5,6,1)",
                          "A.Release(5,6)", "A.ButtonUp(5,6,0,1)"}));
@@ -515,8 +515,8 @@ TEST_F(ManagerTest, CtrlTabGoesToTheCtrlTabWidget)
     mManager.mCtrlTabWidget = t;
     mManager.KeyDown(17);
     mManager.CharInput(9);
-    EXPECT_EQ(mLog, (Log{"A.KeyDown(17)", "A.KeyDown(9)", "A.KeyUp(17)", "A.Char(120)", "A.KeyDown(17)",
-                         "A.KeyUp(17)", "A.KeyDown(17)", "T.Char(9)"}));
+    EXPECT_EQ(mLog, (Log{"A.KeyDown(17)", "A.KeyDown(9)", "A.KeyUp(17)", "A.Char(120)", "A.KeyDown(17)", "A.KeyUp(17)",
+                         "A.KeyDown(17)", "T.Char(9)"}));
     mManager.KeyUp(17);
 }
 
@@ -537,8 +537,8 @@ TEST_F(ManagerTest, FocusGoesToFocusableWidgetsOnPressAndWheelFollowsIt)
     mManager.AppLostFocus();
     mManager.SetFocus(b); // while inactive: no FocusGained yet
     mManager.AppGotFocus();
-    EXPECT_EQ(mLog, (Log{"A.Wheel(-2)", "A.FocusLost", "A.FocusGained", "A.FocusLost", "A.FocusLost",
-                         "B.FocusGained"}));
+    EXPECT_EQ(mLog,
+              (Log{"A.Wheel(-2)", "A.FocusLost", "A.FocusGained", "A.FocusLost", "A.FocusLost", "B.FocusGained"}));
 }
 
 // ---- Cursor widget and screen size --------------------------------------------------------------------

@@ -83,9 +83,9 @@ public:
     bool mHit = true;
     std::function<void(ProbeWidget*)> mOnUpdate; // runs inside Update
     int mDrawCount = 0;
-    Quib::Color mFill{0, 0, 0, 0};               // filled over the widget by Draw when alpha > 0
+    Quib::Color mFill{0, 0, 0, 0}; // filled over the widget by Draw when alpha > 0
 
-    ProbeWidget(const std::string& theName, std::vector<std::string>* theLog) : mName(theName), mLog(theLog) {}
+    ProbeWidget(const std::string& theName, std::vector<std::string>* theLog) : mName(theName), mLog(theLog) { }
 
     void Log(const std::string& theText) { mLog->push_back(mName + "." + theText); }
     static std::string Args(std::initializer_list<int> theArgs)

@@ -57,12 +57,21 @@ TEST(WidgetLayout, EachFlagAndCompositions)
         {"CENTER_HORIZONTAL", LAYOUT_CENTER_HORIZONTAL, 0, 0, 0, 0, {105, 20, 30, 10}},
         {"CENTER_VERTICAL", LAYOUT_CENTER_VERTICAL, 0, 1, 0, 0, {10, 56, 30, 10}},
         // Width first (0x1), then centring sees the new width.
-        {"SAME_WIDTH|CENTER_HORIZONTAL", LAYOUT_SAME_WIDTH | LAYOUT_CENTER_HORIZONTAL, 0, 0, -20, 0,
-         {110, 20, 20, 10}},
-        {"CENTER_HORIZONTAL rounds toward zero", LAYOUT_SET_WIDTH | LAYOUT_CENTER_HORIZONTAL, 0, 0, 45, 0,
+        {"SAME_WIDTH|CENTER_HORIZONTAL", LAYOUT_SAME_WIDTH | LAYOUT_CENTER_HORIZONTAL, 0, 0, -20, 0, {110, 20, 20, 10}},
+        {"CENTER_HORIZONTAL rounds toward zero",
+         LAYOUT_SET_WIDTH | LAYOUT_CENTER_HORIZONTAL,
+         0,
+         0,
+         45,
+         0,
          {98, 20, 45, 10}},
         {"SET_LEFT then GROW_TO_RIGHT", LAYOUT_SET_LEFT | LAYOUT_GROW_TO_RIGHT, 120, 0, 0, 0, {120, 20, 20, 10}},
-        {"BELOW|SAME_LEFT|SET_HEIGHT", LAYOUT_BELOW | LAYOUT_SAME_LEFT | LAYOUT_SET_HEIGHT, 0, 0, 0, 12,
+        {"BELOW|SAME_LEFT|SET_HEIGHT",
+         LAYOUT_BELOW | LAYOUT_SAME_LEFT | LAYOUT_SET_HEIGHT,
+         0,
+         0,
+         0,
+         12,
          {100, 70, 30, 12}},
     };
     for (const LayoutCase& c : kCases) {
@@ -72,8 +81,8 @@ TEST(WidgetLayout, EachFlagAndCompositions)
         w.Resize(10, 20, 30, 10);
         w.mResizes = 0;
         w.Layout(c.mFlags, &aRef, c.mDx, c.mDy, c.mDw, c.mDh);
-        EXPECT_EQ(w.GetRect(), c.mExpected) << c.mName << ": got (" << w.mX << "," << w.mY << "," << w.mWidth << ","
-                                            << w.mHeight << ")";
+        EXPECT_EQ(w.GetRect(), c.mExpected)
+            << c.mName << ": got (" << w.mX << "," << w.mY << "," << w.mWidth << "," << w.mHeight << ")";
         EXPECT_EQ(w.mResizes, 1) << c.mName;
     }
 }
@@ -191,7 +200,8 @@ TEST(WidgetGeometry, ContainsIntersectsAndInnerRect)
 TEST(WidgetText, CountDigits)
 {
     Widget w;
-    const std::pair<int, int> kCases[] = {{0, 1}, {9, 1}, {10, 2}, {-5, 1}, {99, 2}, {100, 3}, {999999999, 9}, {1024, 4}};
+    const std::pair<int, int> kCases[] = {{0, 1},  {9, 1},   {10, 2},        {-5, 1},
+                                          {99, 2}, {100, 3}, {999999999, 9}, {1024, 4}};
     for (auto [n, digits] : kCases)
         EXPECT_EQ(w.CountDigits(n), digits) << n;
 }
@@ -225,7 +235,13 @@ TEST(WidgetText, DrawFormattedStringTable)
         {"escapes off", "a^b", -1, 0, -1, false, 18, {{"a^b", 5, 10}}},
         {"centred", "ab", 0, 0, -1, true, 12, {{"ab", 5 + (40 - 12) / 2, 10}}},
         {"right", "ab", 1, 0, -1, true, 12, {{"ab", 5 + 40 - 12, 10}}},
-        {"centred with escape keeps start colour first", "a^00FF00^b", 0, 0, -1, true, 12,
+        {"centred with escape keeps start colour first",
+         "a^00FF00^b",
+         0,
+         0,
+         -1,
+         true,
+         12,
          {{"a", 5 + 14, 10}, {"b", 5 + 14 + 6, 0}}},
         {"offset and length", "hello world", -1, 6, 3, true, 18, {{"wor", 5, 10}}},
         {"length past the end", "hello", -1, 3, 99, true, 12, {{"lo", 5, 10}}},
@@ -486,8 +502,8 @@ TEST(WidgetState, DisablingDropsReferencesAndEnablingUnderThePointerEnters)
     aLog.clear();
 
     a.SetDisabled(true);
-    EXPECT_EQ(aLog, (std::vector<std::string>{"A.Leave", "A.Up(10,10,1)", "A.Release(10,10)",
-                                              "A.ButtonUp(10,10,0,1)", "A.FocusLost"}));
+    EXPECT_EQ(aLog, (std::vector<std::string>{"A.Leave", "A.Up(10,10,1)", "A.Release(10,10)", "A.ButtonUp(10,10,0,1)",
+                                              "A.FocusLost"}));
     EXPECT_EQ(aManager.mOverWidget, nullptr);
     EXPECT_EQ(aManager.mDownWidget, nullptr);
     EXPECT_EQ(aManager.mDownButtons, 0);

@@ -30,21 +30,28 @@
 
 namespace {
 
-int Usage() {
+int Usage()
+{
     std::fprintf(stderr, "usage: tesselon-artmaker render --root DIR --out DIR [--depfile FILE] MANIFEST\n"
                          "       tesselon-artmaker sheet OUT TITLE IMAGE...\n"
                          "       tesselon-artmaker expand SVG\n");
     return 2;
 }
 
-bool EndsWith(const std::string& theText, const std::string& theEnd) {
-    return theText.size() >= theEnd.size() && theText.compare(theText.size() - theEnd.size(), theEnd.size(), theEnd) == 0;
+bool EndsWith(const std::string& theText, const std::string& theEnd)
+{
+    return theText.size() >= theEnd.size() &&
+           theText.compare(theText.size() - theEnd.size(), theEnd.size(), theEnd) == 0;
 }
 
-bool MakeFolders(const std::string& theFile) { return Platform::MakeParentDirectories(theFile); }
+bool MakeFolders(const std::string& theFile)
+{
+    return Platform::MakeParentDirectories(theFile);
+}
 
 // Escapes a path for a Makefile-style dependency file.
-std::string DepPath(const std::string& thePath) {
+std::string DepPath(const std::string& thePath)
+{
     std::string anOut;
     for (char c : thePath) {
         if (c == ' ' || c == '#')
@@ -58,7 +65,8 @@ const char kMaker[] = "made by tesselon-artmaker from assets/art";
 
 // The file says which program made it: a PNG text chunk after the header, or a JPEG comment after
 // the start marker and its JFIF header. Both are fixed texts, so the bytes stay the same from build to build.
-bool SignFile(const std::string& thePath, bool theIsJpeg) {
+bool SignFile(const std::string& thePath, bool theIsJpeg)
+{
     std::vector<uint8_t> aData;
     if (!Platform::ReadWholeFile(thePath, &aData) || aData.size() < 33)
         return false;
@@ -88,7 +96,8 @@ bool SignFile(const std::string& thePath, bool theIsJpeg) {
     return Platform::WriteFileAtomic(thePath, aData.data(), aData.size());
 }
 
-bool WritePicture(const std::string& thePath, const ArtMaker::Picture& thePicture) {
+bool WritePicture(const std::string& thePath, const ArtMaker::Picture& thePicture)
+{
     ImageLib::Image anImage;
     anImage.mWidth = thePicture.mWidth;
     anImage.mHeight = thePicture.mHeight;
@@ -99,7 +108,8 @@ bool WritePicture(const std::string& thePath, const ArtMaker::Picture& thePictur
     return anOk && SignFile(thePath, anIsJpeg);
 }
 
-int Render(int argc, char** argv) {
+int Render(int argc, char** argv)
+{
     std::string aRoot, anOut, aDepFile, aManifestPath;
     for (int i = 2; i < argc; ++i) {
         std::string anArg = argv[i];
@@ -149,7 +159,8 @@ int Render(int argc, char** argv) {
     return 0;
 }
 
-int Expand(int argc, char** argv) {
+int Expand(int argc, char** argv)
+{
     if (argc != 3)
         return Usage();
     std::string aText, anError;
@@ -170,7 +181,8 @@ struct SheetEntry {
     int mX = 0, mY = 0;
 };
 
-void Checkerboard(cairo_t* theContext, int theX, int theY, int theWidth, int theHeight) {
+void Checkerboard(cairo_t* theContext, int theX, int theY, int theWidth, int theHeight)
+{
     const int kSquare = 8;
     cairo_save(theContext);
     cairo_rectangle(theContext, theX, theY, theWidth, theHeight);
@@ -185,7 +197,8 @@ void Checkerboard(cairo_t* theContext, int theX, int theY, int theWidth, int the
     cairo_restore(theContext);
 }
 
-int Sheet(int argc, char** argv) {
+int Sheet(int argc, char** argv)
+{
     if (argc < 5)
         return Usage();
     std::string anOut = argv[2];
@@ -208,7 +221,9 @@ int Sheet(int argc, char** argv) {
     const int kWidth = 1400, kGap = 16, kLabel = 28, kTitle = 40;
     int aX = kGap, aY = kTitle, aShelf = 0;
     // Small pictures are shown twice: as the game shows them, and four times larger beside.
-    auto Zoom = [](const ImageLib::Image& theImage) { return std::max(theImage.mWidth, theImage.mHeight) <= 48 ? 4 : 0; };
+    auto Zoom = [](const ImageLib::Image& theImage) {
+        return std::max(theImage.mWidth, theImage.mHeight) <= 48 ? 4 : 0;
+    };
     for (SheetEntry& anEntry : anEntries) {
         int aZoom = Zoom(*anEntry.mImage);
         int aWidth = std::max(anEntry.mImage->mWidth * (1 + aZoom) + (aZoom ? 8 : 0), 170);
@@ -267,7 +282,8 @@ int Sheet(int argc, char** argv) {
             aLabelY = anEntry.mY + anImage.mHeight * aZoom + 16;
         }
         cairo_surface_destroy(anImageSurface);
-        std::string aLabel = anEntry.mName + "  " + std::to_string(anImage.mWidth) + "x" + std::to_string(anImage.mHeight);
+        std::string aLabel =
+            anEntry.mName + "  " + std::to_string(anImage.mWidth) + "x" + std::to_string(anImage.mHeight);
         cairo_set_source_rgb(aContext, 0.96, 0.94, 0.89);
         cairo_move_to(aContext, anEntry.mX, aLabelY);
         cairo_show_text(aContext, aLabel.c_str());
@@ -285,7 +301,8 @@ int Sheet(int argc, char** argv) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     if (argc < 2)
         return Usage();
     std::string aCommand = argv[1];

@@ -10,14 +10,18 @@
 
 // librsvg keeps its font and image caches until the process ends; under AddressSanitizer the
 // leak checker would report them as leaks of this program.
-extern "C" const char* __asan_default_options() { return "detect_leaks=0"; }
+extern "C" const char* __asan_default_options()
+{
+    return "detect_leaks=0";
+}
 
 namespace {
 
 using ArtMaker::Manifest;
 using ArtMaker::ParseManifest;
 
-TEST(ArtManifest, ReadsImagesCellsAndDraws) {
+TEST(ArtManifest, ReadsImagesCellsAndDraws)
+{
     Manifest aManifest;
     std::string anError;
     ASSERT_TRUE(ParseManifest("# comment\n"
@@ -50,7 +54,8 @@ TEST(ArtManifest, ReadsImagesCellsAndDraws) {
     EXPECT_EQ(aBack.DestinationOf(aBack.mDraws[0]).mHeight, 480);
 }
 
-TEST(ArtManifest, RefusesWhatTheBuildCouldNotUse) {
+TEST(ArtManifest, RefusesWhatTheBuildCouldNotUse)
+{
     struct Case {
         const char* mText;
         const char* mComplaint;
@@ -77,8 +82,10 @@ TEST(ArtManifest, RefusesWhatTheBuildCouldNotUse) {
     }
 }
 
-TEST(ArtTesserae, TheSameSeedLaysTheSameStones) {
-    const std::string kField = R"( x="0" y="0" w="40" h="20" size="10" colours="#B5562F #4F8CC9" jitter="0.1" wobble="0.5" seed="7")";
+TEST(ArtTesserae, TheSameSeedLaysTheSameStones)
+{
+    const std::string kField =
+        R"( x="0" y="0" w="40" h="20" size="10" colours="#B5562F #4F8CC9" jitter="0.1" wobble="0.5" seed="7")";
     std::string anError;
     std::string aFirst = ArtMaker::MakeTesserae(kField, &anError);
     EXPECT_TRUE(anError.empty()) << anError;
@@ -99,12 +106,17 @@ TEST(ArtTesserae, TheSameSeedLaysTheSameStones) {
 // (directly and through a second shared file) and a manifest that cuts pieces out of it.
 class ArtFolder : public ::testing::Test {
 protected:
-    void SetUp() override {
-        TestSupport::WriteFileText(mDir.File("lib.svg"), R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 1 1">
+    void SetUp() override
+    {
+        TestSupport::WriteFileText(mDir.File("lib.svg"),
+                                   R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 1 1">
   <?artmaker include lib2.svg?><linearGradient id="red"><stop offset="0" stop-color="#FF0000"/></linearGradient></svg>)svg");
-        TestSupport::WriteFileText(mDir.File("lib2.svg"), R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 1 1">
+        TestSupport::WriteFileText(mDir.File("lib2.svg"),
+                                   R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 1 1">
   <?artmaker include lib.svg?></svg>)svg");
-        TestSupport::WriteFileText(mDir.File("art.svg"), R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20" viewBox="0 0 40 20">
+        TestSupport::WriteFileText(
+            mDir.File("art.svg"),
+            R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="20" viewBox="0 0 40 20">
   <?artmaker include lib.svg?>
   <rect id="left" x="0" y="0" width="20" height="20" fill="url(#red)"/>
   <rect id="right" class="paint" x="20" y="0" width="20" height="10" fill="#0000FF" fill-opacity="0.5"/>
@@ -112,7 +124,8 @@ protected:
         TestSupport::WriteFileText(mDir.File("green.css"), ".paint { fill: #00FF00 }\n");
     }
 
-    bool Render(const std::string& theManifest, ArtMaker::Picture* thePicture, std::set<std::string>* theSources) {
+    bool Render(const std::string& theManifest, ArtMaker::Picture* thePicture, std::set<std::string>* theSources)
+    {
         Manifest aManifest;
         std::string anError;
         if (!ParseManifest(theManifest, &aManifest, &anError)) {
@@ -124,14 +137,16 @@ protected:
         return anOk;
     }
 
-    static uint32_t At(const ArtMaker::Picture& thePicture, int theX, int theY) {
+    static uint32_t At(const ArtMaker::Picture& thePicture, int theX, int theY)
+    {
         return thePicture.mPixels[size_t(theY) * thePicture.mWidth + theX];
     }
 
     TestSupport::TempDir mDir;
 };
 
-TEST_F(ArtFolder, IncludesEveryFileOnceAndReportsThemAll) {
+TEST_F(ArtFolder, IncludesEveryFileOnceAndReportsThemAll)
+{
     std::string aText, anError;
     std::set<std::string> aSources;
     ASSERT_TRUE(ArtMaker::ExpandSvg(mDir.File("art.svg"), &aText, &aSources, &anError)) << anError;
@@ -146,7 +161,8 @@ TEST_F(ArtFolder, IncludesEveryFileOnceAndReportsThemAll) {
     EXPECT_NE(anError.find("unknown instruction"), std::string::npos) << anError;
 }
 
-TEST_F(ArtFolder, DrawsWithStraightAlphaAndEmptyPixelsAtZero) {
+TEST_F(ArtFolder, DrawsWithStraightAlphaAndEmptyPixelsAtZero)
+{
     ArtMaker::Picture aPicture;
     std::set<std::string> aSources;
     ASSERT_TRUE(Render("image a.png 40x20\n  draw art.svg\n", &aPicture, &aSources));
@@ -163,7 +179,8 @@ TEST_F(ArtFolder, DrawsWithStraightAlphaAndEmptyPixelsAtZero) {
     EXPECT_EQ(aPicture.mPixels, anAgain.mPixels) << "the same sources give the same pixels";
 }
 
-TEST_F(ArtFolder, CutsLayersAndViewsIntoCells) {
+TEST_F(ArtFolder, CutsLayersAndViewsIntoCells)
+{
     // Cell 1 of a 2 x 1 strip shows the right square's view, scaled to fill the cell; only the
     // layer asked for is drawn, and a style sheet recolours it.
     ArtMaker::Picture aPicture;

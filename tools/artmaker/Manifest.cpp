@@ -8,7 +8,8 @@ namespace ArtMaker {
 
 namespace {
 
-std::vector<std::string> SplitWords(const std::string& theLine) {
+std::vector<std::string> SplitWords(const std::string& theLine)
+{
     std::vector<std::string> aWords;
     std::istringstream aStream(theLine);
     std::string aWord;
@@ -17,7 +18,8 @@ std::vector<std::string> SplitWords(const std::string& theLine) {
     return aWords;
 }
 
-std::vector<std::string> SplitCommas(const std::string& theText) {
+std::vector<std::string> SplitCommas(const std::string& theText)
+{
     std::vector<std::string> aParts;
     size_t aStart = 0;
     while (aStart <= theText.size()) {
@@ -30,7 +32,8 @@ std::vector<std::string> SplitCommas(const std::string& theText) {
     return aParts;
 }
 
-bool ParseInt(const std::string& theText, int* theValue) {
+bool ParseInt(const std::string& theText, int* theValue)
+{
     if (theText.empty())
         return false;
     char* anEnd = nullptr;
@@ -41,7 +44,8 @@ bool ParseInt(const std::string& theText, int* theValue) {
     return true;
 }
 
-bool ParseDouble(const std::string& theText, double* theValue) {
+bool ParseDouble(const std::string& theText, double* theValue)
+{
     if (theText.empty())
         return false;
     char* anEnd = nullptr;
@@ -53,20 +57,23 @@ bool ParseDouble(const std::string& theText, double* theValue) {
 }
 
 // "WxH" with both sides positive.
-bool ParsePair(const std::string& theText, int* theFirst, int* theSecond) {
+bool ParsePair(const std::string& theText, int* theFirst, int* theSecond)
+{
     size_t anX = theText.find('x');
     return anX != std::string::npos && ParseInt(theText.substr(0, anX), theFirst) &&
            ParseInt(theText.substr(anX + 1), theSecond) && *theFirst > 0 && *theSecond > 0;
 }
 
-bool ParseRect(const std::string& theText, RectF* theRect) {
+bool ParseRect(const std::string& theText, RectF* theRect)
+{
     std::vector<std::string> aParts = SplitCommas(theText);
     return aParts.size() == 4 && ParseDouble(aParts[0], &theRect->mX) && ParseDouble(aParts[1], &theRect->mY) &&
            ParseDouble(aParts[2], &theRect->mWidth) && ParseDouble(aParts[3], &theRect->mHeight) &&
            theRect->mWidth > 0 && theRect->mHeight > 0;
 }
 
-bool ParseColour(const std::string& theText, unsigned* theColour) {
+bool ParseColour(const std::string& theText, unsigned* theColour)
+{
     if (theText.size() != 7 || theText[0] != '#')
         return false;
     char* anEnd = nullptr;
@@ -79,7 +86,8 @@ bool ParseColour(const std::string& theText, unsigned* theColour) {
 
 } // namespace
 
-RectF Output::DestinationOf(const Draw& theDraw) const {
+RectF Output::DestinationOf(const Draw& theDraw) const
+{
     if (theDraw.mHasAt)
         return theDraw.mAt;
     if (theDraw.mCell >= 0) {
@@ -91,14 +99,16 @@ RectF Output::DestinationOf(const Draw& theDraw) const {
     return RectF{0, 0, double(mWidth), double(mHeight)};
 }
 
-const Output* Manifest::Find(const std::string& thePath) const {
+const Output* Manifest::Find(const std::string& thePath) const
+{
     for (const Output& anOutput : mOutputs)
         if (anOutput.mPath == thePath)
             return &anOutput;
     return nullptr;
 }
 
-bool ParseManifest(const std::string& theText, Manifest* theManifest, std::string* theError) {
+bool ParseManifest(const std::string& theText, Manifest* theManifest, std::string* theError)
+{
     Manifest aManifest;
     std::string aGroup = "misc";
     std::istringstream aStream(theText);

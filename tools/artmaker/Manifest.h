@@ -27,10 +27,10 @@ struct RectF {
 };
 
 struct Draw {
-    std::string mSource;              // SVG file, relative to the manifest's folder
-    int mCell = -1;                   // -1: no cell given
+    std::string mSource; // SVG file, relative to the manifest's folder
+    int mCell = -1;      // -1: no cell given
     bool mHasAt = false;
-    RectF mAt;                        // destination in output pixels
+    RectF mAt; // destination in output pixels
     bool mHasView = false;
     RectF mView;                      // source rectangle in SVG user units
     std::vector<std::string> mLayers; // element ids without '#'

@@ -18,13 +18,15 @@ namespace ArtMaker {
 
 namespace {
 
-std::string FolderOf(const std::string& thePath) {
+std::string FolderOf(const std::string& thePath)
+{
     size_t aSlash = thePath.rfind('/');
     return aSlash == std::string::npos ? std::string(".") : thePath.substr(0, aSlash);
 }
 
 // Attributes name="value" of a processing instruction.
-std::map<std::string, std::string> ParseAttributes(const std::string& theText) {
+std::map<std::string, std::string> ParseAttributes(const std::string& theText)
+{
     std::map<std::string, std::string> anAttributes;
     size_t aPos = 0;
     while (true) {
@@ -37,15 +39,16 @@ std::map<std::string, std::string> ParseAttributes(const std::string& theText) {
         size_t aClose = anOpen == std::string::npos ? anOpen : theText.find('"', anOpen + 1);
         if (aClose == std::string::npos)
             break;
-        anAttributes[theText.substr(aNameStart, anEquals - aNameStart)] = theText.substr(anOpen + 1, aClose - anOpen - 1);
+        anAttributes[theText.substr(aNameStart, anEquals - aNameStart)] =
+            theText.substr(anOpen + 1, aClose - anOpen - 1);
         aPos = aClose + 1;
     }
     return anAttributes;
 }
 
 // The content of the root <svg> element of a document.
-bool RootContent(const std::string& theText, const std::string& thePath, std::string* theContent,
-                 std::string* theError) {
+bool RootContent(const std::string& theText, const std::string& thePath, std::string* theContent, std::string* theError)
+{
     size_t aRoot = theText.find("<svg");
     size_t aRootEnd = aRoot == std::string::npos ? aRoot : theText.find('>', aRoot);
     size_t aClose = theText.rfind("</svg>");
@@ -58,7 +61,8 @@ bool RootContent(const std::string& theText, const std::string& thePath, std::st
 }
 
 bool Expand(const std::string& theFile, std::string* theText, std::set<std::string>* theDependencies,
-            std::set<std::string>* theIncluded, std::string* theError) {
+            std::set<std::string>* theIncluded, std::string* theError)
+{
     std::string aText;
     if (!Platform::ReadWholeFile(theFile, &aText, theError))
         return false;
@@ -118,11 +122,13 @@ bool Expand(const std::string& theFile, std::string* theText, std::set<std::stri
 // A small fixed generator, so that the stones do not depend on the C library.
 struct Stones {
     uint32_t mState;
-    explicit Stones(uint32_t theSeed) : mState(theSeed * 2654435761u + 0x9E3779B9u) {
+    explicit Stones(uint32_t theSeed) : mState(theSeed * 2654435761u + 0x9E3779B9u)
+    {
         if (mState == 0)
             mState = 1;
     }
-    uint32_t Next() {
+    uint32_t Next()
+    {
         mState ^= mState << 13;
         mState ^= mState >> 17;
         mState ^= mState << 5;
@@ -132,7 +138,8 @@ struct Stones {
     double Signed() { return (Next() % 20001) / 10000.0 - 1.0; }
 };
 
-bool ParseHexColour(const std::string& theText, int theRgb[3]) {
+bool ParseHexColour(const std::string& theText, int theRgb[3])
+{
     if (theText.size() != 7 || theText[0] != '#')
         return false;
     for (int i = 0; i < 3; ++i) {
@@ -145,7 +152,8 @@ bool ParseHexColour(const std::string& theText, int theRgb[3]) {
     return true;
 }
 
-std::string Number(double theValue) {
+std::string Number(double theValue)
+{
     char aBuffer[32];
     std::snprintf(aBuffer, sizeof aBuffer, "%.2f", theValue);
     return aBuffer;
@@ -153,7 +161,8 @@ std::string Number(double theValue) {
 
 } // namespace
 
-std::string MakeTesserae(const std::string& theAttributes, std::string* theError) {
+std::string MakeTesserae(const std::string& theAttributes, std::string* theError)
+{
     std::map<std::string, std::string> anAttributes = ParseAttributes(theAttributes);
     auto Get = [&](const char* theName, double theDefault) {
         auto anIt = anAttributes.find(theName);
@@ -218,7 +227,8 @@ std::string MakeTesserae(const std::string& theAttributes, std::string* theError
 }
 
 bool ExpandSvg(const std::string& theFile, std::string* theText, std::set<std::string>* theDependencies,
-               std::string* theError) {
+               std::string* theError)
+{
     std::set<std::string> anIncluded;
     return Expand(theFile, theText, theDependencies, &anIncluded, theError);
 }
@@ -230,13 +240,15 @@ struct HandleDeleter {
 };
 
 bool DrawOne(cairo_t* theContext, const Output& theOutput, const Draw& theDraw, const std::string& theRoot,
-             std::set<std::string>* theDependencies, std::string* theError) {
+             std::set<std::string>* theDependencies, std::string* theError)
+{
     std::string aPath = theRoot + "/" + theDraw.mSource;
     std::string aText;
     if (!ExpandSvg(aPath, &aText, theDependencies, theError))
         return false;
     GError* anError = nullptr;
-    GInputStream* aStream = g_memory_input_stream_new_from_data(aText.data(), static_cast<gssize>(aText.size()), nullptr);
+    GInputStream* aStream =
+        g_memory_input_stream_new_from_data(aText.data(), static_cast<gssize>(aText.size()), nullptr);
     GFile* aBase = g_file_new_for_path(aPath.c_str());
     RsvgHandle* aRaw = rsvg_handle_new_from_stream_sync(aStream, aBase, RSVG_HANDLE_FLAGS_NONE, nullptr, &anError);
     g_object_unref(aBase);
@@ -314,7 +326,8 @@ bool DrawOne(cairo_t* theContext, const Output& theOutput, const Draw& theDraw, 
 } // namespace
 
 bool RenderOutput(const Output& theOutput, const std::string& theRoot, Picture* thePicture,
-                  std::set<std::string>* theDependencies, std::string* theError) {
+                  std::set<std::string>* theDependencies, std::string* theError)
+{
     cairo_surface_t* aSurface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, theOutput.mWidth, theOutput.mHeight);
     cairo_t* aContext = cairo_create(aSurface);
     if (theOutput.mOpaque) {

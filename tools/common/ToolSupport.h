@@ -19,7 +19,7 @@ namespace Tools {
 // xorshift64*. Each tool mixes its own salt into the seed so its streams stay as they were made.
 class Random {
 public:
-    Random(uint64_t theSeed, uint64_t theSalt) : mState(theSeed * 0x9E3779B97F4A7C15ull + theSalt) {}
+    Random(uint64_t theSeed, uint64_t theSalt) : mState(theSeed * 0x9E3779B97F4A7C15ull + theSalt) { }
     uint64_t Next()
     {
         mState ^= mState >> 12;

@@ -29,10 +29,10 @@
 namespace {
 
 // Windows-1252 code points 0x80-0x9F; 0 marks the five codes the page leaves undefined.
-const uint32_t kHighControls[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+const uint32_t kHighControls[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                    0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 // The Unicode code point of a Windows-1252 byte; 0 for controls and undefined codes.
 uint32_t UnicodeOf(int theCode)
@@ -52,9 +52,9 @@ uint32_t UnicodeOf(int theCode)
 
 struct Face {
     std::string mFile;
-    std::string mPackage;  // the Debian package that ships it; its licence travels with the font
-    std::string mLicence;  // the licence file of that package
-    double mEmbolden = 0;  // extra stroke in 1/64 em, for a bolder cut of a face without one
+    std::string mPackage; // the Debian package that ships it; its licence travels with the font
+    std::string mLicence; // the licence file of that package
+    double mEmbolden = 0; // extra stroke in 1/64 em, for a bolder cut of a face without one
 };
 
 struct FontSpec {
@@ -62,8 +62,8 @@ struct FontSpec {
     std::string mFace;
     std::vector<std::string> mFallbacks;
     int mPixels = 0;
-    int mPointSize = 0;     // recorded as the default point size
-    int mTracking = 0;      // pixels added to every advance (letter-spaced capitals)
+    int mPointSize = 0;        // recorded as the default point size
+    int mTracking = 0;         // pixels added to every advance (letter-spaced capitals)
     double mLineSpacing = 1.0; // the line distance as a multiple of the face's own
     std::string mStyle = "plain";
 };
@@ -161,8 +161,7 @@ struct Picture {
 
     Picture(int theWidth, int theHeight)
         : mWidth(theWidth), mHeight(theHeight), mPixels(static_cast<size_t>(theWidth) * theHeight * 4, 0)
-    {
-    }
+    { }
     uint8_t* At(int theX, int theY) { return &mPixels[(static_cast<size_t>(theY) * mWidth + theX) * 4]; }
 };
 
@@ -179,8 +178,9 @@ bool WritePng(const std::string& thePath, const Picture& thePicture)
         return false;
     }
     png_init_io(aPng, aFile);
-    png_set_IHDR(aPng, anInfo, static_cast<png_uint_32>(thePicture.mWidth), static_cast<png_uint_32>(thePicture.mHeight),
-                 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(aPng, anInfo, static_cast<png_uint_32>(thePicture.mWidth),
+                 static_cast<png_uint_32>(thePicture.mHeight), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(aPng, 9);
     png_write_info(aPng, anInfo);
     for (int y = 0; y < thePicture.mHeight; ++y)
@@ -196,7 +196,7 @@ struct Glyph {
     int mWidth = 0, mHeight = 0; // of the cell
     int mLeft = 0, mTop = 0;     // cell's left edge from the pen; top above the base line
     int mAdvance = 0;
-    std::vector<uint8_t> mRgba;  // the cell's pixels
+    std::vector<uint8_t> mRgba; // the cell's pixels
     int mSheetX = 0, mSheetY = 0;
 };
 
@@ -503,9 +503,10 @@ void WriteDescriptor(const std::string& thePath, const FontSpec& theFont, const 
 // plaster-coloured ground at its pen position.
 void WritePreview(const std::string& thePath, const std::vector<std::pair<FontSpec, Made>>& theFonts)
 {
-    const std::string aLines[] = {"The quick brown fox jumps over the lazy dog. 0123456789",
-                                  "WELCOME TO TESSELON! Jupiter, Neptune & Proserpina: 98%",
-                                  "\xC0\xC9\xCE\xD5\xDC \xE0\xE9\xEE\xF5\xFC \x80 \x84\x93\x94\x85 \x96\x97 \xA9 \xAE \x99 \xDF\xE6\xF8"};
+    const std::string aLines[] = {
+        "The quick brown fox jumps over the lazy dog. 0123456789",
+        "WELCOME TO TESSELON! Jupiter, Neptune & Proserpina: 98%",
+        "\xC0\xC9\xCE\xD5\xDC \xE0\xE9\xEE\xF5\xFC \x80 \x84\x93\x94\x85 \x96\x97 \xA9 \xAE \x99 \xDF\xE6\xF8"};
     int aHeight = 8;
     for (const auto& f : theFonts)
         aHeight += f.second.mLineSpacing * 3 + 8;

@@ -53,12 +53,15 @@ constexpr double kTargetLufs = -16.0;
 constexpr double kPeakDbfs = -3.0;
 constexpr double kTailSeconds = 7.0;
 
-[[noreturn]] void Fail(const std::string& theText) { Tools::Fail("tesselon-musicmaker", theText); }
+[[noreturn]] void Fail(const std::string& theText)
+{
+    Tools::Fail("tesselon-musicmaker", theText);
+}
 
 // Humanisation's generator; the salt keeps the music's bytes as they have always been.
 class Random : public Tools::Random {
 public:
-    explicit Random(uint64_t theSeed) : Tools::Random(theSeed, 0x5DEECE66Dull) {}
+    explicit Random(uint64_t theSeed) : Tools::Random(theSeed, 0x5DEECE66Dull) { }
 };
 
 struct Voice {
@@ -107,12 +110,23 @@ double ParseDuration(const std::string& theText, double theLast, const std::stri
             Fail(theWhere + "empty duration in " + theText);
         double aBase = 0;
         switch (aPart[0]) {
-        case 'w': aBase = 4; break;
-        case 'h': aBase = 2; break;
-        case 'q': aBase = 1; break;
-        case 'e': aBase = 0.5; break;
-        case 's': aBase = 0.25; break;
-        default: Fail(theWhere + "unknown duration " + aPart);
+        case 'w':
+            aBase = 4;
+            break;
+        case 'h':
+            aBase = 2;
+            break;
+        case 'q':
+            aBase = 1;
+            break;
+        case 'e':
+            aBase = 0.5;
+            break;
+        case 's':
+            aBase = 0.25;
+            break;
+        default:
+            Fail(theWhere + "unknown duration " + aPart);
         }
         double aValue = aBase, aDot = aBase;
         for (size_t i = 1; i < aPart.size(); ++i) {
@@ -158,7 +172,7 @@ int ParsePitch(const std::string& theText, std::string* theRest, const std::stri
 
 class Reader {
 public:
-    explicit Reader(const std::string& thePath) : mPath(thePath) {}
+    explicit Reader(const std::string& thePath) : mPath(thePath) { }
 
     Piece Read()
     {
@@ -275,16 +289,26 @@ private:
                 Fail(mWhere + w[i] + " needs a value");
             const double x = Number(w[++i]);
             const std::string& k = w[i - 1];
-            if (k == "program") v.mProgram = static_cast<int>(x);
-            else if (k == "bank") v.mBank = static_cast<int>(x);
-            else if (k == "volume") v.mVolume = static_cast<int>(x);
-            else if (k == "pan") v.mPan = static_cast<int>(x);
-            else if (k == "reverb") v.mReverb = static_cast<int>(x);
-            else if (k == "chorus") v.mChorus = static_cast<int>(x);
-            else if (k == "velocity") v.mVelocity = static_cast<int>(x);
-            else if (k == "gate") v.mGate = x;
-            else if (k == "transpose") v.mTranspose = static_cast<int>(x);
-            else Fail(mWhere + "unknown voice key " + k);
+            if (k == "program")
+                v.mProgram = static_cast<int>(x);
+            else if (k == "bank")
+                v.mBank = static_cast<int>(x);
+            else if (k == "volume")
+                v.mVolume = static_cast<int>(x);
+            else if (k == "pan")
+                v.mPan = static_cast<int>(x);
+            else if (k == "reverb")
+                v.mReverb = static_cast<int>(x);
+            else if (k == "chorus")
+                v.mChorus = static_cast<int>(x);
+            else if (k == "velocity")
+                v.mVelocity = static_cast<int>(x);
+            else if (k == "gate")
+                v.mGate = x;
+            else if (k == "transpose")
+                v.mTranspose = static_cast<int>(x);
+            else
+                Fail(mWhere + "unknown voice key " + k);
         }
         // Melodic voices take the channels in order, around the drum channel.
         int aChannel = 0;
@@ -321,8 +345,8 @@ private:
         const int aKey = theKey + (v.mDrums ? 0 : v.mTranspose);
         if (aKey < 0 || aKey > 127)
             Fail(mWhere + "a note out of the MIDI range");
-        mPiece.mNotes.push_back({c->mAt, theLength * (v.mDrums ? 1.0 : v.mGate), aKey, std::clamp(theVelocity, 1, 127),
-                                 v.mChannel});
+        mPiece.mNotes.push_back(
+            {c->mAt, theLength * (v.mDrums ? 1.0 : v.mGate), aKey, std::clamp(theVelocity, 1, 127), v.mChannel});
     }
 
     void Run(const Voice& v, const std::vector<std::string>& theTokens, int theTranspose, Cursor* c, double theStart)
@@ -348,10 +372,12 @@ private:
                     const size_t aColon = t.find(':');
                     if (aColon == std::string::npos)
                         Fail(mWhere + "a ramp needs its length: " + t);
-                    const double a = Number(t.substr(1, aTilde - 1)), b = Number(t.substr(aTilde + 1, aColon - aTilde - 1));
+                    const double a = Number(t.substr(1, aTilde - 1)),
+                                 b = Number(t.substr(aTilde + 1, aColon - aTilde - 1));
                     const double aBeats = Number(t.substr(aColon + 1));
                     for (double s = 0; s <= aBeats + 1e-9; s += 0.125)
-                        mPiece.mControls.push_back({c->mAt + s, v.mChannel, 11, static_cast<int>(std::lround(a + (b - a) * s / aBeats))});
+                        mPiece.mControls.push_back(
+                            {c->mAt + s, v.mChannel, 11, static_cast<int>(std::lround(a + (b - a) * s / aBeats))});
                 }
                 continue;
             }
@@ -599,14 +625,17 @@ void Render(const Piece& thePiece, const std::string& theSoundFont, std::vector<
         }
     for (const Note& n : aNotes) {
         const double aJitter = thePiece.mHumanizeSeconds * aRandom.Signed() * kRate;
-        const int64_t aOn = std::max<int64_t>(0, std::llround(n.mStart * aSamplesPerBeat + (n.mStart > 0 ? aJitter : 0)));
+        const int64_t aOn =
+            std::max<int64_t>(0, std::llround(n.mStart * aSamplesPerBeat + (n.mStart > 0 ? aJitter : 0)));
         const int64_t aOff = std::max<int64_t>(aOn + 1, std::llround((n.mStart + n.mLength) * aSamplesPerBeat));
-        const int aVelocity = std::clamp(n.mVelocity + static_cast<int>(std::lround(thePiece.mHumanizeVelocity * aRandom.Signed())), 1, 127);
+        const int aVelocity = std::clamp(
+            n.mVelocity + static_cast<int>(std::lround(thePiece.mHumanizeVelocity * aRandom.Signed())), 1, 127);
         anEvents.push_back({aOn, 2, 1, n.mChannel, n.mKey, aVelocity});
         anEvents.push_back({aOff, 1, 0, n.mChannel, n.mKey, 0});
     }
     for (const Control& c : thePiece.mControls)
-        anEvents.push_back({std::llround(c.mAt * aSamplesPerBeat), 0, 2, c.mChannel, c.mNumber, std::clamp(c.mValue, 0, 127)});
+        anEvents.push_back(
+            {std::llround(c.mAt * aSamplesPerBeat), 0, 2, c.mChannel, c.mNumber, std::clamp(c.mValue, 0, 127)});
     std::stable_sort(anEvents.begin(), anEvents.end(), [](const Event& a, const Event& b) {
         return a.mSample != b.mSample ? a.mSample < b.mSample : a.mOrder < b.mOrder;
     });
@@ -653,7 +682,8 @@ void Render(const Piece& thePiece, const std::string& theSoundFont, std::vector<
         // A track ends once its tail is 60 dB down, with a short fade and a breath of silence.
         double aPeak = 0;
         for (size_t i = 0; i < theLeft->size(); ++i)
-            aPeak = std::max({aPeak, std::fabs(static_cast<double>((*theLeft)[i])), std::fabs(static_cast<double>((*theRight)[i]))});
+            aPeak = std::max(
+                {aPeak, std::fabs(static_cast<double>((*theLeft)[i])), std::fabs(static_cast<double>((*theRight)[i]))});
         size_t anEnd = static_cast<size_t>(aLength);
         for (size_t i = anEnd; i < theLeft->size(); ++i)
             if (std::max(std::fabs((*theLeft)[i]), std::fabs((*theRight)[i])) > aPeak * 0.001)

@@ -9,9 +9,18 @@ namespace PuzzleTools {
 inline constexpr int kSide = 16;
 inline constexpr int kCells = kSide * kSide;
 
-inline constexpr int CellIndex(int theRow, int theCol) { return theRow * kSide + theCol; }
-inline constexpr int RowOf(int theCell) { return theCell / kSide; }
-inline constexpr int ColOf(int theCell) { return theCell % kSide; }
+inline constexpr int CellIndex(int theRow, int theCol)
+{
+    return theRow * kSide + theCol;
+}
+inline constexpr int RowOf(int theCell)
+{
+    return theCell / kSide;
+}
+inline constexpr int ColOf(int theCell)
+{
+    return theCell % kSide;
+}
 
 struct Bits {
     uint64_t w[4] = {0, 0, 0, 0};
@@ -23,10 +32,7 @@ struct Bits {
 
     bool Any() const { return (w[0] | w[1] | w[2] | w[3]) != 0; }
     bool None() const { return !Any(); }
-    int Count() const
-    {
-        return std::popcount(w[0]) + std::popcount(w[1]) + std::popcount(w[2]) + std::popcount(w[3]);
-    }
+    int Count() const { return std::popcount(w[0]) + std::popcount(w[1]) + std::popcount(w[2]) + std::popcount(w[3]); }
     // The lowest set cell, or -1.
     int First() const
     {
@@ -50,10 +56,10 @@ struct Bits {
     bool operator==(const Bits& o) const = default;
 
     // Whole-set shifts by one cell; cells pushed off the 16 x 16 square are dropped.
-    Bits ShiftRight() const;  // column + 1
-    Bits ShiftLeft() const;   // column - 1
-    Bits ShiftDown() const;   // row + 1
-    Bits ShiftUp() const;     // row - 1
+    Bits ShiftRight() const; // column + 1
+    Bits ShiftLeft() const;  // column - 1
+    Bits ShiftDown() const;  // row + 1
+    Bits ShiftUp() const;    // row - 1
     // The set and its four neighbours.
     Bits Dilate() const { return *this | ShiftRight() | ShiftLeft() | ShiftDown() | ShiftUp(); }
 

@@ -63,10 +63,18 @@ const char kDirLetters[4] = {'U', 'R', 'D', 'L'};
 void Step(int& theRow, int& theCol, int theDir, int theCount = 1)
 {
     switch (theDir) {
-    case UP: theRow -= theCount; break;
-    case RIGHT: theCol += theCount; break;
-    case DOWN: theRow += theCount; break;
-    default: theCol -= theCount; break;
+    case UP:
+        theRow -= theCount;
+        break;
+    case RIGHT:
+        theCol += theCount;
+        break;
+    case DOWN:
+        theRow += theCount;
+        break;
+    default:
+        theCol -= theCount;
+        break;
     }
 }
 
@@ -158,7 +166,7 @@ char Layout::CharAt(int theCell) const
     if (mFixed.Test(theCell))
         return FIXED;
     if (mSticky.Test(theCell))
-        return STICKY;  // a sticky target has no character with a tile on it
+        return STICKY; // a sticky target has no character with a tile on it
     if (mTarget.Test(theCell))
         return mStart.Test(theCell) ? PLACED : TARGET;
     return mStart.Test(theCell) ? LOOSE : EMPTY;
@@ -169,13 +177,29 @@ void Layout::SetChar(int theCell, char theChar)
     for (Bits* aSet : {&mFixed, &mBouncer, &mTarget, &mSticky, &mStart})
         aSet->Reset(theCell);
     switch (theChar) {
-    case FIXED: mFixed.Set(theCell); break;
-    case BOUNCER: mFixed.Set(theCell); mBouncer.Set(theCell); break;
-    case STICKY: mTarget.Set(theCell); mSticky.Set(theCell); break;
-    case TARGET: mTarget.Set(theCell); break;
-    case PLACED: mTarget.Set(theCell); mStart.Set(theCell); break;
-    case LOOSE: mStart.Set(theCell); break;
-    default: break;
+    case FIXED:
+        mFixed.Set(theCell);
+        break;
+    case BOUNCER:
+        mFixed.Set(theCell);
+        mBouncer.Set(theCell);
+        break;
+    case STICKY:
+        mTarget.Set(theCell);
+        mSticky.Set(theCell);
+        break;
+    case TARGET:
+        mTarget.Set(theCell);
+        break;
+    case PLACED:
+        mTarget.Set(theCell);
+        mStart.Set(theCell);
+        break;
+    case LOOSE:
+        mStart.Set(theCell);
+        break;
+    default:
+        break;
     }
 }
 
@@ -238,8 +262,8 @@ bool ParseLevel(const std::string& theText, int theRows, int theCols, Layout* th
     aLayout.mDifficulty = std::atoi(aValues["difficulty"].c_str());
     const std::string& aData = aValues["data"];
     if (static_cast<int>(aData.size()) != theRows * theCols) {
-        *theError = "the data block holds " + std::to_string(aData.size()) + " cells, not " +
-                    std::to_string(theRows * theCols);
+        *theError =
+            "the data block holds " + std::to_string(aData.size()) + " cells, not " + std::to_string(theRows * theCols);
         return false;
     }
     for (int r = 0; r < theRows; r++)
@@ -308,8 +332,7 @@ const Lanes& Lanes::For(int theRows, int theCols)
 
 Position::Position(const Layout& theLayout)
     : mLayout(&theLayout), mLanes(&Lanes::For(theLayout.mRows, theLayout.mCols)), mMovable(theLayout.mStart)
-{
-}
+{ }
 
 bool Position::CanFillFrom(int theCell, int theDir) const
 {
@@ -357,10 +380,22 @@ bool Position::Apply(const Move& theMove, std::string* theError)
     // Walk the lane from its entry edge to its first tile, as a shot does.
     int r = 0, c = 0;
     switch (theMove.mDir) {
-    case UP: r = mLayout->mRows - 1; c = theMove.mIndex; break;
-    case RIGHT: r = theMove.mIndex; c = 0; break;
-    case DOWN: r = 0; c = theMove.mIndex; break;
-    default: r = theMove.mIndex; c = mLayout->mCols - 1; break;
+    case UP:
+        r = mLayout->mRows - 1;
+        c = theMove.mIndex;
+        break;
+    case RIGHT:
+        r = theMove.mIndex;
+        c = 0;
+        break;
+    case DOWN:
+        r = 0;
+        c = theMove.mIndex;
+        break;
+    default:
+        r = theMove.mIndex;
+        c = mLayout->mCols - 1;
+        break;
     }
     Bits anOccupied = Occupied();
     int aSteps = 0;
@@ -407,8 +442,8 @@ bool Position::Apply(const Move& theMove, std::string* theError)
     }
     int aPos = IsVertical(theMove.mDir) ? RowOf(aStop) : ColOf(aStop);
     if (aPos != theMove.mPos) {
-        *theError = "the pulled tile stands at " + std::to_string(aPos) + ", the move says " +
-                    std::to_string(theMove.mPos);
+        *theError =
+            "the pulled tile stands at " + std::to_string(aPos) + ", the move says " + std::to_string(theMove.mPos);
         return false;
     }
     mMovable.Reset(aStop);

@@ -14,7 +14,10 @@ namespace PuzzleTools {
 
 // Direction of travel of a shot tile: 0 up, 1 right, 2 down, 3 left.
 enum Dir : int { UP = 0, RIGHT = 1, DOWN = 2, LEFT = 3 };
-inline constexpr int Opposite(int theDir) { return (theDir + 2) & 3; }
+inline constexpr int Opposite(int theDir)
+{
+    return (theDir + 2) & 3;
+}
 
 // One move as the move text writes it: kind 'A' (a shot that lands) or 'R' (a pull), the direction
 // of travel of the lane, the lane's index (a column for up and down, a row for left and right) and
@@ -24,7 +27,7 @@ struct Move {
     int mDir = UP;
     int mIndex = 0;
     int mPos = -1;
-    int mCell = -1;  // the cell filled or emptied
+    int mCell = -1; // the cell filled or emptied
 
     std::string ToText() const;
     bool operator==(const Move&) const = default;
@@ -40,21 +43,19 @@ bool ParseMoves(const std::string& theText, std::vector<Move>* theMoves, std::st
 std::string MovesText(const std::vector<Move>& theMoves);
 
 // The cell kinds of a level file.
-enum CellChar : char {
-    EMPTY = '0', FIXED = 'X', BOUNCER = 'B', STICKY = 'S', TARGET = '?', PLACED = '+', LOOSE = '-'
-};
+enum CellChar : char { EMPTY = '0', FIXED = 'X', BOUNCER = 'B', STICKY = 'S', TARGET = '?', PLACED = '+', LOOSE = '-' };
 
 // A puzzle: the fixed parts of the board and where the movable tiles start.
 struct Layout {
     int mRows = kSide;
     int mCols = kSide;
-    Bits mInside;   // the board's cells
-    Bits mFixed;    // fixed tiles, bouncers included
+    Bits mInside; // the board's cells
+    Bits mFixed;  // fixed tiles, bouncers included
     Bits mBouncer;
-    Bits mTarget;   // sticky targets included
+    Bits mTarget; // sticky targets included
     Bits mSticky;
-    Bits mStart;    // movable tiles at the start ('+' and '-')
-    int mStartSupply = 0;  // tiles in the supply at the start
+    Bits mStart;          // movable tiles at the start ('+' and '-')
+    int mStartSupply = 0; // tiles in the supply at the start
 
     // Level-file fields other than the board.
     std::string mUuid, mName, mTitle;

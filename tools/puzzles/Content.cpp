@@ -55,7 +55,7 @@ std::array<uint8_t, 16> UuidBytes(const std::string& theText)
     for (int i = 0; i < 16; i++)
         aText[i] = static_cast<uint8_t>(HexValue(aHex[static_cast<size_t>(2 * i)]) * 16 +
                                         HexValue(aHex[static_cast<size_t>(2 * i + 1)]));
-    return {aText[3], aText[2], aText[1], aText[0], aText[5], aText[4], aText[7], aText[6],
+    return {aText[3], aText[2], aText[1],  aText[0],  aText[5],  aText[4],  aText[7],  aText[6],
             aText[8], aText[9], aText[10], aText[11], aText[12], aText[13], aText[14], aText[15]};
 }
 
@@ -170,10 +170,9 @@ bool ParseGrades(const std::string& theText, std::vector<GradeLine>* theLines, s
 
 std::string GradesText(const std::vector<GradeLine>& theLines)
 {
-    std::string aText =
-        "# Made by tesselon-puzzles: the solver's figures of every shipped puzzle.\n"
-        "# file status best-count targets loose extra mistakes shot-choices score difficulty\n"
-        "# proven: no shorter solution exists; best-found: the search gave up before proving it.\n";
+    std::string aText = "# Made by tesselon-puzzles: the solver's figures of every shipped puzzle.\n"
+                        "# file status best-count targets loose extra mistakes shot-choices score difficulty\n"
+                        "# proven: no shorter solution exists; best-found: the search gave up before proving it.\n";
     for (const GradeLine& g : theLines) {
         char aLine[256];
         std::snprintf(aLine, sizeof aLine, "%s %s %d %d %d %d %d %d %.3f %d\n", g.mFile.c_str(),

@@ -12,7 +12,7 @@ namespace PuzzleTools {
 
 struct IndexEntry {
     std::string mLevel;
-    std::string mFile;  // below levels/
+    std::string mFile; // below levels/
 };
 
 // "#level#NAME" and "#puzzle#FILE" tags, CR and LF dropped.
@@ -36,7 +36,7 @@ bool UuidLess(const std::string& a, const std::string& b);
 // How sure a shipped best count is.
 struct GradeLine {
     std::string mFile;
-    bool mProven = false;  // the solver proved that no shorter solution exists
+    bool mProven = false; // the solver proved that no shorter solution exists
     int mMoves = 0;
     int mEmpty = 0, mLoose = 0, mExtra = 0, mMistakes = 0, mChoices = 0;
     double mScore = 0.0;
@@ -50,7 +50,7 @@ std::string GradesText(const std::vector<GradeLine>& theLines);
 // readers. Level files keep their text for messages.
 struct LevelSet {
     std::vector<IndexEntry> mIndex;
-    std::vector<Layout> mLayouts;  // one per index entry
+    std::vector<Layout> mLayouts; // one per index entry
     std::vector<ScoreRecord> mScores;
 };
 

@@ -48,8 +48,7 @@ double Distance(int theValue, int theMin, int theMax)
 
 class Annealer {
 public:
-    Annealer(const Picture& thePicture, const GenerateParams& theParams)
-        : mParams(theParams), mRandom(theParams.mSeed)
+    Annealer(const Picture& thePicture, const GenerateParams& theParams) : mParams(theParams), mRandom(theParams.mSeed)
     {
         mFigure = thePicture.Figure();
         mAnchors = thePicture.Anchors();
@@ -108,7 +107,8 @@ public:
                 aCruel++;
                 continue;
             }
-            double aDistance = std::abs(aGrade.Score() - mParams.mScoreGoal) + 1e-7 * static_cast<double>(aGrade.mNodes);
+            double aDistance =
+                std::abs(aGrade.Score() - mParams.mScoreGoal) + 1e-7 * static_cast<double>(aGrade.mNodes);
             if (aDistance < aBestDistance) {
                 aBestDistance = aDistance;
                 aResult.mOk = true;
@@ -134,12 +134,15 @@ private:
         SolveLimits aLimits;
         aLimits.mNodeLimit = mParams.mNodeLimit;
         aLimits.mTableBits = 16;
-        aLimits.mExhaustivePositions = 500;  // a whole board has far more: keep the opening cheap
+        aLimits.mExhaustivePositions = 500; // a whole board has far more: keep the opening cheap
         aLimits.mMaxMoves = mParams.mTargetsMax + mParams.mLoose + mParams.mExtraMax + 2;
         return aLimits;
     }
 
-    int Pick(size_t theCount) { return static_cast<int>(std::uniform_int_distribution<size_t>(0, theCount - 1)(mRandom)); }
+    int Pick(size_t theCount)
+    {
+        return static_cast<int>(std::uniform_int_distribution<size_t>(0, theCount - 1)(mRandom));
+    }
 
     int PickCell(const std::vector<int>& theCells, const Cells& theLayout, const std::string& theChars)
     {
@@ -291,7 +294,7 @@ private:
         int aStray = (aLayout.mFixed & ~mAnchors).Count();
         aCost += mAnchors.Any() ? 0.01 * aStray : 0.0;
         if (Distance(anEmpty, mParams.mTargetsMin, mParams.mTargetsMax) >= 1.0 || aLost > 0)
-            return aCost + 20.0;  // not worth a proof yet
+            return aCost + 20.0; // not worth a proof yet
         Grade aGrade = GradeLayout(aLayout, Limits(), false);
         if (!aGrade.mSolved) {
             // Proven longer than wanted (or unproven): the further, the worse.

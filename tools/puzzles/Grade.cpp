@@ -28,7 +28,8 @@ int Grade::Difficulty() const
 std::string Grade::Summary() const
 {
     char aText[200];
-    std::snprintf(aText, sizeof aText, "%s %d moves, %d targets, %d loose, extra %d, traps %d/%d, score %.2f, nodes %llu",
+    std::snprintf(aText, sizeof aText,
+                  "%s %d moves, %d targets, %d loose, extra %d, traps %d/%d, score %.2f, nodes %llu",
                   mSolved ? "best" : "unproven", mMoves, mEmpty, mLoose, mExtra, mMistakes, mShotChoices, Score(),
                   static_cast<unsigned long long>(mNodes));
     return aText;
@@ -62,11 +63,11 @@ Grade GradeLayout(const Layout& theLayout, const SolveLimits& theLimits, bool th
                     return;
                 aGrade.mShotChoices++;
                 if (aSolution[i].mKind == 'A' && aSolution[i].mCell == t)
-                    return;  // the solution's own shot
+                    return; // the solution's own shot
                 Bits aChild = aPosition.Movable();
                 aChild.Set(t);
                 if ((theLayout.mTarget & ~aChild).None())
-                    return;  // it solves the puzzle
+                    return; // it solves the puzzle
                 aSubLimits.mMaxMoves = aLeft - 1;
                 if (SolveFrom(theLayout, aChild, aSubLimits).mStatus != SolveResult::OPTIMAL)
                     aGrade.mMistakes++;

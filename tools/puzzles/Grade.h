@@ -11,15 +11,15 @@
 namespace PuzzleTools {
 
 struct Grade {
-    bool mSolved = false;       // the solver proved the best count
-    int mMoves = 0;             // best count
-    int mEmpty = 0;             // empty targets at the start
-    int mLoose = 0;             // loose tiles at the start
-    int mExtra = 0;             // moves beyond one per empty target and loose tile
-    int mShotChoices = 0;       // shots at targets offered along a best solution
-    int mMistakes = 0;          // of those, shots after which the best count can no longer be reached
-    double mTrapRate = 0.0;     // mistakes / choices
-    uint64_t mNodes = 0;        // the proof's nodes
+    bool mSolved = false;   // the solver proved the best count
+    int mMoves = 0;         // best count
+    int mEmpty = 0;         // empty targets at the start
+    int mLoose = 0;         // loose tiles at the start
+    int mExtra = 0;         // moves beyond one per empty target and loose tile
+    int mShotChoices = 0;   // shots at targets offered along a best solution
+    int mMistakes = 0;      // of those, shots after which the best count can no longer be reached
+    double mTrapRate = 0.0; // mistakes / choices
+    uint64_t mNodes = 0;    // the proof's nodes
     SolveResult mResult;
 
     // A difficulty figure from these: 0 for a puzzle that solves itself, about 1 per temporary

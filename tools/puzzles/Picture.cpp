@@ -42,7 +42,7 @@ bool ParseColour(const std::string& theText, uint32_t* theRgb)
         return false;
     uint32_t aValue = 0;
     for (char ch : theText) {
-        int aDigit = (ch >= '0' && ch <= '9') ? ch - '0'
+        int aDigit = (ch >= '0' && ch <= '9')   ? ch - '0'
                      : (ch >= 'A' && ch <= 'F') ? ch - 'A' + 10
                      : (ch >= 'a' && ch <= 'f') ? ch - 'a' + 10
                                                 : -1;

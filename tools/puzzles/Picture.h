@@ -29,8 +29,8 @@ struct PaletteEntry {
 
 struct Picture {
     std::string mName;
-    std::string mFile;   // where it was read, for messages
-    std::vector<std::string> mRows;  // 16 rows of 16 letters
+    std::string mFile;              // where it was read, for messages
+    std::vector<std::string> mRows; // 16 rows of 16 letters
     std::map<char, PaletteEntry> mPalette;
     std::string mAnchors;
 

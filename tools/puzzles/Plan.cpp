@@ -67,15 +67,15 @@ GenerateParams RampFor(int theTemple, int theIndex, int theCount)
     // temple's ramp: {first third, middle third, last third, mystery}, as {min, max} pairs.
     static const int kExtra[10][4][2] = {
         {},
-        {{0, 0}, {0, 2}, {2, 2}, {2, 4}},  // Flora
-        {{0, 2}, {2, 2}, {2, 2}, {2, 4}},  // Cupid
-        {{2, 2}, {2, 2}, {2, 4}, {4, 4}},  // Neptune
-        {{2, 2}, {2, 4}, {2, 4}, {4, 6}},  // Venus
-        {{2, 4}, {2, 4}, {4, 4}, {4, 6}},  // Bacchus
-        {{2, 4}, {4, 4}, {4, 6}, {6, 6}},  // Vulcan
-        {{4, 4}, {4, 6}, {4, 6}, {6, 8}},  // Diana
-        {{4, 6}, {4, 6}, {6, 6}, {6, 8}},  // Proserpina
-        {{4, 6}, {6, 6}, {6, 8}, {8, 8}},  // Jupiter
+        {{0, 0}, {0, 2}, {2, 2}, {2, 4}}, // Flora
+        {{0, 2}, {2, 2}, {2, 2}, {2, 4}}, // Cupid
+        {{2, 2}, {2, 2}, {2, 4}, {4, 4}}, // Neptune
+        {{2, 2}, {2, 4}, {2, 4}, {4, 6}}, // Venus
+        {{2, 4}, {2, 4}, {4, 4}, {4, 6}}, // Bacchus
+        {{2, 4}, {4, 4}, {4, 6}, {6, 6}}, // Vulcan
+        {{4, 4}, {4, 6}, {4, 6}, {6, 8}}, // Diana
+        {{4, 6}, {4, 6}, {6, 6}, {6, 8}}, // Proserpina
+        {{4, 6}, {6, 6}, {6, 8}, {8, 8}}, // Jupiter
     };
     int aThird = aMystery ? 3 : std::min(2, static_cast<int>(p * 3.0));
     aParams.mExtraMin = kExtra[t][aThird][0];
@@ -134,10 +134,10 @@ GenerateParams Eased(const GenerateParams& theParams, int theStep)
 
 std::string StableUuid(const std::string& theSeedText)
 {
-    std::array<uint8_t, 16> aBytes = Quib::MD5Digest(reinterpret_cast<const uint8_t*>(theSeedText.data()),
-                                                      theSeedText.size());
-    aBytes[6] = static_cast<uint8_t>((aBytes[6] & 0x0F) | 0x40);  // version 4 layout
-    aBytes[8] = static_cast<uint8_t>((aBytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
+    std::array<uint8_t, 16> aBytes =
+        Quib::MD5Digest(reinterpret_cast<const uint8_t*>(theSeedText.data()), theSeedText.size());
+    aBytes[6] = static_cast<uint8_t>((aBytes[6] & 0x0F) | 0x40); // version 4 layout
+    aBytes[8] = static_cast<uint8_t>((aBytes[8] & 0x3F) | 0x80); // RFC 4122 variant
     char aText[40];
     std::snprintf(aText, sizeof aText, "%02x%02x%02x%02x-%02x%02x-%02x%02x-%02x%02x-%02x%02x%02x%02x%02x%02x",
                   aBytes[0], aBytes[1], aBytes[2], aBytes[3], aBytes[4], aBytes[5], aBytes[6], aBytes[7], aBytes[8],
@@ -254,7 +254,8 @@ bool ParsePlan(const std::string& theText, Plan* thePlan, std::string* theError)
             aPuzzle.mParams = aNamed ? RampFor(1, 0, 2) : RampFor(aTempleIndex, i, aCount);
             aPuzzle.mScoreGoal = aNamed ? ScoreGoalFor(1, 0, 2) : ScoreGoalFor(aTempleIndex, i, aCount);
             aPuzzle.mParams.mScoreGoal = aPuzzle.mScoreGoal;
-            std::array<uint8_t, 16> aDigest = Quib::MD5Digest(reinterpret_cast<const uint8_t*>(aFile), std::strlen(aFile));
+            std::array<uint8_t, 16> aDigest =
+                Quib::MD5Digest(reinterpret_cast<const uint8_t*>(aFile), std::strlen(aFile));
             aPuzzle.mParams.mSeed = 0;
             for (int b = 0; b < 8; b++)
                 aPuzzle.mParams.mSeed = (aPuzzle.mParams.mSeed << 8) | aDigest[static_cast<size_t>(b)];

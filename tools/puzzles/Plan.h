@@ -22,18 +22,18 @@
 namespace PuzzleTools {
 
 struct PlannedPuzzle {
-    std::string mLevel;    // level name in the index
-    std::string mFile;     // file name below levels/
+    std::string mLevel; // level name in the index
+    std::string mFile;  // file name below levels/
     bool mGenerated = false;
-    std::string mPicture;  // generated puzzles: picture name and title
+    std::string mPicture; // generated puzzles: picture name and title
     std::string mTitle;
     GenerateParams mParams;
-    double mScoreGoal = 0.0;  // the grade the generator aims at
-    int mTemple = 0;          // 1 to 9 for a temple's puzzle, 0 for a puzzle of another level
+    double mScoreGoal = 0.0; // the grade the generator aims at
+    int mTemple = 0;         // 1 to 9 for a temple's puzzle, 0 for a puzzle of another level
 };
 
 struct Plan {
-    std::vector<std::string> mLevels;  // in index order
+    std::vector<std::string> mLevels; // in index order
     std::vector<PlannedPuzzle> mPuzzles;
 };
 

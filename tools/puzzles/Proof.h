@@ -16,8 +16,8 @@ namespace PuzzleTools {
 SolveLimits ProofLimits();
 
 struct ProofReport {
-    bool mProven = false;          // mSolution is a shortest solution
-    std::vector<Move> mSolution;   // empty when none was found
+    bool mProven = false;        // mSolution is a shortest solution
+    std::vector<Move> mSolution; // empty when none was found
     int mLowerBound = 0;
     uint64_t mNodes = 0;
     double mSeconds = 0.0;

@@ -44,13 +44,12 @@ int gJobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 
 int Usage()
 {
-    std::fprintf(stderr,
-                 "usage: tesselon-puzzles [--root DIR] solve FILE...\n"
-                 "       tesselon-puzzles try PICTURES NAME [key=value...]\n"
-                 "       tesselon-puzzles [--root DIR] generate [-j N] [FILE...]\n"
-                 "       tesselon-puzzles [--root DIR] scores [-j N]\n"
-                 "       tesselon-puzzles [--root DIR] check [-j N]\n"
-                 "       tesselon-puzzles pictures OUTDIR FILE...\n");
+    std::fprintf(stderr, "usage: tesselon-puzzles [--root DIR] solve FILE...\n"
+                         "       tesselon-puzzles try PICTURES NAME [key=value...]\n"
+                         "       tesselon-puzzles [--root DIR] generate [-j N] [FILE...]\n"
+                         "       tesselon-puzzles [--root DIR] scores [-j N]\n"
+                         "       tesselon-puzzles [--root DIR] check [-j N]\n"
+                         "       tesselon-puzzles pictures OUTDIR FILE...\n");
     return 2;
 }
 
@@ -101,9 +100,12 @@ bool LoadPictures(std::map<std::string, Picture>* thePictures, std::string* theE
 const char* StatusName(SolveResult::Status theStatus)
 {
     switch (theStatus) {
-    case SolveResult::OPTIMAL: return "optimal";
-    case SolveResult::UNSOLVABLE: return "unsolvable";
-    default: return "gave up";
+    case SolveResult::OPTIMAL:
+        return "optimal";
+    case SolveResult::UNSOLVABLE:
+        return "unsolvable";
+    default:
+        return "gave up";
     }
 }
 
@@ -171,7 +173,8 @@ int TryGenerate(const std::vector<std::string>& theArgs)
         return 1;
     for (const std::string& aRow : aResult.mLayout.DataRows())
         std::printf("  %s\n", aRow.c_str());
-    std::printf("difficulty %d: %s\n", aResult.mGrade.Difficulty(), MovesText(aResult.mGrade.mResult.mSolution).c_str());
+    std::printf("difficulty %d: %s\n", aResult.mGrade.Difficulty(),
+                MovesText(aResult.mGrade.mResult.mSolution).c_str());
     return 0;
 }
 

@@ -21,11 +21,11 @@ namespace {
 constexpr int kInfinite = std::numeric_limits<int>::max() / 4;
 
 struct Evaluation {
-    int mBound = 0;       // admissible number of moves still needed; kInfinite when unsolvable
-    int mEmpty = 0;       // empty targets
-    int mLoose = 0;       // loose tiles on the board
-    int mTemps = 0;       // temporary tiles still needed at least
-    Bits mTempCells;      // cells where one of those temporary tiles could stand
+    int mBound = 0;  // admissible number of moves still needed; kInfinite when unsolvable
+    int mEmpty = 0;  // empty targets
+    int mLoose = 0;  // loose tiles on the board
+    int mTemps = 0;  // temporary tiles still needed at least
+    Bits mTempCells; // cells where one of those temporary tiles could stand
 };
 
 class Search {
@@ -71,7 +71,7 @@ public:
                 if (n < 0 || L.mBouncer.Test(n) || mLanes.mBehind[t][d].Intersects(aPermanent))
                     continue;
                 if (aStopper.Test(n))
-                    return;  // some tile can stop there
+                    return; // some tile can stop there
                 aCandidates.Set(n);
             }
             if (aCandidates.None())
@@ -84,7 +84,7 @@ public:
                 for (int d = 0; d < 4; d++)
                     if (!mLanes.mBehind[x][d].Intersects(aPermanent))
                         return;
-                aDead = true;  // it must leave the board and never can
+                aDead = true; // it must leave the board and never can
             });
         if (aDead) {
             e.mBound = kInfinite;
@@ -212,7 +212,7 @@ public:
             aResult.mSolution = aShortest;
             return aResult;
         }
-        int aStep = mSpare == 0 ? 2 : 1;  // with no spare tile every solution has the same parity
+        int aStep = mSpare == 0 ? 2 : 1; // with no spare tile every solution has the same parity
         int aBound = aRoot.mBound;
         while (aBound <= mLimits.mMaxMoves) {
             mNextBound = kInfinite;
@@ -247,7 +247,7 @@ public:
 private:
     struct Entry {
         Bits mMovable;
-        int32_t mBudget = -1;  // no solution from here within this many moves (or being searched)
+        int32_t mBudget = -1; // no solution from here within this many moves (or being searched)
     };
 
     const Layout& mLayout;
@@ -401,7 +401,7 @@ private:
                         aTempCells = aReach | (aChain >= 2 ? aPlaced : Bits());
                     }
                     if (aSlack < 2)
-                        aTempCells &= e.mTempCells;  // only a tile the bound already counts
+                        aTempCells &= e.mTempCells; // only a tile the bound already counts
                 }
                 aTempCells &= mFree & ~L.mTarget & ~mMovable;
                 (mFree & ~L.mTarget & ~mMovable).ForEach([&](int c) {

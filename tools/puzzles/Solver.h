@@ -10,8 +10,8 @@
 namespace PuzzleTools {
 
 struct SolveLimits {
-    uint64_t mNodeLimit = 50'000'000;  // nodes over all iterations before giving up
-    int mTableBits = 18;               // transposition table of 2^bits entries
+    uint64_t mNodeLimit = 50'000'000; // nodes over all iterations before giving up
+    int mTableBits = 18;              // transposition table of 2^bits entries
     int mMaxMoves = 400;
     // Before the deepening: a breadth-first search over every position, given up after this many.
     // On a small puzzle it settles everything at once (the least count, or that none exists).
@@ -23,7 +23,7 @@ struct SolveResult {
     Status mStatus = GAVE_UP;
     // No solution has fewer moves (for OPTIMAL: the solution's length).
     int mLowerBound = 0;
-    std::vector<Move> mSolution;  // OPTIMAL only
+    std::vector<Move> mSolution; // OPTIMAL only
     uint64_t mNodes = 0;
 };
 

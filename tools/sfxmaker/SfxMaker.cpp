@@ -34,12 +34,15 @@ namespace {
 constexpr int kRate = 44100;
 constexpr double kPi = 3.14159265358979323846;
 
-[[noreturn]] void Fail(const std::string& theText) { Tools::Fail("tesselon-sfxmaker", theText); }
+[[noreturn]] void Fail(const std::string& theText)
+{
+    Tools::Fail("tesselon-sfxmaker", theText);
+}
 
 // Seeded per sound; the salt keeps the sounds' bytes as they have always been.
 class Random : public Tools::Random {
 public:
-    explicit Random(uint64_t theSeed) : Tools::Random(theSeed, 0x1234567ull) {}
+    explicit Random(uint64_t theSeed) : Tools::Random(theSeed, 0x1234567ull) { }
 };
 
 // A note name (C4 = 261.63 Hz, sharps '#', flats 'b') or a plain number, as a frequency.
@@ -121,18 +124,25 @@ Layer ReadLayer(const std::vector<std::string>& theWords, const std::string& the
         Fail(theWhere + "unknown layer kind " + aLayer.mKind);
     for (size_t i = 2; i < theWords.size(); ++i) {
         const std::string& k = theWords[i];
-        if (k == "at") aLayer.mAt = Number(theWords, &i, theWhere);
-        else if (k == "len") aLayer.mLen = Number(theWords, &i, theWhere);
-        else if (k == "amp") aLayer.mAmp = Number(theWords, &i, theWhere);
+        if (k == "at")
+            aLayer.mAt = Number(theWords, &i, theWhere);
+        else if (k == "len")
+            aLayer.mLen = Number(theWords, &i, theWhere);
+        else if (k == "amp")
+            aLayer.mAmp = Number(theWords, &i, theWhere);
         else if (k == "freq") {
             if (i + 1 >= theWords.size())
                 Fail(theWhere + "freq needs a value");
             aLayer.mFreq = ParseFrequency(theWords[++i]);
             OptionalSecond(theWords, &i, &aLayer.mFreq2);
-        } else if (k == "glide") aLayer.mGlide = Number(theWords, &i, theWhere);
-        else if (k == "attack") aLayer.mAttack = Number(theWords, &i, theWhere);
-        else if (k == "hold") aLayer.mHold = Number(theWords, &i, theWhere);
-        else if (k == "decay") aLayer.mDecay = Number(theWords, &i, theWhere);
+        } else if (k == "glide")
+            aLayer.mGlide = Number(theWords, &i, theWhere);
+        else if (k == "attack")
+            aLayer.mAttack = Number(theWords, &i, theWhere);
+        else if (k == "hold")
+            aLayer.mHold = Number(theWords, &i, theWhere);
+        else if (k == "decay")
+            aLayer.mDecay = Number(theWords, &i, theWhere);
         else if (k == "lowpass") {
             aLayer.mLowpass = Number(theWords, &i, theWhere);
             OptionalSecond(theWords, &i, &aLayer.mLowpass2);
@@ -142,7 +152,8 @@ Layer ReadLayer(const std::vector<std::string>& theWords, const std::string& the
         } else if (k == "bandpass") {
             aLayer.mBandpass = Number(theWords, &i, theWhere);
             OptionalSecond(theWords, &i, &aLayer.mBandpass2);
-        } else if (k == "q") aLayer.mQ = Number(theWords, &i, theWhere);
+        } else if (k == "q")
+            aLayer.mQ = Number(theWords, &i, theWhere);
         else if (k == "vibrato") {
             aLayer.mVibratoRate = Number(theWords, &i, theWhere);
             aLayer.mVibratoDepth = Number(theWords, &i, theWhere);
@@ -152,7 +163,8 @@ Layer ReadLayer(const std::vector<std::string>& theWords, const std::string& the
         } else if (k == "wobble") {
             aLayer.mWobbleRate = Number(theWords, &i, theWhere);
             aLayer.mWobbleDepth = Number(theWords, &i, theWhere);
-        } else if (k == "bright") aLayer.mBright = Number(theWords, &i, theWhere);
+        } else if (k == "bright")
+            aLayer.mBright = Number(theWords, &i, theWhere);
         else if (k == "partials") {
             while (i + 1 < theWords.size() && theWords[i + 1].find(':') != std::string::npos) {
                 Partial p{1, 1, 1};
@@ -164,12 +176,18 @@ Layer ReadLayer(const std::vector<std::string>& theWords, const std::string& the
             while (i + 1 < theWords.size() && !theWords[i + 1].empty() && theWords[i + 1][0] >= 'A' &&
                    theWords[i + 1][0] <= 'G')
                 aLayer.mNotes.push_back(ParseFrequency(theWords[++i]));
-        } else if (k == "step") aLayer.mStep = Number(theWords, &i, theWhere);
-        else if (k == "repeat") aLayer.mRepeat = static_cast<int>(Number(theWords, &i, theWhere));
-        else if (k == "every") aLayer.mEvery = Number(theWords, &i, theWhere);
-        else if (k == "jitter") aLayer.mJitter = Number(theWords, &i, theWhere);
-        else if (k == "vary") aLayer.mVary = Number(theWords, &i, theWhere);
-        else Fail(theWhere + "unknown layer key " + k);
+        } else if (k == "step")
+            aLayer.mStep = Number(theWords, &i, theWhere);
+        else if (k == "repeat")
+            aLayer.mRepeat = static_cast<int>(Number(theWords, &i, theWhere));
+        else if (k == "every")
+            aLayer.mEvery = Number(theWords, &i, theWhere);
+        else if (k == "jitter")
+            aLayer.mJitter = Number(theWords, &i, theWhere);
+        else if (k == "vary")
+            aLayer.mVary = Number(theWords, &i, theWhere);
+        else
+            Fail(theWhere + "unknown layer key " + k);
     }
     if (aLayer.mLen <= 0 || aLayer.mRepeat < 1)
         Fail(theWhere + "a layer needs a length and at least one repeat");
@@ -264,7 +282,9 @@ private:
 // A value that wanders smoothly between random points rate times a second, in [0, 1].
 class Wander {
 public:
-    Wander(Random* theRandom, double theRate) : mRandom(theRandom), mRate(theRate), mA(theRandom->Unit()), mB(theRandom->Unit()) {}
+    Wander(Random* theRandom, double theRate)
+        : mRandom(theRandom), mRate(theRate), mA(theRandom->Unit()), mB(theRandom->Unit())
+    { }
     double At(double theTime)
     {
         const double aPos = theTime * mRate;

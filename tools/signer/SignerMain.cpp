@@ -28,16 +28,17 @@
 
 namespace {
 
-int Usage() {
-    std::fprintf(stderr,
-                 "usage: tesselon-sign keygen KEYFILE\n"
-                 "       tesselon-sign header KEYFILE HEADER\n"
-                 "       tesselon-sign sign KEYFILE FILE...\n"
-                 "       tesselon-sign verify KEYFILE FILE...\n");
+int Usage()
+{
+    std::fprintf(stderr, "usage: tesselon-sign keygen KEYFILE\n"
+                         "       tesselon-sign header KEYFILE HEADER\n"
+                         "       tesselon-sign sign KEYFILE FILE...\n"
+                         "       tesselon-sign verify KEYFILE FILE...\n");
     return 2;
 }
 
-bool ReadText(const std::string& thePath, std::string* theText) {
+bool ReadText(const std::string& thePath, std::string* theText)
+{
     std::vector<uint8_t> aData;
     std::string anError;
     if (!Platform::ReadWholeFile(thePath, &aData, &anError)) {
@@ -48,7 +49,8 @@ bool ReadText(const std::string& thePath, std::string* theText) {
     return true;
 }
 
-bool Write(const std::string& thePath, const std::string& theText) {
+bool Write(const std::string& thePath, const std::string& theText)
+{
     std::string anError;
     if (!Platform::WriteFileAtomic(thePath, theText, &anError)) {
         std::fprintf(stderr, "tesselon-sign: cannot write %s: %s\n", thePath.c_str(), anError.c_str());
@@ -57,7 +59,8 @@ bool Write(const std::string& thePath, const std::string& theText) {
     return true;
 }
 
-bool LoadKey(const std::string& thePath, Quib::SignatureKeyPair* theKey) {
+bool LoadKey(const std::string& thePath, Quib::SignatureKeyPair* theKey)
+{
     std::string aText;
     if (!ReadText(thePath, &aText))
         return false;
@@ -69,18 +72,20 @@ bool LoadKey(const std::string& thePath, Quib::SignatureKeyPair* theKey) {
     return true;
 }
 
-int KeyGen(const std::string& theKeyFile) {
+int KeyGen(const std::string& theKeyFile)
+{
     if (Platform::FileExists(theKeyFile)) {
         std::fprintf(stderr, "tesselon-sign: %s exists; a key is never overwritten\n", theKeyFile.c_str());
         return 1;
     }
     std::random_device aDevice;
-    const Quib::SignatureKeyPair aKey = Quib::GenerateSignatureKeyPair(
-        [&aDevice] { return (static_cast<uint64_t>(aDevice()) << 32) | aDevice(); });
+    const Quib::SignatureKeyPair aKey =
+        Quib::GenerateSignatureKeyPair([&aDevice] { return (static_cast<uint64_t>(aDevice()) << 32) | aDevice(); });
     return Write(theKeyFile, Quib::FormatSignatureKeyFile(aKey)) ? 0 : 1;
 }
 
-int Header(const std::string& theKeyFile, const std::string& theHeader) {
+int Header(const std::string& theKeyFile, const std::string& theHeader)
+{
     Quib::SignatureKeyPair aKey;
     if (!LoadKey(theKeyFile, &aKey))
         return 1;
@@ -89,8 +94,9 @@ int Header(const std::string& theKeyFile, const std::string& theHeader) {
         "// signed this build's data. Do not edit; do not commit.\n"
         "#pragma once\n\n"
         "#include \"framework/util/Signature.h\"\n\n"
-        "inline const Quib::SignatureKey kBuildSignatureKey{\"" + aKey.mPublic.mModulus + "\", \"" +
-        aKey.mPublic.mExponent + "\", " + std::to_string(aKey.mPublic.mSalt) + "u};\n";
+        "inline const Quib::SignatureKey kBuildSignatureKey{\"" +
+        aKey.mPublic.mModulus + "\", \"" + aKey.mPublic.mExponent + "\", " + std::to_string(aKey.mPublic.mSalt) +
+        "u};\n";
     // Rewritten only when it changes, so that the files including it are not rebuilt needlessly.
     std::vector<uint8_t> aData;
     if (Platform::ReadWholeFile(theHeader, &aData) && std::string(aData.begin(), aData.end()) == aText)
@@ -98,7 +104,8 @@ int Header(const std::string& theKeyFile, const std::string& theHeader) {
     return Write(theHeader, aText) ? 0 : 1;
 }
 
-int SignOrVerify(bool theSign, const std::string& theKeyFile, const std::vector<std::string>& theFiles) {
+int SignOrVerify(bool theSign, const std::string& theKeyFile, const std::vector<std::string>& theFiles)
+{
     Quib::SignatureKeyPair aKey;
     if (!LoadKey(theKeyFile, &aKey))
         return 1;
@@ -128,7 +135,8 @@ int SignOrVerify(bool theSign, const std::string& theKeyFile, const std::vector<
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char** argv)
+{
     const std::vector<std::string> anArgs(argv + 1, argv + argc);
     if (anArgs.size() == 2 && anArgs[0] == "keygen")
         return KeyGen(anArgs[1]);

@@ -115,7 +115,8 @@ int main(int argc, char** argv)
     size_t aSlash = aProgram.rfind('/');
     if (aSlash != std::string::npos)
         aProgram = aProgram.substr(aSlash + 1);
-    std::string aMap = " " + aProgram + "\n\n Made by tesselon-symbolmap from the program's symbol table.\n\n"
+    std::string aMap = " " + aProgram +
+                       "\n\n Made by tesselon-symbolmap from the program's symbol table.\n\n"
                        "  Address         Publics by Value              Rva+Base       Lib:Object\n\n";
     for (const Symbol& aSymbol : aSymbols) {
         uint64_t anOffset = aSymbol.mAddress - aBase;

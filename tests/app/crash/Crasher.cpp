@@ -77,5 +77,5 @@ int main(int argc, char** argv)
     } else if (aMode == "option") {
         anApp.HandleCmdLineParam("-crash", "");
     }
-    return 4;   // still here: the mode did not fail
+    return 4; // still here: the mode did not fail
 }

@@ -5,9 +5,9 @@
 // the program's state says it drew, scaled by a whole number.
 //
 //   app_window_smoke        under xvfb-run (run-app-smoke.sh); APP_SMOKE_DUMP=folder keeps the PNG
-#include <cstdio>
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -15,9 +15,9 @@
 
 #include "examples/showcase/Showcase.h"
 #include "platform/Audio.h"
+#include "platform/MessageBox.h"
 #include "platform/headless/HeadlessMessageBoxes.h"
 #include "platform/headless/HeadlessVideo.h"
-#include "platform/MessageBox.h"
 #include "platform/headless/NullAudio.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlBackEnds.h"
@@ -36,7 +36,7 @@ using Examples::Showcase;
 // typing into the edit field, then stopping once the music had time to go round.
 class ClickingShowcase : public Showcase {
 public:
-    explicit ClickingShowcase(Platform::SdlWindowSystem* theSystem) : Showcase(0, true), mSystem(theSystem) {}
+    explicit ClickingShowcase(Platform::SdlWindowSystem* theSystem) : Showcase(0, true), mSystem(theSystem) { }
 
     void UpdateFrames() override
     {
@@ -103,8 +103,8 @@ bool CheckScreen(const Showcase& theApp, const std::vector<uint32_t>& thePixels,
     }
     int aScale = (aRight - aLeft) / 640;
     if (aScale < 1 || aRight - aLeft != 640 * aScale || aBottom - aTop != 480 * aScale) {
-        std::fprintf(stderr, "app_window_smoke: frame box (%d,%d)-(%d,%d) is no whole scale of 640 x 480\n", aLeft, aTop,
-                     aRight, aBottom);
+        std::fprintf(stderr, "app_window_smoke: frame box (%d,%d)-(%d,%d) is no whole scale of 640 x 480\n", aLeft,
+                     aTop, aRight, aBottom);
         return false;
     }
     Platform::PresentedFrame aFrame;
@@ -166,7 +166,8 @@ int main()
                 std::fprintf(stderr, "app_window_smoke: events %s, expected %s\n", anEvents.c_str(), kExpected.c_str());
                 anExit = 1;
             }
-            int aStarted = aNullAudio != nullptr ? static_cast<int>(aNullAudio->StartedSounds().size()) : aStartCount.load();
+            int aStarted =
+                aNullAudio != nullptr ? static_cast<int>(aNullAudio->StartedSounds().size()) : aStartCount.load();
             if (aStarted != anApp.SoundsPlayed() || aStarted != 3) {
                 std::fprintf(stderr, "app_window_smoke: %d voices started for %d sounding clicks\n", aStarted,
                              anApp.SoundsPlayed());
@@ -187,7 +188,8 @@ int main()
                 anExit = 1;
             } else {
                 if (const char* aDump = std::getenv("APP_SMOKE_DUMP"))
-                    Platform::WriteArgbPng(std::string(aDump) + "/app_window_smoke.png", aWidth, aHeight, aPixels.data());
+                    Platform::WriteArgbPng(std::string(aDump) + "/app_window_smoke.png", aWidth, aHeight,
+                                           aPixels.data());
                 if (!CheckScreen(anApp, aPixels, aWidth, aHeight))
                     anExit = 1;
             }

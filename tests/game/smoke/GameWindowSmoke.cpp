@@ -21,9 +21,9 @@
 #include "game/TitleScreen.h"
 #include "platform/Audio.h"
 #include "platform/Files.h"
+#include "platform/MessageBox.h"
 #include "platform/headless/HeadlessMessageBoxes.h"
 #include "platform/headless/HeadlessVideo.h"
-#include "platform/MessageBox.h"
 #include "platform/headless/NullAudio.h"
 #include "platform/sdl/SdlAudio.h"
 #include "platform/sdl/SdlBackEnds.h"
@@ -40,7 +40,7 @@ namespace {
 // Plays the opening as a player would: the link, a name, Enter; stops a while after the menu.
 class PlayingGame : public GameApp {
 public:
-    explicit PlayingGame(Platform::SdlWindowSystem* theSystem) : mSystem(theSystem) {}
+    explicit PlayingGame(Platform::SdlWindowSystem* theSystem) : mSystem(theSystem) { }
 
     void UpdateFrames() override
     {
@@ -97,8 +97,10 @@ bool FindFrame(const Platform::PresentedFrame& theFrame, const std::vector<uint3
                 bool aMatch = true;
                 for (int y = 0; y < 480 && aMatch; y += 7) {
                     for (int x = 0; x < 640 && aMatch; x += 5) {
-                        uint32_t aScreen = thePixels[static_cast<size_t>(aTop + y * aScale) * theWidth + aLeft + x * aScale];
-                        aMatch = (aScreen & 0xFFFFFF) == (theFrame.mPixels[static_cast<size_t>(y) * 640 + x] & 0xFFFFFF);
+                        uint32_t aScreen =
+                            thePixels[static_cast<size_t>(aTop + y * aScale) * theWidth + aLeft + x * aScale];
+                        aMatch =
+                            (aScreen & 0xFFFFFF) == (theFrame.mPixels[static_cast<size_t>(y) * 640 + x] & 0xFFFFFF);
                     }
                 }
                 if (aMatch) {

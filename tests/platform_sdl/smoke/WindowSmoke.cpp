@@ -5,8 +5,8 @@
 //
 //   window_smoke            SDL2 on the X display of $DISPLAY (run it under xvfb-run)
 //   window_smoke --headless PNG   the headless back end; its kept frame is written to PNG and checked
-#include "platform/headless/HeadlessVideo.h"
 #include "platform/Window.h"
+#include "platform/headless/HeadlessVideo.h"
 #include "platform/sdl/SdlBackEnds.h"
 
 #include <chrono>
@@ -33,7 +33,7 @@ constexpr int32_t kFrameHeight = 480;
 struct Box {
     int32_t mLeft = INT32_MAX;
     int32_t mTop = INT32_MAX;
-    int32_t mRight = INT32_MIN;   // last column seen + 1
+    int32_t mRight = INT32_MIN; // last column seen + 1
     int32_t mBottom = INT32_MIN;
     int64_t mCount = 0;
 };
@@ -100,10 +100,10 @@ bool CheckFrame(int32_t theWidth, int32_t theHeight, GetPixel theGetPixel, int32
         anArea -= static_cast<int64_t>(20 * aScale) * (20 * aScale);
         if (aBox.mLeft != anX || aBox.mTop != aY || aBox.mRight != anX + aSide || aBox.mBottom != aY + anUpper ||
             aBox.mCount != anArea) {
-            std::fprintf(stderr, "%s: quadrant %d at (%d,%d)-(%d,%d) with %lld pixels, expected (%d,%d)-(%d,%d) with %lld\n",
-                         theWhat, q, aBox.mLeft, aBox.mTop, aBox.mRight, aBox.mBottom,
-                         static_cast<long long>(aBox.mCount), anX, aY, anX + aSide, aY + anUpper,
-                         static_cast<long long>(anArea));
+            std::fprintf(
+                stderr, "%s: quadrant %d at (%d,%d)-(%d,%d) with %lld pixels, expected (%d,%d)-(%d,%d) with %lld\n",
+                theWhat, q, aBox.mLeft, aBox.mTop, aBox.mRight, aBox.mBottom, static_cast<long long>(aBox.mCount), anX,
+                aY, anX + aSide, aY + anUpper, static_cast<long long>(anArea));
             return false;
         }
     }
@@ -165,8 +165,7 @@ bool CheckServices(WindowSystem& theSystem)
 {
     WindowMessage aMessage;
     theSystem.PumpEvents();
-    while (theSystem.PollMessage(&aMessage)) {
-    }
+    while (theSystem.PollMessage(&aMessage)) { }
     SDL_Event aKey{};
     aKey.type = SDL_KEYDOWN;
     aKey.key.windowID = SDL_GetWindowID(static_cast<SdlWindowSystem&>(theSystem).NativeWindow());
@@ -254,7 +253,8 @@ int RunSdl()
     aSystem->PumpEvents();
     std::shared_ptr<Surface> anOld = aDisplay.Primary();
     std::shared_ptr<Surface> aScratch = aDisplay.CreateSurface(kFrameWidth, kFrameHeight, SurfaceMemory::System);
-    if (!aDisplay.IsLost() || anOld == nullptr || anOld->Blt(nullptr, *aScratch, nullptr) != SurfaceResult::SurfaceLost) {
+    if (!aDisplay.IsLost() || anOld == nullptr ||
+        anOld->Blt(nullptr, *aScratch, nullptr) != SurfaceResult::SurfaceLost) {
         std::fprintf(stderr, "a renderer reset did not lose the screen\n");
         return 1;
     }
@@ -312,8 +312,8 @@ int RunSdl()
 
     // And back into a window of its own size.
     aRequest.mFullScreen = false;
-    if (!aSystem->OpenWindow(aRequest, &aResult, &anError) || aDisplay.OpenScreen(ScreenRequest{}) != SurfaceResult::Ok ||
-        !DrawFrame(aDisplay)) {
+    if (!aSystem->OpenWindow(aRequest, &aResult, &anError) ||
+        aDisplay.OpenScreen(ScreenRequest{}) != SurfaceResult::Ok || !DrawFrame(aDisplay)) {
         std::fprintf(stderr, "no window after full screen (%s): %s\n", SurfaceResultName(aResult), anError.c_str());
         return 1;
     }
@@ -339,7 +339,8 @@ int RunHeadless(const std::string& thePng)
         return 1;
     }
     PresentedFrame aFrame = aSystem.GetHeadlessDisplay().LastFrame();
-    return CheckFrame(aFrame.mWidth, aFrame.mHeight, [&](int32_t x, int32_t y) { return aFrame.At(x, y); }, 1, "headless")
+    return CheckFrame(
+               aFrame.mWidth, aFrame.mHeight, [&](int32_t x, int32_t y) { return aFrame.At(x, y); }, 1, "headless")
                ? 0
                : 1;
 }
