@@ -79,118 +79,36 @@ namespace Sse2 {
 #define FAST_TARGET
 using V = __m128i;
 constexpr int32_t kWords = 4;
-inline V Load(const void* p)
-{
-    return _mm_loadu_si128(static_cast<const __m128i*>(p));
-}
-inline void Store(void* p, V v)
-{
-    _mm_storeu_si128(static_cast<__m128i*>(p), v);
-}
-inline V Zero()
-{
-    return _mm_setzero_si128();
-}
-inline V Set32(uint32_t v)
-{
-    return _mm_set1_epi32(int32_t(v));
-}
-inline V Set16(uint16_t v)
-{
-    return _mm_set1_epi16(short(v));
-}
-inline V And(V a, V b)
-{
-    return _mm_and_si128(a, b);
-}
-inline V Or(V a, V b)
-{
-    return _mm_or_si128(a, b);
-}
-inline V Select(V m, V a, V b)
-{
-    return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b));
-}
-inline V Add16(V a, V b)
-{
-    return _mm_add_epi16(a, b);
-}
-inline V Add32(V a, V b)
-{
-    return _mm_add_epi32(a, b);
-}
-inline V Sub16(V a, V b)
-{
-    return _mm_sub_epi16(a, b);
-}
-inline V Sub32(V a, V b)
-{
-    return _mm_sub_epi32(a, b);
-}
-inline V Mul16(V a, V b)
-{
-    return _mm_mullo_epi16(a, b);
-}
-inline V AddsU8(V a, V b)
-{
-    return _mm_adds_epu8(a, b);
-}
-inline V AddsU16(V a, V b)
-{
-    return _mm_adds_epu16(a, b);
-}
-inline V Min16(V a, V b)
-{
-    return _mm_min_epi16(a, b);
-}
-inline V Eq32(V a, V b)
-{
-    return _mm_cmpeq_epi32(a, b);
-}
-inline V Eq16(V a, V b)
-{
-    return _mm_cmpeq_epi16(a, b);
-}
-inline V Lo8(V a)
-{
-    return _mm_unpacklo_epi8(a, _mm_setzero_si128());
-}
-inline V Hi8(V a)
-{
-    return _mm_unpackhi_epi8(a, _mm_setzero_si128());
-}
-inline V PackU16(V a, V b)
-{
-    return _mm_packus_epi16(a, b);
-}
-inline V SpreadLo(V a)
-{
-    return _mm_unpacklo_epi32(a, a);
-}
-inline V SpreadHi(V a)
-{
-    return _mm_unpackhi_epi32(a, a);
-}
-template <int k>
-inline V Srl16(V a)
-{
-    return _mm_srli_epi16(a, k);
-}
-template <int k>
-inline V Sll16(V a)
-{
-    return _mm_slli_epi16(a, k);
-}
-template <int k>
-inline V Srl32(V a)
-{
-    return _mm_srli_epi32(a, k);
-}
-template <int k>
-inline V Sll32(V a)
-{
-    return _mm_slli_epi32(a, k);
-}
+// One line each: the same names over the vector type of this instruction set.
+// clang-format off
+inline V Load(const void* p) { return _mm_loadu_si128(static_cast<const __m128i*>(p)); }
+inline void Store(void* p, V v) { _mm_storeu_si128(static_cast<__m128i*>(p), v); }
+inline V Zero() { return _mm_setzero_si128(); }
+inline V Set32(uint32_t v) { return _mm_set1_epi32(int32_t(v)); }
+inline V Set16(uint16_t v) { return _mm_set1_epi16(short(v)); }
+inline V And(V a, V b) { return _mm_and_si128(a, b); }
+inline V Or(V a, V b) { return _mm_or_si128(a, b); }
+inline V Select(V m, V a, V b) { return _mm_or_si128(_mm_and_si128(m, a), _mm_andnot_si128(m, b)); }
+inline V Add16(V a, V b) { return _mm_add_epi16(a, b); }
+inline V Add32(V a, V b) { return _mm_add_epi32(a, b); }
+inline V Sub16(V a, V b) { return _mm_sub_epi16(a, b); }
+inline V Sub32(V a, V b) { return _mm_sub_epi32(a, b); }
+inline V Mul16(V a, V b) { return _mm_mullo_epi16(a, b); }
+inline V AddsU8(V a, V b) { return _mm_adds_epu8(a, b); }
+inline V AddsU16(V a, V b) { return _mm_adds_epu16(a, b); }
+inline V Min16(V a, V b) { return _mm_min_epi16(a, b); }
+inline V Eq32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
+inline V Eq16(V a, V b) { return _mm_cmpeq_epi16(a, b); }
+inline V Lo8(V a) { return _mm_unpacklo_epi8(a, _mm_setzero_si128()); }
+inline V Hi8(V a) { return _mm_unpackhi_epi8(a, _mm_setzero_si128()); }
+inline V PackU16(V a, V b) { return _mm_packus_epi16(a, b); }
+inline V SpreadLo(V a) { return _mm_unpacklo_epi32(a, a); }
+inline V SpreadHi(V a) { return _mm_unpackhi_epi32(a, a); }
+template <int k> inline V Srl16(V a) { return _mm_srli_epi16(a, k); }
+template <int k> inline V Sll16(V a) { return _mm_slli_epi16(a, k); }
+template <int k> inline V Srl32(V a) { return _mm_srli_epi32(a, k); }
+template <int k> inline V Sll32(V a) { return _mm_slli_epi32(a, k); }
+// clang-format on
 inline V ChannelLanes(uint32_t r, uint32_t g, uint32_t b)
 {
     return _mm_setr_epi16(short(b), short(g), short(r), 0, short(b), short(g), short(r), 0);
@@ -214,118 +132,36 @@ namespace Avx2 {
 #define FAST_TARGET __attribute__((target("avx2")))
 using V = __m256i;
 constexpr int32_t kWords = 8;
-FAST_TARGET inline V Load(const void* p)
-{
-    return _mm256_loadu_si256(static_cast<const __m256i*>(p));
-}
-FAST_TARGET inline void Store(void* p, V v)
-{
-    _mm256_storeu_si256(static_cast<__m256i*>(p), v);
-}
-FAST_TARGET inline V Zero()
-{
-    return _mm256_setzero_si256();
-}
-FAST_TARGET inline V Set32(uint32_t v)
-{
-    return _mm256_set1_epi32(int32_t(v));
-}
-FAST_TARGET inline V Set16(uint16_t v)
-{
-    return _mm256_set1_epi16(short(v));
-}
-FAST_TARGET inline V And(V a, V b)
-{
-    return _mm256_and_si256(a, b);
-}
-FAST_TARGET inline V Or(V a, V b)
-{
-    return _mm256_or_si256(a, b);
-}
-FAST_TARGET inline V Select(V m, V a, V b)
-{
-    return _mm256_blendv_epi8(b, a, m);
-}
-FAST_TARGET inline V Add16(V a, V b)
-{
-    return _mm256_add_epi16(a, b);
-}
-FAST_TARGET inline V Add32(V a, V b)
-{
-    return _mm256_add_epi32(a, b);
-}
-FAST_TARGET inline V Sub16(V a, V b)
-{
-    return _mm256_sub_epi16(a, b);
-}
-FAST_TARGET inline V Sub32(V a, V b)
-{
-    return _mm256_sub_epi32(a, b);
-}
-FAST_TARGET inline V Mul16(V a, V b)
-{
-    return _mm256_mullo_epi16(a, b);
-}
-FAST_TARGET inline V AddsU8(V a, V b)
-{
-    return _mm256_adds_epu8(a, b);
-}
-FAST_TARGET inline V AddsU16(V a, V b)
-{
-    return _mm256_adds_epu16(a, b);
-}
-FAST_TARGET inline V Min16(V a, V b)
-{
-    return _mm256_min_epi16(a, b);
-}
-FAST_TARGET inline V Eq32(V a, V b)
-{
-    return _mm256_cmpeq_epi32(a, b);
-}
-FAST_TARGET inline V Eq16(V a, V b)
-{
-    return _mm256_cmpeq_epi16(a, b);
-}
-FAST_TARGET inline V Lo8(V a)
-{
-    return _mm256_unpacklo_epi8(a, _mm256_setzero_si256());
-}
-FAST_TARGET inline V Hi8(V a)
-{
-    return _mm256_unpackhi_epi8(a, _mm256_setzero_si256());
-}
-FAST_TARGET inline V PackU16(V a, V b)
-{
-    return _mm256_packus_epi16(a, b);
-}
-FAST_TARGET inline V SpreadLo(V a)
-{
-    return _mm256_unpacklo_epi32(a, a);
-}
-FAST_TARGET inline V SpreadHi(V a)
-{
-    return _mm256_unpackhi_epi32(a, a);
-}
-template <int k>
-FAST_TARGET inline V Srl16(V a)
-{
-    return _mm256_srli_epi16(a, k);
-}
-template <int k>
-FAST_TARGET inline V Sll16(V a)
-{
-    return _mm256_slli_epi16(a, k);
-}
-template <int k>
-FAST_TARGET inline V Srl32(V a)
-{
-    return _mm256_srli_epi32(a, k);
-}
-template <int k>
-FAST_TARGET inline V Sll32(V a)
-{
-    return _mm256_slli_epi32(a, k);
-}
+// One line each: the same names over the vector type of this instruction set.
+// clang-format off
+FAST_TARGET inline V Load(const void* p) { return _mm256_loadu_si256(static_cast<const __m256i*>(p)); }
+FAST_TARGET inline void Store(void* p, V v) { _mm256_storeu_si256(static_cast<__m256i*>(p), v); }
+FAST_TARGET inline V Zero() { return _mm256_setzero_si256(); }
+FAST_TARGET inline V Set32(uint32_t v) { return _mm256_set1_epi32(int32_t(v)); }
+FAST_TARGET inline V Set16(uint16_t v) { return _mm256_set1_epi16(short(v)); }
+FAST_TARGET inline V And(V a, V b) { return _mm256_and_si256(a, b); }
+FAST_TARGET inline V Or(V a, V b) { return _mm256_or_si256(a, b); }
+FAST_TARGET inline V Select(V m, V a, V b) { return _mm256_blendv_epi8(b, a, m); }
+FAST_TARGET inline V Add16(V a, V b) { return _mm256_add_epi16(a, b); }
+FAST_TARGET inline V Add32(V a, V b) { return _mm256_add_epi32(a, b); }
+FAST_TARGET inline V Sub16(V a, V b) { return _mm256_sub_epi16(a, b); }
+FAST_TARGET inline V Sub32(V a, V b) { return _mm256_sub_epi32(a, b); }
+FAST_TARGET inline V Mul16(V a, V b) { return _mm256_mullo_epi16(a, b); }
+FAST_TARGET inline V AddsU8(V a, V b) { return _mm256_adds_epu8(a, b); }
+FAST_TARGET inline V AddsU16(V a, V b) { return _mm256_adds_epu16(a, b); }
+FAST_TARGET inline V Min16(V a, V b) { return _mm256_min_epi16(a, b); }
+FAST_TARGET inline V Eq32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
+FAST_TARGET inline V Eq16(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
+FAST_TARGET inline V Lo8(V a) { return _mm256_unpacklo_epi8(a, _mm256_setzero_si256()); }
+FAST_TARGET inline V Hi8(V a) { return _mm256_unpackhi_epi8(a, _mm256_setzero_si256()); }
+FAST_TARGET inline V PackU16(V a, V b) { return _mm256_packus_epi16(a, b); }
+FAST_TARGET inline V SpreadLo(V a) { return _mm256_unpacklo_epi32(a, a); }
+FAST_TARGET inline V SpreadHi(V a) { return _mm256_unpackhi_epi32(a, a); }
+template <int k> FAST_TARGET inline V Srl16(V a) { return _mm256_srli_epi16(a, k); }
+template <int k> FAST_TARGET inline V Sll16(V a) { return _mm256_slli_epi16(a, k); }
+template <int k> FAST_TARGET inline V Srl32(V a) { return _mm256_srli_epi32(a, k); }
+template <int k> FAST_TARGET inline V Sll32(V a) { return _mm256_slli_epi32(a, k); }
+// clang-format on
 FAST_TARGET inline V ChannelLanes(uint32_t r, uint32_t g, uint32_t b)
 {
     return _mm256_setr_epi16(short(b), short(g), short(r), 0, short(b), short(g), short(r), 0, short(b), short(g),
