@@ -4,6 +4,7 @@
 #include <cstring>
 #include <random>
 
+#include "platform/TextCodec.h"
 #include "puzzle/Exception.h"
 
 namespace {
@@ -14,17 +15,6 @@ int64_t ReadSigned64(const uint8_t* theBytes)
     for (int i = 7; i >= 0; --i)
         aValue = (aValue << 8) | theBytes[i];
     return static_cast<int64_t>(aValue);
-}
-
-int HexValue(char theChar)
-{
-    if (theChar >= '0' && theChar <= '9')
-        return theChar - '0';
-    if (theChar >= 'a' && theChar <= 'f')
-        return theChar - 'a' + 10;
-    if (theChar >= 'A' && theChar <= 'F')
-        return theChar - 'A' + 10;
-    return -1;
 }
 
 // Where each byte's two hex digits stand in the text, in byte order. Data1..Data3 are numbers
@@ -78,8 +68,8 @@ bool Uuid::TryParse(const std::string& theText, Uuid* theUuid)
         return false;
     Uuid aUuid;
     for (int i = 0; i < 16; ++i) {
-        int aHigh = HexValue(theText[kDigitPos[i]]);
-        int aLow = HexValue(theText[kDigitPos[i] + 1]);
+        int aHigh = Platform::HexDigitValue(theText[kDigitPos[i]]);
+        int aLow = Platform::HexDigitValue(theText[kDigitPos[i] + 1]);
         if (aHigh < 0 || aLow < 0)
             return false;
         aUuid.mBytes[i] = uint8_t(aHigh << 4 | aLow);

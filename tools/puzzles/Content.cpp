@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/Files.h"
+#include "platform/TextCodec.h"
 
 namespace PuzzleTools {
 
@@ -32,15 +33,10 @@ std::vector<std::string> Fields(const std::string& theText, std::string* theTail
     return aFields;
 }
 
+// A hex digit's value; any other character counts as 0.
 int HexValue(char ch)
 {
-    if (ch >= '0' && ch <= '9')
-        return ch - '0';
-    if (ch >= 'a' && ch <= 'f')
-        return ch - 'a' + 10;
-    if (ch >= 'A' && ch <= 'F')
-        return ch - 'A' + 10;
-    return 0;
+    return std::max(0, Platform::HexDigitValue(ch));
 }
 
 // The 16 bytes of the UUID record: Data1, Data2 and Data3 stored little-endian.
