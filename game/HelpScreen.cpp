@@ -30,6 +30,19 @@ double PointerX(int32_t theColumn)
     return (5.0 * theColumn + 25.0) * 4.0;
 }
 
+// The veil over the board that waits for its turn: the pale marble of the screen's panels, so the
+// resting board fades to a light picture of itself instead of sinking into the dark.
+const Quib::Color kCoverColor(241, 233, 216);
+constexpr int32_t kCoverMostAlpha = 170;
+
+// The veil's colour at a board's cover (0 to 200).
+Quib::Color CoverColor(double theCover)
+{
+    Quib::Color aColor = kCoverColor;
+    aColor.mAlpha = std::min(static_cast<int32_t>(theCover * kCoverMostAlpha / 200.0), kCoverMostAlpha);
+    return aColor;
+}
+
 } // namespace
 
 // ---- Both boards -------------------------------------------------------------------------------------------
@@ -380,11 +393,11 @@ void HelpScreen::Draw(Quib::Graphics* g)
     Quib::Graphics aShade(*g);
     aShade.SetColorizeImages(true);
     if (mDemoBoard->mCover > 0.0) {
-        aShade.SetColor(Quib::Color(0, 0, 0, std::min(static_cast<int32_t>(mDemoBoard->mCover), 200)));
+        aShade.SetColor(CoverColor(mDemoBoard->mCover));
         aShade.FillRect(19, 146, 283, 265);
     }
     if (mReplayBoard->mCover > 0.0) {
-        aShade.SetColor(Quib::Color(0, 0, 0, std::min(static_cast<int32_t>(mReplayBoard->mCover), 200)));
+        aShade.SetColor(CoverColor(mReplayBoard->mCover));
         aShade.FillRect(330, 146, 290, 265);
     }
     if (Quib::Image* aFront = mApp->GetImage(IMAGE_HELPFRONT))

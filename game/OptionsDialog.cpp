@@ -208,12 +208,14 @@ void ShowCreditsDialog(GameApp* theApp)
     anInfo.mHeadingColor = kWhite;
     anInfo.mNameColor = kWhite;
     anInfo.mLastLineColor = kWhite;
-    anInfo.mLines[0] = "Design and programming: the Tesselon team";
-    anInfo.mLines[1] = "Mosaics and scenery: the Tesselon artists";
-    anInfo.mLines[2] = "Music and sound: the Tesselon composers";
-    anInfo.mLines[3] = "The Debian font and SoundFont makers";
-    anInfo.mLines[4] = "The libpng, libjpeg, Ogg Vorbis and SDL authors";
-    anInfo.mLines[5] = "Everyone who tried the puzzles early";
+    // Who made the game and with what, then the makers of the fonts and the SoundFont it ships,
+    // with their licences (the full texts are in data/licences and music/licences).
+    anInfo.mLines[0] = "The Tesselon team, with GCC and CMake";
+    anInfo.mLines[1] = "Art drawn in SVG, rendered by librsvg";
+    anInfo.mLines[2] = "Music played by FluidSynth, letters by FreeType";
+    anInfo.mLines[3] = "EB Garamond, Quattrocento, Cardo fonts (OFL)";
+    anInfo.mLines[4] = "Libertine, Romande ADF (GPL), DejaVu (Vera)";
+    anInfo.mLines[5] = "Frank Wen's FluidR3 GM SoundFont (MIT)";
     anInfo.mLines[6] = "Thanks to all beta testers for their generous help.";
     anInfo.mClickSound = SOUND_UI_LITTLE_BEEP;
     auto* aDialog = new CreditsDialog(anInfo, theApp);

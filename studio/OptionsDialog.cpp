@@ -287,7 +287,7 @@ void ZoOptionsDialog::OnCheckboxToggled(int theId, bool theChecked)
 
 // ---- Credits ---------------------------------------------------------------------------------------------
 
-const char* const ZoCreditsDialog::kStudioLine = "tesselon.invalid";
+const char* const ZoCreditsDialog::kStudioLine = "Made with SDL2, libpng, libjpeg, zlib and Tremor";
 
 ZoCreditsDialog::ZoCreditsDialog(const ZoCreditsInfo& theInfo)
     : Dialog(theInfo.mApp->GetImage(theInfo.mDialogImage), theInfo.mApp->GetImage(theInfo.mButtonImage), DIALOG_CREDITS,

@@ -117,5 +117,6 @@ public:
     void OnButtonPress(int theId) override;
     void Draw(Quib::Graphics* g) override;
 
+    // The fixed line under the makers: the libraries every game on this layer is built on.
     static const char* const kStudioLine;
 };
