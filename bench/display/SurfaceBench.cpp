@@ -3,7 +3,7 @@
 // operation of the memory-image loops on a 640x480 picture, and one software-cursor move. Ends
 // with a table of Mpixel/s and the ratio of each surface loop to the memory loop (1 or more: the
 // surface is as fast). The three targets of an operation are timed interleaved, round after round
-// (see RateTable.h: --rounds=N, --batch-ms=M, --ops=TEXT); the cursor move runs first, through
+// (see RateTable.h: --rounds=N, --batch-ms=M, --ops=TEXT, --columns=TEXT); the cursor move runs first, through
 // Google Benchmark (its flags apply to it).
 #include <cstdint>
 #include <cstdio>

@@ -4,7 +4,7 @@
 // Each operation is done the way each library does it best (pixman on premultiplied pixels, SDL on
 // straight ones), so the numbers compare the work, not identical arithmetic. Pixel counts: the
 // source area for blits and rotation, the destination area for stretches and fills. The cells of a
-// row are timed interleaved, round after round (see RateTable.h: --rounds=N, --batch-ms=M, --ops=TEXT).
+// row are timed interleaved, round after round (see RateTable.h: --rounds=N, --batch-ms=M, --ops=TEXT, --columns=TEXT).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -138,7 +138,8 @@ int main(int argc, char** argv)
 {
     BenchSupport::RateTable aTable(argc, argv);
     if (argc > 1) {
-        std::fprintf(stderr, "%s: unknown option %s (options: --rounds=N --batch-ms=M --ops=TEXT)\n", argv[0], argv[1]);
+        std::fprintf(stderr, "%s: unknown option %s (options: --rounds=N --batch-ms=M --ops=TEXT --columns=TEXT)\n",
+                     argv[0], argv[1]);
         return 1;
     }
     auto Register = [&](const std::string& theOp, const std::string& theImpl, int64_t thePixels,

@@ -10,7 +10,8 @@
 //
 // Options (taken out of argv, the rest left for the caller): --rounds=N (default 11),
 // --batch-ms=M (the wall time of one batch, default 10), --ops=TEXT (only the operations whose
-// name contains TEXT).
+// name contains TEXT), --columns=TEXT (only the columns whose name contains TEXT: one column
+// alone is what a profiler wants to watch).
 #pragma once
 
 #include <algorithm>
@@ -41,6 +42,8 @@ public:
                 mBatchSeconds = std::max(0.1, std::atof(anArg + 11)) / 1000.0;
             else if (std::strncmp(anArg, "--ops=", 6) == 0)
                 mFilter = anArg + 6;
+            else if (std::strncmp(anArg, "--columns=", 10) == 0)
+                mColumnFilter = anArg + 10;
             else
                 argv[aKept++] = argv[i];
         }
@@ -51,7 +54,7 @@ public:
     void Add(const std::string& theOperation, const std::string& theColumn, int64_t theItems,
              std::function<void()> theBody)
     {
-        if (theOperation.find(mFilter) == std::string::npos)
+        if (theOperation.find(mFilter) == std::string::npos || theColumn.find(mColumnFilter) == std::string::npos)
             return;
         auto aRow = std::find_if(mRows.begin(), mRows.end(), [&](const Row& r) { return r.mName == theOperation; });
         if (aRow == mRows.end()) {
@@ -176,7 +179,7 @@ private:
 
     int mRounds = 11;
     double mBatchSeconds = 0.010;
-    std::string mFilter;
+    std::string mFilter, mColumnFilter;
     std::vector<Row> mRows;
 };
 
