@@ -14,6 +14,7 @@
 #include "game/UnlockEffect.h"
 #include "puzzle/MaxedScores.h"
 #include "tests/journey/JourneySupport.h"
+#include "tests/support/GameData.h"
 
 using JourneyTest::JourneyBed;
 
@@ -443,8 +444,7 @@ TEST_F(TempleScreenTest, SkippingTheTutorial)
 
 TEST_F(TempleScreenTest, TextsOfTheCaveAndTheTemples)
 {
-    if (!mBed.RecordTexts())
-        GTEST_SKIP() << "the game's fonts have not been made";
+    REQUIRE_GAMEDATA(mBed.RecordTexts(), "the game's fonts");
     // The cave: the selected lesson's text and the labels on the next puzzle.
     struct Case {
         int mSolved;
@@ -509,8 +509,7 @@ static_assert(std::is_nothrow_move_constructible_v<TempleSlot>);
 // light's middle added at half strength, pixel for pixel, so a frame need only add the rim.
 TEST_F(TempleScreenTest, SolvedPicturesCarryTheirLight)
 {
-    if (!mBed.LoadArt())
-        GTEST_SKIP() << "the game's art has not been made";
+    REQUIRE_GAMEDATA(mBed.LoadArt(), "the game's art");
     TempleScreen* anUnsolved = Open(kFlora);
     Quib::MemoryImage anExpected(&mGame);
     anExpected.Create(TempleLayout::kSlotSize, TempleLayout::kSlotSize);
@@ -533,3 +532,4 @@ TEST_F(TempleScreenTest, SolvedPicturesCarryTheirLight)
         aDiffering += (aLit[i] & 0xFFFFFF) != (aWanted[i] & 0xFFFFFF);
     EXPECT_EQ(aDiffering, 0) << std::hex << aLit[500] << " " << aWanted[500];
 }
+
