@@ -144,7 +144,7 @@ private:
         mBed.Step(90);
         int aTarget = aTemple->FindFirstUnsolved();
         if (aTarget == -1) {
-            ClickWidget(aTemple->mBackButton);
+            ClickWidget(aTemple->mBackButton.get());
             return true;
         }
         // The rows are scrolled into view as a player would, with the arrow keys.

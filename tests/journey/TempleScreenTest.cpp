@@ -5,6 +5,7 @@
 
 #include <type_traits>
 
+#include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/Gods.h"
 #include "game/Particles.h"
@@ -12,6 +13,7 @@
 #include "game/StoryScreen.h"
 #include "game/TempleScreen.h"
 #include "game/UnlockEffect.h"
+#include "puzzle/Exception.h"
 #include "puzzle/MaxedScores.h"
 #include "tests/journey/JourneySupport.h"
 #include "tests/support/GameData.h"
@@ -316,7 +318,7 @@ TEST_F(TempleScreenTest, MysteryPuzzleUnlocksOnce)
         EXPECT_EQ(mGame.CountSamples(SOUND_CHAIN_BREAKING), 1);
         EXPECT_EQ(Selection(), -1);
         ASSERT_NE(aScreen->mUnlockEffect, nullptr);
-        EXPECT_TRUE(mGame.mWidgetManager->HasWidget(aScreen->mUnlockEffect));
+        EXPECT_TRUE(mGame.mWidgetManager->HasWidget(aScreen->mUnlockEffect.get()));
         // The chains burst from the last slot's middle, 5 right of and 20 above it.
         Quib::Point aCentre = SlotCentre(aCase.mSlot.mX, aCase.mSlot.mY);
         EXPECT_EQ(aScreen->mUnlockEffect->mChainEmitter->mPosition.x, aCentre.mX + 5);
@@ -533,3 +535,34 @@ TEST_F(TempleScreenTest, SolvedPicturesCarryTheirLight)
     EXPECT_EQ(aDiffering, 0) << std::hex << aLit[500] << " " << aWanted[500];
 }
 
+namespace {
+
+// A picture that says when it is given back.
+class WatchedImage : public Quib::MemoryImage {
+public:
+    WatchedImage(Quib::GraphicsHost* theHost, bool* theGone) : Quib::MemoryImage(theHost), mGone(theGone)
+    {
+        Create(640, 480);
+    }
+    ~WatchedImage() override { *mGone = true; }
+    bool* mGone;
+};
+
+} // namespace
+
+TEST_F(TempleScreenTest, ADamagedPuzzleFileLeavesNothingOfTheScreenBehind)
+{
+    // A puzzle file of Cupid's is garbage: the screen, built over a picture of the map it takes
+    // over, gives that picture and every part it made back whether it stops or goes on.
+    TestSupport::WriteFileText("levels/" + JourneyTest::TempleFile(kCupid, 3), "#uuid#not a puzzle\r\n#data#x");
+    mBed.EnterLevel(kCupid);
+    bool isGone = false;
+    auto* aPicture = new WatchedImage(&mGame, &isGone);
+    try {
+        TempleScreen aScreen(&mGame, aPicture, true);
+        EXPECT_FALSE(isGone) << "the screen shows the picture while it lives";
+    } catch (const Utility::Exception& anError) {
+        SUCCEED() << anError.what();
+    }
+    EXPECT_TRUE(isGone);
+}
