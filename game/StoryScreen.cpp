@@ -12,6 +12,7 @@
 #include "game/GameWidgets.h"
 #include "game/Gods.h"
 #include "game/ResourceTables.h"
+#include "platform/DebugOutput.h"
 #include "puzzle/DataFiles.h"
 #include "puzzle/LevelData.h"
 #include "puzzle/User.h"
@@ -32,19 +33,28 @@ int32_t StorySpeakerIndex(const std::string& theName)
     return kHeroIndex;
 }
 
-std::vector<StoryBlock> ParseStoryText(const std::string& theText)
+std::vector<StoryBlock> ParseStoryText(const std::string& theText, std::string* theProblem)
 {
     std::vector<StoryBlock> aBlocks;
+    auto aStop = [&](const std::string& theWhy) {
+        if (theProblem != nullptr)
+            *theProblem = theWhy;
+        return aBlocks;
+    };
     for (const std::string& aLine : Quib::SplitLines(theText)) {
         if (aLine.empty())
             break;
         for (size_t aPiece = 0; aPiece < aLine.size(); aPiece += kMaxLineLength) {
             std::string aText = aLine.substr(aPiece, kMaxLineLength);
             if (aText.back() == ':') {
+                if (aBlocks.size() == kMaxStorySpeakers)
+                    return aStop(Quib::FormatString("more than %zu speakers", kMaxStorySpeakers));
                 StoryBlock aBlock;
                 aBlock.mSpeaker = StorySpeakerIndex(aText.substr(0, aText.size() - 1));
                 aBlocks.push_back(aBlock);
             } else if (!aBlocks.empty()) {
+                if (aBlocks.back().mLines.size() == kMaxStoryLines)
+                    return aStop(Quib::FormatString("more than %zu lines for one speaker", kMaxStoryLines));
                 aBlocks.back().mLines.push_back(aText);
             }
         }
@@ -69,7 +79,11 @@ StoryPanelList::StoryPanelList(GameApp* theApp, const std::string& theFileName) 
     std::string aText = aData != nullptr
                             ? std::string(reinterpret_cast<const char*>(aData), size_t(aBuffer.GetByteSize()))
                             : std::string();
-    BuildParts(ParseStoryText(aText));
+    std::string aProblem;
+    BuildParts(ParseStoryText(aText, &aProblem));
+    if (!aProblem.empty())
+        Platform::ErrorOutput("Story file " + theFileName + " is damaged (" + aProblem +
+                              "): only what comes before is shown\r\n");
 }
 
 StoryPanelList::StoryPanelList(GameApp* theApp, const std::vector<StoryBlock>& theBlocks) : mApp(theApp)

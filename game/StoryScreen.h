@@ -32,11 +32,17 @@ struct StoryBlock {
     std::vector<std::string> mLines;
 };
 
+// What one story may hold: a screen shows three panels of three lines, and a story beyond these
+// bounds is a damaged file, not a longer story.
+constexpr size_t kMaxStorySpeakers = 8;
+constexpr size_t kMaxStoryLines = 8; // of one speaker
+
 // Story file text: lines (LF or CR LF ends, at most 254 characters; longer ones are cut and
 // continue as the next line) up to the first empty line. "Name:" starts a block; the name matches
 // the temple names in any letter case, anything else is the hero. Lines before the first speaker
-// are ignored.
-std::vector<StoryBlock> ParseStoryText(const std::string& theText);
+// are ignored. Reading stops at the bounds above: theProblem (when given) then says which was
+// passed, and the blocks read so far are the story.
+std::vector<StoryBlock> ParseStoryText(const std::string& theText, std::string* theProblem = nullptr);
 // The speaker index of a name (without the colon).
 int32_t StorySpeakerIndex(const std::string& theName);
 // "data/story/" + the two temple names + ".txt"; indexes outside 0..9 are taken as 0.
@@ -49,7 +55,8 @@ public:
     static constexpr int32_t kPanelPitch = 142;
     static constexpr int32_t kTwoPanelShift = 70;
 
-    // A file that cannot be read gives no panels.
+    // A file that cannot be read gives no panels; one beyond the bounds gives the panels within
+    // them, and an error naming the file is written out.
     StoryPanelList(GameApp* theApp, const std::string& theFileName);
     StoryPanelList(GameApp* theApp, const std::vector<StoryBlock>& theBlocks);
     ~StoryPanelList();

@@ -122,8 +122,8 @@ void TempleScreen::CheckMysteryUnlock()
     int32_t aLast = GetCount() - 1;
     Quib::Point aSlot = GetSlotPosition(aLast % gTempleLayout.mColumns,
                                         aLast / gTempleLayout.mColumns - mFirstVisible / gTempleLayout.mColumns);
-    mUnlockEffect =
-        new UnlockEffectWidget(mApp, aSlot.mX + TempleLayout::kSlotSize / 2, aSlot.mY + TempleLayout::kSlotSize / 2);
+    mUnlockEffect = std::make_unique<UnlockEffectWidget>(mApp, aSlot.mX + TempleLayout::kSlotSize / 2,
+                                                         aSlot.mY + TempleLayout::kSlotSize / 2);
     mUnlockEffect->Resize(0, 0, mApp->mWidth, mApp->mHeight);
     aRecords->SetLastPuzzleUnlocked(true);
     mSlots[size_t(aLast)]->mLocked = false;

@@ -43,6 +43,9 @@ double TempleClickPitch(int32_t theIndex)
 
 TempleScreen::TempleScreen(GameApp* theApp, Quib::Image* theFadeImage, bool theVisitedBefore) : mApp(theApp)
 {
+    // The picture is the screen's from the start, whatever fails below.
+    if (theFadeImage != nullptr)
+        mFadeOverlay = std::make_unique<FadeOverlay>(mApp, theFadeImage, 3);
     User* aUser = TempleUser();
     // The level comes from the player's profile: anything outside the ten levels is the cave.
     mLevel = aUser != nullptr ? aUser->mCurrentLevel : 0;
@@ -55,12 +58,9 @@ TempleScreen::TempleScreen(GameApp* theApp, Quib::Image* theFadeImage, bool theV
     if (aSelection == -1 || aSelection == 0 || aSelection < aFirstUnsolved)
         aSelection = aFirstUnsolved == -1 ? 0 : aFirstUnsolved;
 
-    if (theFadeImage != nullptr)
-        mFadeOverlay = new FadeOverlay(mApp, theFadeImage, 3);
-
-    mBackButton = MakeButton(mApp, kBackId, this, "", 1, mApp->GetImage(IMAGE_BACKTOISLAND), 3);
-    mMorePuzzlesButton = MakeButton(mApp, kMorePuzzlesId, this, "", 1, mApp->GetImage(IMAGE_MOREPUZZLESBUTTON), 3);
-    mSkipTutorialButton = MakeButton(mApp, kSkipTutorialId, this, "", 1, mApp->GetImage(IMAGE_SKIPTUTORIAL), 3);
+    mBackButton.reset(MakeButton(mApp, kBackId, this, "", 1, mApp->GetImage(IMAGE_BACKTOISLAND), 3));
+    mMorePuzzlesButton.reset(MakeButton(mApp, kMorePuzzlesId, this, "", 1, mApp->GetImage(IMAGE_MOREPUZZLESBUTTON), 3));
+    mSkipTutorialButton.reset(MakeButton(mApp, kSkipTutorialId, this, "", 1, mApp->GetImage(IMAGE_SKIPTUTORIAL), 3));
     mMorePuzzlesButton->SetFont(mApp->GetFont(FONT_GARAMOND14));
     mMorePuzzlesButton->SetDisabled(true);
     mMorePuzzlesButton->SetVisible(false);
@@ -68,14 +68,15 @@ TempleScreen::TempleScreen(GameApp* theApp, Quib::Image* theFadeImage, bool theV
     mSkipTutorialButton->SetVisible(IsTutorial() && aUser != nullptr && !aUser->mTutorialDone);
 
     Quib::Image* aTrack = mApp->GetImage(IMAGE_SLIDERBDROP);
-    mScrollbar = new GameScrollbar(kScrollbarId, aTrack, mApp->GetImage(IMAGE_SLIDER), mApp->GetImage(IMAGE_SLIDERUP),
-                                   mApp->GetImage(IMAGE_SLIDERDOWN), this, this);
+    mScrollbar =
+        std::make_unique<GameScrollbar>(kScrollbarId, aTrack, mApp->GetImage(IMAGE_SLIDER),
+                                        mApp->GetImage(IMAGE_SLIDERUP), mApp->GetImage(IMAGE_SLIDERDOWN), this, this);
     const Quib::Rect aBoard = gTempleLayout.GetBoardRect();
     mScrollbar->ResizeScrollbar(aBoard.mX + aBoard.mWidth, aBoard.mY, aTrack != nullptr ? aTrack->GetWidth() : 0,
                                 aBoard.mHeight);
     mScrollbar->SetHideWhenNotNeeded(true);
 
-    mThumbnailGrid = new Mozar::OldGrid(mApp->GetPuzzleHost(), 16, 16, Quib::Point(0, 0), true, false);
+    mThumbnailGrid = std::make_unique<Mozar::OldGrid>(mApp->GetPuzzleHost(), 16, 16, Quib::Point(0, 0), true, false);
 
     // The selected puzzle is in view.
     while (mFirstVisible + gTempleLayout.GetPageCount() <= aSelection)
@@ -86,7 +87,7 @@ TempleScreen::TempleScreen(GameApp* theApp, Quib::Image* theFadeImage, bool theV
     if (mApp->mLastPlayedPuzzle >= 0 && mApp->mLastPlayedPuzzle < GetCount())
         mSlots[size_t(mApp->mLastPlayedPuzzle)]->mSweep = kSweepStart;
     UpdateScrollRange();
-    mGod = new God(mApp, mLevel, this, theVisitedBefore ? GREETING_WELCOME_BACK : GREETING_FIRST_WELCOME);
+    mGod = std::make_unique<God>(mApp, mLevel, this, theVisitedBefore ? GREETING_WELCOME_BACK : GREETING_FIRST_WELCOME);
     CheckMysteryUnlock();
     ComposeBackdrop();
     mApp->PlaySample(SOUND_INSIDE_TEMPLE);
@@ -96,15 +97,16 @@ TempleScreen::TempleScreen(GameApp* theApp, Quib::Image* theFadeImage, bool theV
 TempleScreen::~TempleScreen()
 {
     mApp->FreeImageGroupCaches(GROUP_TEMPLE);
-    delete mBackButton;
-    delete mMorePuzzlesButton;
-    delete mSkipTutorialButton;
-    delete mScrollbar;
-    delete mGod;
-    delete mUnlockEffect;
-    delete mThumbnailGrid;
-    delete mBackdrop;
-    delete mFadeOverlay;
+    // The parts go in this order; the members would let them go in another.
+    mBackButton.reset();
+    mMorePuzzlesButton.reset();
+    mSkipTutorialButton.reset();
+    mScrollbar.reset();
+    mGod.reset();
+    mUnlockEffect.reset();
+    mThumbnailGrid.reset();
+    mBackdrop.reset();
+    mFadeOverlay.reset();
 }
 
 User* TempleScreen::TempleUser() const
@@ -129,9 +131,9 @@ void TempleScreen::ComposeBackdrop()
     Quib::Image* aBoard = mApp->GetImage(IMAGE_SELECTPUZZLEBOARD);
     if (aBackdrop == nullptr)
         return;
-    mBackdrop = new Quib::MemoryImage(mApp);
+    mBackdrop = std::make_unique<Quib::MemoryImage>(mApp);
     mBackdrop->Create(aBackdrop->GetWidth(), aBackdrop->GetHeight());
-    Quib::Graphics g(mBackdrop);
+    Quib::Graphics g(mBackdrop.get());
     g.SetColorizeImages(true);
     g.SetColor(gTempleColors[mLevel]);
     g.DrawImage(aBackdrop, 0, 0);
@@ -150,33 +152,33 @@ void TempleScreen::ComposeBackdrop()
 void TempleScreen::AttachToManager(Quib::WidgetManager* theManager)
 {
     Widget::AttachToManager(theManager);
-    theManager->AddWidget(mBackButton);
-    theManager->AddWidget(mScrollbar);
-    theManager->AddWidget(mMorePuzzlesButton);
-    theManager->AddWidget(mSkipTutorialButton);
+    theManager->AddWidget(mBackButton.get());
+    theManager->AddWidget(mScrollbar.get());
+    theManager->AddWidget(mMorePuzzlesButton.get());
+    theManager->AddWidget(mSkipTutorialButton.get());
     if (mUnlockEffect != nullptr)
-        theManager->AddWidget(mUnlockEffect);
+        theManager->AddWidget(mUnlockEffect.get());
     if (mFadeOverlay != nullptr)
-        theManager->AddWidget(mFadeOverlay);
+        theManager->AddWidget(mFadeOverlay.get());
 }
 
 void TempleScreen::DetachFromManager(Quib::WidgetManager* theManager)
 {
     Widget::DetachFromManager(theManager);
-    theManager->RemoveWidget(mBackButton);
-    theManager->RemoveWidget(mScrollbar);
-    theManager->RemoveWidget(mMorePuzzlesButton);
-    theManager->RemoveWidget(mSkipTutorialButton);
+    theManager->RemoveWidget(mBackButton.get());
+    theManager->RemoveWidget(mScrollbar.get());
+    theManager->RemoveWidget(mMorePuzzlesButton.get());
+    theManager->RemoveWidget(mSkipTutorialButton.get());
     if (mUnlockEffect != nullptr)
-        theManager->RemoveWidget(mUnlockEffect);
+        theManager->RemoveWidget(mUnlockEffect.get());
     if (mFadeOverlay != nullptr)
-        theManager->RemoveWidget(mFadeOverlay);
+        theManager->RemoveWidget(mFadeOverlay.get());
 }
 
 void TempleScreen::OrderChanged()
 {
     if (mWidgetManager != nullptr)
-        mWidgetManager->PutInFront(mScrollbar, this);
+        mWidgetManager->PutInFront(mScrollbar.get(), this);
 }
 
 void TempleScreen::Resize(int theX, int theY, int theWidth, int theHeight)
@@ -556,7 +558,7 @@ void TempleScreen::Draw(Quib::Graphics* g)
         if (aUser == nullptr || !aUser->mTutorialDone)
             g->DrawImage(mApp->GetImage(IMAGE_TREE), 239, 425);
     } else {
-        g->DrawImage(mBackdrop, 0, 0);
+        g->DrawImage(mBackdrop.get(), 0, 0);
         g->SetColor(Quib::Color(232, 185, 25));
         g->FillRect(aBoard);
         g->SetColor(Quib::Color::White);

@@ -133,22 +133,24 @@ public:
     // Where slot theIndex is drawn now (its row taken from the view).
     Quib::Point GetDrawnSlotPosition(int32_t theIndex) const;
 
+    // The parts are held so that a construction that fails half-way (a damaged puzzle file)
+    // gives back everything made so far.
     GameApp* mApp;
-    GameButton* mBackButton;                     // owned
-    GameButton* mMorePuzzlesButton;              // owned
-    GameButton* mSkipTutorialButton;             // owned
-    GameScrollbar* mScrollbar;                   // owned
-    God* mGod;                                   // owned
-    UnlockEffectWidget* mUnlockEffect = nullptr; // owned
-    Mozar::OldGrid* mThumbnailGrid;              // owned
-    FadeOverlay* mFadeOverlay = nullptr;         // owned
+    std::unique_ptr<GameButton> mBackButton;
+    std::unique_ptr<GameButton> mMorePuzzlesButton;
+    std::unique_ptr<GameButton> mSkipTutorialButton;
+    std::unique_ptr<GameScrollbar> mScrollbar;
+    std::unique_ptr<God> mGod;
+    std::unique_ptr<UnlockEffectWidget> mUnlockEffect;
+    std::unique_ptr<Mozar::OldGrid> mThumbnailGrid;
+    std::unique_ptr<FadeOverlay> mFadeOverlay; // holds the picture of the map it fades out
     int32_t mTextAlpha = 255;
     float mScrollDiff = 0.0f; // rows the view is moved by a running scroll (-1 to 1)
     int32_t mScrollDir = 1;   // 0 up, 1 down
     bool mScrolling = false;
     int32_t mRowsScrolled = 0;
-    int32_t mRowsToScroll = 3;              // -1: to the end of the list
-    Quib::MemoryImage* mBackdrop = nullptr; // owned; a temple's composed backdrop
+    int32_t mRowsToScroll = 3;                    // -1: to the end of the list
+    std::unique_ptr<Quib::MemoryImage> mBackdrop; // a temple's composed backdrop
     int32_t mFirstUnsolved = -1;
     std::vector<std::unique_ptr<TempleSlot>> mSlots;
     int32_t mFirstVisible = 0; // the puzzle in the top-left slot; a multiple of 3

@@ -17,6 +17,7 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/utsname.h>
+#include <thread>
 #include <time.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -351,6 +352,20 @@ void AddRegister(Text& theText, const char* theName, uint64_t theValue, const ch
 }
 #endif
 
+// Whether a demo is being recorded by a thread other than the failing one. Only the thread the
+// application started on writes the demo, and it may be anywhere in that writing when another
+// thread fails: the handler then leaves the demo alone rather than close a buffer that thread may
+// still be changing.
+bool IsDemoRecordedElsewhere()
+{
+    QuibApp* anApp = gApp.load();
+    if (anApp == nullptr || !anApp->mRecordingDemo)
+        return false;
+    if (anApp->mPrimaryThreadId != std::thread::id())
+        return std::this_thread::get_id() != anApp->mPrimaryThreadId;
+    return ::gettid() != anApp->mPrimaryThreadTid;
+}
+
 void BuildReport(Text& theText, int theSignal, siginfo_t* theInfo, ucontext_t* theContext)
 {
     uintptr_t aPc = 0;
@@ -491,6 +506,8 @@ void BuildReport(Text& theText, int theSignal, siginfo_t* theInfo, ucontext_t* t
         theText.Add("\r\n");
         theText.Add(gInfo[aSlot], gInfoLength[aSlot]);
     }
+    if (IsDemoRecordedElsewhere())
+        theText.Add("Demo: left out; the failure was on another thread than the one recording it\r\n");
 }
 
 void StartReporter()
@@ -516,7 +533,7 @@ void StartReporter()
 void CloseDemo()
 {
     QuibApp* anApp = gApp.load();
-    if (anApp == nullptr || !anApp->mRecordingDemo)
+    if (anApp == nullptr || !anApp->mRecordingDemo || IsDemoRecordedElsewhere())
         return;
     ::alarm(5);
     anApp->WriteDemoCommandTime();
@@ -563,6 +580,9 @@ void OnSignal(int theSignal, siginfo_t* theInfo, void* theContext)
     aFields.Add("\ntitle=");
     aFields.Add(gTitle, gTitleLength);
     aFields.Add("\n");
+    // A later line wins: the reporter offers no demo the handler left out.
+    if (IsDemoRecordedElsewhere())
+        aFields.Add("recording=0\n");
     WriteWhole(gFieldsTemp, gFieldsPath, gFieldsOut, aFields.mLength);
     // Whoever started the program from a terminal learns where the report is.
     ssize_t aSaid = ::write(STDERR_FILENO, gNotice, std::strlen(gNotice));

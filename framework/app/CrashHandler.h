@@ -17,8 +17,10 @@ class QuibApp;
 // In the handler only async-signal-safe calls are made: the report is formatted into a buffer of
 // its own and written whole ("crash.txt", by a rename) with the fields the reporter needs beside it
 // ("crash-fields.txt"); the reporter is started (its program and arguments were prepared at
-// installation); then, only if a demo was being recorded, the recording is closed and written as
-// a last, riskier step, bounded by an alarm; finally the signal's default action ends the process.
+// installation); then, only if a demo was being recorded and the fault is on the thread that
+// records it, the recording is closed and written as a last, riskier step, bounded by an alarm;
+// finally the signal's default action ends the process. A fault on any other thread leaves the
+// demo out (the recording thread may be in the middle of changing it), and the report says so.
 //
 // The report, for x86-64 (registers as the processor names them):
 //   Exception: NAME (code 0xC0000005) at address 00005555555551A9 in thread 1A2B
@@ -35,6 +37,7 @@ class QuibApp;
 //   (blank)
 //   System: <kernel name, release, version, machine>
 //   the application's lines (QuibApp::GetCrashInfo), as last noted
+//   "Demo: left out; ..."                      (a demo being recorded by another thread)
 // Module 0001 is the program itself, whose symbol map ("<program>.map") the reporter reads; other
 // modules count on from 0002 in the order the system lists them; 0000 is no module.
 class CrashHandler {

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cxxabi.h>
+#include <set>
 
 #include "framework/util/StringUtils.h"
 
@@ -259,12 +260,23 @@ std::map<std::string, std::string> ReadCrashFields(const std::string& theText)
 
 // ---- Upload ---------------------------------------------------------------------------------------------
 
+std::string CutForSending(const std::string& theText, size_t theLimit)
+{
+    if (theText.size() <= theLimit)
+        return theText;
+    // Cut at the end of a line when one lies in the last quarter, and say what was left out.
+    size_t anEnd = theText.rfind('\n', theLimit - 1);
+    anEnd = anEnd != std::string::npos && anEnd >= theLimit - theLimit / 4 ? anEnd + 1 : theLimit;
+    return theText.substr(0, anEnd) +
+           FormatString("\r\n(%zu more bytes left out: too long to send)\r\n", theText.size() - anEnd);
+}
+
 CrashUpload MakeCrashUpload(const std::map<std::string, std::string>& theCrashFields, const std::string& theUserText,
                             const std::string& theErrorTitle, const std::string& theErrorText)
 {
     auto aField = [&](const char* theName) {
         auto it = theCrashFields.find(theName);
-        return it != theCrashFields.end() ? it->second : std::string();
+        return it != theCrashFields.end() ? CutForSending(it->second, kCrashFieldSent) : std::string();
     };
     CrashUpload anUpload;
     anUpload.mFields = {
@@ -274,25 +286,55 @@ CrashUpload MakeCrashUpload(const std::map<std::string, std::string>& theCrashFi
         {"buildnum", aField("buildnum")},
         {"builddate", aField("builddate")},
         {"referid", aField("referid")},
-        {"usertext", theUserText},
-        {"errortitle", theErrorTitle},
-        {"errortext", theErrorText},
+        {"usertext", CutForSending(theUserText, kCrashUserTextSent)},
+        {"errortitle", CutForSending(theErrorTitle, kCrashFieldSent)},
+        {"errortext", CutForSending(theErrorText, kCrashReportSent)},
     };
     return anUpload;
 }
 
 std::string CrashBoundary(const CrashUpload& theUpload)
 {
-    std::string aBoundary = "---------------------------7d3e1f30eec";
-    auto aFound = [&](const std::string& theBoundary) {
-        for (const auto& aField : theUpload.mFields)
-            if (aField.second.find(theBoundary) != std::string::npos)
-                return true;
-        return theUpload.mWithDemo && theUpload.mDemo.find(theBoundary) != std::string::npos;
+    // The boundary is the base alone when no part holds the base, else the base and the first
+    // number (in hexadecimal) that follows the base nowhere. One pass over every part notes the
+    // numbers that do follow it: each of the base's places adds at most the few numbers its next
+    // hexadecimal digits spell, so the search stays linear however the parts are made.
+    const std::string aBase = "---------------------------7d3e1f30eec";
+    bool isBaseFound = false;
+    std::set<uint32_t> aTaken;
+    auto aNote = [&](const std::string& thePart) {
+        for (size_t aPos = thePart.find(aBase); aPos != std::string::npos; aPos = thePart.find(aBase, aPos + 1)) {
+            isBaseFound = true;
+            const size_t aStart = aPos + aBase.size();
+            // "%x" writes no leading zero: a '0' stands for 0 alone.
+            if (aStart < thePart.size() && thePart[aStart] == '0') {
+                aTaken.insert(0);
+                continue;
+            }
+            uint32_t aValue = 0;
+            for (size_t i = aStart; i < thePart.size() && i < aStart + 8; ++i) {
+                const char c = thePart[i];
+                const int aDigit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+                if (aDigit < 0)
+                    break;
+                aValue = aValue * 16 + static_cast<uint32_t>(aDigit);
+                aTaken.insert(aValue);
+            }
+        }
     };
-    for (int i = 0; aFound(aBoundary); ++i)
-        aBoundary = "---------------------------7d3e1f30eec" + FormatString("%x", i);
-    return aBoundary;
+    for (const auto& aField : theUpload.mFields)
+        aNote(aField.second);
+    if (theUpload.mWithDemo)
+        aNote(theUpload.mDemo);
+    if (!isBaseFound)
+        return aBase;
+    uint32_t aFree = 0;
+    for (uint32_t aValue : aTaken) {
+        if (aValue != aFree)
+            break;
+        ++aFree;
+    }
+    return aBase + FormatString("%x", aFree);
 }
 
 std::string CrashUploadRequest(const CrashUpload& theUpload, const std::string& theHost)

@@ -2,6 +2,7 @@
 // lookup, the fields a report carries to its reporter, and the upload that may send it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -66,8 +67,19 @@ struct CrashUpload {
     std::string mDemo; // the demo file's bytes
 };
 
+// The most of a report, of the player's description and of any other field (the title, the
+// product's name and version) that one upload sends. The
+// handler writes reports of at most 64 KiB; symbol names may make them longer, but never by this
+// much: only an edited or damaged report is cut.
+constexpr size_t kCrashReportSent = 256 * 1024;
+constexpr size_t kCrashUserTextSent = 2000;
+constexpr size_t kCrashFieldSent = 200;
+// theText when it has at most theLimit bytes; else its first part (cut at a line's end when one
+// lies near the limit) and a line saying how many bytes were left out.
+std::string CutForSending(const std::string& theText, size_t theLimit);
+
 // The upload's form fields, in the order they are sent: username (empty), prod, version,
-// buildnum, builddate, referid, usertext, errortitle, errortext.
+// buildnum, builddate, referid, usertext, errortitle, errortext; the texts cut to the limits above.
 CrashUpload MakeCrashUpload(const std::map<std::string, std::string>& theCrashFields, const std::string& theUserText,
                             const std::string& theErrorTitle, const std::string& theErrorText);
 

@@ -258,6 +258,9 @@ public:
     std::string mLaunchFolder;
     // Recording: the end of the run is in the stream already (a close request was recorded).
     bool mDemoCloseRecorded = false;
+    // "-crash" was given: Init fails on purpose once the properties have named the product, so
+    // that the report carries what a real failure's would.
+    bool mCrashRequested = false;
     // The system's number of the thread that made the application (the crash report names it).
     int32_t mPrimaryThreadTid = 0;
     // The last page OpenHTMLTemplate wrote: the one local page OpenURL hands to the browser.

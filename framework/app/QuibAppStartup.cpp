@@ -177,6 +177,10 @@ AppStatus QuibApp::Init()
         else
             Platform::DebugOutput("Ignoring unusable Title property\r\n");
     }
+    if (mCrashRequested) {
+        CrashHandler::NoteAppInfo();
+        CrashHandler::CrashNow();
+    }
     if (mInternetManager != nullptr)
         mInternetManager->LoadAdList();
     // Every generator follows this run's seed (the recorded one during playback), so that a
@@ -448,8 +452,9 @@ void QuibApp::HandleCmdLineParam(const std::string& theParamName, const std::str
     } else if (theParamName == "-crash") {
         // Only where a handler is there to report it (the program's entry function installs it).
         if (CrashHandler::IsInstalled())
-            CrashHandler::CrashNow();
-        Platform::DebugOutput("-crash: no crash handler is installed\r\n");
+            mCrashRequested = true;
+        else
+            Platform::DebugOutput("-crash: no crash handler is installed\r\n");
     }
 }
 

@@ -426,9 +426,7 @@ bool D3DTester::RunTests()
 
 struct D3DTester::BlendTest {
     Platform::Blend3D mBlend;
-    const char* mSourceText;
-    const char* mDestText;
-    bool mModulate;
+    const char* mBlendText;
     uint32_t mFirst;
     uint32_t mSecond;
     uint32_t mSecondVertex;
@@ -437,19 +435,16 @@ struct D3DTester::BlendTest {
     const char* mWarning;
 };
 
-bool D3DTester::DrawAndReadBack(Platform::Blend3D theBlend, const char* theSourceText, const char* theDestText,
-                                bool theModulate, const std::function<void()>& theDraw)
+bool D3DTester::DrawAndReadBack(Platform::Blend3D theBlend, const char* theBlendText,
+                                const std::function<void()>& theDraw)
 {
     try {
-        CheckDXResult(mDevice->BeginScene(), "");
+        CheckDXResult(mDevice->BeginScene(), "BeginScene");
         CheckDXResult(mDevice->Clear(0xFF000000), "Clear");
-        // One blend call stands for the two factors; the device answers for the pair.
-        CheckDXResult(Platform::SurfaceResult::Ok, "D3DRENDERSTATE_ALPHABLENDENABLE, TRUE");
-        CheckDXResult(mDevice->SetBlend(theBlend), theSourceText);
-        CheckDXResult(Platform::SurfaceResult::Ok, theDestText);
-        CheckDXResult(Platform::SurfaceResult::Ok, "D3DRENDERSTATE_CULLMODE, D3DCULL_NONE");
-        if (theModulate)
-            CheckDXResult(Platform::SurfaceResult::Ok, "D3DTSS_ALPHAOP, D3DTOP_MODULATE");
+        // One blend call sets both factors (and blending itself); the device answers for the
+        // pair, named by its source factor. Culling is always off and a vertex colour always
+        // modulates on this device: there is no call to check for them.
+        CheckDXResult(mDevice->SetBlend(theBlend), theBlendText);
         theDraw();
         mDevice->EndScene();
         CopyPrimaryToTestImage();
@@ -464,15 +459,14 @@ bool D3DTester::DrawAndReadBack(Platform::Blend3D theBlend, const char* theSourc
 bool D3DTester::RunBlendTest(const BlendTest& theTest)
 {
     // 1.-4.
-    const bool isDrawn =
-        DrawAndReadBack(theTest.mBlend, theTest.mSourceText, theTest.mDestText, theTest.mModulate, [&] {
-            D3DTestImage anImage;
-            anImage.Create(kTile, kTile);
-            anImage.Fill(theTest.mFirst);
-            anImage.Draw(mDevice, mTextureSurface1, 0, 0, 0xFFFFFFFF, mUse4444);
-            anImage.Fill(theTest.mSecond);
-            anImage.Draw(mDevice, mTextureSurface1, 0, 0, theTest.mSecondVertex, mUse4444);
-        });
+    const bool isDrawn = DrawAndReadBack(theTest.mBlend, theTest.mBlendText, [&] {
+        D3DTestImage anImage;
+        anImage.Create(kTile, kTile);
+        anImage.Fill(theTest.mFirst);
+        anImage.Draw(mDevice, mTextureSurface1, 0, 0, 0xFFFFFFFF, mUse4444);
+        anImage.Fill(theTest.mSecond);
+        anImage.Draw(mDevice, mTextureSurface1, 0, 0, theTest.mSecondVertex, mUse4444);
+    });
     if (!isDrawn)
         return false;
     // 5.
@@ -489,42 +483,40 @@ bool D3DTester::RunBlendTest(const BlendTest& theTest)
 
 bool D3DTester::TestAlphaBlend()
 {
-    return RunBlendTest({Platform::Blend3D::Normal, "D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA",
-                         "D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA", false, 0xFF0000FF, 0x80FF0000, 0xFFFFFFFF,
-                         0x7F007F, "Alpha blend Not Supported", "Alpha blend test not uniform."});
+    return RunBlendTest({Platform::Blend3D::Normal, "D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA", 0xFF0000FF,
+                         0x80FF0000, 0xFFFFFFFF, 0x7F007F, "Alpha blend Not Supported",
+                         "Alpha blend test not uniform."});
 }
 
 bool D3DTester::TestAdditiveBlend()
 {
-    return RunBlendTest({Platform::Blend3D::AddOne, "D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE",
-                         "D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE", false, 0xFF404040, 0xFF404040, 0xFFFFFFFF, 0x808080,
-                         "Additive blend not supported.", "Additive blend test not uniform."});
+    return RunBlendTest({Platform::Blend3D::AddOne, "D3DRENDERSTATE_SRCBLEND, D3DBLEND_ONE", 0xFF404040, 0xFF404040,
+                         0xFFFFFFFF, 0x808080, "Additive blend not supported.", "Additive blend test not uniform."});
 }
 
 bool D3DTester::TestAlphaAddBlend()
 {
-    return RunBlendTest({Platform::Blend3D::Additive, "D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA",
-                         "D3DRENDERSTATE_DESTBLEND, D3DBLEND_ONE", false, 0xFF404040, 0x80808080, 0xFFFFFFFF, 0x808080,
-                         "AlphaAdd blend not supported.", "AlphaAdd blend test not uniform."});
+    return RunBlendTest({Platform::Blend3D::Additive, "D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA", 0xFF404040,
+                         0x80808080, 0xFFFFFFFF, 0x808080, "AlphaAdd blend not supported.",
+                         "AlphaAdd blend test not uniform."});
 }
 
 bool D3DTester::TestAlphaModulate()
 {
-    return RunBlendTest({Platform::Blend3D::Normal, "D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA",
-                         "D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA", true, 0xFF0000FF, 0xFFFF0000, 0x80FFFFFF,
-                         0x7F007F, "AlphaModulated blend not supported.", "AlphaModulated blend test not uniform."});
+    return RunBlendTest({Platform::Blend3D::Normal, "D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA", 0xFF0000FF,
+                         0xFFFF0000, 0x80FFFFFF, 0x7F007F, "AlphaModulated blend not supported.",
+                         "AlphaModulated blend test not uniform."});
 }
 
 bool D3DTester::TestClipping()
 {
-    const bool isDrawn = DrawAndReadBack(Platform::Blend3D::Normal, "D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA",
-                                         "D3DRENDERSTATE_DESTBLEND, D3DBLEND_INVSRCALPHA", false, [&] {
-                                             D3DTestImage anImage;
-                                             anImage.Create(kTile, kTile);
-                                             anImage.FillStripes();
-                                             // Hanging over the target's top-left corner.
-                                             anImage.Draw(mDevice, mTextureSurface1, -2, -2, 0xFFFFFFFF, mUse4444);
-                                         });
+    const bool isDrawn = DrawAndReadBack(Platform::Blend3D::Normal, "D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA", [&] {
+        D3DTestImage anImage;
+        anImage.Create(kTile, kTile);
+        anImage.FillStripes();
+        // Hanging over the target's top-left corner.
+        anImage.Draw(mDevice, mTextureSurface1, -2, -2, 0xFFFFFFFF, mUse4444);
+    });
     if (!isDrawn)
         return false;
     if (mTestImage.CountStripeErrors(62, 62, 0, 0) > 0)

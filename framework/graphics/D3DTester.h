@@ -138,8 +138,7 @@ private:
     bool RunBlendTest(const BlendTest& theTest);
     // One drawing test's scene: cleared to black, the blend set, theDraw, then the target read
     // back into mTestImage. False (the failure reason set) when a step fails.
-    bool DrawAndReadBack(Platform::Blend3D theBlend, const char* theSourceText, const char* theDestText,
-                         bool theModulate, const std::function<void()>& theDraw);
+    bool DrawAndReadBack(Platform::Blend3D theBlend, const char* theBlendText, const std::function<void()>& theDraw);
     int32_t mDesktopBits = 32;
 };
 

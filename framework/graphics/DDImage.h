@@ -120,8 +120,10 @@ public:
     // Whether this image is the screen while 3D is on (its frame is drawn by the 3D renderer).
     bool IsScreen3D() const;
 
-private:
+    // The lock of the display the image lives on; null without one.
     CriticalSection* DisplayLock() const;
+
+private:
     // Drops every nesting level of LockSurface at once (the display lock left as often).
     void ForgetLocks(bool theUnlockSurface);
     // The surface path is open: neither transparent nor translucent pixels by the flags, 3D off.

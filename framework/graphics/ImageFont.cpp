@@ -6,7 +6,9 @@
 #include <deque>
 #include <limits>
 
+#include "framework/graphics/DDImage.h"
 #include "framework/graphics/FontData.h"
+#include "framework/graphics/FontLayer.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/GraphicsHost.h"
 #include "framework/graphics/MemoryImage.h"
@@ -325,6 +327,18 @@ int32_t ImageFont::CharWidthKern(char theChar, char thePrevChar)
     return ToInt32(aBest);
 }
 
+CriticalSection* ImageFont::DisplayLockFor(Image* theTarget) const
+{
+    if (auto* aTarget = dynamic_cast<DDImage*>(theTarget); aTarget != nullptr && aTarget->DisplayLock() != nullptr)
+        return aTarget->DisplayLock();
+    if (mFontData != nullptr)
+        for (const FontLayer& aLayer : mFontData->mFontLayerList)
+            if (auto* aSheet = dynamic_cast<DDImage*>(aLayer.mImage);
+                aSheet != nullptr && aSheet->DisplayLock() != nullptr)
+                return aSheet->DisplayLock();
+    return nullptr;
+}
+
 int32_t ImageFont::StringWidth(const std::string& theString)
 {
     int64_t aWidth = 0;
@@ -345,6 +359,11 @@ void ImageFont::DrawString(Graphics* theGraphics, int32_t theX, int32_t theY, co
 void ImageFont::DrawStringEx(Graphics* theGraphics, int32_t theX, int32_t theY, const std::string& theString,
                              const Color& theColor, const Rect&, std::list<Rect>* theCharRects, int32_t* theWidth)
 {
+    // One lock order: a display's lock before the font lock. Text drawn on the screen comes here
+    // with the display's lock held already (the screen is locked for the whole draw); text drawn
+    // into an off-screen picture takes it here, since reading glyphs from a sheet that lives on
+    // the display takes it too, and it must not be taken inside the font lock.
+    CriticalSectionGuard aDisplayLock(DisplayLockFor(theGraphics->mDestImage));
     CriticalSectionGuard aLock(&gFontLock);
     std::fill(std::begin(gOrderHeads), std::end(gOrderHeads), nullptr);
     std::fill(std::begin(gOrderTails), std::end(gOrderTails), nullptr);

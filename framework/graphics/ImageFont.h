@@ -18,7 +18,8 @@ class Image;
 class MemoryImage;
 class GraphicsHost;
 
-// Guards the shared glyph pool and order lists for the length of one drawn string.
+// Guards the shared glyph pool and order lists for the length of one drawn string. A display's
+// lock, when a draw needs one, is always taken before it (ImageFont::DisplayLockFor).
 extern CriticalSection gFontLock;
 
 // One layer of the font data prepared for this font's size, scale and tags.
@@ -95,6 +96,9 @@ public:
     virtual bool HasTag(const std::string& theTag);
     virtual std::string GetDefine(const std::string& theName); // "" when not defined
     virtual void Prepare();                                    // rebuilds the active layers when invalid
+    // The lock of the display a draw onto theTarget with this font touches: the target's when it
+    // lives on a display, else that of the first glyph sheet that does; null for none.
+    CriticalSection* DisplayLockFor(Image* theTarget) const;
 
 private:
     // The factor a layer's measures are multiplied by at this size and scale.

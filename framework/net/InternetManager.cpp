@@ -128,6 +128,40 @@ std::string PercentEncode(const std::string& theText, const char* theKeep)
     return aResult;
 }
 
+std::string WebOrigin(const std::string& theAddress)
+{
+    const size_t aSchemeEnd = theAddress.find("://");
+    if (aSchemeEnd == std::string::npos || aSchemeEnd == 0)
+        return std::string();
+    const std::string aScheme = LowerCase(theAddress.substr(0, aSchemeEnd));
+    const size_t aStart = aSchemeEnd + 3;
+    const size_t anEnd = theAddress.find_first_of("/?#", aStart);
+    std::string anAuthority =
+        LowerCase(theAddress.substr(aStart, anEnd == std::string::npos ? std::string::npos : anEnd - aStart));
+    const size_t anAt = anAuthority.rfind('@');
+    if (anAt != std::string::npos)
+        anAuthority.erase(0, anAt + 1);
+    // A port follows the last ':' after any bracketed address.
+    const size_t aBracket = anAuthority.rfind(']');
+    const size_t aColon = anAuthority.rfind(':');
+    const bool hasPort = aColon != std::string::npos && (aBracket == std::string::npos || aColon > aBracket);
+    const std::string aHost = hasPort ? anAuthority.substr(0, aColon) : anAuthority;
+    if (aHost.empty())
+        return std::string();
+    std::string aPort = hasPort ? anAuthority.substr(aColon + 1) : std::string();
+    if (aPort.empty())
+        aPort = aScheme == "https" ? "443" : aScheme == "http" ? "80" : "";
+    return aScheme + "://" + aHost + ":" + aPort;
+}
+
+bool IsAllowedAnswerPage(const std::string& thePage, const std::string& theUpdateAddress)
+{
+    if (!Platform::IsSafeWebAddress(thePage))
+        return false;
+    const std::string anOrigin = WebOrigin(thePage);
+    return anOrigin.compare(0, 8, "https://") == 0 || (!anOrigin.empty() && anOrigin == WebOrigin(theUpdateAddress));
+}
+
 std::string MakeUpdateCheckUrl(const std::string& theServer, const std::string& theProduct,
                                const std::string& theVersion, const std::string& theReferId)
 {
@@ -251,11 +285,19 @@ bool InternetManager::ProcessUpdateResponse()
     mOldAdList = mAdList;
     mAdList.clear();
     mDownloadQueue.clear();
+    mAdFilesWritten = 0;
+    mAdBytesWritten = 0;
     mIsUpToDate = aLines[0] == "1";
     mUpdateUrl.clear();
-    if (aLines.size() > 1 && Platform::IsSafeWebAddress(aLines[1]))
+    if (aLines.size() > 1 && IsAllowedAnswerPage(aLines[1], UpdateCheckAddress()))
         mUpdateUrl = aLines[1];
-    for (size_t i = 2; i < aLines.size(); ++i)
+    else if (aLines.size() > 1)
+        Platform::DebugOutput("Update check: the new version's page is not an https page nor on the update server\r\n");
+    const size_t anAdEnd = std::min(aLines.size(), static_cast<size_t>(2 + kMaxAdsPerAnswer));
+    if (aLines.size() > anAdEnd)
+        Platform::DebugOutput(FormatString("Update check: %zu ad lines past the first %d ignored\r\n",
+                                           aLines.size() - anAdEnd, kMaxAdsPerAnswer));
+    for (size_t i = 2; i < anAdEnd; ++i)
         ParseAdLine(aLines[i], true);
     RebalanceMoreAds();
     // A new version without a page to get it from is not offered.
@@ -299,6 +341,8 @@ void InternetManager::ParseAdLine(const std::string& theLine, bool theFresh)
         anEntry.mUrl = aHead.size() > 0 ? aHead[0] : std::string();
         anEntry.mMoreKey = aHead.size() > 1 ? aHead[1] : std::string();
         if (!Platform::IsSafeWebAddress(anEntry.mUrl))
+            return;
+        if (theFresh && !IsAllowedAnswerPage(anEntry.mUrl, UpdateCheckAddress()))
             return;
     }
     std::vector<std::string> aFiles = aGroups.size() > 1 ? aGroups[1] : std::vector<std::string>();
@@ -530,6 +574,12 @@ void InternetManager::StartNextDownload(HTTPTransfer& theTransfer)
 {
     if (mDownloadQueue.empty())
         return;
+    if (mAdFilesWritten >= kMaxAdFilesPerAnswer || mAdBytesWritten >= kMaxAdBytesPerAnswer) {
+        Platform::DebugOutput(
+            FormatString("Ad files: %zu not fetched, this answer's share is used up\r\n", mDownloadQueue.size()));
+        mDownloadQueue.clear();
+        return;
+    }
     std::string aName = mDownloadQueue.front();
     mDownloadQueue.pop_front();
     theTransfer.GetRelative(UpdateCheckAddress(), aName);
@@ -537,7 +587,7 @@ void InternetManager::StartNextDownload(HTTPTransfer& theTransfer)
 
 // A downloaded picture counts only when it is one: a name under "ads/" with a picture's
 // extension, a body that decodes as that picture, and no file of that name yet (nothing is ever
-// replaced). It is written whole or not at all. During a demo's playback nothing is written: the
+// replaced), within the answer's share of files and bytes. It is written whole or not at all. During a demo's playback nothing is written: the
 // recorded run's answers about the file stand in.
 void InternetManager::StoreDownload(const std::string& theName, const std::string& theBody)
 {
@@ -550,7 +600,19 @@ void InternetManager::StoreDownload(const std::string& theName, const std::strin
         Platform::DebugOutput("Error on AdFile: " + theName + " (not a readable picture)\r\n");
         return;
     }
+    if (mAdFilesWritten >= kMaxAdFilesPerAnswer ||
+        mAdBytesWritten + static_cast<int64_t>(theBody.size()) > kMaxAdBytesPerAnswer) {
+        Platform::DebugOutput("Error on AdFile: " + theName + " (this answer's share of ad files is used up)\r\n");
+        mAdBytesWritten = kMaxAdBytesPerAnswer;
+        return;
+    }
+    // A played-back demo counts what the recorded run wrote, so that it fetches the same files.
+    auto aCount = [&] {
+        ++mAdFilesWritten;
+        mAdBytesWritten += static_cast<int64_t>(theBody.size());
+    };
     if (gNetHost != nullptr && gNetHost->IsPlayingDemo()) {
+        aCount();
         Platform::DebugOutput("AdFile: " + theName + "\r\n");
         return;
     }
@@ -560,6 +622,7 @@ void InternetManager::StoreDownload(const std::string& theName, const std::strin
         Platform::DebugOutput("Error on AdFile: " + theName + " (" + anError + ")\r\n");
         return;
     }
+    aCount();
     Platform::DebugOutput("AdFile: " + theName + "\r\n");
 }
 

@@ -43,6 +43,14 @@ bool IsAllowedAdFile(const std::string& theName);
 // as a query value (or, keeping "/", as the path of an address).
 std::string PercentEncode(const std::string& theText, const char* theKeep = "");
 
+// "scheme://host:port" of theAddress, lower case, with the scheme's port when none is given and
+// without any user part ("http://a@b/" is b's); empty when theAddress names no host.
+std::string WebOrigin(const std::string& theAddress);
+// Whether a page named by an update answer (the new version's page, a "more" ad's page) may be
+// offered: a safe web address that is an https page or lies on the update server's own host
+// (theUpdateAddress's origin). Anyone on the path of a plain http answer could name any other.
+bool IsAllowedAnswerPage(const std::string& thePage, const std::string& theUpdateAddress);
+
 // The update check's address on theServer ("https://host" or "http://host:port", no trailing
 // '/'): theServer + "/win32updatecheck2.php?prod=P&ver=V&referid=R", the values percent-encoded.
 // Empty when theServer is empty: no server is set.
@@ -55,7 +63,8 @@ std::string MakeUpdateCheckUrl(const std::string& theServer, const std::string& 
 // GetMoreGamesAds. Main thread only; the transfers work on their own threads.
 //
 // The answer of a check is text lines: "1" (up to date) or "0" (a new version exists), then the
-// address of the page that offers the new version, then ad lines. An answer whose first line is
+// address of the page that offers the new version, then ad lines (at most kMaxAdsPerAnswer are
+// read). Its pages count only when IsAllowedAnswerPage allows them. An answer whose first line is
 // anything but "0" or "1" is no answer (a portal's or a proxy's page): the check failed and the
 // ads stay as they were. A new version with no usable page address is not offered.
 class InternetManager {
@@ -63,6 +72,11 @@ public:
     static constexpr int32_t kNumAdTransfers = 4;
     static constexpr int64_t kMaxAnswerSize = 256 * 1024;
     static constexpr int64_t kMaxAdFileSize = 1024 * 1024;
+    // What one answer may bring: the ad lines read from it (more are ignored), and the pictures
+    // downloaded for it, in files and in bytes written (past either the rest are not fetched).
+    static constexpr int32_t kMaxAdsPerAnswer = 32;
+    static constexpr int32_t kMaxAdFilesPerAnswer = 32;
+    static constexpr int64_t kMaxAdBytesPerAnswer = 8 * 1024 * 1024;
 
     // GetUpdateCheckStatus answers.
     enum { CHECK_IDLE = 0, CHECK_PENDING = 1, CHECK_DONE = 2, CHECK_FAILED = 3 };
@@ -82,6 +96,9 @@ public:
     bool mResponseRejected = false;
     // StartUpdateCheck was given no address: no update server is set.
     bool mNoUpdateServer = false;
+    // The ad pictures written since the last answer was processed, and their bytes.
+    int32_t mAdFilesWritten = 0;
+    int64_t mAdBytesWritten = 0;
 
     InternetManager();
     virtual ~InternetManager();
@@ -105,7 +122,7 @@ public:
 
     // Reads one ad line into a new entry of mAdList and queues its files. Lines that are not ads,
     // or that name a file IsAllowedAdFile refuses, or a "more" page that is not a web address,
-    // are ignored.
+    // are ignored; so is a fresh line's page that IsAllowedAnswerPage refuses.
     virtual void ParseAdLine(const std::string& theLine, bool theFresh);
     // "adlist.txt" through the application's demo-aware reading; false when it cannot be read.
     bool LoadAdList();

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <iterator>
+#include <random>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -16,6 +18,7 @@
 #include "framework/app/CrashReporter.h"
 #include "framework/app/DemoFile.h"
 #include "framework/net/HTTPTransfer.h"
+#include "framework/util/StringUtils.h"
 #include "framework/widgets/ButtonWidget.h"
 #include "framework/widgets/Checkbox.h"
 #include "framework/widgets/EditWidget.h"
@@ -152,6 +155,29 @@ TEST(CrashTest, TheDemoIsOfferedButSentOnlyWhenChosen)
         Has(aChosen, "filename=\"venmoor.dmo\"\r\nContent-Type: application/octet-stream\r\n\r\n" + aDemo + "\r\n"));
     EXPECT_TRUE(Has(aChosen, "name=\"usertext\"\r\n\r\nIt broke when I clicked\r\n"));
     EXPECT_TRUE(LengthFits(aChosen.substr(aChosen.find("Request:\n") + 9)));
+}
+
+TEST(CrashTest, AFailureOnAnotherThreadLeavesTheDemoOutAndSaysSo)
+{
+    // The main thread records; a second one fails. The demo is neither closed nor offered, and
+    // the report tells why.
+    TestSupport::TempDir aDir;
+    int aStatus = RunCrasher({"thread", aDir.Path(), "record"});
+    ASSERT_TRUE(WIFSIGNALED(aStatus));
+    const std::string aSent = WaitForFile(aDir.File("sent.txt"));
+    EXPECT_TRUE(Has(aSent, "Demo: (none)\n")) << aSent;
+    EXPECT_FALSE(Platform::FileExists(aDir.File("venmoor.dmo")));
+    const std::string aReport = TestSupport::ReadFileText(aDir.File("crash.txt"));
+    EXPECT_TRUE(Has(aReport, "\r\nDemo: left out; the failure was on another thread than the one recording it\r\n"))
+        << aReport;
+    ASSERT_TRUE(WIFEXITED(RunCrasher({"--crash-report=" + aDir.File("crash.txt"),
+                                      "--crash-dry-run=" + aDir.File("chosen.txt"), "--crash-with-demo"})));
+    EXPECT_FALSE(Has(TestSupport::ReadFileText(aDir.File("chosen.txt")), "demofile"));
+    // On the recording thread itself the demo is closed and offered, and the report says nothing.
+    TestSupport::TempDir aMain;
+    ASSERT_TRUE(WIFSIGNALED(RunCrasher({"null", aMain.Path(), "record"})));
+    WaitForFile(aMain.File("sent.txt"));
+    EXPECT_FALSE(Has(TestSupport::ReadFileText(aMain.File("crash.txt")), "Demo: left out"));
 }
 
 TEST(CrashTest, OnlyAWholeDemoWrittenAfterTheFailureIsOffered)
@@ -292,6 +318,106 @@ TEST(CrashReport, TheUploadIsOneWholeFormWithABoundaryFoundNowhereInIt)
     std::string aBoundary = CrashBoundary(anUpload);
     EXPECT_NE(aBoundary, "---------------------------7d3e1f30eec");
     EXPECT_FALSE(Has(anUpload.mFields[6].second, aBoundary));
+}
+
+namespace {
+
+// The boundary found the slow, plain way: the base, then the base and 0, 1, 2, ... in hexadecimal
+// until one occurs in no part.
+std::string PlainBoundary(const CrashUpload& theUpload)
+{
+    auto aFound = [&](const std::string& theBoundary) {
+        for (const auto& aField : theUpload.mFields)
+            if (Has(aField.second, theBoundary))
+                return true;
+        return theUpload.mWithDemo && Has(theUpload.mDemo, theBoundary);
+    };
+    const std::string aBase = "---------------------------7d3e1f30eec";
+    std::string aBoundary = aBase;
+    for (int i = 0; aFound(aBoundary); ++i)
+        aBoundary = aBase + FormatString("%x", i);
+    return aBoundary;
+}
+
+} // namespace
+
+TEST(CrashReport, TheBoundaryIsTheFirstThatOccursNowhere)
+{
+    const std::string B = "---------------------------7d3e1f30eec";
+    const struct {
+        const char* mWhy;
+        std::string mText;
+        std::string mDemo; // sent as the demo when not empty
+        const char* mBoundary;
+    } kCases[] = {
+        {"nothing like it", "a report", "", ""},
+        {"the base alone", "x" + B + "x", "", "0"},
+        {"the base and 0", B + "0 " + B, "", "1"},
+        {"a 0 then digits is still 0 only", B + "012", "", "1"},
+        {"several digits take every prefix", B + "0 " + B + "12", "", "2"},
+        {"upper case digits are other text", B + "0" + B + "1" + B + "A", "", "2"},
+        {"a gap is filled first", B + "0\n" + B + "2\n" + B + "3", "", "1"},
+        {"overlapping places", B + B + "0" + B + "1", "", "2"},
+        {"numbers past 9",
+         B + "0" + B + "1" + B + "2" + B + "3" + B + "4" + B + "5" + B + "6" + B + "7" + B + "8" + B + "9" + B + "a",
+         "", "b"},
+        {"the demo counts when sent", "r", B + "0" + B, "1"},
+    };
+    for (const auto& aCase : kCases) {
+        CrashUpload anUpload = MakeCrashUpload({}, "", "t", aCase.mText);
+        anUpload.mWithDemo = !aCase.mDemo.empty();
+        anUpload.mDemo = aCase.mDemo;
+        EXPECT_EQ(CrashBoundary(anUpload), B + aCase.mBoundary) << aCase.mWhy;
+        EXPECT_EQ(CrashBoundary(anUpload), PlainBoundary(anUpload)) << aCase.mWhy;
+    }
+    // Random texts made of pieces of the base, digits and the base itself agree with the plain search.
+    std::mt19937 aRandom(25);
+    const std::string kPieces[] = {B, B.substr(0, 20), B.substr(10), "0", "1", "a", "f", "g", "10", "\r\n", "-"};
+    for (int aRound = 0; aRound < 300; ++aRound) {
+        std::string aText;
+        std::string aUser;
+        for (int i = 0, n = static_cast<int>(aRandom() % 40); i < n; ++i)
+            (aRandom() % 4 == 0 ? aUser : aText) += kPieces[aRandom() % std::size(kPieces)];
+        CrashUpload anUpload = MakeCrashUpload({}, aUser, "t", aText);
+        ASSERT_EQ(CrashBoundary(anUpload), PlainBoundary(anUpload)) << aText << "\n" << aUser;
+    }
+}
+
+TEST(CrashReport, AReportOfManyBoundaryLikeLinesFindsItsBoundaryAtOnce)
+{
+    // 60,000 lines that each hold a candidate (about 2.6 MB): the plain search would look through
+    // all of it once for every candidate.
+    const std::string B = "---------------------------7d3e1f30eec";
+    CrashUpload anUpload;
+    std::string aText;
+    for (int i = 0; i < 60000; ++i)
+        aText += B + FormatString("%x", i == 4660 ? 60000 : i) + "\r\n";
+    anUpload.mFields = {{"errortext", aText}};
+    EXPECT_EQ(CrashBoundary(anUpload), B + FormatString("%x", 4660));
+    // The request around such a report is capped, and its boundary is still found in none of it.
+    const std::string aRequest = CrashUploadRequest(
+        MakeCrashUpload({{"prod", std::string(5000, 'p')}}, std::string(9000, 'u'), "t", aText), "reports.example");
+    EXPECT_LT(aRequest.size(), kCrashReportSent + kCrashUserTextSent + 4096);
+    EXPECT_TRUE(LengthFits(aRequest));
+}
+
+TEST(CrashReport, LongTextsAreCutAndSaySo)
+{
+    const struct {
+        std::string mText;
+        size_t mLimit;
+        std::string mSent;
+    } kCases[] = {
+        {"short", 10, "short"},
+        {"exactly10!", 10, "exactly10!"},
+        {"0123456789abc", 10, "0123456789\r\n(3 more bytes left out: too long to send)\r\n"},
+        // A line's end near the limit is where the cut goes.
+        {"line one two\nline three\n", 16, "line one two\n\r\n(11 more bytes left out: too long to send)\r\n"},
+        // One far before it is not.
+        {"a\nbcdefghijklmnop", 12, "a\nbcdefghijk\r\n(5 more bytes left out: too long to send)\r\n"},
+    };
+    for (const auto& aCase : kCases)
+        EXPECT_EQ(CutForSending(aCase.mText, aCase.mLimit), aCase.mSent) << aCase.mText;
 }
 
 // ---- The reporter's window ---------------------------------------------------------------------------------

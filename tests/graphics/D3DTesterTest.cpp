@@ -170,6 +170,38 @@ TEST(D3DTester, VerdictTable)
     }
 }
 
+TEST(D3DTester, EveryStepNamedInAFailureIsADeviceCallThatFailed)
+{
+    // Each call the test makes, refused by the device, ends the test with that call's step; no
+    // step fails without a call behind it (all good: no failure at all).
+    const struct {
+        const char* mCall;
+        const char* mFailure;
+    } kCases[] = {
+        {"OpenTarget", "DXError - CreateSurface (Primary): DSERR_GENERIC"},
+        {"SetFilter", "DXError - CreateDevice: DSERR_GENERIC"},
+        {"CreateTexture", "DXError - CreateSurface (TextureSurface1): DSERR_GENERIC"},
+        {"BeginScene", "DXError - BeginScene: DSERR_GENERIC"},
+        {"Clear", "DXError - Clear: DSERR_GENERIC"},
+        {"SetBlend Normal", "DXError - D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA: DSERR_GENERIC"},
+        {"SetBlend Additive", "DXError - D3DRENDERSTATE_SRCBLEND, D3DBLEND_SRCALPHA: DSERR_GENERIC"},
+        {"LockTexture", "DXError - Lock Texture: DSERR_GENERIC"},
+        {"UnlockTexture", "DXError - Texture Unlock: DSERR_GENERIC"},
+        {"SetTexture", "DXError - SetTexture theTexture: DSERR_GENERIC"},
+        {"DrawPrimitive", "DXError - DrawPrimitive: DSERR_GENERIC"},
+        {"ReadTarget", "DXError - CopyPrimary Lock: DSERR_GENERIC"},
+        {"nothing", ""},
+    };
+    for (const auto& aCase : kCases) {
+        TestBed aBed;
+        FeedGood(aBed.mDevice);
+        aBed.mDevice.mFailures[aCase.mCall] = Platform::SurfaceResult::Failed;
+        D3DTester aTester;
+        aBed.Run(&aTester);
+        EXPECT_EQ(aTester.mFailureReason, aCase.mFailure) << aCase.mCall;
+    }
+}
+
 TEST(D3DTester, TheBlendTestsDrawWhatTheyCompare)
 {
     TestBed aBed;

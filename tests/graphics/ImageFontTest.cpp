@@ -1,6 +1,8 @@
 // Image fonts: layers chosen by size and tags, scaling, measuring with kerning, glyph positions,
 // colours and draw order, sharing of the font data, and golden images of drawn text.
 #include <atomic>
+#include <chrono>
+#include <poll.h>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -15,6 +17,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "platform/MessageBox.h"
 #include "platform/headless/HeadlessMessageBoxes.h"
+#include "tests/graphics/DisplayTestSupport.h"
 #include "tests/support/Golden.h"
 #include "tests/support/TestSupport.h"
 
@@ -485,4 +488,44 @@ TEST_F(ImageFontTest, ThreadsDrawingAtOnceGetTheirOwnGlyphs)
     EXPECT_EQ(aGlyphsB.size(), 30u);
     EXPECT_EQ(aMismatchesA, 0);
     EXPECT_EQ(aMismatchesB, 0);
+}
+
+TEST_F(ImageFontTest, TextDrawnFromTwoThreadsWithADisplayFontNeverDeadlocks)
+{
+    // One thread draws text on the screen as the widget manager does (the display locked for the
+    // whole draw); the other draws text with the same display-backed glyph sheet into an
+    // off-screen picture (its glyphs read under the display's lock). Both orders of the two locks
+    // would freeze both threads: the run is a child of its own, given a bounded time.
+    TestSupport::ChildProcess aChild([&](int theWriteFd) {
+        DisplayTest::FormatDisplay aDisplay(Platform::PixelFormat::Xrgb8888());
+        const std::vector<uint32_t> aPixels = GlyphStrip();
+        auto aStrip = TestImages::ImageOf<DDImage>(&aDisplay.mDD, aPixels, 12, 6);
+        TestSupport::WriteFileText(mDir.File("metrics.txt"), "3 5 A 4 B 4 V 4");
+        ImageFont aFont(aStrip.get(), mDir.File("metrics.txt"));
+        auto aScreen = TestImages::ImageOf<DDImage>(&aDisplay.mDD, DisplayTest::Filled(64, 16, 0xFF000000), 64, 16);
+        constexpr int kRounds = 3000;
+        std::thread aScreenThread([&] {
+            for (int i = 0; i < kRounds; ++i) {
+                CriticalSectionGuard aDrawing(&aDisplay.mDD.mCritSect);
+                Graphics g(aScreen.get());
+                aFont.DrawString(&g, 0, 5, "AVB", Color::White, g.mClipRect);
+            }
+        });
+        MemoryImage aPicture(&mApp);
+        aPicture.Create(64, 16);
+        for (int i = 0; i < kRounds; ++i) {
+            Graphics g(&aPicture);
+            aFont.DrawString(&g, 0, 5, "BVA", Color::White, g.mClipRect);
+        }
+        aScreenThread.join();
+        const bool isDrawn = (aPicture.GetBits()[0] & 0xFF000000u) != 0;
+        return ::write(theWriteFd, isDrawn ? "drawn" : "blank", 5) == 5 ? 0 : 1;
+    });
+    ASSERT_TRUE(aChild.Started());
+    pollfd aPoll{aChild.ReadFd(), POLLIN, 0};
+    ASSERT_EQ(::poll(&aPoll, 1, 60000), 1) << "the two threads froze";
+    EXPECT_EQ(aChild.ReadAll(), "drawn");
+    int aStatus = 0;
+    ASSERT_TRUE(aChild.Wait(&aStatus));
+    EXPECT_TRUE(WIFEXITED(aStatus) && WEXITSTATUS(aStatus) == 0) << aStatus;
 }

@@ -22,6 +22,7 @@
 #include "game/TempleScreen.h"
 #include "puzzle/Move.h"
 #include "tests/journey/JourneySupport.h"
+#include "tests/support/GameData.h"
 
 using JourneyTest::JourneyBed;
 
@@ -143,7 +144,7 @@ private:
         mBed.Step(90);
         int aTarget = aTemple->FindFirstUnsolved();
         if (aTarget == -1) {
-            ClickWidget(aTemple->mBackButton);
+            ClickWidget(aTemple->mBackButton.get());
             return true;
         }
         // The rows are scrolled into view as a player would, with the arrow keys.
@@ -281,19 +282,17 @@ TEST(FullGameTest, FromANewPlayerToTheFarewellOnTheTestLevels)
     JourneyBed aBed;
     JourneyTest::JourneyGame& aGame = aBed.Start(false);
     // The temples' click areas and the buttons take their sizes from the art and the fonts.
-    if (!aBed.LoadArt() || !aBed.LoadFonts())
-        GTEST_SKIP() << "the game's art and fonts have not been made";
+    REQUIRE_GAMEDATA(aBed.LoadArt() && aBed.LoadFonts(), "the game's art and fonts");
     WriteTestStories(aBed);
     CheckTheWholeJourney(aBed, aGame, 400000);
 }
 
 TEST(FullGameTest, FromANewPlayerToTheFarewellOnTheGamesOwnLevels)
 {
-    if (PuzzleTest::ShippedLevelsFolder().empty() || JourneyTest::ShippedStoriesFolder().empty())
-        GTEST_SKIP() << "the game's levels and stories have not been made yet";
+    REQUIRE_GAMEDATA(!PuzzleTest::ShippedLevelsFolder().empty() && !JourneyTest::ShippedStoriesFolder().empty(),
+                     "the game's levels and stories");
     JourneyBed aBed{JourneyTest::ShippedContent()};
     JourneyTest::JourneyGame& aGame = aBed.Start(false);
-    if (!aBed.LoadArt() || !aBed.LoadFonts())
-        GTEST_SKIP() << "the game's art and fonts have not been made";
+    REQUIRE_GAMEDATA(aBed.LoadArt() && aBed.LoadFonts(), "the game's art and fonts");
     CheckTheWholeJourney(aBed, aGame, 800000);
 }

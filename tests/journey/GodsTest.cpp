@@ -10,6 +10,7 @@
 #include "framework/util/Random.h"
 #include "game/Gods.h"
 #include "tests/journey/JourneySupport.h"
+#include "tests/support/GameData.h"
 
 using JourneyTest::JourneyBed;
 
@@ -214,8 +215,7 @@ TEST_F(GodsTest, StoryPanelLinesSitByTheirCount)
 
 TEST_F(GodsTest, StoryPanelFadesInItsPortraitThenItsLines)
 {
-    if (!mBed.LoadArt() || !mBed.LoadFonts())
-        GTEST_SKIP() << "the game's art and fonts have not been made";
+    REQUIRE_GAMEDATA(mBed.LoadArt() && mBed.LoadFonts(), "the game's art and fonts");
     struct Case {
         int32_t mSpeaker;
         int32_t mFrameX; // where the portrait stands
@@ -279,8 +279,7 @@ TEST(GodSpeechTest, NinetyLinesWithTheirRoles)
 
 TEST_F(GodsTest, EveryLineFitsItsBubble)
 {
-    if (!mBed.LoadFonts())
-        GTEST_SKIP() << "the game's fonts have not been made";
+    REQUIRE_GAMEDATA(mBed.LoadFonts(), "the game's fonts");
     Quib::MemoryImage aCanvas(&mGame);
     aCanvas.Create(200, 200);
     Quib::Graphics g(&aCanvas);

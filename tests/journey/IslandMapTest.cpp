@@ -13,6 +13,7 @@
 #include "game/TempleInfoPanel.h"
 #include "game/TempleScreen.h"
 #include "tests/journey/JourneySupport.h"
+#include "tests/support/GameData.h"
 
 using JourneyTest::JourneyBed;
 
@@ -131,8 +132,7 @@ TEST_F(IslandMapTest, StatesFollowTheRecords)
 TEST_F(IslandMapTest, HoverGlowsThenShowsThePanelThenChimes)
 {
     // The click areas take the size of the temples' pictures.
-    if (!mBed.LoadArt())
-        GTEST_SKIP() << "the game's art has not been made";
+    REQUIRE_GAMEDATA(mBed.LoadArt(), "the game's art");
     mBed.SolveTutorial();
     mBed.Player()->SetOpenShown(1);
     IslandMapScreen* aMap = Open();
@@ -305,8 +305,7 @@ TEST_F(IslandMapTest, PanelFadesBetweenItsPages)
 
 TEST_F(IslandMapTest, PanelTexts)
 {
-    if (!mBed.RecordTexts())
-        GTEST_SKIP() << "the game's fonts have not been made";
+    REQUIRE_GAMEDATA(mBed.RecordTexts(), "the game's fonts");
     IslandMapScreen* aMap = Open();
     TempleInfoPanel* aPanel = aMap->mInfoPanel;
     auto aHas = [&](const char* theText) { return mBed.FindText(theText) != nullptr; };
@@ -365,8 +364,7 @@ TEST_F(IslandMapTest, PanelTexts)
 // too wide for its font is drawn smaller, all of it alike.
 TEST_F(IslandMapTest, PanelTextsFitInsideTheFrame)
 {
-    if (!mBed.LoadArt() || !mBed.RecordTexts())
-        GTEST_SKIP() << "the game's art or fonts have not been made";
+    REQUIRE_GAMEDATA(mBed.LoadArt() && mBed.RecordTexts(), "the game's art or fonts");
     auto aCheck = [&](TempleInfoPanel* thePanel, const std::string& thePage) {
         mBed.Draw(thePanel);
         ASSERT_FALSE(mBed.mTexts.empty()) << thePage;

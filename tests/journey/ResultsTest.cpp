@@ -12,6 +12,7 @@
 #include "puzzle/DataFiles.h"
 #include "puzzle/FormatTime.h"
 #include "tests/journey/JourneySupport.h"
+#include "tests/support/GameData.h"
 
 using JourneyTest::JourneyBed;
 
@@ -282,8 +283,7 @@ TEST_F(ResultsTest, PictureGlidesIntoPlaceThenTheMedalFadesIn)
 
 TEST_F(ResultsTest, TextsOfTheScreen)
 {
-    if (!mBed.RecordTexts())
-        GTEST_SKIP() << "the game's fonts have not been made";
+    REQUIRE_GAMEDATA(mBed.RecordTexts(), "the game's fonts");
     mBed.SolveTutorial();
     mBed.Solve(1, 0, 8);
     mBed.EnterLevel(1, 8);
@@ -303,8 +303,7 @@ TEST_F(ResultsTest, TextsOfTheScreen)
 // no figure covers the title, the picture's frame or CONTINUE.
 TEST_F(ResultsTest, FiguresLeaveTheTitleThePictureAndContinueClear)
 {
-    if (!mBed.LoadArt() || !mBed.RecordTexts())
-        GTEST_SKIP() << "the game's art or fonts have not been made";
+    REQUIRE_GAMEDATA(mBed.LoadArt() && mBed.RecordTexts(), "the game's art or fonts");
     mBed.SolveTutorial();
     mBed.Solve(1, 0, 8);
     mBed.EnterLevel(1, 8);

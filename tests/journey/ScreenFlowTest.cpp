@@ -10,6 +10,7 @@
 #include "game/StoryScreen.h"
 #include "game/TempleScreen.h"
 #include "tests/journey/JourneySupport.h"
+#include "tests/support/GameData.h"
 
 using JourneyTest::JourneyBed;
 using JourneyTest::JourneyGame;
@@ -45,8 +46,8 @@ TEST_P(ScreenFlowTest, MapTempleResultsCompletionStoryAndBack)
 {
     JourneyBed aBed;
     JourneyGame& aGame = aBed.Start();
-    if (GetParam() && !(aBed.LoadArt() && aBed.LoadFonts()))
-        GTEST_SKIP() << "the game's art and fonts have not been made";
+    if (GetParam())
+        REQUIRE_GAMEDATA(aBed.LoadArt() && aBed.LoadFonts(), "the game's art and fonts");
     aBed.SolveTutorial();
     aBed.Solve(1, 0, 8);
 

@@ -4,6 +4,7 @@
 
 #include "game/Gods.h"
 #include "game/StoryScreen.h"
+#include "platform/DebugOutput.h"
 #include "tests/journey/JourneySupport.h"
 
 using JourneyTest::JourneyBed;
@@ -56,6 +57,43 @@ TEST(StoryFileTest, ParsesSpeakersAndLines)
             EXPECT_EQ(aBlocks[0].mLines[0], std::string(254, 'a'));
             EXPECT_EQ(aBlocks[0].mLines[1], std::string(46, 'a'));
         }
+    }
+}
+
+TEST(StoryFileTest, AStoryBeyondItsBoundsStopsThereAndSaysWhy)
+{
+    auto aRepeat = [](const std::string& thePart, size_t theCount) {
+        std::string aText;
+        for (size_t i = 0; i < theCount; ++i)
+            aText += thePart;
+        return aText;
+    };
+    const struct {
+        const char* mWhat;
+        std::string mText;
+        size_t mSpeakers;
+        size_t mLastLines;
+        const char* mProblem;
+    } kCases[] = {
+        {"as many speakers as allowed", aRepeat("Flora:\nBloom\n", kMaxStorySpeakers), kMaxStorySpeakers, 1, ""},
+        {"one speaker more", aRepeat("Flora:\nBloom\n", kMaxStorySpeakers + 1), kMaxStorySpeakers, 1,
+         "more than 8 speakers"},
+        {"200,000 speakers", aRepeat("Tavian:\nHi\n", 200000), kMaxStorySpeakers, 1, "more than 8 speakers"},
+        {"as many lines as allowed", "Cupid:\n" + aRepeat("Love\n", kMaxStoryLines), 1, kMaxStoryLines, ""},
+        {"one line more", "Cupid:\n" + aRepeat("Love\n", kMaxStoryLines + 1), 1, kMaxStoryLines,
+         "more than 8 lines for one speaker"},
+        // A long line's pieces count as lines.
+        {"a huge line", "Cupid:\n" + std::string(254 * 100, 'x') + "\n", 1, kMaxStoryLines,
+         "more than 8 lines for one speaker"},
+        // Past the first empty line nothing counts.
+        {"bulk after the end", "Flora:\nBloom\n\n" + aRepeat("Tavian:\nHi\n", 1000), 1, 1, ""},
+    };
+    for (const auto& aCase : kCases) {
+        std::string aProblem;
+        std::vector<StoryBlock> aBlocks = ParseStoryText(aCase.mText, &aProblem);
+        ASSERT_EQ(aBlocks.size(), aCase.mSpeakers) << aCase.mWhat;
+        EXPECT_EQ(aBlocks.back().mLines.size(), aCase.mLastLines) << aCase.mWhat;
+        EXPECT_EQ(aProblem, aCase.mProblem) << aCase.mWhat;
     }
 }
 
@@ -148,6 +186,28 @@ TEST(StoryScreenTest, PanelsComeInOnTheirScheduleAndTheMusicStarts)
             EXPECT_EQ(aPanels[1]->mGod->mTick, 0);
         }
     }
+}
+
+TEST(StoryScreenTest, AStoryWithThousandsOfSpeakersShowsItsFirstAndNamesTheFile)
+{
+    JourneyBed aBed;
+    JourneyTest::JourneyGame& aGame = aBed.Start();
+    std::string aText;
+    for (int i = 0; i < 200000; ++i)
+        aText += "Tavian:\nOnce more\n";
+    aBed.WriteStory("TutorialTutorial.txt", aText);
+    Platform::DebugCapture aLog;
+    aGame.ShowStoryScreen(false, STORY_INTRO);
+    ASSERT_NE(aGame.mStoryScreen, nullptr);
+    EXPECT_EQ(aGame.mStoryScreen->mPanels->mPanels.size(), kMaxStorySpeakers);
+    EXPECT_NE(aLog.Text().find("Story file data/story/TutorialTutorial.txt is damaged (more than 8 speakers)"),
+              std::string::npos)
+        << aLog.Text();
+    // The scene goes on as any other.
+    aBed.Step(10);
+    aGame.mStoryScreen->OnButtonRelease(1);
+    aBed.Step();
+    EXPECT_EQ(aGame.mStoryScreen, nullptr);
 }
 
 TEST(StoryScreenTest, ClosingLineAfterSixSecondsAndContinueLeads)

@@ -5,6 +5,7 @@
 
 #include <type_traits>
 
+#include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/Gods.h"
 #include "game/Particles.h"
@@ -12,8 +13,10 @@
 #include "game/StoryScreen.h"
 #include "game/TempleScreen.h"
 #include "game/UnlockEffect.h"
+#include "puzzle/Exception.h"
 #include "puzzle/MaxedScores.h"
 #include "tests/journey/JourneySupport.h"
+#include "tests/support/GameData.h"
 
 using JourneyTest::JourneyBed;
 
@@ -315,7 +318,7 @@ TEST_F(TempleScreenTest, MysteryPuzzleUnlocksOnce)
         EXPECT_EQ(mGame.CountSamples(SOUND_CHAIN_BREAKING), 1);
         EXPECT_EQ(Selection(), -1);
         ASSERT_NE(aScreen->mUnlockEffect, nullptr);
-        EXPECT_TRUE(mGame.mWidgetManager->HasWidget(aScreen->mUnlockEffect));
+        EXPECT_TRUE(mGame.mWidgetManager->HasWidget(aScreen->mUnlockEffect.get()));
         // The chains burst from the last slot's middle, 5 right of and 20 above it.
         Quib::Point aCentre = SlotCentre(aCase.mSlot.mX, aCase.mSlot.mY);
         EXPECT_EQ(aScreen->mUnlockEffect->mChainEmitter->mPosition.x, aCentre.mX + 5);
@@ -443,8 +446,7 @@ TEST_F(TempleScreenTest, SkippingTheTutorial)
 
 TEST_F(TempleScreenTest, TextsOfTheCaveAndTheTemples)
 {
-    if (!mBed.RecordTexts())
-        GTEST_SKIP() << "the game's fonts have not been made";
+    REQUIRE_GAMEDATA(mBed.RecordTexts(), "the game's fonts");
     // The cave: the selected lesson's text and the labels on the next puzzle.
     struct Case {
         int mSolved;
@@ -509,8 +511,7 @@ static_assert(std::is_nothrow_move_constructible_v<TempleSlot>);
 // light's middle added at half strength, pixel for pixel, so a frame need only add the rim.
 TEST_F(TempleScreenTest, SolvedPicturesCarryTheirLight)
 {
-    if (!mBed.LoadArt())
-        GTEST_SKIP() << "the game's art has not been made";
+    REQUIRE_GAMEDATA(mBed.LoadArt(), "the game's art");
     TempleScreen* anUnsolved = Open(kFlora);
     Quib::MemoryImage anExpected(&mGame);
     anExpected.Create(TempleLayout::kSlotSize, TempleLayout::kSlotSize);
@@ -532,4 +533,36 @@ TEST_F(TempleScreenTest, SolvedPicturesCarryTheirLight)
     for (int i = 0; i < TempleLayout::kSlotSize * TempleLayout::kSlotSize; ++i)
         aDiffering += (aLit[i] & 0xFFFFFF) != (aWanted[i] & 0xFFFFFF);
     EXPECT_EQ(aDiffering, 0) << std::hex << aLit[500] << " " << aWanted[500];
+}
+
+namespace {
+
+// A picture that says when it is given back.
+class WatchedImage : public Quib::MemoryImage {
+public:
+    WatchedImage(Quib::GraphicsHost* theHost, bool* theGone) : Quib::MemoryImage(theHost), mGone(theGone)
+    {
+        Create(640, 480);
+    }
+    ~WatchedImage() override { *mGone = true; }
+    bool* mGone;
+};
+
+} // namespace
+
+TEST_F(TempleScreenTest, ADamagedPuzzleFileLeavesNothingOfTheScreenBehind)
+{
+    // A puzzle file of Cupid's is garbage: the screen, built over a picture of the map it takes
+    // over, gives that picture and every part it made back whether it stops or goes on.
+    TestSupport::WriteFileText("levels/" + JourneyTest::TempleFile(kCupid, 3), "#uuid#not a puzzle\r\n#data#x");
+    mBed.EnterLevel(kCupid);
+    bool isGone = false;
+    auto* aPicture = new WatchedImage(&mGame, &isGone);
+    try {
+        TempleScreen aScreen(&mGame, aPicture, true);
+        EXPECT_FALSE(isGone) << "the screen shows the picture while it lives";
+    } catch (const Utility::Exception& anError) {
+        SUCCEED() << anError.what();
+    }
+    EXPECT_TRUE(isGone);
 }

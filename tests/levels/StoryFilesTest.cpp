@@ -14,6 +14,7 @@
 #include "platform/MessageBox.h"
 #include "platform/headless/HeadlessMessageBoxes.h"
 #include "puzzle/LevelData.h"
+#include "tests/support/GameData.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -119,8 +120,7 @@ int ImageWidth(const std::string& theName, int theDefault)
 TEST(StoryFilesTest, LinesFitTheirBubblesInTheStoryFont)
 {
     std::string aFontFile = std::string(TESSELON_GAMEDATA_DIR) + "/data/Diogenes15.txt";
-    if (!Platform::FileExists(aFontFile))
-        GTEST_SKIP() << "no story font in " << TESSELON_GAMEDATA_DIR << " (the build makes it with the game's data)";
+    REQUIRE_GAMEDATA(Platform::FileExists(aFontFile), "the story font " << aFontFile);
     Quib::QuibApp anApp;
     Platform::HeadlessMessageBoxes aBoxes;
     Platform::ScopedMessageBoxes aScope(&aBoxes);

@@ -35,12 +35,16 @@ const std::string
               "\x00\x02\x02\x44\x01\x00;",
               35);
 
+const char* const kUpdateAddress = "http://h/check/update?prod=Tesselon";
+
 class InternetManagerTest : public testing::Test {
 protected:
     void SetUp() override
     {
         mBed.Prepare(mApp);
         mManager = mApp.mInternetManager;
+        // The answers below come from the update server http://h, whose own pages they may name.
+        mManager->mUpdateTransfer.mRelUrl = kUpdateAddress;
     }
 
     // The answer of a finished check, as if the server had sent theBody.
@@ -176,6 +180,60 @@ TEST_F(InternetManagerTest, UpdateCheckAddressesEncodeTheirValues)
     EXPECT_EQ(PercentEncode("AZaz09-._~/?#%+\xff"), "AZaz09-._~%2F%3F%23%25%2B%FF");
 }
 
+TEST_F(InternetManagerTest, OnlyHttpsPagesOrTheUpdateServersOwnAreOffered)
+{
+    const struct {
+        const char* mPage;
+        const char* mUpdateAddress;
+        bool mAllowed;
+    } kCases[] = {
+        {"https://games.example/get", "http://h/check", true},
+        {"HTTPS://games.example/get", "", true},
+        {"http://h/get", "http://h/check", true},
+        {"http://H:80/get?x=1", "http://h/check", true},
+        {"http://h:8080/get", "http://h:8080/check", true},
+        {"http://h:8080/get", "http://h/check", false},
+        {"http://h/get", "https://h/check", false},
+        {"http://evil.example/get", "http://h/check", false},
+        {"http://h@evil.example/get", "http://h/check", false},
+        {"http://h.evil.example/get", "http://h/check", false},
+        {"http://evil.example/get", "", false},
+        {"https://h/a b", "http://h/check", false},
+        {"file:///etc/passwd", "file:///etc/x", false},
+        {"javascript:alert(1)", "http://h/check", false},
+    };
+    for (const auto& aCase : kCases)
+        EXPECT_EQ(IsAllowedAnswerPage(aCase.mPage, aCase.mUpdateAddress), aCase.mAllowed)
+            << aCase.mPage << " from " << aCase.mUpdateAddress;
+
+    // In an answer: the new version's page and every ad's page.
+    Answer("0\nhttp://elsewhere.example/setup.html\n"
+           "more http://elsewhere.example/a k1 | ads/a.png\n"
+           "more https://elsewhere.example/b k2 | ads/b.png\n"
+           "more http://h/c k3 | ads/c.png\n");
+    EXPECT_EQ(mManager->GetUpdateCheckStatus(), InternetManager::CHECK_FAILED) << "no page to offer";
+    EXPECT_TRUE(mManager->IsUpToDate());
+    std::vector<std::string> aPages;
+    for (const AdEntry& anAd : mManager->mAdList)
+        aPages.push_back(anAd.mUrl);
+    EXPECT_EQ(aPages, std::vector<std::string>({"https://elsewhere.example/b", "http://h/c"}));
+    EXPECT_EQ(mManager->mDownloadQueue, std::list<std::string>({"ads/b.png", "ads/c.png"}));
+}
+
+TEST_F(InternetManagerTest, AnAnswerBringsABoundedNumberOfAds)
+{
+    std::string aBody = "1\nhttps://h/new\n";
+    for (int i = 0; i < 3500; ++i)
+        aBody += "more https://h/" + std::to_string(i) + " k" + std::to_string(i) + " | ads/g" + std::to_string(i) +
+                 ".png\n";
+    Answer(aBody);
+    EXPECT_EQ(mManager->GetUpdateCheckStatus(), InternetManager::CHECK_DONE);
+    EXPECT_EQ(mManager->mAdList.size(), size_t(InternetManager::kMaxAdsPerAnswer));
+    EXPECT_EQ(mManager->mDownloadQueue.size(), size_t(InternetManager::kMaxAdsPerAnswer));
+    EXPECT_EQ(mManager->mDownloadQueue.back(),
+              "ads/g" + std::to_string(InternetManager::kMaxAdsPerAnswer - 1) + ".png");
+}
+
 TEST_F(InternetManagerTest, AdLines)
 {
     const struct {
@@ -223,6 +281,7 @@ TEST_F(InternetManagerTest, AdLines)
     };
     for (const auto& aCase : kCases) {
         InternetManager aManager;
+        aManager.mUpdateTransfer.mRelUrl = kUpdateAddress;
         aManager.ParseAdLine(aCase.mLine, true);
         if (aCase.mKind == AdEntry::KIND_NONE) {
             EXPECT_TRUE(aManager.mAdList.empty()) << aCase.mLine;
@@ -445,12 +504,12 @@ TEST_F(InternetManagerTest, DownloadsKeepOnlyWholePicturesUnderAds)
 {
     const std::string aPng = PngBytes(3, 1);
     Touch("ads/old.png", "the player's own file");
-    LoopbackServer aServer(AdServer("1\nhttp://h/new\n"
-                                    "more http://h/a k1 | ads/a.png ads/a_over.gif\n"
-                                    "more http://h/b k2 | ads/b.jpg\n"
-                                    "more http://h/c k3 | ads/c.png\n"
-                                    "more http://h/d k4 | ads/big.png\n"
-                                    "more http://h/e k5 | ads/old.png\n",
+    LoopbackServer aServer(AdServer("1\nhttps://h/new\n"
+                                    "more https://h/a k1 | ads/a.png ads/a_over.gif\n"
+                                    "more https://h/b k2 | ads/b.jpg\n"
+                                    "more https://h/c k3 | ads/c.png\n"
+                                    "more https://h/d k4 | ads/big.png\n"
+                                    "more https://h/e k5 | ads/old.png\n",
                                     {{"/check/ads/a.png", aPng},
                                      {"/check/ads/a_over.gif", kGifBytes},
                                      {"/check/ads/b.jpg", "<html>not a picture</html>"},
@@ -479,24 +538,24 @@ TEST_F(InternetManagerTest, HostileAdListsWriteNothingOutsideAds)
     const std::string aPng = PngBytes();
     // An ad list and an answer full of names that point elsewhere; the server hands out a picture
     // for any of them.
-    const std::string aHostile = "more http://h/a k | ../escape.png\n"
-                                 "more http://h/a k | /tmp/escape.png\n"
-                                 "more http://h/a k | ads/../escape.png\n"
-                                 "more http://h/a k | ads/..\\escape.png\n"
-                                 "more http://h/a k | c:/escape.png\n"
-                                 "more http://h/a k | adlist.txt\n"
-                                 "more http://h/a k | registry.txt\n"
-                                 "more http://h/a k | ads/run.sh\n"
-                                 "more http://h/a k | ads/.config.png\n"
-                                 "more http://h/a k | http://evil/escape.png\n"
+    const std::string aHostile = "more https://h/a k | ../escape.png\n"
+                                 "more https://h/a k | /tmp/escape.png\n"
+                                 "more https://h/a k | ads/../escape.png\n"
+                                 "more https://h/a k | ads/..\\escape.png\n"
+                                 "more https://h/a k | c:/escape.png\n"
+                                 "more https://h/a k | adlist.txt\n"
+                                 "more https://h/a k | registry.txt\n"
+                                 "more https://h/a k | ads/run.sh\n"
+                                 "more https://h/a k | ads/.config.png\n"
+                                 "more https://h/a k | http://evil/escape.png\n"
                                  "popup 10 10 | ads/page.html\n"
-                                 "more http://h/a k | ads/fine.png\n";
+                                 "more https://h/a k | ads/fine.png\n";
     AppTest::WriteFixture(mBed.mDir.File("adlist.txt"), aHostile);
     ASSERT_TRUE(mManager->LoadAdList());
     // The answer holds the hostile lines too.
     LoopbackServer anAnswering([&](Peer& thePeer, const std::string& theRequest) {
         std::string aBody =
-            theRequest.compare(0, 18, "GET /check/update?") == 0 ? "1\nhttp://h/new\n" + aHostile : aPng;
+            theRequest.compare(0, 18, "GET /check/update?") == 0 ? "1\nhttps://h/new\n" + aHostile : aPng;
         thePeer.Send("HTTP/1.0 200 OK\r\n\r\n" + aBody);
     });
     mManager->StartUpdateCheck(anAnswering.Url("/check/update?x"));
@@ -505,4 +564,55 @@ TEST_F(InternetManagerTest, HostileAdListsWriteNothingOutsideAds)
     EXPECT_EQ(TestSupport::ReadFileText(mBed.mDir.File("adlist.txt")), aHostile);
     for (const std::string& aRequest : anAnswering.Requests())
         EXPECT_EQ(aRequest.find("escape"), std::string::npos) << aRequest;
+}
+
+TEST_F(InternetManagerTest, OneAnswerWritesABoundedNumberOfFilesAndBytes)
+{
+    // Many small pictures: the count is the bound.
+    {
+        const std::string aPng = PngBytes();
+        std::string anAnswer = "1\nhttps://h/new\n";
+        std::map<std::string, std::string> aFiles;
+        for (int i = 0; i < 24; ++i) {
+            const std::string aName = "ads/s" + std::to_string(i);
+            anAnswer += "more https://h/" + std::to_string(i) + " k | " + aName + ".png " + aName + "_over.png\n";
+            aFiles["/check/" + aName + ".png"] = aPng;
+            aFiles["/check/" + aName + "_over.png"] = aPng;
+        }
+        LoopbackServer aServer(AdServer(anAnswer, aFiles));
+        mManager->StartUpdateCheck(aServer.Url("/check/update?prod=Tesselon"));
+        RunUntilQuiet(*mManager);
+        std::set<std::string> aWritten = FilesOnDisk();
+        EXPECT_EQ(aWritten.size(), size_t(InternetManager::kMaxAdFilesPerAnswer));
+        EXPECT_EQ(mManager->mAdFilesWritten, InternetManager::kMaxAdFilesPerAnswer);
+        std::filesystem::remove_all(mBed.mDir.File("ads"));
+    }
+    // Large pictures (each under the size of one file): the bytes are the bound.
+    {
+        std::vector<uint32_t> aNoise(size_t(480) * 480);
+        uint32_t aState = 12345;
+        for (uint32_t& aPixel : aNoise) {
+            aState = aState * 1664525u + 1013904223u;
+            aPixel = aState | 0xFF000000u;
+        }
+        TestSupport::TempDir aDir;
+        ASSERT_TRUE(TestSupport::WritePngArgb(aDir.File("n.png"), aNoise.data(), 480, 480));
+        const std::string aPng = TestSupport::ReadFileText(aDir.File("n.png"));
+        ASSERT_LT(int64_t(aPng.size()), InternetManager::kMaxAdFileSize);
+        ASSERT_GT(int64_t(aPng.size()) * 12, InternetManager::kMaxAdBytesPerAnswer);
+        std::string anAnswer = "1\nhttps://h/new\n";
+        std::map<std::string, std::string> aFiles;
+        for (int i = 0; i < 12; ++i) {
+            anAnswer += "more https://h/" + std::to_string(i) + " k | ads/b" + std::to_string(i) + ".png\n";
+            aFiles["/check/ads/b" + std::to_string(i) + ".png"] = aPng;
+        }
+        LoopbackServer aServer(AdServer(anAnswer, aFiles));
+        mManager->StartUpdateCheck(aServer.Url("/check/update?prod=Tesselon"));
+        RunUntilQuiet(*mManager);
+        int64_t aBytes = 0;
+        for (const std::string& aFile : FilesOnDisk())
+            aBytes += int64_t(std::filesystem::file_size(mBed.mDir.File(aFile)));
+        EXPECT_LE(aBytes, InternetManager::kMaxAdBytesPerAnswer);
+        EXPECT_EQ(int64_t(FilesOnDisk().size()), InternetManager::kMaxAdBytesPerAnswer / int64_t(aPng.size()));
+    }
 }

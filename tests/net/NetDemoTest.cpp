@@ -120,7 +120,7 @@ TEST(NetDemoTest, TransferResultsReplayWithoutTheNetwork)
         std::string aPath = theRequest.substr(4, theRequest.find(' ', 4) - 4);
         std::string aBody;
         if (aPath.compare(0, 14, "/check/update?") == 0)
-            aBody = "0\nhttps://h/new-version\nmore http://h/a k1 | ads/a.png\nmore http://h/b k2 | ads/b.png\n";
+            aBody = "0\nhttps://h/new-version\nmore https://h/a k1 | ads/a.png\nmore https://h/b k2 | ads/b.png\n";
         else if (aPath == "/check/ads/a.png")
             aBody = aPng;
         else if (aPath == "/hello.txt")
@@ -146,8 +146,8 @@ TEST(NetDemoTest, TransferResultsReplayWithoutTheNetwork)
     std::string aLog = WrittenText(aRecorded, "netlog.txt");
     EXPECT_NE(aLog.find("TRANSFER_DONE hello"), std::string::npos) << aLog;
     EXPECT_NE(aLog.find("up to date 0, page https://h/new-version"), std::string::npos) << aLog;
-    EXPECT_NE(aLog.find("more http://h/a k1 | ads/a.png | 1 0 valid 1"), std::string::npos) << aLog;
-    EXPECT_NE(aLog.find("more http://h/b k2 | ads/b.png | 1 0 valid 0"), std::string::npos) << aLog;
+    EXPECT_NE(aLog.find("more https://h/a k1 | ads/a.png | 1 0 valid 1"), std::string::npos) << aLog;
+    EXPECT_NE(aLog.find("more https://h/b k2 | ads/b.png | 1 0 valid 0"), std::string::npos) << aLog;
     EXPECT_EQ(TestSupport::ReadFileText(aDir.File("ads/a.png")), aPng);
     EXPECT_NE(aLog.find("page opened"), std::string::npos) << aLog;
 

@@ -6,8 +6,9 @@
 // that writes what it would send (FOLDER/sent.txt) instead of showing a window, makes an
 // application (whose lines the report carries; "record" makes it record a demo), then fails as
 // MODE says: "null" writes through a null pointer, "abort" aborts, "stack" recurses until the
-// stack runs out, "thread" writes through a null pointer on a second thread, "option" is the
-// application's own "-crash". Started with "--crash-report=..." it is that reporter.
+// stack runs out, "thread" writes through a null pointer on a second thread, "option" starts the
+// application with "-crash" in FOLDER, whose signed properties name the product (as a game's do).
+// Started with "--crash-report=..." it is that reporter.
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -17,6 +18,8 @@
 #include "framework/app/CrashHandler.h"
 #include "framework/app/CrashReporter.h"
 #include "framework/app/QuibApp.h"
+#include "framework/util/Signature.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -39,6 +42,37 @@ __attribute__((noinline)) int Recurse(int theDepth)
     return Recurse(theDepth + 1) + aFrame[(theDepth + 1) % 512];
 }
 
+// The application as a game makes it: a name of its own set after the framework's constructor,
+// the properties read by Init from the working folder.
+class CrasherApp : public Quib::QuibApp {
+public:
+    CrasherApp()
+    {
+        mProdName = "CrasherBeforeProperties";
+        mOnlyAllowOneCopyToRun = false;
+    }
+    bool ChangeDirHook(const char*) override { return true; }
+};
+
+// Signed properties in theFolder that name the product "Crasher".
+bool WriteProperties(const std::string& theFolder)
+{
+    uint64_t aState = 0x2545F4914F6CDD1Dull;
+    Quib::SignatureKeyPair aKey = Quib::GenerateSignatureKeyPair([&aState] {
+        aState ^= aState << 13;
+        aState ^= aState >> 7;
+        aState ^= aState << 17;
+        return aState;
+    });
+    Quib::SetDefaultSignatureKey(aKey.mPublic);
+    const std::string aText = "<Properties>\n  <String id=\"ProdName\">Crasher</String>\n"
+                              "  <String id=\"CrashReportServer\">https://reports.invalid</String>\n</Properties>\n";
+    const std::string aSignature = Quib::SignData(reinterpret_cast<const uint8_t*>(aText.data()), aText.size(), aKey);
+    return Platform::MakeDirectories(theFolder + "/properties") &&
+           Platform::WriteFileAtomic(theFolder + "/properties/partner.xml", aText) &&
+           Platform::WriteFileAtomic(theFolder + "/properties/partner.xml.sig", aSignature);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -54,6 +88,17 @@ int main(int argc, char** argv)
     const std::string aFolder = argv[2];
     if (!Quib::CrashHandler::Install(aFolder, "", {"--crash-dry-run=" + aFolder + "/sent.txt"}))
         return 3;
+    if (aMode == "option") {
+        // Nothing noted by hand: the report must learn the product's name from the start-up.
+        if (!WriteProperties(aFolder) || !Platform::ChangeDirectory(aFolder))
+            return 3;
+        CrasherApp anApp;
+        anApp.mReferId = "tests";
+        const char* const kArguments[] = {argv[0], "-crash"};
+        anApp.SetCommandLine(2, kArguments);
+        anApp.Init();
+        return 4;
+    }
     Quib::QuibApp anApp;
     anApp.mProdName = "Crasher";
     anApp.mReferId = "tests";
@@ -74,8 +119,6 @@ int main(int argc, char** argv)
             Quib::CrashHandler::PrepareThread();
             CrashByNullPointer();
         }).join();
-    } else if (aMode == "option") {
-        anApp.HandleCmdLineParam("-crash", "");
     }
     return 4; // still here: the mode did not fail
 }
