@@ -61,6 +61,9 @@ HelpDemoBoard::HelpDemoBoard(GameApp* theApp) : HelpBoard(theApp, HELP_RUNNING)
     mGrid->SetOrigin(Quib::Point(100, -40));
     mGrid->SetGlintEnabled(false);
     mGrid->mNotifyApp = false;
+    // The boards show how the game plays under the help screen's music, without sounds of their own.
+    mGrid->mIsDemonstration = true;
+    mGrid->mSilent = true;
     mTileMaster = new TileMaster(theApp, mGrid);
     mTileMaster->SetAim(6, 1);
     mGrid->SetCell(6, 4, Mozar::CELL_TARGET);
@@ -198,6 +201,8 @@ HelpReplayBoard::HelpReplayBoard(GameApp* theApp) : HelpBoard(theApp, HELP_WAITI
     mGrid = new Mozar::OldGrid(theApp->GetPuzzleHost(), 16, 16, Quib::Point(5, -43), false, false);
     mGrid->SetGlintEnabled(false);
     mGrid->mNotifyApp = false;
+    mGrid->mIsDemonstration = true;
+    mGrid->mSilent = true;
     mHasLevel = LoadHelpLevel();
     StartHelpReplay();
 }

@@ -147,13 +147,13 @@ void ResultsScreen::CreateSprites()
 {
     auto anImage = [this](int32_t theId) { return mApp->GetImage(theId); };
     mSprites.push_back(new PingPongSprite(anImage(IMAGE_ANIMMEDUSA), 3, 403, 56, 0.5, 0.5));
-    // A faun peeks over the panel's corner, clear of the title; the two at the bottom stand either
-    // side of CONTINUE.
-    mSprites.push_back(new PausingSprite(anImage(IMAGE_ANIMFAUN1), 2, 150, -6, 1.0, 5.0, 0.1, 0.1));
+    // The fauns at the edges are drawn small in the top of their cells, so that they stay inside
+    // the window and clear of "Well Done!".
+    mSprites.push_back(new PausingSprite(anImage(IMAGE_ANIMFAUN1), 2, 313, 19, 1.0, 5.0, 0.1, 0.1));
     if (mOpenedSomething)
         mSprites.push_back(new LoopingSprite(anImage(IMAGE_ANIMFAUN2), 2, 91, 416, 0.2, 0.1));
-    mSprites.push_back(new PausingSprite(anImage(IMAGE_ANIMFAUN3), 2, 178, 427, 1.0, 5.0, 2.0, 0.1));
-    mSprites.push_back(new PausingSprite(anImage(IMAGE_ANIMFAUN4), 2, 402, 428, 1.0, 5.0, 0.1, 0.1));
+    mSprites.push_back(new PausingSprite(anImage(IMAGE_ANIMFAUN3), 2, 192, 427, 1.0, 5.0, 2.0, 0.1));
+    mSprites.push_back(new PausingSprite(anImage(IMAGE_ANIMFAUN4), 2, 419, 428, 1.0, 5.0, 0.1, 0.1));
     mSprites.push_back(new PausingSprite(anImage(IMAGE_ANIMFAUN5), 2, 281, 335, 1.0, 5.0, 1.0, 0.1));
     mSprites.push_back(new PausingSprite(anImage(IMAGE_ANIMCENTAUR), 3, 432, 324, 3.0, 10.0, 0.1, 0.1));
     mSprites.push_back(new PausingSprite(anImage(IMAGE_ANIMCYCLOP), 2, 175, 97, 1.0, 5.0, 0.1, 0.1));
@@ -171,9 +171,11 @@ ResultsScreen::~ResultsScreen()
 void ResultsScreen::Resize(int theX, int theY, int theWidth, int theHeight)
 {
     Widget::Resize(theX, theY, theWidth, theHeight);
-    Quib::Font* aFont = mContinueButton->mFont;
-    int32_t aHeight = aFont != nullptr ? aFont->GetHeight() : 0;
-    mContinueButton->Resize(theX + theWidth / 2 - 75, theY + theHeight - aHeight + 1, 150, aHeight);
+    // As high as the game's other buttons (its picture's height), wholly inside the window: a
+    // button as high as its font would be lower than its own label and run off the bottom edge.
+    Quib::Image* aComponents = mApp->GetImage(IMAGE_DIALOG_BUTTON_COMPONENTS);
+    int32_t aHeight = aComponents != nullptr ? aComponents->GetHeight() : 36;
+    mContinueButton->Resize(theX + theWidth / 2 - 75, theY + theHeight - aHeight - 4, 150, aHeight);
 }
 
 void ResultsScreen::Update()

@@ -54,11 +54,10 @@ public:
     static constexpr int32_t kPictureEndX = 261;
     static constexpr int32_t kPictureEndY = 105;
     static constexpr int32_t kSlideUpdates = 80;
-    // "Well Done!" stands clear above the picture's frame (its corner rosettes reach 22 pixels
-    // above the picture).
-    static constexpr int32_t kTitleY = 80;
-    // The puzzle's name, just below the frame's lower edge.
-    static constexpr int32_t kPuzzleNameY = 248;
+    // "Well Done!" above the picture's frame, the puzzle's name below it (the frame is a narrow rim
+    // around the picture that leaves room for both).
+    static constexpr int32_t kTitleY = 95;
+    static constexpr int32_t kPuzzleNameY = 240;
 
     // theScreenImage: the puzzle screen as last drawn, faded out over this screen (taken over).
     // thePicture: the finished board, 320 x 320 (the puzzle screen keeps it).

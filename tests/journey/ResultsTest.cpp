@@ -2,6 +2,9 @@
 // messages and medal it shows, where CONTINUE leads, what is saved and when saving fails.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
+
 #include "framework/util/Buffer.h"
 #include "framework/widgets/Dialog.h"
 #include "game/CompletionScreen.h"
@@ -300,7 +303,8 @@ TEST_F(ResultsTest, TextsOfTheScreen)
 }
 
 // In the game's own art: "Well Done!" stands between the panel's top and the picture's frame, and
-// no figure covers the title, the picture's frame or CONTINUE.
+// every figure's drawn pixels stay inside the window and clear of "Well Done!", the picture's
+// frame and CONTINUE; the figures at the edges are drawn small in the top of their cells.
 TEST_F(ResultsTest, FiguresLeaveTheTitleThePictureAndContinueClear)
 {
     if (!mBed.LoadArt() || !mBed.RecordTexts())
@@ -316,21 +320,37 @@ TEST_F(ResultsTest, FiguresLeaveTheTitleThePictureAndContinueClear)
     Quib::ImageFont* aFont = mGame.GetFont(aTitle->mFont);
     const Quib::Rect aTitleRect(aTitle->mX, aTitle->mY - aFont->GetAscent(), aFont->StringWidth(aTitle->mText),
                                 aFont->GetAscent());
-    const int aFrameReach = 22; // the frame's rosettes, above and beside the picture
-    const Quib::Rect aFrame(ResultsScreen::kPictureEndX - aFrameReach, ResultsScreen::kPictureEndY - aFrameReach,
-                            ResultsScreen::kPictureEndSize + 2 * aFrameReach,
-                            ResultsScreen::kPictureEndSize + 2 * aFrameReach);
+    const int aFrameRim = 6; // the narrow frame around the picture
+    const Quib::Rect aFrame(ResultsScreen::kPictureEndX - aFrameRim, ResultsScreen::kPictureEndY - aFrameRim,
+                            ResultsScreen::kPictureEndSize + 2 * aFrameRim,
+                            ResultsScreen::kPictureEndSize + 2 * aFrameRim);
     EXPECT_LE(aTitleRect.mY + aTitleRect.mHeight, aFrame.mY);
     EXPECT_GE(aTitleRect.mY, 52); // the panel's inside
     Quib::Widget* aContinue = aScreen->mContinueButton;
     const Quib::Rect aButton(aContinue->mX, aContinue->mY, aContinue->mWidth, aContinue->mHeight);
+    const Quib::Rect aWindow(0, 0, 640, 480);
+    EXPECT_EQ(aButton.Intersection(aWindow), aButton) << "CONTINUE lies inside the window";
     ASSERT_EQ(aScreen->mSprites.size(), 9u);
     for (const LoopingSprite* aSprite : aScreen->mSprites) {
-        ASSERT_NE(aSprite->mImage, nullptr);
-        const Quib::Rect aCell(aSprite->mX, aSprite->mY, aSprite->mImage->GetWidth() / aSprite->mCells,
-                               aSprite->mImage->GetHeight());
+        auto* anImage = dynamic_cast<Quib::MemoryImage*>(aSprite->mImage);
+        ASSERT_NE(anImage, nullptr);
+        const int aCellWidth = anImage->mWidth / aSprite->mCells;
+        const uint32_t* aBits = anImage->GetBits();
+        // The pixels any of its cells draws, where the sprite puts them.
+        int aLeft = INT32_MAX, aTop = INT32_MAX, aRight = -1, aBottom = -1;
+        for (int y = 0; y < anImage->mHeight; ++y)
+            for (int x = 0; x < anImage->mWidth; ++x)
+                if ((aBits[size_t(y) * size_t(anImage->mWidth) + size_t(x)] >> 24) > 16) {
+                    aLeft = std::min(aLeft, x % aCellWidth);
+                    aRight = std::max(aRight, x % aCellWidth);
+                    aTop = std::min(aTop, y);
+                    aBottom = std::max(aBottom, y);
+                }
+        ASSERT_GE(aRight, 0);
+        const Quib::Rect aDrawn(aSprite->mX + aLeft, aSprite->mY + aTop, aRight - aLeft + 1, aBottom - aTop + 1);
+        EXPECT_EQ(aDrawn.Intersection(aWindow), aDrawn) << "the figure at " << aSprite->mX << "," << aSprite->mY;
         for (const Quib::Rect& aClear : {aTitleRect, aFrame, aButton})
-            EXPECT_TRUE(aCell.Intersection(aClear).mWidth <= 0 || aCell.Intersection(aClear).mHeight <= 0)
+            EXPECT_TRUE(aDrawn.Intersection(aClear).mWidth <= 0 || aDrawn.Intersection(aClear).mHeight <= 0)
                 << "the figure at " << aSprite->mX << "," << aSprite->mY << " covers " << aClear.mX << "," << aClear.mY
                 << " " << aClear.mWidth << "x" << aClear.mHeight;
     }

@@ -58,6 +58,8 @@ TEST(HelpScreenTest, TheBoardsTakeTurns)
     auto& aGame = aBed.Start();
     GameScreen* aScreen = aBed.Play("Flora", 0);
     (void)aScreen;
+    aGame.mMusic->mCalls.clear();
+    aGame.mSamples.clear();
     aGame.ShowHelpScreen();
     HelpScreen* aHelp = aGame.mHelpScreen;
     ASSERT_NE(aHelp, nullptr);
@@ -86,6 +88,10 @@ TEST(HelpScreenTest, TheBoardsTakeTurns)
     EXPECT_LE(aUpdates, 200 + 225 + 100 + 2 * 128 + 40);
     EXPECT_EQ(aHelp->mReplayBoard->mState, HELP_WAITING);
     EXPECT_EQ(aHelp->mReplayBoard->mGrid->GetMoveCount(), 0) << "the puzzle is loaded afresh for the next turn";
+    // The boards play under the help screen's music without tile sounds, fanfare or fading.
+    for (int aSound : {SOUND_TILE_MOVING, SOUND_TILE_TARGET, SOUND_TILE_NON_TARGET, SOUND_PUZZLE_COMPLETED})
+        EXPECT_EQ(aGame.CountSamples(aSound), 0) << "sound " << aSound;
+    EXPECT_EQ(aGame.mMusic->Joined().find("FadeOutAll"), std::string::npos);
 }
 
 TEST(HelpScreenTest, WithoutTheHelpPuzzleTheTurnsStillGoRound)
@@ -228,12 +234,16 @@ TEST(SolutionScreenTest, AllMovesSolvesFadesAndEachRestartIsSlower)
     b.mScreen->OnButtonRelease(SOLUTION_ALL_MOVES);
     EXPECT_TRUE(b.mScreen->mStarted);
     for (int aRun = 0; aRun < 3; aRun++) {
+        b.mBed.mGame->mMusic->mCalls.clear();
         int aUpdates = 0;
         while (!b.mScreen->mGrid->IsSolved() && aUpdates < 3000) {
             b.mBed.Step();
             aUpdates++;
         }
         ASSERT_TRUE(b.mScreen->mGrid->IsSolved()) << "run " << aRun;
+        // The replay's solve is none of the player's: no fanfare, and the music plays on.
+        EXPECT_EQ(b.mBed.mGame->CountSamples(SOUND_PUZZLE_COMPLETED), 0);
+        EXPECT_EQ(b.mBed.mGame->mMusic->Joined().find("FadeOutAll"), std::string::npos);
         EXPECT_EQ(b.mScreen->mGrid->mReplayDelay, aRun == 0 ? 25 : aRun == 1 ? 50 : 75);
         // 100 updates solved, then 185 fading out.
         b.mBed.Step(100 + 186);
