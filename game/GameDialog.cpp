@@ -169,14 +169,10 @@ void SetupCentredDialog(GameApp* theApp, Quib::Dialog* theDialog, int theMinWidt
     int aHeaderWidth = aHeaderFont != nullptr ? aHeaderFont->StringWidth(theDialog->mDialogHeader) : 0;
     int aWidth = std::max(theMinWidth, aHeaderWidth + theDialog->mContentInsets[2] + theDialog->mContentInsets[0] +
                                            theDialog->mBackgroundInsets[2] + theDialog->mBackgroundInsets[0] + 20);
-    int y = 90 - theDialog->mBackgroundInsets[1];
-    if (!theApp->mDialogMap.empty()) {
-        // The open dialog with the smallest id.
-        y += theApp->mDialogMap.begin()->second->mY + 20;
-    }
+    // Centred in the window: a dialog opened over another takes its place rather than standing
+    // lower (GameApp shows only the newest dialog), so no stacking offset pushes it to the edge.
     int aHeight = theDialog->GetPreferredHeight(aWidth);
-    if (y + aHeight > 470)
-        y = 10;
+    int y = std::max(10, (480 - aHeight) / 2);
     theDialog->Resize((640 - aWidth) / 2, y, aWidth, aHeight);
     SetButtonImageStrip(theApp, theDialog->mYesButton, 3);
     SetButtonImageStrip(theApp, theDialog->mNoButton, 3);

@@ -117,9 +117,12 @@ void OptionsDialog::Resize(int theX, int theY, int theWidth, int theHeight)
     }
 }
 
+// The row of HOW TO PLAY (and MAIN MENU) takes one more button pitch of 36; the framework's
+// height already leaves 4 pixels of it free above CREDITS, which the full pitch would add to the
+// gap above CREDITS only, unlike the others between the buttons.
 int OptionsDialog::GetPreferredHeight(int theWidth)
 {
-    return ZoOptionsDialog::GetPreferredHeight(theWidth) + 36;
+    return ZoOptionsDialog::GetPreferredHeight(theWidth) + 32;
 }
 
 void OptionsDialog::Draw(Quib::Graphics* g)

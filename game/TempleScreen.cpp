@@ -527,6 +527,10 @@ void TempleScreen::SkipTutorial()
 const char* TempleScreen::GetTutorialText() const
 {
     int32_t aSelection = GetSelection();
+    // With the pointer off the lessons the panel is not left an empty box: it tells the lesson
+    // that comes next (the one the "Click here" label sits on), or the first when all are done.
+    if (IsTutorial() && aSelection == -1)
+        aSelection = mFirstUnsolved != -1 ? mFirstUnsolved : 0;
     if (!IsTutorial() || aSelection < 0 || aSelection >= kTutorialPuzzleCount)
         return nullptr;
     if (mFirstUnsolved != -1 && aSelection > mFirstUnsolved)

@@ -402,9 +402,10 @@ SurfaceResult Display::OpenScreen(const ScreenRequest& theRequest)
 
     PixelFormat aFormat;
     if (theRequest.mFullScreen) {
-        if (theRequest.mFullScreenBits == 16)
+        const int32_t aBits = FullScreenDepth(theRequest.mFullScreenBits, FullScreenDepths(), Desktop().mBitsPerPixel);
+        if (aBits == 16)
             aFormat = PixelFormat::Rgb565();
-        else if (theRequest.mFullScreenBits == 32)
+        else if (aBits == 32)
             aFormat = PixelFormat::Xrgb8888();
         else
             return SurfaceResult::ModeRefused;
@@ -456,6 +457,27 @@ bool Display::IsOpen() const
 {
     std::lock_guard<std::recursive_mutex> aGuard(mCore->mLock);
     return mOpen;
+}
+
+int32_t FullScreenDepth(int32_t theAskedBits, const std::vector<int32_t>& theModeBits, int32_t theDesktopBits)
+{
+    if (theAskedBits != 16 && theAskedBits != 32)
+        return theAskedBits;
+    if (std::find(theModeBits.begin(), theModeBits.end(), theAskedBits) != theModeBits.end())
+        return theAskedBits;
+    return theDesktopBits;
+}
+
+void Display::SetFullScreenDepths(const std::vector<int32_t>& theBits)
+{
+    std::lock_guard<std::recursive_mutex> aGuard(mCore->mLock);
+    mFullScreenDepths = theBits;
+}
+
+std::vector<int32_t> Display::FullScreenDepths() const
+{
+    std::lock_guard<std::recursive_mutex> aGuard(mCore->mLock);
+    return mFullScreenDepths;
 }
 
 ScreenRequest Display::Screen() const

@@ -179,13 +179,20 @@ struct DisplayMode {
 
 // What the program asks the screen to be: a frame of mWidth x mHeight, shown in a window at the
 // desktop's depth or full screen at mFullScreenBits (16 or 32; the frame is then kept at that
-// depth and shown scaled, the monitor's mode never changes). Full screen always has a back buffer.
+// depth and shown scaled, the monitor's mode never changes). A depth the display has no full-screen
+// mode of is answered with the desktop's own (FullScreenDepth), so that a frame looks the same in
+// full screen as in a window. Full screen always has a back buffer.
 struct ScreenRequest {
     int32_t mWidth = 640;
     int32_t mHeight = 480;
     bool mFullScreen = false;
     int32_t mFullScreenBits = 16;
 };
+
+// The depth a full screen asked at theAskedBits is shown at: the asked one when the display has a
+// full-screen mode of it (theModeBits, as the framework counts: 16 or 32), else the desktop's.
+// Depths other than 16 and 32 are returned as asked (and refused by OpenScreen).
+int32_t FullScreenDepth(int32_t theAskedBits, const std::vector<int32_t>& theModeBits, int32_t theDesktopBits);
 
 // The display: makes surfaces, keeps the primary surface (the frame that is shown) and shows it.
 // Back ends differ only in how a frame is shown and what the desktop is; the surfaces are the
@@ -212,6 +219,11 @@ public:
     void CloseScreen();
     bool IsOpen() const;
     ScreenRequest Screen() const; // the last request that opened the screen
+
+    // The depths (16, 32) the display has full-screen modes of. Until a back end says otherwise
+    // both, as a display that emulates the one it lacks.
+    void SetFullScreenDepths(const std::vector<int32_t>& theBits);
+    std::vector<int32_t> FullScreenDepths() const;
 
     // The primary surface is the frame itself, not the desktop: its (0, 0) is the frame's top-left
     // corner wherever the window is, so the window's position never enters drawing or blitting.
@@ -266,6 +278,7 @@ private:
     std::shared_ptr<Surface> mPrimary;
     std::shared_ptr<Surface> mBackBuffer;
     ScreenRequest mScreen;
+    std::vector<int32_t> mFullScreenDepths{16, 32};
     bool mOpen = false;
     uint64_t mShownChangeCount = 0;
     bool mShownOnce = false;

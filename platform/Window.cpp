@@ -147,6 +147,13 @@ int32_t FitScale(int32_t theFrameWidth, int32_t theFrameHeight, int32_t theAreaW
     return std::max(aScale, 1);
 }
 
+int32_t WindowScaleFor(int32_t theFrameWidth, int32_t theFrameHeight, const DesktopRect& theWorkArea,
+                       int32_t theDecorWidth, int32_t theDecorHeight)
+{
+    return FitScale(theFrameWidth, theFrameHeight, theWorkArea.Width() - theDecorWidth,
+                    theWorkArea.Height() - theDecorHeight);
+}
+
 DesktopRect CentredFrame(int32_t theFrameWidth, int32_t theFrameHeight, int32_t theScale, int32_t theAreaWidth,
                          int32_t theAreaHeight)
 {

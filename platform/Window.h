@@ -182,5 +182,11 @@ std::vector<std::string> WindowSystemBackEndNames();
 int32_t FitScale(int32_t theFrameWidth, int32_t theFrameHeight, int32_t theAreaWidth, int32_t theAreaHeight);
 DesktopRect CentredFrame(int32_t theFrameWidth, int32_t theFrameHeight, int32_t theScale, int32_t theAreaWidth,
                          int32_t theAreaHeight);
+// The scale a window opens at: the largest whole scale at which the frame, with theDecorWidth and
+// theDecorHeight of borders and caption around it, still fits theWorkArea (at least 1). So a
+// 640 x 480 frame gets 2 on a 1920 x 1080 desktop and 1 on a 1280 x 1024 one, whose whole width a
+// doubled frame would take without its borders.
+int32_t WindowScaleFor(int32_t theFrameWidth, int32_t theFrameHeight, const DesktopRect& theWorkArea,
+                       int32_t theDecorWidth, int32_t theDecorHeight);
 
 } // namespace Platform

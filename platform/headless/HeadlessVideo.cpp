@@ -256,18 +256,19 @@ DesktopRect HeadlessWindowSystem::WorkArea()
     return aDesktop;
 }
 
-int32_t HeadlessWindowSystem::WindowScale(int32_t, int32_t)
+int32_t HeadlessWindowSystem::WindowScale(int32_t theFrameWidth, int32_t theFrameHeight)
 {
-    return 1;
+    return WindowScaleFor(theFrameWidth, theFrameHeight, WorkArea(), 2 * kBorder, kCaption + 2 * kBorder);
 }
 
 void HeadlessWindowSystem::OuterWindowSize(int32_t theFrameWidth, int32_t theFrameHeight, int32_t* theWidth,
                                            int32_t* theHeight)
 {
+    const int32_t aScale = WindowScale(theFrameWidth, theFrameHeight);
     if (theWidth != nullptr)
-        *theWidth = theFrameWidth + 2 * kBorder;
+        *theWidth = theFrameWidth * aScale + 2 * kBorder;
     if (theHeight != nullptr)
-        *theHeight = theFrameHeight + kCaption + 2 * kBorder;
+        *theHeight = theFrameHeight * aScale + kCaption + 2 * kBorder;
 }
 
 bool HeadlessWindowSystem::OpenWindow(const WindowRequest& theRequest, SurfaceResult* theResult, std::string* theError)

@@ -66,8 +66,10 @@ private:
 
 // The window system without windows. Messages come from a script: each is queued by PumpEvents
 // once the installed clock reaches its time (in the order scripted; equal times keep their order).
-// Mouse messages also move the published pointer. The desktop is fixed (1280 x 1024, work area
-// without a 40-pixel panel at the bottom), the scale is 1, and the clipboard lives in memory.
+// Mouse messages also move the published pointer. The desktop is 1280 x 1024 unless the display is
+// given another (its work area lacks a 40-pixel panel at the bottom); a window is scaled by the
+// same rule as a real one (WindowScaleFor), which gives 1 on that desktop; the clipboard lives
+// in memory.
 class HeadlessWindowSystem : public WindowSystem {
 public:
     HeadlessWindowSystem();

@@ -147,6 +147,22 @@ bool SdlWindowSystem::Initialize(std::string* theError)
         aDesktop.mHeight = 480;
     }
     mDisplay.SetDesktop(aDesktop);
+    // The depths the monitor has modes of. Today's displays have none at 16 bits: a frame asked
+    // at 16 bits would only be shown through a 16-bit copy, banding every gradient.
+    std::vector<int32_t> aDepths;
+    const int aModeCount = SDL_GetNumDisplayModes(0);
+    for (int i = 0; i < aModeCount; ++i) {
+        SDL_DisplayMode aListed{};
+        if (SDL_GetDisplayMode(0, i, &aListed) != 0)
+            continue;
+        int aBits = static_cast<int>(SDL_BITSPERPIXEL(aListed.format));
+        int32_t aDepth = (aBits == 15 || aBits == 16) ? 16 : (aBits >= 24 ? 32 : 0);
+        if (aDepth != 0 && std::find(aDepths.begin(), aDepths.end(), aDepth) == aDepths.end())
+            aDepths.push_back(aDepth);
+    }
+    if (aDepths.empty())
+        aDepths.push_back(aDesktop.mBitsPerPixel);
+    mDisplay.SetFullScreenDepths(aDepths);
     // No more frames than the screen shows: at most one per refresh (60 Hz when unknown), a
     // millisecond early so that a frame ready at each refresh is not held back to the next.
     const int32_t aRefresh = aDesktop.mRefreshRate > 0 ? aDesktop.mRefreshRate : 60;
@@ -195,8 +211,7 @@ int32_t SdlWindowSystem::WindowScale(int32_t theFrameWidth, int32_t theFrameHeig
 {
     int32_t aLeft, aTop, aRight, aBottom;
     Borders(&aLeft, &aTop, &aRight, &aBottom);
-    DesktopRect aWork = WorkArea();
-    return FitScale(theFrameWidth, theFrameHeight, aWork.Width() - aLeft - aRight, aWork.Height() - aTop - aBottom);
+    return WindowScaleFor(theFrameWidth, theFrameHeight, WorkArea(), aLeft + aRight, aTop + aBottom);
 }
 
 void SdlWindowSystem::OuterWindowSize(int32_t theFrameWidth, int32_t theFrameHeight, int32_t* theWidth,

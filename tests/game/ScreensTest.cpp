@@ -205,7 +205,8 @@ TEST(OptionsDialog, LayoutFromTheMenuAndFromAPuzzle)
         EXPECT_EQ(aDialog->mWidth, 420);
         EXPECT_EQ(aDialog->mX, 110);
         // No links, no update check here ("DontUpdate" of the game's properties is not loaded).
-        int aHeight = 356 + 36 * static_cast<int>(aDialog->mLinkButtons.size()) + (aGame->mDontUpdate ? 0 : 36) + 36;
+        // The game's row adds a button pitch less the 4 pixels the framework's height left free.
+        int aHeight = 356 + 36 * static_cast<int>(aDialog->mLinkButtons.size()) + (aGame->mDontUpdate ? 0 : 36) + 32;
         EXPECT_EQ(aDialog->mHeight, aHeight);
         EXPECT_EQ(aDialog->mY, 240 - aHeight / 2);
         int aLeft = aDialog->mX + aDialog->mContentInsets[0];
@@ -350,22 +351,27 @@ TEST(GameDialogs, CreditsAndMessagesStandWhereTheyShould)
     EXPECT_GE(aLesson->mHeight, aLesson->GetPreferredHeight(250)) << "the OK button stays below the text";
 }
 
-TEST(GameDialogs, CentredDialogsStackAndFallBackToTheTop)
+TEST(GameDialogs, CentredDialogsStandInTheMiddleWhateverIsOpen)
 {
     GameBed aBed;
     auto aGame = aBed.Start();
     Quib::Dialog* aFirst = aGame->DoDialog(40, true, "A", "text", "OK", Quib::BUTTONS_FOOTER);
     aFirst->Resize(100, 60, 400, 100);
-    GameDialog aTall(aGame.get(), nullptr, nullptr, 41, true, "B", "x", "", Quib::BUTTONS_NONE, nullptr);
-    struct Tall : GameDialog {
+    struct Sized : GameDialog {
         using GameDialog::GameDialog;
-        int GetPreferredHeight(int) override { return 400; }
-    } aDialog(aGame.get(), nullptr, nullptr, 41, true, "B", "x", "", Quib::BUTTONS_NONE, nullptr);
+        int GetPreferredHeight(int) override { return mPreferred; }
+        int mPreferred = 400;
+    };
+    Sized aDialog(aGame.get(), nullptr, nullptr, 41, true, "B", "x", "", Quib::BUTTONS_NONE, nullptr);
     SetupCentredDialog(aGame.get(), &aDialog, 300);
-    EXPECT_EQ(aDialog.mY, 10) << "90 + 60 + 20 + 400 passes 470";
+    EXPECT_EQ(aDialog.mY, 40) << "centred, not pushed below the open dialog nor to the top";
     EXPECT_EQ(aDialog.mWidth, std::max(300, aDialog.mWidth));
+    EXPECT_EQ(aDialog.mX, (640 - aDialog.mWidth) / 2);
     aGame->KillDialog(40);
-    SetupCentredDialog(aGame.get(), &aTall, 300);
-    EXPECT_EQ(aTall.mY, 90);
-    EXPECT_EQ(aTall.mX, (640 - aTall.mWidth) / 2);
+    aDialog.mPreferred = 120;
+    SetupCentredDialog(aGame.get(), &aDialog, 300);
+    EXPECT_EQ(aDialog.mY, 180);
+    aDialog.mPreferred = 470;
+    SetupCentredDialog(aGame.get(), &aDialog, 300);
+    EXPECT_EQ(aDialog.mY, 10) << "a dialog taller than the window's middle keeps 10 pixels above it";
 }

@@ -102,6 +102,9 @@ TEST(UserDialogs, ATakenNameKeepsTheDialogOpenAndExpertModeSticks)
     aGame->OnButtonRelease(2000 + DIALOG_NEW_USER);
     EXPECT_EQ(Header(*aGame, DIALOG_NEW_USER_MESSAGE), "Name conflict");
     ASSERT_EQ(NameDialog(*aGame, DIALOG_NEW_USER), aDialog);
+    // The note and the message go first, as they cover the name.
+    aGame->OnButtonRelease(2000 + DIALOG_NEW_USER_MESSAGE);
+    aGame->OnButtonRelease(2000 + DIALOG_EXPERT_NOTE);
     aDialog->SetName("Bea");
     aDialog->OnEditEnter(0, "Bea"); // Enter is OK
     EXPECT_EQ(NameDialog(*aGame, DIALOG_NEW_USER), nullptr);
@@ -211,4 +214,81 @@ TEST(UserDialogs, ListClicksPickCreateOrConfirm)
     aSelect->OnListClick(0, 2, 2);
     EXPECT_EQ(SelectDialog(*aGame), nullptr);
     EXPECT_EQ(aGame->mUserManager->GetCurrentUser()->mName, "Anna");
+}
+
+namespace {
+
+// The dialogs the player can see: those in the widget manager.
+std::vector<Quib::Dialog*> DialogsOnScreen(GameApp& theApp)
+{
+    std::vector<Quib::Dialog*> aShown;
+    for (Quib::Widget* aWidget : theApp.mWidgetManager->mWidgets)
+        if (auto* aDialog = dynamic_cast<Quib::Dialog*>(aWidget))
+            aShown.push_back(aDialog);
+    return aShown;
+}
+
+// One dialog on the screen, with its own buttons only, centred in the window.
+void ExpectAloneAndCentred(GameApp& theApp, int theId, const char* theStep)
+{
+    std::vector<Quib::Dialog*> aShown = DialogsOnScreen(theApp);
+    ASSERT_EQ(aShown.size(), 1u) << theStep;
+    Quib::Dialog* aDialog = aShown[0];
+    EXPECT_EQ(aDialog, theApp.GetDialog(theId)) << theStep;
+    EXPECT_EQ(theApp.mWidgetManager->mModalWidget, aDialog) << theStep;
+    for (auto& anEntry : theApp.mDialogMap) {
+        if (anEntry.second == aDialog)
+            continue;
+        for (Quib::Widget* aButton : {static_cast<Quib::Widget*>(anEntry.second->mYesButton),
+                                      static_cast<Quib::Widget*>(anEntry.second->mNoButton)})
+            EXPECT_FALSE(aButton != nullptr && theApp.mWidgetManager->HasWidget(aButton))
+                << theStep << ": a button of dialog " << anEntry.first << " shows too";
+    }
+    EXPECT_NEAR(aDialog->mX + aDialog->mWidth / 2.0, 320.0, 1.0) << theStep;
+    EXPECT_NEAR(aDialog->mY + aDialog->mHeight / 2.0, 240.0, 1.0) << theStep;
+}
+
+} // namespace
+
+TEST(UserDialogs, MakingAPlayerShowsOneCentredDialogAtATime)
+{
+    GameBed aBed;
+    auto aGame = aBed.Start();
+    UserSelectDialog* aSelect = SelectAmongAnnaAndBea(*aGame);
+    ASSERT_NE(aSelect, nullptr);
+    ExpectAloneAndCentred(*aGame, DIALOG_USER_SELECT, "who are you");
+    aSelect->OnListClick(0, 0, 1); // (Create a New User)
+    ExpectAloneAndCentred(*aGame, DIALOG_NEW_USER, "new user over the list");
+    aGame->OnButtonRelease(2000 + DIALOG_NEW_USER); // OK without a name
+    ExpectAloneAndCentred(*aGame, DIALOG_NEW_USER_MESSAGE, "the name is asked for");
+    aGame->OnButtonRelease(2000 + DIALOG_NEW_USER_MESSAGE);
+    ExpectAloneAndCentred(*aGame, DIALOG_NEW_USER, "back to the name");
+    // The name field has the keyboard again: typing and Enter make the player.
+    UserNameDialog* aName = NameDialog(*aGame, DIALOG_NEW_USER);
+    EXPECT_EQ(aGame->mWidgetManager->mFocusWidget, aName->mNameEdit);
+    for (char c : std::string("Cleo"))
+        aGame->mWidgetManager->CharInput(c);
+    aGame->mWidgetManager->KeyDown(13);
+    EXPECT_EQ(aGame->mUserManager->GetCurrentUser()->mName, "Cleo");
+    EXPECT_TRUE(DialogsOnScreen(*aGame).empty()) << "both player dialogs closed";
+    EXPECT_EQ(aGame->GetDialogCount(), 0);
+
+    // Renaming and deleting also take the list's place and give it back.
+    aGame->ShowUserSelectDialog();
+    aSelect = SelectDialog(*aGame);
+    ASSERT_NE(aSelect, nullptr);
+    aSelect->OnButtonRelease(1);
+    ExpectAloneAndCentred(*aGame, DIALOG_RENAME_USER, "rename");
+    aGame->OnButtonRelease(3000 + DIALOG_RENAME_USER);
+    ExpectAloneAndCentred(*aGame, DIALOG_USER_SELECT, "back from rename");
+    aSelect->OnButtonRelease(2);
+    ExpectAloneAndCentred(*aGame, DIALOG_DELETE_USER, "delete");
+    aGame->OnButtonRelease(3000 + DIALOG_DELETE_USER);
+    ExpectAloneAndCentred(*aGame, DIALOG_USER_SELECT, "back from delete");
+    // The expert-mode note over the new-player dialog.
+    aSelect->OnListClick(0, 0, 1);
+    NameDialog(*aGame, DIALOG_NEW_USER)->mExpertCheckbox->SetChecked(true, true);
+    ExpectAloneAndCentred(*aGame, DIALOG_EXPERT_NOTE, "expert note");
+    aGame->OnButtonRelease(2000 + DIALOG_EXPERT_NOTE);
+    ExpectAloneAndCentred(*aGame, DIALOG_NEW_USER, "back from the note");
 }

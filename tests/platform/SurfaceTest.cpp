@@ -276,6 +276,36 @@ TEST(Display, OpenScreenMakesThePrimaryForTheMode)
     EXPECT_FALSE(aDisplay.IsOpen());
 }
 
+TEST(Display, FullScreenDepthFallsBackToTheDesktopsWhereTheDisplayHasNoSuchMode)
+{
+    struct Case {
+        const char* mName;
+        int32_t mAsked;
+        std::vector<int32_t> mModes;
+        int32_t mDesktop;
+        int32_t mShown;
+    };
+    const Case kCases[] = {
+        {"today's display: no 16-bit mode", 16, {32}, 32, 32},       {"a display that has it", 16, {16, 32}, 32, 16},
+        {"32 asked on a 16-bit-only display", 32, {16}, 16, 16},     {"32 asked and had", 32, {32}, 32, 32},
+        {"a depth no display has stays as asked", 24, {32}, 32, 24},
+    };
+    for (const Case& aCase : kCases)
+        EXPECT_EQ(FullScreenDepth(aCase.mAsked, aCase.mModes, aCase.mDesktop), aCase.mShown) << aCase.mName;
+
+    HeadlessDisplay aDisplay;
+    aDisplay.SetDesktop({1920, 1080, 32, 60});
+    aDisplay.SetFullScreenDepths({32});
+    ScreenRequest aFull;
+    aFull.mFullScreen = true;
+    aFull.mFullScreenBits = 16;
+    ASSERT_EQ(aDisplay.OpenScreen(aFull), SurfaceResult::Ok);
+    EXPECT_EQ(aDisplay.Primary()->Format(), PixelFormat::Xrgb8888()) << "shown at the desktop's depth, not emulated";
+    EXPECT_EQ(aDisplay.BackBuffer()->Format(), PixelFormat::Xrgb8888());
+    ASSERT_EQ(aDisplay.OpenScreen(ScreenRequest{}), SurfaceResult::Ok);
+    EXPECT_EQ(aDisplay.Primary()->Format(), PixelFormat::Xrgb8888()) << "the same as in a window";
+}
+
 TEST(Display, WindowedOnAnUnusableDesktopDepthIsRefused)
 {
     HeadlessDisplay aDisplay;

@@ -339,4 +339,43 @@ TEST(WindowSystem, BackEndsAndFitting)
     EXPECT_EQ(CentredFrame(640, 480, 2, 1920, 1080), (DesktopRect{320, 60, 1600, 1020}));
 }
 
+// A window opens at the largest whole scale that leaves room for its borders on the desktop, not
+// at the frame's own size whatever the desktop.
+TEST(WindowSystem, AWindowOpensAtTheLargestScaleTheDesktopHasRoomFor)
+{
+    struct Case {
+        int32_t mDesktopWidth;
+        int32_t mDesktopHeight;
+        int32_t mScale;
+    };
+    // clang-format off
+    const Case kCases[] = {
+        // desktop     scale
+        {1920, 1080, 2},
+        {2560, 1440, 2},
+        {3840, 2160, 4},
+        {1280, 1024, 1},   // twice the frame takes the whole width, the borders find no room
+        {1366, 768, 1},
+        {1024, 768, 1},
+        {800, 600, 1},
+    };
+    // clang-format on
+    for (const Case& aCase : kCases) {
+        HeadlessWindowSystem aSystem;
+        aSystem.GetHeadlessDisplay().SetDesktop({aCase.mDesktopWidth, aCase.mDesktopHeight, 32, 60});
+        EXPECT_EQ(aSystem.WindowScale(640, 480), aCase.mScale) << aCase.mDesktopWidth << "x" << aCase.mDesktopHeight;
+        int32_t aWidth = 0;
+        int32_t aHeight = 0;
+        aSystem.OuterWindowSize(640, 480, &aWidth, &aHeight);
+        DesktopRect aWork = aSystem.WorkArea();
+        EXPECT_LE(aWidth, aWork.Width()) << aCase.mDesktopWidth;
+        EXPECT_LE(aHeight, aWork.Height()) << aCase.mDesktopWidth;
+        EXPECT_EQ(aWidth, 640 * aCase.mScale + 2) << "the frame scaled, its one-pixel borders not";
+        EXPECT_EQ(aHeight, 480 * aCase.mScale + 26) << "the frame scaled, the caption and borders not";
+    }
+    EXPECT_EQ(WindowScaleFor(640, 480, DesktopRect{0, 0, 1920, 1040}, 4, 32), 2);
+    EXPECT_EQ(WindowScaleFor(640, 480, DesktopRect{0, 0, 1280, 1024}, 0, 0), 2) << "no decorations: it fits";
+    EXPECT_EQ(WindowScaleFor(640, 480, DesktopRect{0, 0, 1280, 1024}, 4, 32), 1);
+}
+
 } // namespace
