@@ -3,9 +3,12 @@
 # benchmark. Run as root or with sudo available.
 #
 #   ./tesselon.sh           build and start the game
+#   ./tesselon.sh [play] OPTIONS...   the same, with the game's options (./tesselon.sh --help)
 #   ./tesselon.sh test      build and run every test, headless (also under ASan/UBSan, plus fuzzers)
 #   ./tesselon.sh bench     build optimised and run the benchmarks
 set -euo pipefail
+# The game takes relative paths (--frame=, -demofile=) from the folder it was started in.
+start_folder=$PWD
 cd "$(dirname "$0")"
 
 jobs=$(nproc)
@@ -43,6 +46,8 @@ run_tests() {
 }
 
 mode=${1:-play}
+# Options alone are the game's: ./tesselon.sh --backend=headless --updates=300
+[[ "$mode" == -* ]] && set -- play "$@" && mode=play
 case "$mode" in
   play)
     install_packages
@@ -50,8 +55,9 @@ case "$mode" in
     # Only what playing needs: the program and its data (not the tests and benchmarks).
     build play
     shift || true
-    cd build/game
-    exec ./tesselon "$@"
+    program=$PWD/build/game/tesselon
+    cd "$start_folder"
+    exec "$program" "$@"
     ;;
   test)
     install_packages
@@ -95,7 +101,7 @@ case "$mode" in
     fi
     ;;
   *)
-    echo "usage: $0 [play|test|bench]" >&2
+    echo "usage: $0 [play] [GAME OPTIONS...] | $0 test | $0 bench   (the game's options: $0 --help)" >&2
     exit 2
     ;;
 esac

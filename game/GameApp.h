@@ -115,9 +115,12 @@ public:
     // ---- The run: data folder, launcher settings (GameAppRun.cpp) -----------------------------------
     // Changes into the game's data folder (FindDataFolder) unless told to stay.
     bool ChangeDirHook(const char* theExeFolder) override;
-    // TESSELON_DATA_DIR when set; else the folder the build made, else the install's beside the
-    // program; empty when none has the game's data.
+    // TESSELON_DATA_DIR when set; else the install's data folder (InstalledDataFolder), else
+    // "gamedata" beside the program, else the folder the build made; empty when none has the
+    // game's data.
     static std::string FindDataFolder(const std::string& theExeFolder);
+    // Where an installed program's data lies: "../share/tesselon" from the program's folder.
+    static std::string InstalledDataFolder(const std::string& theExeFolder);
     // Whether every folder of the data folder that the game writes into takes a new file.
     static bool DataFolderIsWritable();
     // Lays theFolder over the data folder for everything the game writes (Platform::

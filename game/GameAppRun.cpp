@@ -18,18 +18,25 @@ bool HasGameData(const std::string& theFolder)
 
 } // namespace
 
+std::string GameApp::InstalledDataFolder(const std::string& theExeFolder)
+{
+    return theExeFolder.empty() ? std::string() : theExeFolder + "/../share/tesselon";
+}
+
 std::string GameApp::FindDataFolder(const std::string& theExeFolder)
 {
     if (const char* aSet = std::getenv("TESSELON_DATA_DIR"); aSet != nullptr && *aSet != 0)
         return aSet;
+    // The places beside the program come first: an installed copy reads its own data even where
+    // the build it was made by still stands.
     std::vector<std::string> aPlaces;
+    if (!theExeFolder.empty()) {
+        aPlaces.push_back(InstalledDataFolder(theExeFolder));
+        aPlaces.push_back(theExeFolder + "/gamedata");
+    }
 #ifdef TESSELON_BUILD_DATA_DIR
     aPlaces.push_back(TESSELON_BUILD_DATA_DIR);
 #endif
-    if (!theExeFolder.empty()) {
-        aPlaces.push_back(theExeFolder + "/gamedata");
-        aPlaces.push_back(theExeFolder + "/../share/tesselon");
-    }
     for (const std::string& aPlace : aPlaces) {
         if (HasGameData(aPlace))
             return aPlace;
@@ -68,13 +75,16 @@ bool GameApp::ChangeDirHook(const char* theExeFolder)
 {
     if (mStayHere)
         return true;
-    std::string aFolder = FindDataFolder(theExeFolder != nullptr ? theExeFolder : "");
+    const std::string anExeFolder = theExeFolder != nullptr ? theExeFolder : "";
+    std::string aFolder = FindDataFolder(anExeFolder);
     // Without a data folder the program's folder stays the working one; loading then names the
     // first file it misses.
     if (aFolder.empty() || !Platform::ChangeDirectory(aFolder))
         return false;
-    // An installed game: what it writes goes to the player's own folder.
-    if (!DataFolderIsWritable() && !Platform::UserDataFolder().empty())
+    // What the game writes goes to the player's own folder when the data folder is an install's
+    // (never written into, not even to try) or cannot be written.
+    const bool anInstalled = !anExeFolder.empty() && aFolder == InstalledDataFolder(anExeFolder);
+    if ((anInstalled || !DataFolderIsWritable()) && !Platform::UserDataFolder().empty())
         UseUserFolder(Platform::UserDataFolder());
     return true;
 }

@@ -510,6 +510,7 @@ void GameScreen::OnButtonRelease(int theId)
     case GAMESCREEN_MENU:
         if (!aSolved) {
             ShowOptionsDialog(mApp, true);
+            mApp->CenterInPlayArea(mApp->GetDialog(DIALOG_OPTIONS));
             mApp->Pause(true);
         }
         break;

@@ -1,17 +1,20 @@
 // Tesselon's entry point: the game in a window (SDL2), or headless for tests and demos.
 //
 //   tesselon [--backend=sdl2|headless] [--updates=N] [--here] [--frame=PNG] [-record] [-play] ...
+//   tesselon --help | --version
 //
 // The launcher's options are framework/app/LaunchOptions.h's; the single-dash ones (demos,
 // "-version") are the framework's command line. The game reads its data from its data folder:
 // TESSELON_DATA_DIR when set, else the folder the build or the install put it in (--here keeps
 // the working folder instead).
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <new>
 #include <string>
 
+#include "framework/app/BuildInfo.h"
 #include "framework/app/CrashHandler.h"
 #include "framework/app/CrashReporter.h"
 #include "framework/app/LaunchOptions.h"
@@ -30,6 +33,30 @@
 #include "puzzle/Exception.h"
 
 namespace {
+
+// What --help says: the launcher's options, the framework's, and how a run ends.
+void PrintHelp()
+{
+    std::printf("Usage: tesselon [OPTION]...\n"
+                "Tesselon, a mosaic puzzle game. Without options it opens its window.\n\n"
+                "%s"
+                "  -record, -play  record a demo of the run, or play one back (-demofile=FILE,\n"
+                "                  default venmoor.dmo; -recnum=N and -playnum=N for numbered ones)\n"
+                "  -version        show the version in a message box\n"
+                "  -crash          fail at once, to try the crash report\n\n"
+                "Exit status: 0 after a normal end, 1 when the run failed, 2 for bad options.\n",
+                Quib::LaunchOptionsHelp().c_str());
+}
+
+// What --version says: "Tesselon 1.0.0 (build 1234, 2026-12-17)".
+void PrintVersion()
+{
+    const std::string anInfo = Quib::BuildInfoText();
+    std::string aBuild = anInfo.substr(0, 8);
+    aBuild.erase(0, std::min(aBuild.find_first_not_of('0'), aBuild.size() - 1));
+    const std::string aDate = anInfo.size() > 8 ? ", " + anInfo.substr(8) : "";
+    std::printf("Tesselon %s (build %s%s)\n", Quib::BuildProductVersion().c_str(), aBuild.c_str(), aDate.c_str());
+}
 
 int RunGame(const Quib::LaunchOptions& theLaunch, int argc, char** argv, Platform::WindowSystem& theWindows)
 {
@@ -50,12 +77,12 @@ int RunGame(const Quib::LaunchOptions& theLaunch, int argc, char** argv, Platfor
         anApp.Shutdown();
         anApp.WaitForLoadingThread();
         GameApp::ShowStartFailure(anError.what());
-        return -1;
+        return 1;
     } catch (const std::exception& anError) {
         anApp.Shutdown();
         anApp.WaitForLoadingThread();
         GameApp::ShowStartFailure(std::string("Tesselon stopped: ") + anError.what());
-        return -1;
+        return 1;
     }
     int anExitCode = Quib::ExitCodeOf(anApp.mExitStatus);
     if (anExitCode == 0 && !theLaunch.mFrame.empty()) {
@@ -64,13 +91,13 @@ int RunGame(const Quib::LaunchOptions& theLaunch, int argc, char** argv, Platfor
         std::string anError;
         if (aPrimary == nullptr) {
             std::fprintf(stderr, "tesselon: no frame to write\n");
-            anExitCode = 3;
+            anExitCode = 1;
         } else {
             Platform::PresentedFrame aFrame = Platform::FrameOfSurface(*aPrimary);
             if (!Platform::WriteArgbPng(theLaunch.mFrame, aFrame.mWidth, aFrame.mHeight, aFrame.mPixels.data(),
                                         &anError)) {
                 std::fprintf(stderr, "tesselon: %s\n", anError.c_str());
-                anExitCode = 3;
+                anExitCode = 1;
             }
         }
     }
@@ -90,6 +117,18 @@ int main(int argc, char** argv)
     }
     Platform::RegisterSdlBackEnds();
     Platform::RegisterSdlAudioBackEnd();
+    if (aLaunch.mHelp) {
+        PrintHelp();
+        return 0;
+    }
+    if (aLaunch.mVersion) {
+        PrintVersion();
+        return 0;
+    }
+    if (!Quib::CheckLaunchOptions(aLaunch, &anError)) {
+        std::fprintf(stderr, "tesselon: %s\n", anError.c_str());
+        return 2;
+    }
     Quib::LaunchServices aServices;
     if (!aServices.Start(aLaunch, &anError)) {
         std::fprintf(stderr, "tesselon: %s\n", anError.c_str());

@@ -2,7 +2,9 @@
 // the headless display in 8-8-8 (32 bits) and 5-6-5 (16 bits), side by side with the same
 // operation of the memory-image loops on a 640x480 picture, and one software-cursor move. Ends
 // with a table of Mpixel/s and the ratio of each surface loop to the memory loop (1 or more: the
-// surface is as fast). --benchmark_repetitions=N makes the table show medians on a busy machine.
+// surface is as fast). The three targets of an operation are timed interleaved, round after round
+// (see RateTable.h: --rounds=N, --batch-ms=M, --ops=TEXT, --columns=TEXT); the cursor move runs first, through
+// Google Benchmark (its flags apply to it).
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -124,16 +126,18 @@ struct Bench {
 // The table of Mpixel/s by operation and target.
 void PrintTable(const BenchSupport::RateTable& theRates)
 {
-    std::printf("\n%-16s %10s %11s %11s   %13s %13s\n", "Mpixel/s", "memory", "surface 32", "surface 16", "32 / memory",
-                "16 / memory");
+    std::printf("\n%s\n", theRates.Conditions().c_str());
+    std::printf("%-18s %10s %11s %11s   %13s %13s\n", "Mpixel/s (median)", "memory", "surface 32", "surface 16",
+                "32 / memory", "16 / memory");
     for (const Operation& anOp : kOps) {
-        auto aCell = [&](const char* theTarget) { return theRates.Cell(anOp.mName, theTarget, 0); };
+        auto aCell = [&](const char* theTarget) { return theRates.Rate(anOp.mName, theTarget, 0); };
         auto aRatio = [&](const char* theTarget) { return theRates.Ratio(anOp.mName, theTarget, "memory"); };
-        std::printf("%-16s %10s %11s %11s   %13s %13s\n", anOp.mName, aCell("memory").c_str(),
+        std::printf("%-18s %10s %11s %11s   %13s %13s\n", anOp.mName, aCell("memory").c_str(),
                     aCell("surface 32").c_str(), aCell("surface 16").c_str(), aRatio("surface 32").c_str(),
                     aRatio("surface 16").c_str());
     }
-    std::printf("(a ratio of 1 or more: the surface loop is as fast as the memory loop)\n");
+    std::printf("(ratios: median of the rounds, lowest round in brackets; 1 or more: the surface loop is as fast\n"
+                " as the memory loop)\n");
 }
 
 void CursorMove(benchmark::State& theState)
@@ -156,26 +160,24 @@ BENCHMARK(CursorMove);
 
 int main(int argc, char** argv)
 {
-    Bench aBench;
-    for (const Operation& anOp : kOps) {
-        for (const char* aTarget : kTargets) {
-            Image* anImage = aBench.Target(aTarget);
-            const std::string aName = std::string(anOp.mName) + "/" + aTarget;
-            benchmark::RegisterBenchmark(aName.c_str(), [&aBench, anOp, anImage](benchmark::State& theState) {
-                Graphics g(anImage);
-                anOp.mDraw(g, aBench.mOpaque, aBench.mTranslucent, aBench.mSmall); // the sources' caches
-                for (auto _ : theState)
-                    anOp.mDraw(g, aBench.mOpaque, aBench.mTranslucent, aBench.mSmall);
-                theState.SetItemsProcessed(theState.iterations() * anOp.mPixels);
-            })->Unit(benchmark::kMicrosecond);
-        }
-    }
+    BenchSupport::RateTable aTable(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
-    BenchSupport::RateTable aRates;
-    benchmark::RunSpecifiedBenchmarks(&aRates);
+    benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    PrintTable(aRates);
+
+    Bench aBench;
+    std::vector<std::unique_ptr<Graphics>> aContexts;
+    for (const Operation& anOp : kOps) {
+        for (const char* aTarget : kTargets) {
+            aContexts.push_back(std::make_unique<Graphics>(aBench.Target(aTarget)));
+            Graphics* g = aContexts.back().get();
+            aTable.Add(anOp.mName, aTarget, anOp.mPixels,
+                       [&aBench, anOp, g] { anOp.mDraw(*g, aBench.mOpaque, aBench.mTranslucent, aBench.mSmall); });
+        }
+    }
+    aTable.Run();
+    PrintTable(aTable);
     return 0;
 }

@@ -3,12 +3,14 @@
 //
 // Each operation is done the way each library does it best (pixman on premultiplied pixels, SDL on
 // straight ones), so the numbers compare the work, not identical arithmetic. Pixel counts: the
-// source area for blits and rotation, the destination area for stretches and fills.
+// source area for blits and rotation, the destination area for stretches and fills. The cells of a
+// row are timed interleaved, round after round (see RateTable.h: --rounds=N, --batch-ms=M, --ops=TEXT, --columns=TEXT).
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -113,40 +115,35 @@ struct SdlSurface {
 const char* const kOps[] = {"opaque copy",         "alpha blend",          "additive blend", "tinted blend", "rotated",
                             "stretched (nearest)", "stretched (filtered)", "solid fill",     "alpha fill"};
 
-std::string Name(const std::string& theOp, const std::string& theImpl)
-{
-    return theOp + "/" + theImpl;
-}
-
-template <class Body>
-void Register(const std::string& theOp, const std::string& theImpl, int64_t thePixels, Body theBody)
-{
-    benchmark::RegisterBenchmark(Name(theOp, theImpl).c_str(), [=](benchmark::State& theState) mutable {
-        for (auto _ : theState)
-            theBody();
-        theState.SetItemsProcessed(theState.iterations() * thePixels);
-    })->Unit(benchmark::kMicrosecond);
-}
-
 // The table of Mpixel/s by operation and implementation.
 void PrintTable(const BenchSupport::RateTable& theRates)
 {
-    std::printf("\n%-22s %10s %10s %10s %10s   %9s %9s %11s\n", "Mpixel/s", "ours", "pixman", "SDL2", "memcpy",
+    std::printf("\n%s\n", theRates.Conditions().c_str());
+    std::printf("%-22s %9s %9s %9s %9s   %12s %12s %12s\n", "Mpixel/s (median)", "ours", "pixman", "SDL2", "memcpy",
                 "ours/pix", "ours/SDL", "ours/memcpy");
     for (const char* anOp : kOps) {
-        auto aCell = [&](const char* theImpl) { return theRates.Cell(anOp, theImpl, 1); };
+        auto aCell = [&](const char* theImpl) { return theRates.Rate(anOp, theImpl, 1); };
         auto aRatio = [&](const char* theImpl) { return theRates.Ratio(anOp, "ours", theImpl); };
-        std::printf("%-22s %10s %10s %10s %10s   %9s %9s %11s\n", anOp, aCell("ours").c_str(), aCell("pixman").c_str(),
+        std::printf("%-22s %9s %9s %9s %9s   %12s %12s %12s\n", anOp, aCell("ours").c_str(), aCell("pixman").c_str(),
                     aCell("SDL2").c_str(), aCell("memcpy").c_str(), aRatio("pixman").c_str(), aRatio("SDL2").c_str(),
                     aRatio("memcpy").c_str());
     }
-    std::printf("(ratios above 1 mean ours is faster; memcpy copies the bytes the operation reads)\n");
+    std::printf("(ratios: median of the rounds, lowest round in brackets; above 1 ours is faster; memcpy copies\n"
+                " the bytes the operation reads)\n");
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    BenchSupport::RateTable aTable(argc, argv);
+    if (argc > 1) {
+        std::fprintf(stderr, "%s: unknown option %s (options: --rounds=N --batch-ms=M --ops=TEXT --columns=TEXT)\n",
+                     argv[0], argv[1]);
+        return 1;
+    }
+    auto Register = [&](const std::string& theOp, const std::string& theImpl, int64_t thePixels,
+                        std::function<void()> theBody) { aTable.Add(theOp, theImpl, thePixels, std::move(theBody)); };
     Quib::QuibApp anApp;
     Ours ours;
     Quib::Graphics g(ours.mDest.get());
@@ -296,11 +293,8 @@ int main(int argc, char** argv)
         });
     }
 
-    benchmark::Initialize(&argc, argv);
-    BenchSupport::RateTable aRates;
-    benchmark::RunSpecifiedBenchmarks(&aRates);
-    benchmark::Shutdown();
-    PrintTable(aRates);
+    aTable.Run();
+    PrintTable(aTable);
     pixman_image_unref(aMask);
     return 0;
 }

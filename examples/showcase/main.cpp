@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "examples/showcase/Showcase.h"
+#include "framework/app/BuildInfo.h"
 #include "framework/app/LaunchOptions.h"
 #include "framework/app/LaunchServices.h"
 #include "framework/app/QuibApp.h"
@@ -122,6 +123,23 @@ int main(int argc, char** argv)
 
     Platform::RegisterSdlBackEnds();
     Platform::RegisterSdlAudioBackEnd();
+    if (aLaunch.mHelp || aLaunch.mVersion) {
+        if (aLaunch.mHelp)
+            std::printf("Usage: tesselon-showcase [OPTION]...\n"
+                        "The framework's showcase: a board of tiles and a dialog of controls.\n\n%s"
+                        "  --click=X,Y     headless: a left click at (X, Y) once loading is done\n"
+                        "  --type=TEXT     headless: after the clicks, TEXT typed, then Enter\n"
+                        "  --check         check the last frame, the sounds and the music (exit 3 if not)\n"
+                        "  --expect=E      with --check: the notifications heard, joined by '|'\n",
+                        Quib::LaunchOptionsHelp().c_str());
+        else
+            std::printf("tesselon-showcase %s\n", Quib::BuildProductVersion().c_str());
+        return 0;
+    }
+    if (!Quib::CheckLaunchOptions(aLaunch, &anError)) {
+        std::fprintf(stderr, "tesselon-showcase: %s\n", anError.c_str());
+        return 2;
+    }
     Quib::LaunchServices aServices;
     if (!aServices.Start(aLaunch, &anError)) {
         std::fprintf(stderr, "tesselon-showcase: %s\n", anError.c_str());

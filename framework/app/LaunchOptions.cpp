@@ -1,11 +1,14 @@
 // The launcher's options, checked in one place.
 #include "framework/app/LaunchOptions.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 
 #include "platform/BackEnds.h"
 #include "platform/Files.h"
+#include "platform/Window.h"
 
 namespace Quib {
 
@@ -59,6 +62,10 @@ bool ParseLaunchOptions(int argc, const char* const* argv, const std::string& th
             if (aHasValue)
                 return aFail(anArg, "takes no value");
             anOptions.mHere = true;
+        } else if (aName == "--help" || aName == "--version") {
+            if (aHasValue)
+                return aFail(anArg, "takes no value");
+            (aName == "--help" ? anOptions.mHelp : anOptions.mVersion) = true;
         } else if (aName == "--frame") {
             if (aValue.empty())
                 return aFail(anArg, "wants the name of a PNG file, as in --frame=last.png");
@@ -71,6 +78,54 @@ bool ParseLaunchOptions(int argc, const char* const* argv, const std::string& th
     }
     *theOptions = std::move(anOptions);
     return true;
+}
+
+bool CheckLaunchOptions(const LaunchOptions& theOptions, std::string* theError)
+{
+    auto aFail = [&](const std::string& theWhy) {
+        if (theError != nullptr)
+            *theError = theWhy;
+        return false;
+    };
+    const std::string aBackEnd = theOptions.BackEnd();
+    const std::vector<std::string> aKnown = Platform::WindowSystemBackEndNames();
+    if (!aBackEnd.empty() && std::find(aKnown.begin(), aKnown.end(), aBackEnd) == aKnown.end()) {
+        std::string aList;
+        for (const std::string& aName : aKnown)
+            aList += (aList.empty() ? "" : ", ") + aName;
+        const std::string aGiven =
+            theOptions.mBackEnd.empty() ? "TESSELON_BACKEND=" + aBackEnd : "--backend=" + aBackEnd;
+        return aFail("'" + aGiven + "': unknown window back end (known: " + aList + ")");
+    }
+    if (!theOptions.mFrame.empty()) {
+        const std::string& aFrame = theOptions.mFrame;
+        const size_t aSlash = aFrame.find_last_of('/');
+        const std::string aFolder = aSlash == 0 ? "/" : aFrame.substr(0, aSlash);
+        const std::string anOption = "'--frame=" + aFrame + "': ";
+        if (Platform::IsDirectory(aFrame))
+            return aFail(anOption + "is a folder, not a file");
+        if (!Platform::IsDirectory(aFolder))
+            return aFail(anOption + "there is no folder " + aFolder);
+        if (::access(aFolder.c_str(), W_OK | X_OK) != 0)
+            return aFail(anOption + "the folder " + aFolder + " cannot be written");
+    }
+    return true;
+}
+
+std::string LaunchOptionsHelp()
+{
+    std::string aBackEnds;
+    for (const std::string& aName : Platform::WindowSystemBackEndNames())
+        aBackEnds += (aBackEnds.empty() ? "" : ", ") + aName;
+    return "  --backend=NAME  the window back end (" + aBackEnds +
+           "); without it TESSELON_BACKEND,\n"
+           "                  else the first of them\n"
+           "  --updates=N     end after N updates once loading is done; a headless run with it\n"
+           "                  takes a virtual clock and does not wait\n"
+           "  --here          keep the working folder instead of the program's data folder\n"
+           "  --frame=PNG     write the last frame to PNG at the end\n"
+           "  --help          list the options and end\n"
+           "  --version       say the version and end\n";
 }
 
 } // namespace Quib

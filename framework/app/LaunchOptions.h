@@ -9,6 +9,7 @@
 //   --here          keep the working folder instead of changing to the program's folder
 //   --frame=PNG     write the last frame to PNG at the end (a relative path is taken from the
 //                   folder the program was started in)
+//   --help          say the options and end; --version: say the version and end
 #pragma once
 
 #include <cstdint>
@@ -21,6 +22,8 @@ struct LaunchOptions {
     std::string mBackEnd; // as given; empty: BackEnd() picks the default
     int32_t mUpdates = 0; // 0: run until the window is closed
     bool mHere = false;
+    bool mHelp = false;             // --help: the program lists its options and ends
+    bool mVersion = false;          // --version: the program says its version and ends
     std::string mFrame;             // absolute; empty: no frame written
     std::string mLaunchFolder;      // the folder the program was started in
     std::vector<std::string> mRest; // every argument not read here, in order
@@ -42,6 +45,16 @@ struct LaunchOptions {
 bool ParseLaunchOptions(int argc, const char* const* argv, const std::string& theLaunchFolder,
                         const std::vector<std::string>& theProgramOptions, LaunchOptions* theOptions,
                         std::string* theError);
+
+// Checks what ParseLaunchOptions cannot, once the window back ends are registered: the back end
+// (--backend, else TESSELON_BACKEND) is one of them, and --frame names a file that can be made:
+// not a folder, in a folder that exists and may be written. False, with theError naming the
+// option, when one is bad; the program then ends as for any bad option.
+bool CheckLaunchOptions(const LaunchOptions& theOptions, std::string* theError);
+
+// The launcher's options as --help lists them: one a line, indented, with the back ends
+// registered now.
+std::string LaunchOptionsHelp();
 
 // A count given on the command line: decimal digits only, from 1 to INT32_MAX. False for anything
 // else (empty, a sign, blanks, letters, zero, an overflowing number).

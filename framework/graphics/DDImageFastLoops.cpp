@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -77,6 +78,7 @@ Layout LayoutOf(const SurfaceFormat& f)
 
 namespace Sse2 {
 #define FAST_TARGET
+#define FAST_ROW __attribute__((flatten))
 using V = __m128i;
 constexpr int32_t kWords = 4;
 // One line each: the same names over the vector type of this instruction set.
@@ -125,11 +127,13 @@ inline V PackAlphas(V a, V b)
 }
 #include "framework/graphics/DDImageFastRows.inc"
 #undef FAST_TARGET
+#undef FAST_ROW
 } // namespace Sse2
 
 #if TESSELON_FAST_SURFACE_AVX2
 namespace Avx2 {
 #define FAST_TARGET __attribute__((target("avx2")))
+#define FAST_ROW __attribute__((target("avx2"), flatten))
 using V = __m256i;
 constexpr int32_t kWords = 8;
 // One line each: the same names over the vector type of this instruction set.
@@ -180,6 +184,7 @@ FAST_TARGET inline V PackAlphas(V a, V b)
 }
 #include "framework/graphics/DDImageFastRows.inc"
 #undef FAST_TARGET
+#undef FAST_ROW
 } // namespace Avx2
 #endif
 

@@ -59,6 +59,13 @@ bool ClipLineAxis(double& a1, double& b1, double& a2, double& b2, double theLow,
 
 } // namespace
 
+DrawObserver* Graphics::sDrawObserver = nullptr;
+
+DrawObserver* Graphics::SetDrawObserver(DrawObserver* theObserver)
+{
+    return std::exchange(sDrawObserver, theObserver);
+}
+
 Graphics::Graphics(Image* theDestImage) : mDestImage(theDestImage != nullptr ? theDestImage : EmptyImage())
 {
     mClipRect = Rect(0, 0, mDestImage->mWidth, mDestImage->mHeight);
@@ -240,6 +247,8 @@ void Graphics::DrawImageBox(const Rect& theSrcRect, const Rect& theDestRect, Ima
     // A source without a middle piece (narrower or lower than 1 pixel) cannot be tiled: nothing.
     if (mw < 1 || mh < 1)
         return;
+    if (sDrawObserver != nullptr)
+        sDrawObserver->BoxDrawn(mDestImage, Rect(TransX(D.mX), TransY(D.mY), D.mWidth, D.mHeight));
 
     DrawImage(theImage, D.mX, D.mY, Rect(S.mX, S.mY, cw, ch));
     DrawImage(theImage, D.mX + D.mWidth - cw, D.mY, Rect(S.mX + cw + mw, S.mY, cw, ch));

@@ -12,6 +12,22 @@ namespace Quib {
 class Image;
 class Font;
 
+// Told where texts, widgets and nine-part boxes are drawn, for layout checks in tests. One observer
+// serves the whole process; without one (always, outside tests) each report costs a null test.
+// Rectangles are in destination coordinates, translation applied, before clipping.
+class DrawObserver {
+public:
+    virtual ~DrawObserver() = default;
+    // One string: the union of its glyphs' cells, and the clip in force.
+    virtual void TextDrawn(const Image* theDest, const std::string& theText, const Rect& theInk, const Rect& theClip,
+                           const Color& theColor) = 0;
+    // A nine-part box (a frame, a panel, a bubble).
+    virtual void BoxDrawn(const Image* theDest, const Rect& theBox) = 0;
+    // A widget starts or ends drawing itself; theIsButton for push buttons.
+    virtual void WidgetBegun(const Image* theDest, const Rect& theBounds, bool theIsButton) = 0;
+    virtual void WidgetEnded(const Image* theDest) = 0;
+};
+
 // Every drawing call translates its coordinates (integer positions truncated toward zero), clips
 // against mClipRect, picks the tint (mColor when colourising, else White) and hands the work to a
 // virtual operation of the destination image. There is no state stack: save the state by copying
@@ -32,6 +48,10 @@ public:
     Graphics(const Graphics& theOther) = default;
     Graphics& operator=(const Graphics& theOther) = default;
     virtual ~Graphics();
+
+    // The observer of all drawing (null: none); returns the one it replaces.
+    static DrawObserver* SetDrawObserver(DrawObserver* theObserver);
+    static DrawObserver* GetDrawObserver() { return sDrawObserver; }
 
     // A heap copy, owned by the caller.
     Graphics* Create() const;
@@ -79,6 +99,8 @@ public:
     int32_t StringWidth(const std::string& theText);
 
 private:
+    static DrawObserver* sDrawObserver;
+
     const Color& CurrentTint() const;
     int32_t TransX(int32_t theX) const;
     int32_t TransY(int32_t theY) const;

@@ -60,6 +60,34 @@ int32_t GlyphChannel(int32_t theMult, int32_t theColor, int32_t theAdd)
     return ToInt32(std::min<int64_t>(aValue, 255));
 }
 
+// The part of theCell of theImage whose pixels are more than faintly opaque; the whole cell when
+// the pixels cannot be read, empty when none is. Used only for the drawing observer.
+Rect InkedPart(Image* theImage, const Rect& theCell)
+{
+    auto* aMemory = dynamic_cast<MemoryImage*>(theImage);
+    if (aMemory == nullptr)
+        return theCell;
+    const Rect aCell = theCell.Intersection(Rect(0, 0, aMemory->mWidth, aMemory->mHeight));
+    const uint32_t* aBits = aMemory->GetBits();
+    if (aBits == nullptr)
+        return theCell;
+    int32_t aLeft = INT32_MAX, aTop = INT32_MAX, aRight = -1, aBottom = -1;
+    for (int32_t y = aCell.mY; y < aCell.mY + aCell.mHeight; ++y) {
+        const uint32_t* aRow = aBits + size_t(y) * size_t(aMemory->mWidth);
+        for (int32_t x = aCell.mX; x < aCell.mX + aCell.mWidth; ++x) {
+            if ((aRow[x] >> 24) < 64)
+                continue;
+            aLeft = std::min(aLeft, x);
+            aRight = std::max(aRight, x);
+            aTop = std::min(aTop, y);
+            aBottom = std::max(aBottom, y);
+        }
+    }
+    if (aRight < 0)
+        return Rect();
+    return Rect(aLeft, aTop, aRight - aLeft + 1, aBottom - aTop + 1);
+}
+
 } // namespace
 
 ActiveFontLayer::ActiveFontLayer(const ActiveFontLayer& theOther)
@@ -391,6 +419,33 @@ void ImageFont::DrawStringEx(Graphics* theGraphics, int32_t theX, int32_t theY, 
     }
     if (theWidth != nullptr)
         *theWidth = ToInt32(aPen - theX);
+    if (DrawObserver* anObserver = Graphics::GetDrawObserver()) {
+        // The union of the glyphs' inked pixels (their cells' where the pixels cannot be read), where
+        // the context will put them.
+        int64_t aLeft = 0, aTop = 0, aRight = 0, aBottom = 0;
+        bool anyCell = false;
+        for (size_t i = 0; i < aUsed; ++i) {
+            const RenderCommand& aCommand = aPool[i];
+            if (aCommand.mImage == nullptr || aCommand.mSrcRect.mWidth <= 0 || aCommand.mSrcRect.mHeight <= 0)
+                continue;
+            const Rect anInk = InkedPart(aCommand.mImage, aCommand.mSrcRect);
+            if (anInk.mWidth <= 0)
+                continue;
+            const int64_t x = int64_t(aCommand.mDest.mX) + anInk.mX - aCommand.mSrcRect.mX;
+            const int64_t y = int64_t(aCommand.mDest.mY) + anInk.mY - aCommand.mSrcRect.mY;
+            aLeft = anyCell ? std::min(aLeft, x) : x;
+            aTop = anyCell ? std::min(aTop, y) : y;
+            aRight = anyCell ? std::max(aRight, x + anInk.mWidth) : x + anInk.mWidth;
+            aBottom = anyCell ? std::max(aBottom, y + anInk.mHeight) : y + anInk.mHeight;
+            anyCell = true;
+        }
+        if (anyCell) {
+            const int64_t aDx = int64_t(theGraphics->mTransX), aDy = int64_t(theGraphics->mTransY);
+            const Rect anInk(ToInt32(aLeft + aDx), ToInt32(aTop + aDy), ToInt32(aRight - aLeft),
+                             ToInt32(aBottom - aTop));
+            anObserver->TextDrawn(theGraphics->mDestImage, theString, anInk, theGraphics->mClipRect, theColor);
+        }
+    }
 
     const Color anOldColor = theGraphics->mColor;
     const bool anOldColorize = theGraphics->mColorizeImages;

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #if defined(__SSE2__)
@@ -316,6 +317,9 @@ inline void AddPixels(uint32_t* theDest, const Row& theRow, int32_t theCount, co
 
 // The scalar forms over ARGB rows.
 struct ScalarRows {
+    // Copies the leading pixels of the row while whole blocks of them are opaque and returns how
+    // many it copied; the scalar form leaves every pixel to the run walk.
+    static int32_t CopyOpaque(uint32_t*, const uint32_t*, int32_t) { return 0; }
     static void Blend(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount)
     {
         BlendPixels(theDest, ArgbRow{theSrc}, theCount);
@@ -438,6 +442,23 @@ struct Sse2Rows {
         }
     }
 
+    // Blocks of 32 pixels: all loaded, their alphas checked, stored only when all are opaque.
+    static int32_t CopyOpaque(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount)
+    {
+        const __m128i anAlpha = Set(0xFF000000u);
+        int32_t i = 0;
+        for (; i + 32 <= theCount; i += 32) {
+            __m128i v[8];
+            __m128i aAll = anAlpha;
+            for (int k = 0; k < 8; ++k)
+                aAll = _mm_and_si128(aAll, v[k] = Load(theSrc + i + 4 * k));
+            if (!AllOpaque(aAll))
+                break;
+            for (int k = 0; k < 8; ++k)
+                Store(theDest + i + 4 * k, v[k]);
+        }
+        return i;
+    }
     static void Blend(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount)
     {
         int32_t i = 0;
@@ -611,6 +632,34 @@ struct Avx2Rows {
         }
     }
 
+    // Windows of up to 2048 pixels: the opaque blocks of 64 at the window's start found by a
+    // scan (which leaves them in the first-level cache), then copied as one.
+    QUIB_AVX2 static int32_t CopyOpaque(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount)
+    {
+        const __m256i anAlpha = Set(0xFF000000u);
+        int32_t i = 0;
+        while (i + 64 <= theCount) {
+            const int32_t aLimit = std::min(theCount - i, 2048);
+            int32_t n = 0;
+            for (; n + 64 <= aLimit; n += 64) {
+                const uint32_t* p = theSrc + i + n;
+                const __m256i aAll = _mm256_and_si256(
+                    _mm256_and_si256(_mm256_and_si256(Load(p), Load(p + 8)),
+                                     _mm256_and_si256(Load(p + 16), Load(p + 24))),
+                    _mm256_and_si256(_mm256_and_si256(Load(p + 32), Load(p + 40)),
+                                     _mm256_and_si256(Load(p + 48), _mm256_and_si256(Load(p + 56), anAlpha))));
+                if (!AllOpaque(aAll))
+                    break;
+            }
+            if (n == 0)
+                break;
+            std::memcpy(theDest + i, theSrc + i, size_t(n) * 4);
+            i += n;
+            if (n < aLimit - 63)
+                break;
+        }
+        return i;
+    }
     QUIB_AVX2 static void Blend(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount)
     {
         int32_t i = Head(theDest, theCount);
@@ -745,18 +794,28 @@ BltArea Joined(const BltArea& theArea, const MemoryImage& theSource)
 }
 
 // Path A: an opaque destination, untinted. Walks the source's alpha runs: opaque runs are copied,
-// transparent ones skipped, translucent ones blended with weights a / 256 - a.
+// transparent ones skipped, translucent ones blended with weights a / 256 - a. Before each run,
+// the pixels from there on are copied block by block while whole blocks are opaque: the walk
+// from run to run waits on each load, the block copy does not, so an opaque picture is copied at
+// the speed of a row copy.
 template <typename Row, typename Rows>
 void BltOpaqueDest(MemoryImage& theSource, const BltArea& theArea, const uint8_t* theRuns)
 {
-    for (int32_t j = 0; j < theArea.mHeight; ++j) {
-        uint32_t* aDest = theArea.mDest + size_t(j) * theArea.mDestPitch;
-        const int32_t sy = theArea.mSrcY + j;
-        const Row aRow = SourceRow<Row>(theSource, sy, theArea.mSrcX);
-        const uint8_t* aRuns = theRuns + size_t(sy) * size_t(theSource.mWidth) + theArea.mSrcX;
+    const BltArea anArea = Joined(theArea, theSource);
+    for (int32_t j = 0; j < anArea.mHeight; ++j) {
+        uint32_t* aDest = anArea.mDest + size_t(j) * anArea.mDestPitch;
+        const int32_t sy = anArea.mSrcY + j;
+        const Row aRow = SourceRow<Row>(theSource, sy, anArea.mSrcX);
+        const uint8_t* aRuns = theRuns + size_t(sy) * size_t(theSource.mWidth) + anArea.mSrcX;
         int32_t i = 0;
-        while (i < theArea.mWidth) {
-            const int32_t aRun = std::min<int32_t>(aRuns[i], theArea.mWidth - i);
+        while (i < anArea.mWidth) {
+            if constexpr (Row::kContiguous) {
+                const int32_t aCopied = Rows::CopyOpaque(aDest + i, aRow.mPixels + i, anArea.mWidth - i);
+                i += aCopied;
+                if (aCopied > 0)
+                    continue;
+            }
+            const int32_t aRun = std::min<int32_t>(aRuns[i], anArea.mWidth - i);
             const uint32_t a = aRow[i] >> 24;
             if (a == 255) {
                 if constexpr (Row::kContiguous) {

@@ -270,6 +270,179 @@ inline void Accumulate(int32_t* theCell, uint32_t p, int32_t theWeight)
     theCell[3] += int32_t(p >> 24) * theWeight;
 }
 
+#if defined(__SSE2__)
+// The filtered enlargement in 16-bit lanes (the scalar level keeps the general loops; both give
+// the same numbers). A sample channel is floor(S / 65536) of the exact sum
+// S = wt H_top + (256 - wt) H_bottom, H = wl p_left + (257 - wl) p_right: no floor comes
+// before the last, so the order of work is free. H is at most 255 x 257 = 65535 and fits a
+// 16-bit lane; with H = 256 Hh + Hl, S = 256 X + Y where X = wt Hh_top + (256 - wt) Hh_bottom and
+// Y likewise of the low bytes, each at most 65280, and floor(S / 65536) = (X + (Y >> 8)) >> 8.
+namespace FilteredRows {
+
+// One row of H from the footprint's row of pixels: per destination column k, the four channels
+// of p_left wl + p_right (257 - wl), written as 16-bit lanes (B, G, R, A) at theOut[4 k].
+void Horizontal(uint16_t* theOut, const uint32_t* theRow, const int32_t* theLeft, const int32_t* theRight,
+                const uint16_t* theWeights, int32_t theCount)
+{
+    const __m128i aZero = _mm_setzero_si128();
+    const __m128i aTotal = _mm_set1_epi16(257);
+    int32_t k = 0;
+    for (; k + 2 <= theCount; k += 2) {
+        const __m128i l = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int32_t(theRow[theLeft[k]])),
+                                                               _mm_cvtsi32_si128(int32_t(theRow[theLeft[k + 1]]))),
+                                            aZero);
+        const __m128i r = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(int32_t(theRow[theRight[k]])),
+                                                               _mm_cvtsi32_si128(int32_t(theRow[theRight[k + 1]]))),
+                                            aZero);
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(theWeights + 4 * k));
+        const __m128i h = _mm_add_epi16(_mm_mullo_epi16(l, w), _mm_mullo_epi16(r, _mm_sub_epi16(aTotal, w)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(theOut + 4 * k), h);
+    }
+    for (; k < theCount; ++k) {
+        const uint32_t pl = theRow[theLeft[k]], pr = theRow[theRight[k]];
+        const uint32_t w = theWeights[4 * k];
+        for (int c = 0; c < 4; ++c)
+            theOut[4 * k + c] = uint16_t(((pl >> (8 * c)) & 0xFF) * w + ((pr >> (8 * c)) & 0xFF) * (257 - w));
+    }
+}
+
+// Eight channels (two pixels) of samples from two rows of H with weights wt and 256 - wt.
+inline __m128i Vertical(const uint16_t* theTop, const uint16_t* theBottom, __m128i theWeight, __m128i theInverse)
+{
+    const __m128i aLow = _mm_set1_epi16(0xFF);
+    const __m128i t = _mm_loadu_si128(reinterpret_cast<const __m128i*>(theTop));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(theBottom));
+    const __m128i x = _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(t, 8), theWeight),
+                                    _mm_mullo_epi16(_mm_srli_epi16(b, 8), theInverse));
+    const __m128i y = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(t, aLow), theWeight),
+                                    _mm_mullo_epi16(_mm_and_si128(b, aLow), theInverse));
+    return _mm_srli_epi16(_mm_add_epi16(x, _mm_srli_epi16(y, 8)), 8);
+}
+
+inline uint32_t VerticalScalar(const uint16_t* theTop, const uint16_t* theBottom, uint32_t theWeight)
+{
+    uint32_t aPixel = 0;
+    for (int c = 0; c < 4; ++c)
+        aPixel |= ((uint32_t(theTop[c]) * theWeight + uint32_t(theBottom[c]) * (256 - theWeight)) >> 16) << (8 * c);
+    return aPixel;
+}
+
+// The samples of one destination row, packed as ARGB pixels.
+void Samples(uint32_t* theOut, const uint16_t* theTop, const uint16_t* theBottom, uint32_t theWeight, int32_t theCount)
+{
+    const __m128i wt = _mm_set1_epi16(int16_t(theWeight)), iw = _mm_set1_epi16(int16_t(256 - theWeight));
+    int32_t k = 0;
+    for (; k + 4 <= theCount; k += 4) {
+        const __m128i a = Vertical(theTop + 4 * k, theBottom + 4 * k, wt, iw);
+        const __m128i b = Vertical(theTop + 4 * k + 8, theBottom + 4 * k + 8, wt, iw);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(theOut + k), _mm_packus_epi16(a, b));
+    }
+    for (; k < theCount; ++k)
+        theOut[k] = VerticalScalar(theTop + 4 * k, theBottom + 4 * k, theWeight);
+}
+
+// The untinted normal composite of samples over a row: each channel floor(s w / 256) +
+// floor(d (256 - w) / 256) with w = the sample's alpha where the destination is opaque (alpha
+// stays 255; a sample of alpha 0 gives back d), the scalar blend elsewhere.
+template <class Scalar>
+void CompositePlain(uint32_t* theDest, const uint32_t* theSamples, int32_t theCount, const Scalar& theScalar)
+{
+    const __m128i aZero = _mm_setzero_si128();
+    const __m128i anOpaque = _mm_set1_epi32(int32_t(0xFF000000u));
+    const __m128i aFull = _mm_set1_epi16(256);
+    int32_t k = 0;
+    for (; k + 4 <= theCount; k += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(theDest + k));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(d, anOpaque), anOpaque)) != 0xFFFF) {
+            for (int32_t i = k; i < k + 4; ++i)
+                theScalar(theDest[i], theSamples[i]);
+            continue;
+        }
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(theSamples + k));
+        auto aHalf = [&](__m128i s16, __m128i d16) {
+            const __m128i w = _mm_shufflehi_epi16(_mm_shufflelo_epi16(s16, 0xFF), 0xFF);
+            return _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(s16, w), 8),
+                                 _mm_srli_epi16(_mm_mullo_epi16(d16, _mm_sub_epi16(aFull, w)), 8));
+        };
+        const __m128i lo = aHalf(_mm_unpacklo_epi8(s, aZero), _mm_unpacklo_epi8(d, aZero));
+        const __m128i hi = aHalf(_mm_unpackhi_epi8(s, aZero), _mm_unpackhi_epi8(d, aZero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(theDest + k), _mm_or_si128(_mm_packus_epi16(lo, hi), anOpaque));
+    }
+    for (; k < theCount; ++k)
+        theScalar(theDest[k], theSamples[k]);
+}
+
+} // namespace FilteredRows
+
+// The filtered stretch where both axes enlarge, row by row: the two rows of H a destination row
+// needs (each footprint row's H made once, kept while rows still use it), its samples, then the
+// composite: untinted normal in vector form, any other mode and tint pixel by pixel.
+void FilteredEnlarge(uint32_t* theDestBits, int32_t theDestWidth, const Rect& theDestRect, const FRect& S,
+                     const FilterSource& theReader, int32_t sx0, int32_t sy0, int32_t sw, int32_t sh,
+                     const PixelWriter& theWriter, bool thePlain)
+{
+    const int32_t dw = theDestRect.mWidth, dh = theDestRect.mHeight;
+    // Columns as the general loop takes them: position, left neighbour, its weight out of 257.
+    const double aStep = dw > 1 ? std::max(0.0, (S.mWidth - 1.0) / (dw - 1)) : 0.0;
+    std::vector<int32_t> aLeft(static_cast<size_t>(dw)), aRight(static_cast<size_t>(dw));
+    std::vector<uint16_t> aWeights(size_t(dw) * 4);
+    for (int32_t k = 0; k < dw; ++k) {
+        const double aPos = S.mX + k * aStep;
+        const int32_t ix = std::clamp(Blend::TruncateToInt32(aPos), sx0, sx0 + sw - 1);
+        const int32_t wl = std::clamp(Blend::TruncateToInt32((1.0 - (aPos - ix)) * 257.0), 0, 257);
+        aLeft[size_t(k)] = ix - sx0;
+        aRight[size_t(k)] = std::min(ix - sx0 + 1, sw - 1);
+        std::fill_n(&aWeights[size_t(k) * 4], 4, uint16_t(wl));
+    }
+    std::vector<uint32_t> aRow(static_cast<size_t>(sw)), aSamples(static_cast<size_t>(dw));
+    // Two rows of H, each tagged with its footprint row (-1: none yet).
+    std::vector<uint16_t> aH[2] = {std::vector<uint16_t>(size_t(dw) * 4), std::vector<uint16_t>(size_t(dw) * 4)};
+    int32_t aTag[2] = {-1, -1};
+    auto HRow = [&](int32_t theRow, int32_t theKeep) -> const uint16_t* {
+        for (int s = 0; s < 2; ++s)
+            if (aTag[s] == theRow)
+                return aH[s].data();
+        const int aSlot = aTag[0] == theKeep ? 1 : 0;
+        for (int32_t k = 0; k < sw; ++k)
+            aRow[size_t(k)] = theReader.At(sx0 + k, sy0 + theRow);
+        FilteredRows::Horizontal(aH[aSlot].data(), aRow.data(), aLeft.data(), aRight.data(), aWeights.data(), dw);
+        aTag[aSlot] = theRow;
+        return aH[aSlot].data();
+    };
+    auto aScalar = [](uint32_t& d, uint32_t s) {
+        const uint32_t sA = s >> 24;
+        if (sA == 0)
+            return;
+        uint32_t rA, w;
+        BlendWeights(d >> 24, sA, rA, w);
+        const uint32_t iw = 256 - w;
+        uint32_t aPixel = rA << 24;
+        for (int c = 0; c < 24; c += 8)
+            aPixel |= ((((s >> c) & 0xFF) * w >> 8) + (((d >> c) & 0xFF) * iw >> 8)) << c;
+        d = aPixel;
+    };
+    const double aRowStep = dh > 1 ? std::max(0.0, (S.mHeight - 1.0) / (dh - 1)) : 0.0;
+    const double aFrac = S.mY - std::trunc(S.mY);
+    for (int32_t j = 0; j < dh; ++j) {
+        const double aPos = aFrac + j * aRowStep;
+        const int32_t iy = std::clamp(Blend::TruncateToInt32(aPos), 0, sh - 1);
+        const uint32_t wt = uint32_t(std::clamp(Blend::TruncateToInt32((1.0 - (aPos - iy)) * 256.0), 0, 256));
+        const int32_t iy1 = std::min(iy + 1, sh - 1);
+        const uint16_t* aTop = HRow(iy, iy1);
+        const uint16_t* aBottom = HRow(iy1, iy);
+        FilteredRows::Samples(aSamples.data(), aTop, aBottom, wt, dw);
+        uint32_t* aDest = theDestBits + ptrdiff_t(theDestRect.mY + j) * theDestWidth + theDestRect.mX;
+        if (thePlain) {
+            FilteredRows::CompositePlain(aDest, aSamples.data(), dw, aScalar);
+        } else {
+            for (int32_t k = 0; k < dw; ++k)
+                if ((aSamples[size_t(k)] >> 24) != 0)
+                    theWriter.Run([&](auto thePixelOp) { thePixelOp(aDest[k], aSamples[size_t(k)]); });
+        }
+    }
+}
+#endif
+
 } // namespace
 
 bool ClipStretchRects(const Rect& theSrcRect, const Rect& theClipRect, const Rect& theDestRect, FRect* theSrcOut,
@@ -395,6 +568,16 @@ void MemoryImage::SlowStretchBlt(Image* theImage, const Rect& theDestRect, const
     } else if ((aReader.mBits = aSource->GetBits()) == nullptr) {
         return;
     }
+
+#if defined(__SSE2__)
+    if (dw > S.mWidth && dh > S.mHeight && Blend::GetSimdLevel() != Blend::SimdLevel::Scalar) {
+        FilteredEnlarge(aDestBits, mWidth, theDestRect, S, aReader, sx0, sy0, sw, sh,
+                        PixelWriter(*this, theTint, theDrawMode, true),
+                        Blend::Tint(theTint).mIsWhite && theDrawMode == DRAW_NORMAL);
+        NotifyBitsChanged();
+        return;
+    }
+#endif
 
     // H: one row per footprint row, dw + 4 columns of four channels; destination column k is
     // array column k + 1, the others catch contributions falling just outside.

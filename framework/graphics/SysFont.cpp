@@ -82,6 +82,9 @@ void SysFont::DrawString(Graphics* theGraphics, int32_t theX, int32_t theY, cons
     const int32_t aLeft = TruncatePosition(double(theX) + theGraphics->mTransX);
     const int32_t aTop = TruncatePosition((double(theY) - mAscent + 1) + theGraphics->mTransY);
     mFontFace->DrawText(aTarget, aLeft, aTop, theString, theColor, theClipRect, mUnderline);
+    if (DrawObserver* anObserver = Graphics::GetDrawObserver())
+        anObserver->TextDrawn(anImage, theString, Rect(aLeft, aTop, StringWidth(theString), mHeight), theClipRect,
+                              theColor);
     anAccess->EndText(anImage);
 }
 

@@ -6,6 +6,7 @@
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
+#include "framework/widgets/ButtonWidget.h"
 #include "framework/widgets/CursorWidget.h"
 #include "framework/widgets/Widget.h"
 #include "framework/widgets/WidgetHost.h"
@@ -340,7 +341,15 @@ void WidgetManager::DrawOneWidget(Graphics* theTarget, Widget* theWidget)
     if (theWidget->mClipToBounds)
         aContext.ClipRect(theWidget->mX, theWidget->mY, theWidget->mWidth, theWidget->mHeight);
     aContext.Translate(theWidget->mX, theWidget->mY);
+    DrawObserver* anObserver = Graphics::GetDrawObserver();
+    if (anObserver != nullptr)
+        anObserver->WidgetBegun(
+            aContext.mDestImage,
+            Rect(int32_t(aContext.mTransX), int32_t(aContext.mTransY), theWidget->mWidth, theWidget->mHeight),
+            dynamic_cast<ButtonWidget*>(theWidget) != nullptr);
     theWidget->Draw(&aContext);
+    if (anObserver != nullptr)
+        anObserver->WidgetEnded(aContext.mDestImage);
     theWidget->mDirty = false;
 }
 

@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+
 #include "framework/app/LaunchOptions.h"
 #include "tests/app/AppTestSupport.h"
+#include "tests/platform/Unprivileged.h"
 
 namespace {
 
@@ -48,6 +51,8 @@ TEST(LaunchOptions, AcceptedOptionsAndWhatTheyGive)
          "",
          {"-record", "--click=1,2", "-demofile=a.dmo", "--check"}},
         {{"--updates=5", "--updates=9"}, "", 9, false, "", {}}, // the last one holds
+        {{"--help"}, "", 0, false, "", {}},
+        {{"--version"}, "", 0, false, "", {}},
     };
     for (const Case& aCase : kCases) {
         bool anOk = false;
@@ -61,6 +66,8 @@ TEST(LaunchOptions, AcceptedOptionsAndWhatTheyGive)
         EXPECT_EQ(anOptions.mFrame, aCase.mFrame) << aLine;
         EXPECT_EQ(anOptions.mRest, aCase.mRest) << aLine;
         EXPECT_EQ(anOptions.mLaunchFolder, "/home/p/start");
+        EXPECT_EQ(anOptions.mHelp, aCase.mArgs == std::vector<std::string>{"--help"}) << aLine;
+        EXPECT_EQ(anOptions.mVersion, aCase.mArgs == std::vector<std::string>{"--version"}) << aLine;
     }
 }
 
@@ -85,6 +92,8 @@ TEST(LaunchOptions, BadOptionsAreErrorsNamingTheArgument)
         {"--backend", "name of a back end"},
         {"--frame=", "PNG file"},
         {"--here=yes", "takes no value"},
+        {"--help=all", "takes no value"},
+        {"--version=", "takes no value"},
         {"--update=5", "unknown option"}, // a typo is not silently ignored
         {"--", "unknown option"},
     };
@@ -95,6 +104,50 @@ TEST(LaunchOptions, BadOptionsAreErrorsNamingTheArgument)
         EXPECT_FALSE(anOk) << aCase.mArg;
         EXPECT_NE(anError.find("'" + aCase.mArg + "'"), std::string::npos) << anError;
         EXPECT_NE(anError.find(aCase.mWhy), std::string::npos) << anError;
+    }
+}
+
+// What only the registered back ends and the file system can tell: each bad case names its option.
+TEST(LaunchOptions, UnknownBackEndsAndUnwritableFramesAreBadOptions)
+{
+    TestSupport::TempDir aDir;
+    ASSERT_EQ(::chmod(aDir.Path().c_str(), 0755), 0);
+    ASSERT_TRUE(Platform::MakeDirectory(aDir.File("shut")));
+    ASSERT_EQ(::chmod(aDir.File("shut").c_str(), 0555), 0);
+    ASSERT_TRUE(Platform::MakeDirectory(aDir.File("open")));
+    ASSERT_EQ(::chmod(aDir.File("open").c_str(), 0777), 0);
+    struct Case {
+        std::string mBackEnd; // --backend
+        const char* mSetting; // TESSELON_BACKEND (null: unset)
+        std::string mFrame;   // --frame, below the folder
+        const char* mWhy;     // null: accepted
+    } const kCases[] = {
+        {"headless", nullptr, "", nullptr},
+        {"", "headless", "", nullptr},
+        {"", nullptr, "", nullptr},
+        {"nonesuch", nullptr, "", "'--backend=nonesuch': unknown window back end (known: "},
+        {"", "nonesuch", "", "'TESSELON_BACKEND=nonesuch': unknown window back end"},
+        {"Headless", nullptr, "", "unknown window back end"}, // names are exact
+        {"headless", nullptr, "open/last.png", nullptr},
+        {"headless", nullptr, "missing/last.png", "there is no folder"},
+        {"headless", nullptr, "shut", "is a folder, not a file"},
+        {"headless", nullptr, "shut/last.png", "cannot be written"},
+    };
+    for (const Case& aCase : kCases) {
+        TestSupport::ScopedEnv aSetting("TESSELON_BACKEND", aCase.mSetting);
+        Quib::LaunchOptions anOptions;
+        anOptions.mBackEnd = aCase.mBackEnd;
+        anOptions.mFrame = aCase.mFrame.empty() ? "" : aDir.File(aCase.mFrame);
+        std::string aLine = aCase.mBackEnd + " " + (aCase.mSetting ? aCase.mSetting : "-") + " " + aCase.mFrame;
+        // As the player, not as root, who may write anywhere.
+        const int anAnswer = PlatformTest::RunUnprivileged([&] {
+            std::string anError;
+            const bool anOk = Quib::CheckLaunchOptions(anOptions, &anError);
+            if (anOk)
+                return aCase.mWhy == nullptr ? 0 : 1;
+            return aCase.mWhy != nullptr && anError.find(aCase.mWhy) != std::string::npos ? 0 : 2;
+        });
+        EXPECT_EQ(anAnswer, 0) << aLine << (anAnswer == 1 ? ": accepted" : ": refused, or for another reason");
     }
 }
 

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/widgets/Dialog.h"
+#include "framework/widgets/MoreGamesButton.h"
 #include "game/GameDialog.h"
 #include "game/GameScreen.h"
 #include "game/GameWidgets.h"
@@ -289,4 +290,21 @@ TEST(GameApp, DataFolderWritabilityIsJudgedAsThePlayer)
         ::chmod(aFolder, 0755);
     int aResult = PlatformTest::RunUnprivileged([] { return GameApp::DataFolderIsWritable() ? 1 : 0; });
     EXPECT_EQ(aResult, 0);
+}
+
+// Without advertisements (no server set) the screen hides the empty slots and says there is
+// nothing to show (the tour's frame shows how).
+TEST(GameApp, MoreGamesWithoutAdsShowsNoEmptyBoxes)
+{
+    GameBed aBed;
+    auto aGame = aBed.Start();
+    aGame->ShowMoreGamesScreen();
+    MoreGamesScreen* aScreen = aGame->mMoreGamesScreen;
+    ASSERT_NE(aScreen, nullptr);
+    EXPECT_FALSE(aScreen->HasAds());
+    for (Quib::MoreGamesButton* aButton : aScreen->mAdButtons)
+        EXPECT_FALSE(aButton->mVisible);
+    EXPECT_TRUE(aScreen->mBackButton->mVisible);
+    aGame->LeaveMoreGamesToMainMenu();
+    aGame->FlushDeletedWidgets();
 }

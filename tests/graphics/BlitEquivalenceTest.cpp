@@ -236,6 +236,9 @@ TEST_F(BlitEquivalence, OpaqueDestinationPathMatchesFormula)
         const std::vector<uint32_t> aDest = MakeDest(w, 256);
         CheckBlt(mApp, aDest, w, aMixed, w, 0, 0, Rect(0, 0, w, 256), Color::White, DRAW_NORMAL, true, true, false,
                  RefOpaqueDest);
+        // The runs again with whole rows, walked as one long row (opaque runs cross row ends).
+        CheckBlt(mApp, MakeDest(w, h), w, aSource, w, 0, 0, Rect(0, 0, w, h), Color::White, DRAW_NORMAL, true, true,
+                 false, RefOpaqueDest);
     });
 }
 
@@ -430,6 +433,12 @@ TEST_F(BlitEquivalence, StretchedAndRotatedBlitsAgreeAtEveryLevel)
         g.SetFastStretch(false);
         g.DrawImageStretched(&aSource, Rect(7, 7, 45, 28), Rect(0, 0, w, h));
         g.SetColorizeImages(false);
+        // Filtered enlargements untinted, over part of the tinted one, and one of odd widths.
+        g.DrawImageStretched(&aSource, Rect(2, 1, 66, 40), Rect(3, 2, 30, 19));
+        g.DrawImageStretched(&aSource, Rect(31, 5, 39, 37), Rect(0, 0, 5, 7));
+        g.SetDrawMode(DRAW_ADDITIVE);
+        g.DrawImageStretched(&aSource, Rect(9, 12, 43, 29), Rect(4, 1, 25, 20));
+        g.SetDrawMode(DRAW_NORMAL);
         g.DrawImageRotatedF(&aSource, 12.0f, 9.0f, 0.7);
         g.SetDrawMode(DRAW_ADDITIVE);
         g.DrawImageRotatedF(&aSource, 40.0f, 15.0f, -2.2);

@@ -264,3 +264,33 @@ TEST(GameScreenTest, ATutorialLongerThanItsTextsShowsNoTextForTheExtraPuzzle)
 }
 
 } // namespace
+
+// MENU and RESET ask over the play area right of the side bar, the options with all their controls.
+TEST(GameScreenTest, MenuAndResetDialogsAreCentredInThePlayArea)
+{
+    PuzzleBed aBed;
+    PuzzleTest::TestGame& aGame = aBed.Start();
+    GameScreen* aScreen = aBed.Play("Flora", 0);
+    ASSERT_NE(aScreen, nullptr);
+    aBed.Step(2);
+    struct Case {
+        const char* mWhat;
+        GameButton* mButton;
+        int mDialog;
+    };
+    for (const Case& c : {Case{"MENU", aScreen->mMenuButton, DIALOG_OPTIONS},
+                          Case{"RESET", aScreen->mResetButton, DIALOG_RESET_PUZZLE}}) {
+        SCOPED_TRACE(c.mWhat);
+        aBed.Click(c.mButton->mX + c.mButton->mWidth / 2, c.mButton->mY + c.mButton->mHeight / 2);
+        Quib::Dialog* aDialog = aGame.GetDialog(c.mDialog);
+        ASSERT_NE(aDialog, nullptr);
+        // The play area runs from x 173 to 640: its middle is x 406.
+        EXPECT_EQ(aDialog->mX, (640 - 173) / 2 - aDialog->mWidth / 2 + 173);
+        EXPECT_EQ(aDialog->mY, 240 - aDialog->mHeight / 2);
+        EXPECT_EQ(aDialog->mYesButton->mX >= aDialog->mX, true);
+        EXPECT_LE(aDialog->mYesButton->mX + aDialog->mYesButton->mWidth, aDialog->mX + aDialog->mWidth);
+        aGame.KillDialog(c.mDialog);
+        aGame.Pause(false);
+        aBed.Step(2);
+    }
+}

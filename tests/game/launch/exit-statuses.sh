@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# The game's exit statuses and answers, one row a run: the arguments and environment, the status
+# it must end with and a text its output must hold. A bad option ends with 2 before anything
+# starts; a run that could not start ends with 1.
+#
+#   exit-statuses.sh PROGRAM
+set -uo pipefail
+program=$1
+work=$(mktemp -d)
+trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
+mkdir -p "$work/home" "$work/runtime" "$work/folder" "$work/shut"
+chmod 0555 "$work/shut"
+
+failed=0
+# row STATUS TEXT [VAR=VALUE...] -- ARGS...
+row() {
+  local want=$1 text=$2
+  shift 2
+  local vars=()
+  while [[ $1 != -- ]]; do vars+=("$1"); shift; done
+  shift
+  local out status=0
+  out=$(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u TESSELON_BACKEND HOME="$work/home" \
+        XDG_RUNTIME_DIR="$work/runtime" "${vars[@]}" "$program" "$@" 2>&1) || status=$?
+  if [[ $status != "$want" || $out != *"$text"* ]]; then
+    echo "FAIL: ${vars[*]} $* ended with $status (want $want), said:"
+    echo "$out" | head -5
+    echo "  (want it to say: $text)"
+    failed=1
+  else
+    echo "ok: ${vars[*]} $* -> $status"
+  fi
+}
+
+row 0 "--backend=NAME" -- --help
+row 0 "Exit status: 0" -- --help --backend=nonesuch
+row 0 "Tesselon " -- --version
+row 2 "'--bogus': unknown option" -- --bogus
+row 2 "'--help=yes': takes no value" -- --help=yes
+row 2 "'--updates=0'" -- --backend=headless --updates=0
+row 2 "'--backend=nonesuch': unknown window back end" -- --backend=nonesuch --updates=1
+row 2 "'TESSELON_BACKEND=nonesuch': unknown window back end" TESSELON_BACKEND=nonesuch -- --updates=1
+row 2 "there is no folder" -- --backend=headless --updates=1 --frame=missing/last.png
+row 2 "is a folder, not a file" -- --backend=headless --updates=1 --frame=folder
+if [[ $EUID != 0 ]]; then
+  row 2 "cannot be written" -- --backend=headless --updates=1 --frame=shut/last.png
+fi
+# A window without a display: said, and a failed run.
+row 1 "display" ASAN_OPTIONS=detect_leaks=0 -- --backend=sdl2 --updates=1
+exit $failed

@@ -1,0 +1,170 @@
+// A layout check of one drawn frame: the drawing context tells it where every text, nine-part box
+// and widget went, and it names what a player would see as broken: a text outside the window, out
+// of the control or across the edge of the panel it belongs to, or over another text; a button
+// partly off the window. A text cut by a clip on purpose (a scrolling scroll) is no fault.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "framework/graphics/Graphics.h"
+#include "framework/graphics/Image.h"
+#include "framework/widgets/WidgetManager.h"
+
+namespace TourTest {
+
+class LayoutCheck : public Quib::DrawObserver {
+public:
+    struct TextMark {
+        std::string mText;
+        Quib::Rect mInk;  // the glyphs' cells
+        Quib::Rect mClip; // the clip in force
+        int mWidget;      // index into mWidgets, -1 outside any
+        int mOrder;       // drawing order among texts and boxes
+    };
+    struct BoxMark {
+        Quib::Rect mBox;
+        int mWidget;
+        int mOrder;
+    };
+    struct WidgetMark {
+        Quib::Rect mBounds;
+        bool mIsButton;
+    };
+
+    LayoutCheck(Quib::WidgetManager* theManager, int theWidth, int theHeight)
+        : mManager(theManager), mWindow(0, 0, theWidth, theHeight)
+    {
+        mPrevious = Quib::Graphics::SetDrawObserver(this);
+    }
+    ~LayoutCheck() override { Quib::Graphics::SetDrawObserver(mPrevious); }
+    LayoutCheck(const LayoutCheck&) = delete;
+    LayoutCheck& operator=(const LayoutCheck&) = delete;
+
+    void TextDrawn(const Quib::Image* theDest, const std::string& theText, const Quib::Rect& theInk,
+                   const Quib::Rect& theClip, const Quib::Color& theColor) override
+    {
+        if (!OnScreen(theDest) || theColor.mAlpha == 0 || theText.find_first_not_of(' ') == std::string::npos)
+            return;
+        mTexts.push_back({theText, theInk, theClip, Current(), mOrder++});
+    }
+    void BoxDrawn(const Quib::Image* theDest, const Quib::Rect& theBox) override
+    {
+        if (OnScreen(theDest))
+            mBoxes.push_back({theBox, Current(), mOrder++});
+    }
+    void WidgetBegun(const Quib::Image* theDest, const Quib::Rect& theBounds, bool theIsButton) override
+    {
+        if (!OnScreen(theDest))
+            return;
+        mStack.push_back(int(mWidgets.size()));
+        mWidgets.push_back({theBounds, theIsButton});
+    }
+    void WidgetEnded(const Quib::Image* theDest) override
+    {
+        if (OnScreen(theDest) && !mStack.empty())
+            mStack.pop_back();
+    }
+
+    // What is wrong with the frame, one line each; empty when it is right.
+    std::vector<std::string> Problems() const
+    {
+        std::vector<std::string> aProblems;
+        for (const WidgetMark& aWidget : mWidgets)
+            if (aWidget.mIsButton && aWidget.mBounds.mWidth > 0 && aWidget.mBounds.mHeight > 0 &&
+                !Inside(aWidget.mBounds, mWindow))
+                aProblems.push_back("a button at " + Describe(aWidget.mBounds) + " lies partly outside the window");
+        for (size_t i = 0; i < mTexts.size(); ++i) {
+            const TextMark& aText = mTexts[i];
+            const Quib::Rect aSeen = Visible(aText);
+            if (Empty(aSeen))
+                continue;
+            const std::string aName = "\"" + aText.mText + "\" at " + Describe(aText.mInk);
+            if (!Inside(aText.mInk, mWindow)) {
+                aProblems.push_back(aName + " leaves the window");
+                continue;
+            }
+            if (aText.mWidget >= 0 && !Inside(aText.mInk, mWidgets[size_t(aText.mWidget)].mBounds)) {
+                aProblems.push_back(aName + " leaves its control at " +
+                                    Describe(mWidgets[size_t(aText.mWidget)].mBounds));
+                continue;
+            }
+            // A panel of the same widget that the text starts in holds it whole.
+            for (const BoxMark& aBox : mBoxes) {
+                if (aBox.mWidget != aText.mWidget || aBox.mOrder > aText.mOrder)
+                    continue;
+                if (!Empty(aText.mInk.Intersection(aBox.mBox)) && !Inside(aText.mInk, aBox.mBox) &&
+                    !Inside(aBox.mBox, aText.mInk)) {
+                    aProblems.push_back(aName + " runs over the edge of the panel at " + Describe(aBox.mBox));
+                    break;
+                }
+            }
+        }
+        for (size_t i = 0; i < mTexts.size(); ++i) {
+            for (size_t j = i + 1; j < mTexts.size(); ++j) {
+                const TextMark& A = mTexts[i];
+                const TextMark& B = mTexts[j];
+                const Quib::Rect aShared = Visible(A).Intersection(Visible(B));
+                if (aShared.mWidth < kSlack || aShared.mHeight < kSlack)
+                    continue;
+                // A shadow or a glow: the same words a few pixels apart.
+                if (A.mText == B.mText && std::abs(A.mInk.mX - B.mInk.mX) <= 3 && std::abs(A.mInk.mY - B.mInk.mY) <= 3)
+                    continue;
+                if (HiddenBetween(A, B))
+                    continue;
+                aProblems.push_back("\"" + B.mText + "\" at " + Describe(B.mInk) + " is drawn over \"" + A.mText +
+                                    "\" at " + Describe(A.mInk));
+            }
+        }
+        return aProblems;
+    }
+
+    std::vector<TextMark> mTexts;
+    std::vector<BoxMark> mBoxes;
+    std::vector<WidgetMark> mWidgets;
+
+private:
+    // Glyph cells carry a pixel or two of empty rim: overlaps thinner than this are touches.
+    static constexpr int kSlack = 3;
+
+    bool OnScreen(const Quib::Image* theDest) const
+    {
+        return theDest == mManager->mScreenImage ||
+               (mManager->mOverlayCache != nullptr && theDest == mManager->mOverlayCache);
+    }
+    int Current() const { return mStack.empty() ? -1 : mStack.back(); }
+
+    static bool Empty(const Quib::Rect& theRect) { return theRect.mWidth <= 0 || theRect.mHeight <= 0; }
+    static bool Inside(const Quib::Rect& theInner, const Quib::Rect& theOuter)
+    {
+        return theInner.mX >= theOuter.mX && theInner.mY >= theOuter.mY &&
+               theInner.mX + theInner.mWidth <= theOuter.mX + theOuter.mWidth &&
+               theInner.mY + theInner.mHeight <= theOuter.mY + theOuter.mHeight;
+    }
+    Quib::Rect Visible(const TextMark& theText) const
+    {
+        return theText.mInk.Intersection(theText.mClip).Intersection(mWindow);
+    }
+    // A box drawn after the first text and before the second that covers the first: a dialog over a
+    // screen hides the screen's words, and its own are no text over text.
+    bool HiddenBetween(const TextMark& theFirst, const TextMark& theSecond) const
+    {
+        for (const BoxMark& aBox : mBoxes)
+            if (aBox.mOrder > theFirst.mOrder && aBox.mOrder < theSecond.mOrder && Inside(Visible(theFirst), aBox.mBox))
+                return true;
+        return false;
+    }
+    static std::string Describe(const Quib::Rect& theRect)
+    {
+        return "(" + std::to_string(theRect.mX) + "," + std::to_string(theRect.mY) + " " +
+               std::to_string(theRect.mWidth) + "x" + std::to_string(theRect.mHeight) + ")";
+    }
+
+    Quib::WidgetManager* mManager;
+    Quib::Rect mWindow;
+    Quib::DrawObserver* mPrevious = nullptr;
+    std::vector<int> mStack;
+    int mOrder = 0;
+};
+
+} // namespace TourTest
