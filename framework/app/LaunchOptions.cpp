@@ -100,7 +100,7 @@ bool CheckLaunchOptions(const LaunchOptions& theOptions, std::string* theError)
     if (!theOptions.mFrame.empty()) {
         const std::string& aFrame = theOptions.mFrame;
         const size_t aSlash = aFrame.find_last_of('/');
-        const std::string aFolder = aSlash == 0 ? "/" : aFrame.substr(0, aSlash);
+        const std::string aFolder = aSlash == std::string::npos ? "." : aSlash == 0 ? "/" : aFrame.substr(0, aSlash);
         const std::string anOption = "'--frame=" + aFrame + "': ";
         if (Platform::IsDirectory(aFrame))
             return aFail(anOption + "is a folder, not a file");

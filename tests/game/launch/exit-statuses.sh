@@ -45,6 +45,7 @@ row 2 "is a folder, not a file" -- --backend=headless --updates=1 --frame=folder
 if [[ $EUID != 0 ]]; then
   row 2 "cannot be written" -- --backend=headless --updates=1 --frame=shut/last.png
 fi
-# A window without a display: said, and a failed run.
-row 1 "display" ASAN_OPTIONS=detect_leaks=0 -- --backend=sdl2 --updates=1
+# A window without a display: said, and a failed run (in the scratch folder: it gets as far as
+# the settings).
+row 1 "display" ASAN_OPTIONS=detect_leaks=0 -- --backend=sdl2 --updates=1 --here
 exit $failed
