@@ -23,7 +23,8 @@ struct DisplayCore {
 namespace {
 
 constexpr int32_t kMaxSurfaceSide = 16384;
-// Rows start on 32-byte boundaries, as a driver's surfaces would, so callers must use the pitch.
+// Rows start on 32-byte boundaries (the pixels on a 64-byte one), as a driver's surfaces would, so
+// callers must use the pitch.
 constexpr int32_t kRowAlignment = 32;
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string>
 #include <vector>
@@ -87,6 +88,20 @@ class Display;
 class Device3D;
 struct DisplayCore;
 
+// An allocator of memory on 64-byte boundaries (a cache line): a surface's pixels start there, so
+// rows whose pitch is a multiple of 32 bytes start on vector boundaries too.
+template <typename T>
+struct CacheLineAllocator {
+    using value_type = T;
+    CacheLineAllocator() = default;
+    template <typename U>
+    CacheLineAllocator(const CacheLineAllocator<U>&)
+    { }
+    T* allocate(size_t theCount) { return static_cast<T*>(::operator new(theCount * sizeof(T), std::align_val_t(64))); }
+    void deallocate(T* thePointer, size_t) { ::operator delete(thePointer, std::align_val_t(64)); }
+    friend bool operator==(const CacheLineAllocator&, const CacheLineAllocator&) { return true; }
+};
+
 // A rectangle of pixels owned by a display. All operations take the display lock and may be
 // called from any thread; pixel pointers from Lock are valid until Unlock. Surfaces are shared
 // (std::shared_ptr): the display, images and callers may each hold one.
@@ -159,7 +174,7 @@ private:
     PixelFormat mFormat;
     SurfaceMemory mMemory;
     bool mIsPrimary;
-    std::vector<uint8_t> mPixels;
+    std::vector<uint8_t, CacheLineAllocator<uint8_t>> mPixels;
     bool mLocked = false;
     bool mLost = false;
     bool mHasColorKey = false;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -29,6 +30,20 @@ void FreeArray(T*& theArray)
 {
     delete[] theArray;
     theArray = nullptr;
+}
+
+// The premultiplied native words live on a 64-byte boundary, as the display's pixels do, so that
+// the vector rows of the surface blits read them in whole aligned vectors beside aligned stores.
+uint32_t* NewNativeWords(size_t theCount)
+{
+    return static_cast<uint32_t*>(::operator new[](theCount * sizeof(uint32_t), std::align_val_t(64)));
+}
+
+void FreeNativeWords(uint32_t*& theWords)
+{
+    if (theWords != nullptr)
+        ::operator delete[](theWords, std::align_val_t(64));
+    theWords = nullptr;
 }
 
 uint32_t* NewPixels(size_t theCount)
@@ -121,7 +136,7 @@ MemoryImage::MemoryImage(const MemoryImage& theOther)
     }
     if (aSource.mNativeBits != nullptr) {
         const size_t aNativeCount = aSource.mColorTable != nullptr ? 256 : aCount;
-        mNativeBits = new uint32_t[aNativeCount];
+        mNativeBits = NewNativeWords(aNativeCount);
         std::memcpy(mNativeBits, aSource.mNativeBits, aNativeCount * sizeof(uint32_t));
     }
     if (aSource.mAlphaRunLengths != nullptr) {
@@ -170,7 +185,7 @@ uint32_t* MemoryImage::GetBits()
         for (size_t i = 0; i < aCount; ++i)
             mBits[i] = mColorTable[mColorIndices[i]];
         FreePalette();
-        FreeArray(mNativeBits);
+        FreeNativeWords(mNativeBits);
     } else if (mColorTable != nullptr || mColorIndices != nullptr) {
         FreePalette(); // half a palette reads as nothing
     }
@@ -268,14 +283,14 @@ uint32_t* MemoryImage::GetPremultipliedNativeBits(const NativeDisplay* theDispla
     UpdateTransparencyFlags();
     const NativeDisplay& aDisplay = theDisplay != nullptr ? *theDisplay : DefaultDisplay();
     if (mColorTable != nullptr && mColorIndices != nullptr) {
-        mNativeBits = new uint32_t[256];
+        mNativeBits = NewNativeWords(256);
         for (int i = 0; i < 256; ++i)
             mNativeBits[i] = NativeWord(mColorTable[i], aDisplay);
         return mNativeBits;
     }
     const uint32_t* aBits = GetBits();
     const size_t aCount = PixelCount(mWidth, mHeight);
-    mNativeBits = new uint32_t[std::max<size_t>(aCount, 1)];
+    mNativeBits = NewNativeWords(std::max<size_t>(aCount, 1));
     for (size_t i = 0; i < aCount; ++i)
         mNativeBits[i] = NativeWord(aBits[i], aDisplay);
     return mNativeBits;
@@ -332,7 +347,7 @@ void MemoryImage::FreeSoftwareCaches()
 
 void MemoryImage::FreeNativeCaches()
 {
-    FreeArray(mNativeBits);
+    FreeNativeWords(mNativeBits);
     FreeArray(mAdditiveRunLengths);
 }
 
@@ -380,7 +395,7 @@ bool MemoryImage::ConvertToPalette()
         anIndices[i] = anIt->second;
     }
     FreeBits();
-    FreeArray(mNativeBits);
+    FreeNativeWords(mNativeBits);
     mColorTable = aTable;
     mColorIndices = anIndices;
     mColorTableUsed = static_cast<int32_t>(aSeen.size());

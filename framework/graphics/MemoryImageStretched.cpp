@@ -9,6 +9,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 #include "framework/graphics/BlendHelpers.h"
 #include "framework/graphics/MemoryImage.h"
@@ -185,35 +188,79 @@ inline __m128i BlendOverOpaque4(__m128i theDest, __m128i theSrc)
 }
 #endif
 
-// One row of untinted normal blends: four at a time where the destination is opaque.
+// One row of untinted normal blends, pixel by pixel (the scalar level; the vector levels gather
+// the row first, below).
 void BlendRowNormal(uint32_t* theDest, const uint32_t* theSrcRow, const int32_t* theCols, int32_t theCount)
 {
-    int32_t i = 0;
-#if defined(__SSE2__)
-    const __m128i anOpaque = _mm_set1_epi32(int32_t(0xFF000000u));
-    // The scalar level keeps the plain loop, so that tests can hold the two against each other.
-    const bool aVector = Blend::GetSimdLevel() != Blend::SimdLevel::Scalar;
-    for (; aVector && i + 4 <= theCount; i += 4) {
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(theDest + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(d, anOpaque), anOpaque)) != 0xFFFF) {
-            for (int32_t k = i; k < i + 4; ++k) {
-                const uint32_t s = theSrcRow[theCols[k]];
-                if ((s >> 24) != 0)
-                    theDest[k] = BlendPixel(theDest[k], s, s >> 24);
-            }
-            continue;
-        }
-        const __m128i s = _mm_set_epi32(int32_t(theSrcRow[theCols[i + 3]]), int32_t(theSrcRow[theCols[i + 2]]),
-                                        int32_t(theSrcRow[theCols[i + 1]]), int32_t(theSrcRow[theCols[i]]));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(theDest + i), BlendOverOpaque4(d, s));
-    }
-#endif
-    for (; i < theCount; ++i) {
+    for (int32_t i = 0; i < theCount; ++i) {
         const uint32_t s = theSrcRow[theCols[i]];
         if ((s >> 24) != 0)
             theDest[i] = BlendPixel(theDest[i], s, s >> 24);
     }
 }
+
+#if defined(__SSE2__)
+// Untinted normal blends of a row of source pixels that lie side by side (a row of the nearest
+// stretch gathered once per source row): four at a time, or eight with AVX2, where the
+// destination is opaque; one by one elsewhere.
+inline void BlendGroupScalar(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount)
+{
+    for (int32_t k = 0; k < theCount; ++k)
+        if ((theSrc[k] >> 24) != 0)
+            theDest[k] = BlendPixel(theDest[k], theSrc[k], theSrc[k] >> 24);
+}
+
+void BlendGatheredSse2(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount)
+{
+    const __m128i anOpaque = _mm_set1_epi32(int32_t(0xFF000000u));
+    int32_t i = 0;
+    for (; i + 4 <= theCount; i += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(theDest + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(d, anOpaque), anOpaque)) != 0xFFFF)
+            BlendGroupScalar(theDest + i, theSrc + i, 4);
+        else
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(theDest + i),
+                             BlendOverOpaque4(d, _mm_loadu_si128(reinterpret_cast<const __m128i*>(theSrc + i))));
+    }
+    BlendGroupScalar(theDest + i, theSrc + i, theCount - i);
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TESSELON_STRETCH_AVX2 1
+// BlendOverOpaque4's arithmetic on eight pixels.
+__attribute__((target("avx2"))) void BlendGatheredAvx2(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount)
+{
+    const __m256i anOpaque = _mm256_set1_epi32(int32_t(0xFF000000u));
+    const __m256i aLowBytes = _mm256_set1_epi32(0x00FF00FF);
+    int32_t i = 0;
+    for (; i + 8 <= theCount; i += 8) {
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(theDest + i));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(d, anOpaque), anOpaque)) != -1) {
+            BlendGroupScalar(theDest + i, theSrc + i, 8);
+            continue;
+        }
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(theSrc + i));
+        const __m256i a = _mm256_srli_epi32(s, 24);
+        const __m256i aWeight = _mm256_or_si256(a, _mm256_slli_epi32(a, 16));
+        const __m256i anInverse = _mm256_sub_epi16(_mm256_set1_epi16(256), aWeight);
+        const __m256i dRB = _mm256_mullo_epi16(_mm256_and_si256(d, aLowBytes), anInverse);
+        const __m256i sRB = _mm256_mullo_epi16(_mm256_and_si256(s, aLowBytes), aWeight);
+        const __m256i dAG = _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(d, 8), aLowBytes), anInverse);
+        const __m256i sAG = _mm256_mullo_epi16(_mm256_and_si256(_mm256_srli_epi32(s, 8), aLowBytes), aWeight);
+        const __m256i aRed =
+            _mm256_and_si256(_mm256_srli_epi16(_mm256_add_epi16(dRB, sRB), 8), _mm256_set1_epi32(0x00FF0000));
+        const __m256i aBlue = _mm256_and_si256(_mm256_add_epi16(_mm256_srli_epi16(dRB, 8), _mm256_srli_epi16(sRB, 8)),
+                                               _mm256_set1_epi32(0x000000FF));
+        const __m256i aGreen = _mm256_and_si256(_mm256_add_epi16(dAG, sAG), _mm256_set1_epi32(0x0000FF00));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(theDest + i),
+                            _mm256_or_si256(_mm256_or_si256(aRed, aBlue), _mm256_or_si256(aGreen, anOpaque)));
+    }
+    BlendGatheredSse2(theDest + i, theSrc + i, theCount - i);
+}
+#else
+#define TESSELON_STRETCH_AVX2 0
+#endif
+#endif
 
 // The nearest-pixel stretch, left to right or (theMirror) right to left. theDestRect lies inside
 // this image and theSrcRect inside the source, whose ARGB pixels are read.
@@ -234,6 +281,30 @@ void NearestStretch(MemoryImage& theDest, MemoryImage& theSource, const Rect& th
         std::reverse(aCols.begin(), aCols.end());
     const PixelWriter aWriter(theDest, theTint, theDrawMode, theSource.mHasTranslucentPixels);
     const bool aPlain = !aWriter.mAdditive && aWriter.mTint.mIsWhite;
+#if defined(__SSE2__)
+    // The vector levels gather each source row's pixels once (rows that repeat, as an enlargement
+    // makes them, reuse it) and blend them side by side.
+    if (aPlain && Blend::GetSimdLevel() != Blend::SimdLevel::Scalar) {
+        auto aBlend = BlendGatheredSse2;
+#if TESSELON_STRETCH_AVX2
+        if (Blend::GetSimdLevel() == Blend::SimdLevel::Avx2)
+            aBlend = BlendGatheredAvx2;
+#endif
+        std::vector<uint32_t> aGathered(static_cast<size_t>(theDestRect.mWidth));
+        int32_t aGatheredRow = -1;
+        for (int32_t j = 0; j < theDestRect.mHeight; ++j) {
+            if (aRows[size_t(j)] != aGatheredRow) {
+                aGatheredRow = aRows[size_t(j)];
+                const uint32_t* aSrcRow = aSrcBits + ptrdiff_t(aGatheredRow) * theSource.mWidth;
+                for (int32_t i = 0; i < theDestRect.mWidth; ++i)
+                    aGathered[size_t(i)] = aSrcRow[aCols[size_t(i)]];
+            }
+            aBlend(aDestBits + ptrdiff_t(theDestRect.mY + j) * theDest.mWidth + theDestRect.mX, aGathered.data(),
+                   theDestRect.mWidth);
+        }
+        return;
+    }
+#endif
     for (int32_t j = 0; j < theDestRect.mHeight; ++j) {
         const uint32_t* aSrcRow = aSrcBits + ptrdiff_t(aRows[size_t(j)]) * theSource.mWidth;
         uint32_t* aDestRow = aDestBits + ptrdiff_t(theDestRect.mY + j) * theDest.mWidth + theDestRect.mX;
