@@ -243,11 +243,10 @@ void GameApp::UpdateFrames()
     if (mMenuMusicRequested.exchange(false))
         PlayMusic(this, MUSIC_MAIN_MENU, true);
     ZoApp::UpdateFrames();
-    // Headless, nothing pulls the mix: one update's worth keeps the music moving with the clock.
-    if (auto* aNull = dynamic_cast<Platform::NullAudioDevice*>(&Platform::GetAudioDevice())) {
-        std::vector<int16_t> aMix(2 * (Platform::kMixRate / 100));
-        aNull->Render(aMix.data(), aMix.size() / 2);
-    }
+    // Headless, nothing pulls the mix: one update's worth moves the music and effects on with the
+    // clock, unmixed, as nobody hears them.
+    if (auto* aNull = dynamic_cast<Platform::NullAudioDevice*>(&Platform::GetAudioDevice()))
+        aNull->Advance(Platform::kMixRate / 100);
     if (mLoaded && mLoadedAtUpdate < 0)
         mLoadedAtUpdate = mUpdateCount;
     if (mStopAfter > 0 && mLoadedAtUpdate >= 0 && mUpdateCount - mLoadedAtUpdate >= mStopAfter)

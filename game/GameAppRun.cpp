@@ -94,6 +94,7 @@ void GameApp::DrawFinalFrame()
     WidgetsMarkAllDirty();
     WidgetsDrawScreen();
     DisplayRedraw(nullptr);
+    DisplaySecureFrame();
 }
 
 void GameApp::ShowStartFailure(const std::string& theText)

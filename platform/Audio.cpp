@@ -286,7 +286,10 @@ private:
     ChannelState mState;
 };
 
-void MixVoice(VoiceState& theVoice, float* theAcc, size_t theFrames)
+// Moves a voice on by theFrames output frames; kMix: adds its samples into theAcc on the way. The
+// cursor moves the same whether or not anything is mixed.
+template <bool kMix>
+void RunVoice(VoiceState& theVoice, float* theAcc, size_t theFrames)
 {
     const PcmData& aData = *theVoice.mData;
     const uint8_t* aBytes = aData.mBytes.data();
@@ -308,6 +311,10 @@ void MixVoice(VoiceState& theVoice, float* theAcc, size_t theFrames)
                 break;
             }
             aPos %= aEnd;
+        }
+        if constexpr (!kMix) {
+            aPos += aStep;
+            continue;
         }
         size_t anIndex = static_cast<size_t>(aPos >> 32);
         float aFrac = static_cast<float>(aPos & 0xFFFFFFFFu) * kScale;
@@ -331,7 +338,10 @@ void MixVoice(VoiceState& theVoice, float* theAcc, size_t theFrames)
     theVoice.mPosition = aPos;
 }
 
-void MixChannel(ChannelState& theChannel, float* theAcc, size_t theFrames, float theGain)
+// Moves a music channel on by theFrames output frames, pulling its stream as it goes; kMix: adds
+// its samples into theAcc on the way.
+template <bool kMix>
+void RunChannel(ChannelState& theChannel, float* theAcc, size_t theFrames, float theGain)
 {
     const uint64_t aStep = StepOf(theChannel.mFormat.mRate);
     const bool aStereo = theChannel.mFormat.mChannels == 2;
@@ -349,18 +359,20 @@ void MixChannel(ChannelState& theChannel, float* theAcc, size_t theFrames, float
                 return;
             }
         }
-        size_t aNext = anIndex + 1 < theChannel.mBufferFrames ? anIndex + 1 : anIndex;
-        float aFrac = static_cast<float>(theChannel.mPosition & 0xFFFFFFFFu) * kScale;
-        const int16_t* aBuf = theChannel.mBuffer.data();
-        if (aStereo) {
-            float aL = aBuf[anIndex * 2] + (aBuf[aNext * 2] - aBuf[anIndex * 2]) * aFrac;
-            float aR = aBuf[anIndex * 2 + 1] + (aBuf[aNext * 2 + 1] - aBuf[anIndex * 2 + 1]) * aFrac;
-            theAcc[2 * i] += aL * theGain;
-            theAcc[2 * i + 1] += aR * theGain;
-        } else {
-            float aS = aBuf[anIndex] + (aBuf[aNext] - aBuf[anIndex]) * aFrac;
-            theAcc[2 * i] += aS * theGain;
-            theAcc[2 * i + 1] += aS * theGain;
+        if constexpr (kMix) {
+            size_t aNext = anIndex + 1 < theChannel.mBufferFrames ? anIndex + 1 : anIndex;
+            float aFrac = static_cast<float>(theChannel.mPosition & 0xFFFFFFFFu) * kScale;
+            const int16_t* aBuf = theChannel.mBuffer.data();
+            if (aStereo) {
+                float aL = aBuf[anIndex * 2] + (aBuf[aNext * 2] - aBuf[anIndex * 2]) * aFrac;
+                float aR = aBuf[anIndex * 2 + 1] + (aBuf[aNext * 2 + 1] - aBuf[anIndex * 2 + 1]) * aFrac;
+                theAcc[2 * i] += aL * theGain;
+                theAcc[2 * i + 1] += aR * theGain;
+            } else {
+                float aS = aBuf[anIndex] + (aBuf[aNext] - aBuf[anIndex]) * aFrac;
+                theAcc[2 * i] += aS * theGain;
+                theAcc[2 * i + 1] += aS * theGain;
+            }
         }
         uint64_t aBefore = theChannel.mPosition >> 32;
         theChannel.mPosition += aStep;
@@ -446,16 +458,32 @@ void AudioMixer::Render(int16_t* theOut, size_t theFrames)
     anAcc.assign(theFrames * 2, 0.0f);
     for (VoiceState* aVoice : mImpl->mVoices) {
         if (aVoice->mPlaying)
-            MixVoice(*aVoice, anAcc.data(), theFrames);
+            RunVoice<true>(*aVoice, anAcc.data(), theFrames);
     }
     for (ChannelState* aChannel : mImpl->mChannels) {
         if (aChannel->mPlaying)
-            MixChannel(*aChannel, anAcc.data(), theFrames, static_cast<float>(aChannel->mVolume * mImpl->mMusicGain));
+            RunChannel<true>(*aChannel, anAcc.data(), theFrames,
+                             static_cast<float>(aChannel->mVolume * mImpl->mMusicGain));
     }
     const float aMaster = static_cast<float>(mImpl->mMasterGain);
     for (size_t i = 0; i < theFrames * 2; ++i) {
         float aValue = std::nearbyint(anAcc[i] * aMaster);
         theOut[i] = static_cast<int16_t>(std::clamp(aValue, -32768.0f, 32767.0f));
+    }
+}
+
+void AudioMixer::Advance(size_t theFrames)
+{
+    std::lock_guard<std::mutex> aLock(mImpl->mLock);
+    if (mImpl->mPaused)
+        return;
+    for (VoiceState* aVoice : mImpl->mVoices) {
+        if (aVoice->mPlaying)
+            RunVoice<false>(*aVoice, nullptr, theFrames);
+    }
+    for (ChannelState* aChannel : mImpl->mChannels) {
+        if (aChannel->mPlaying)
+            RunChannel<false>(*aChannel, nullptr, theFrames, 0.0f);
     }
 }
 

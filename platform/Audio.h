@@ -129,6 +129,9 @@ public:
 
     // Mixes theFrames stereo frames into theOut (2 x theFrames samples), advancing every voice.
     void Render(int16_t* theOut, size_t theFrames);
+    // What Render does to every voice and music channel (positions, ends, streams pulled) without
+    // mixing a sample: for output that goes nowhere.
+    void Advance(size_t theFrames);
 
     // Called with every voice that starts playing (the null device logs them).
     using StartHook = void (*)(void* theContext, const SoundBuffer& theBuffer, bool theLooping);

@@ -567,23 +567,84 @@ bool Display::Present(bool theForce)
 {
     {
         std::lock_guard<std::recursive_mutex> aGuard(mCore->mLock);
-        if (!mOpen || mPrimary == nullptr || mCore->mLost || mPrimary->mLost || mPrimary->mLocked)
+        if (!mOpen || mCore->mLost)
             return false;
-        if (!theForce && mShownOnce && mPrimary->mChangeCount == mShownChangeCount)
+        if (!mShowDeviceFrames && (mPrimary == nullptr || mPrimary->mLost || mPrimary->mLocked))
+            return false;
+        const uint64_t aChangeCount = mShowDeviceFrames ? mDeviceChangeCount : mPrimary->mChangeCount;
+        const uint64_t aShownCount = mShowDeviceFrames ? mShownDeviceChangeCount : mShownChangeCount;
+        if (!theForce && mShownOnce && aChangeCount == aShownCount)
             return false;
         const uint32_t aNow = GetClock().Milliseconds();
         if (!theForce && mShownOnce && mMinPresentInterval > 0 && aNow - mLastPresentTime < mMinPresentInterval)
             return false;
         mLastPresentTime = aNow;
-        if (!ShowFrame(*mPrimary))
+        if (mShowDeviceFrames ? !ShowDeviceFrame(mOverlay) : !ShowFrame(*mPrimary))
             return false;
-        mShownChangeCount = mPrimary->mChangeCount;
+        (mShowDeviceFrames ? mShownDeviceChangeCount : mShownChangeCount) = aChangeCount;
         mShownOnce = true;
     }
     if (!FinishFrame())
         return false;
     ++mPresentCount;
     return true;
+}
+
+bool Display::ShowDeviceFrame(const Overlay&)
+{
+    return false;
+}
+
+void Display::ShowDeviceFrames(bool theOn)
+{
+    std::lock_guard<std::recursive_mutex> aGuard(mCore->mLock);
+    if (mShowDeviceFrames == theOn)
+        return;
+    mShowDeviceFrames = theOn;
+    // Whatever is shown now, the other kind of frame replaces it at the next present.
+    mShownOnce = false;
+}
+
+bool Display::ShowsDeviceFrames() const
+{
+    std::lock_guard<std::recursive_mutex> aGuard(mCore->mLock);
+    return mShowDeviceFrames;
+}
+
+void Display::DeviceFrameChanged()
+{
+    std::lock_guard<std::recursive_mutex> aGuard(mCore->mLock);
+    ++mDeviceChangeCount;
+}
+
+void Display::SetOverlay(const uint32_t* theArgb, int32_t theWidth, int32_t theHeight)
+{
+    std::lock_guard<std::recursive_mutex> aGuard(mCore->mLock);
+    const bool anEmpty = theArgb == nullptr || theWidth <= 0 || theHeight <= 0;
+    mOverlay.mWidth = anEmpty ? 0 : theWidth;
+    mOverlay.mHeight = anEmpty ? 0 : theHeight;
+    if (anEmpty)
+        mOverlay.mArgb.clear();
+    else
+        mOverlay.mArgb.assign(theArgb, theArgb + size_t(theWidth) * size_t(theHeight));
+    ++mOverlay.mVersion;
+    ++mDeviceChangeCount;
+}
+
+Display::Overlay Display::CurrentOverlay() const
+{
+    std::lock_guard<std::recursive_mutex> aGuard(mCore->mLock);
+    return mOverlay;
+}
+
+void Display::MoveOverlay(int32_t theX, int32_t theY)
+{
+    std::lock_guard<std::recursive_mutex> aGuard(mCore->mLock);
+    if (mOverlay.mX == theX && mOverlay.mY == theY)
+        return;
+    mOverlay.mX = theX;
+    mOverlay.mY = theY;
+    ++mDeviceChangeCount;
 }
 
 void Display::SetMinPresentInterval(uint32_t theMilliseconds)

@@ -264,6 +264,22 @@ public:
     // later call.
     bool Present(bool theForce = false);
     uint64_t PresentCount() const;
+
+    // Frames drawn by the 3D device. While on, Present shows the device's render target as it
+    // stands, with the overlay over it, instead of the primary surface (which nobody sees then): a
+    // frame goes to the window without leaving the device. A back end without a device shows nothing.
+    void ShowDeviceFrames(bool theOn);
+    bool ShowsDeviceFrames() const;
+    // A new frame stands in the device's target: the next Present shows it.
+    void DeviceFrameChanged();
+    // The overlay, a small picture the back end's renderer draws over device frames (the software
+    // cursor): theArgb is copied, theWidth x theHeight words of 0xAARRGGBB, blended by their alpha.
+    // Null (or an empty size) takes it away. MoveOverlay places its top-left corner in frame pixels;
+    // what reaches outside the frame is not shown. Each is a change the next Present shows. Any thread.
+    void SetOverlay(const uint32_t* theArgb, int32_t theWidth, int32_t theHeight);
+    void MoveOverlay(int32_t theX, int32_t theY);
+    struct Overlay;
+    Overlay CurrentOverlay() const;
     // Frames are shown at most once per theMilliseconds of the program's clock (0: no limit, the
     // start): a screen cannot show more than it refreshes, and each frame shown costs the work of
     // scaling and handing it over. theForce still shows at once.
@@ -277,8 +293,21 @@ public:
     // there is none (the base has none: everything is drawn in software).
     virtual Device3D* GetDevice3D(std::string* theReason);
 
+    // The overlay as it stands, for back ends; mVersion counts its picture's changes.
+    struct Overlay {
+        std::vector<uint32_t> mArgb;
+        int32_t mWidth = 0;
+        int32_t mHeight = 0;
+        int32_t mX = 0;
+        int32_t mY = 0;
+        uint64_t mVersion = 0;
+    };
+
 protected:
     Display();
+    // Takes the overlay for showing the device's target with it (display lock held: copy what is
+    // needed); FinishFrame then shows them. False when the back end cannot (no device, no target).
+    virtual bool ShowDeviceFrame(const Overlay& theOverlay);
     // Takes theFrame's pixels for showing (the primary surface, locked by nobody, display lock
     // held, so keep it short: copy). False on failure.
     virtual bool ShowFrame(const Surface& theFrame) = 0;
@@ -300,6 +329,10 @@ private:
     uint32_t mMinPresentInterval = 0;
     uint32_t mLastPresentTime = 0;
     std::atomic<uint64_t> mPresentCount{0};
+    bool mShowDeviceFrames = false;
+    uint64_t mDeviceChangeCount = 0; // device frames and overlay changes
+    uint64_t mShownDeviceChangeCount = 0;
+    Overlay mOverlay;
 };
 
 // Channel layout of a mask: the lowest set bit and the number of bits up to the highest set bit.

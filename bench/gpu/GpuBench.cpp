@@ -1,12 +1,14 @@
 // The frame cost of a busy scene, software path against 3D path, on this machine's SDL renderer:
 // a backdrop, 150 turned sprites with soft edges and 100 turned additive glows, drawn into the
-// screen image and presented (Redraw) at 640 x 480. The 3D frame includes reading the frame back,
-// which presenting does. Prints the milliseconds per frame of each and their ratio (software / 3D:
-// above 1, the 3D path is faster).
+// screen image, presented (Redraw) and shown in the window at 640 x 480: a frame costs its drawing
+// and everything until the window has it. Prints the milliseconds per frame of each, their ratio
+// (software / 3D: above 1, the 3D path is faster) and the bytes the 3D path read back from the
+// device per frame shown.
 //
 // It needs a window: run it on a desktop, or under xvfb-run (there with Mesa's software OpenGL,
 // where the graphics card's work is done by the processor and the ratio may fall below 1):
 //   xvfb-run -a -s "-screen 0 1280x1024x24" build-bench/bench/bench_gpu
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -82,6 +84,7 @@ struct Scene {
 
 Platform::SdlWindowSystem* gSystem = nullptr;
 std::map<std::string, double> gMilliseconds;
+double gReadBackPerFrame = -1.0; // bytes read back from the device per 3D frame; < 0: not measured
 
 void FrameBench(benchmark::State& theState, bool the3D)
 {
@@ -92,14 +95,21 @@ void FrameBench(benchmark::State& theState, bool the3D)
         return;
     }
     Scene aScene(&aDD);
+    Platform::Display& aDisplay = gSystem->GetDisplay();
+    const uint64_t aReadBefore = aDD.mD3DInterface->mBytesReadBack;
     for (auto _ : theState) {
         Quib::Graphics g(aDD.GetScreenImage());
         aScene.Draw(g);
-        if (!aDD.Redraw(nullptr) || bool(aDD.mIs3D) != the3D) {
+        if (!aDD.Redraw(nullptr) || bool(aDD.mIs3D) != the3D || !aDisplay.Present(true)) {
             theState.SkipWithError("the frame could not be presented");
             return;
         }
     }
+    const double aPerFrame =
+        double(aDD.mD3DInterface->mBytesReadBack - aReadBefore) / double(std::max<int64_t>(theState.iterations(), 1));
+    theState.counters["read_back_bytes"] = aPerFrame;
+    if (the3D)
+        gReadBackPerFrame = std::max(gReadBackPerFrame, aPerFrame);
 }
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -149,6 +159,8 @@ int main(int argc, char** argv)
     if (aSoftware != gMilliseconds.end() && a3D != gMilliseconds.end() && a3D->second > 0)
         std::printf("\nframe cost: software %.2f ms, 3D %.2f ms; software / 3D = %.2f\n", aSoftware->second,
                     a3D->second, aSoftware->second / a3D->second);
+    if (gReadBackPerFrame >= 0)
+        std::printf("read back from the device per 3D frame: %.0f bytes\n", gReadBackPerFrame);
     delete gSystem;
     return 0;
 }

@@ -507,6 +507,7 @@ void Showcase::DrawFinalFrame()
     WidgetsMarkAllDirty();
     WidgetsDrawScreen();
     DisplayRedraw(nullptr);
+    DisplaySecureFrame();
 }
 
 uint32_t Showcase::ExpectedPixel(int x, int y) const

@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
 #include "platform/Files.h"
+#include "platform/headless/HeadlessVideo.h"
 
 namespace Quib {
 
@@ -74,6 +75,12 @@ std::vector<uint32_t> PixelsOf(MemoryImage* theImage)
     } else if (theImage->mColorTable != nullptr && theImage->mColorIndices != nullptr) {
         for (size_t i = 0; i < aCount; ++i)
             aPixels[i] = theImage->mColorTable[theImage->mColorIndices[i]];
+    } else if (DDImage* aSurfaceImage = dynamic_cast<DDImage*>(theImage);
+               aSurfaceImage != nullptr && aSurfaceImage->mSurface != nullptr && aSurfaceImage->IsScreen3D()) {
+        // Drawn through the renderer, never locked: its surface holds the frame secured before.
+        const Platform::PresentedFrame aFrame = Platform::FrameOfSurface(*aSurfaceImage->mSurface);
+        if (aFrame.mPixels.size() == aCount)
+            aPixels = aFrame.mPixels;
     } else if (DDImage* aSurfaceImage = dynamic_cast<DDImage*>(theImage);
                aSurfaceImage != nullptr && aSurfaceImage->mSurface != nullptr) {
         if (const uint32_t* aBits = aSurfaceImage->GetBits())
@@ -236,6 +243,8 @@ void QuibApp::DumpImages()
 
     // The loading thread may still add images: the set is walked under its lock.
     CriticalSectionGuard aLock(GetDisplayLock());
+    // A 3D frame is on the device: the screen image's surface gets it first.
+    DisplaySecureFrame();
     struct Entry {
         MemoryImage* mImage;
         DumpedImage mDumped;

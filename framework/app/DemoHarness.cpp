@@ -143,6 +143,7 @@ public:
         theApp.WidgetsMarkAllDirty();
         theApp.WidgetsDrawScreen();
         theApp.Redraw(nullptr);
+        theApp.DisplaySecureFrame();
         std::shared_ptr<Platform::Surface> aPrimary = mWindows->GetDisplay().Primary();
         if (aPrimary == nullptr)
             return;

@@ -347,6 +347,9 @@ public:
     void On3DTestDone() override { }
     virtual bool DrawApp();
     virtual void Redraw(Rect* theClip);
+    // The frame as presented, brought from the 3D device into the primary surface for those who
+    // read its pixels (nothing to do in 2D).
+    bool DisplaySecureFrame();
     // Seeds every random source of the run with theSeed: the framework's generator and the C
     // library's rand. A derived application with a generator of its own seeds it too and calls
     // the base, so that a demo replays every random decision.

@@ -40,6 +40,11 @@ bool QuibApp::DisplayRedraw(Rect* theClip)
     return mDDInterface != nullptr && mDDInterface->Redraw(theClip);
 }
 
+bool QuibApp::DisplaySecureFrame()
+{
+    return mDDInterface == nullptr || mDDInterface->SecureFrame();
+}
+
 int QuibApp::DisplayMillisPerFrame()
 {
     return mDDInterface != nullptr ? static_cast<int>(mDDInterface->mMillisecondsPerFrame) : 16;

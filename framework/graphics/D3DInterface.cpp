@@ -288,7 +288,10 @@ Platform::SurfaceResult D3DInterface::ReadFrame(const Rect& theRect, uint32_t* t
     if (mDevice == nullptr)
         return Platform::SurfaceResult::NotOpen;
     const Platform::PixelRect aRect{theRect.mX, theRect.mY, theRect.mX + theRect.mWidth, theRect.mY + theRect.mHeight};
-    return mDevice->ReadTarget(aRect, theArgb, thePitch);
+    const Platform::SurfaceResult aResult = mDevice->ReadTarget(aRect, theArgb, thePitch);
+    if (aResult == Platform::SurfaceResult::Ok)
+        mBytesReadBack += uint64_t(aRect.Width()) * uint64_t(aRect.Height()) * 4;
+    return aResult;
 }
 
 void D3DInterface::ApplyBlendStates(int32_t theDrawMode, const Color& theColor, MemoryImage* theImage)

@@ -69,6 +69,7 @@ public:
     Platform::Device3D* mDevice = nullptr; // the display's 3D device; not owned
     bool mSceneBegun = false;
     std::set<MemoryImage*> mImageSet; // every image with texture data; not owned
+    uint64_t mBytesReadBack = 0;      // what ReadFrame has brought back from the device, in bytes
 
     D3DInterface();
     D3DInterface(const D3DInterface&) = delete;

@@ -631,17 +631,17 @@ void DDImage::SurfaceStretch(Image* theImage, const Rect& theDest, const FRect& 
 
 namespace {
 
-// System text on the 3D screen: the frame is read back, the text drawn onto that copy, and the
-// pixels it changed go back through the renderer as one opaque patch. Only the thread drawing the
-// screen gets here; the state is the thread's own, as other threads write text on other images.
+// System text on the 3D screen: the text is written onto a transparent layer the size of the
+// frame, and what it covered goes through the renderer as one blended patch, so nothing is read
+// back from the device. Only the thread drawing the screen gets here; the state is the thread's
+// own, as other threads write text on other images.
 struct ScreenText {
-    std::vector<uint32_t> mFrame;  // what the text is drawn onto
-    std::vector<uint32_t> mBefore; // the frame as it was
+    std::vector<uint32_t> mLayer; // transparent but where the text is being written
     int32_t mWidth = 0;
     int32_t mHeight = 0;
+    Rect mTouched;
 };
 thread_local ScreenText tScreenText;
-const NativeDisplay kArgbFormat; // 32-bit 8-8-8, the read-back frame's own
 
 bool BeginScreenText(DDImage* theImage, SysFontTarget* theTarget)
 {
@@ -649,45 +649,42 @@ bool BeginScreenText(DDImage* theImage, SysFontTarget* theTarget)
     if (aRenderer == nullptr || !aRenderer->BeginDraw())
         return false;
     ScreenText& t = tScreenText;
+    const size_t aCount = size_t(std::max(theImage->mWidth, 0)) * size_t(std::max(theImage->mHeight, 0));
+    if (aCount == 0)
+        return false;
+    if (t.mWidth != theImage->mWidth || t.mHeight != theImage->mHeight || t.mLayer.size() != aCount)
+        t.mLayer.assign(aCount, 0);
     t.mWidth = theImage->mWidth;
     t.mHeight = theImage->mHeight;
-    t.mFrame.resize(size_t(std::max(t.mWidth, 0)) * size_t(std::max(t.mHeight, 0)));
-    if (t.mFrame.empty() ||
-        D3DInterface::CheckResult(aRenderer->ReadFrame(Rect(0, 0, t.mWidth, t.mHeight), t.mFrame.data(), t.mWidth * 4),
-                                  "ReadFrame Text"))
-        return false;
-    t.mBefore = t.mFrame;
-    theTarget->mBits = t.mFrame.data();
+    t.mTouched = Rect();
+    theTarget->mBits = t.mLayer.data();
     theTarget->mPitch = t.mWidth * 4;
     theTarget->mWidth = t.mWidth;
     theTarget->mHeight = t.mHeight;
-    theTarget->mFormat = &kArgbFormat;
+    theTarget->mFormat = nullptr;
+    theTarget->mLayer = true;
+    theTarget->mTouched = &t.mTouched;
     return true;
 }
 
 void EndScreenText(DDImage* theImage)
 {
     ScreenText& t = tScreenText;
-    int32_t aLeft = t.mWidth, aTop = t.mHeight, aRight = -1, aBottom = -1;
-    for (int32_t y = 0; y < t.mHeight; ++y)
-        for (int32_t x = 0; x < t.mWidth; ++x)
-            if (t.mFrame[size_t(y) * t.mWidth + x] != t.mBefore[size_t(y) * t.mWidth + x]) {
-                aLeft = std::min(aLeft, x);
-                aRight = std::max(aRight, x);
-                aTop = std::min(aTop, y);
-                aBottom = std::max(aBottom, y);
-            }
-    if (aRight < aLeft)
+    const Rect aPatchRect = t.mTouched;
+    if (aPatchRect.mWidth <= 0 || aPatchRect.mHeight <= 0)
         return;
-    const int32_t aWidth = aRight - aLeft + 1, aHeight = aBottom - aTop + 1;
-    std::vector<uint32_t> aPixels(size_t(aWidth) * size_t(aHeight));
-    for (int32_t y = 0; y < aHeight; ++y)
-        for (int32_t x = 0; x < aWidth; ++x)
-            aPixels[size_t(y) * aWidth + x] = 0xFF000000 | t.mFrame[size_t(aTop + y) * t.mWidth + size_t(aLeft + x)];
+    // The patch takes the touched pixels, and the layer is left transparent for the next text.
+    std::vector<uint32_t> aPixels(size_t(aPatchRect.mWidth) * size_t(aPatchRect.mHeight));
+    for (int32_t y = 0; y < aPatchRect.mHeight; ++y) {
+        uint32_t* aRow = t.mLayer.data() + size_t(aPatchRect.mY + y) * size_t(t.mWidth) + size_t(aPatchRect.mX);
+        std::copy(aRow, aRow + aPatchRect.mWidth, aPixels.data() + size_t(y) * size_t(aPatchRect.mWidth));
+        std::fill(aRow, aRow + aPatchRect.mWidth, 0u);
+    }
     MemoryImage aPatch(nullptr);
-    aPatch.SetBits(aPixels.data(), aWidth, aHeight);
-    theImage->mDDInterface->mD3DInterface->DrawImage(&aPatch, float(aLeft), float(aTop), Rect(0, 0, aWidth, aHeight),
-                                                     Color::White, DRAW_NORMAL, false);
+    aPatch.SetBits(aPixels.data(), aPatchRect.mWidth, aPatchRect.mHeight);
+    theImage->mDDInterface->mD3DInterface->DrawImage(&aPatch, float(aPatchRect.mX), float(aPatchRect.mY),
+                                                     Rect(0, 0, aPatchRect.mWidth, aPatchRect.mHeight), Color::White,
+                                                     DRAW_NORMAL, false);
 }
 
 } // namespace

@@ -269,6 +269,11 @@ void DDInterface::Cleanup()
     mDrawSurface.reset();
     mSecondarySurface.reset();
     mPrimarySurface.reset();
+    // Until a 3D frame is presented again, the display shows its primary surface.
+    if (mDD != nullptr) {
+        mDD->ShowDeviceFrames(false);
+        mDD->SetOverlay(nullptr, 0, 0);
+    }
     // The platform display is not ours: it is only forgotten (its screen stays open until the next
     // OpenScreen or its owner closes it).
     mDD = nullptr;
@@ -439,7 +444,6 @@ bool DDInterface::Redraw(const Rect* theClipRect)
     // and a refused present would make the caller rebuild the display every frame).
     const Rect aFrame(0, 0, mWidth, mHeight);
     const Rect aRect = theClipRect != nullptr ? theClipRect->Intersection(aFrame) : aFrame;
-    std::vector<uint32_t> aFrame3D;
     if (mIs3D) {
         Platform::Device3D* aDevice = mD3DInterface->mDevice;
         if (aDevice != nullptr && aDevice->IsLost()) {
@@ -453,26 +457,26 @@ bool DDInterface::Redraw(const Rect* theClipRect)
             return false;
         }
         mD3DInterface->EndScene();
-        if (aRect.mWidth > 0 && aRect.mHeight > 0) {
-            aFrame3D.resize(size_t(aRect.mWidth) * size_t(aRect.mHeight));
-            if (D3DInterface::CheckResult(mD3DInterface->ReadFrame(aRect, aFrame3D.data(), aRect.mWidth * 4),
-                                          "Redraw 3D Frame")) {
-                mErrorString = gD3DErrorText;
-                mIs3D = false;
-                return false;
-            }
+        // The frame stays on the device: the display shows its target, the cursor over it.
+        std::lock_guard<std::recursive_mutex> aPlatformLock(mDD->Lock());
+        if (!mDD->ShowsDeviceFrames()) {
+            mDD->ShowDeviceFrames(true);
+            UpdateCursorOverlay();
         }
+        mDD->DeviceFrameChanged();
+        return true;
     }
     // The whole composition happens under the platform lock too, so the shown frame never catches
     // the cursor half moved.
     std::lock_guard<std::recursive_mutex> aPlatformLock(mDD->Lock());
-    if (aRect.mWidth <= 0 || aRect.mHeight <= 0)
+    return PresentDrawSurface(aRect);
+}
+
+bool DDInterface::PresentDrawSurface(const Rect& theRect)
+{
+    if (theRect.mWidth <= 0 || theRect.mHeight <= 0)
         return true;
-    const Platform::PixelRect aPixels = ToPixelRect(aRect);
-    if (!aFrame3D.empty() && !PutFrame(aRect, aFrame3D)) {
-        mIs3D = false;
-        return false;
-    }
+    const Platform::PixelRect aPixels = ToPixelRect(theRect);
     Platform::SurfaceResult aResult;
     if (mIsWindowed) {
         if (mVideoOnlyDraw) {
@@ -494,6 +498,41 @@ bool DDInterface::Redraw(const Rect* theClipRect)
     DrawCursorTo(mSecondarySurface.get(), true);
     aResult = mPrimarySurface->Flip();
     return !CheckResult(DisplayResultCode(aResult), "Redraw FullScreen Flip");
+}
+
+bool DDInterface::SecureFrame()
+{
+    CriticalSectionGuard aLock(&mCritSect);
+    if (!mIs3D || !mInitialized || mDD == nullptr || mPrimarySurface == nullptr || mD3DInterface->mDevice == nullptr)
+        return true;
+    const Rect aFrame(0, 0, mWidth, mHeight);
+    std::vector<uint32_t> aPixels(size_t(mWidth) * size_t(mHeight));
+    if (aPixels.empty() ||
+        D3DInterface::CheckResult(mD3DInterface->ReadFrame(aFrame, aPixels.data(), mWidth * 4), "Redraw 3D Frame"))
+        return false;
+    std::lock_guard<std::recursive_mutex> aPlatformLock(mDD->Lock());
+    return PutFrame(aFrame, aPixels) && PresentDrawSurface(aFrame);
+}
+
+void DDInterface::UpdateCursorOverlay()
+{
+    if (mDD == nullptr || !mDD->ShowsDeviceFrames())
+        return;
+    // The cursor's area as the software cursor has it: its image centred in it, cut to it.
+    std::vector<uint32_t> anArea;
+    MemoryImage* anImage = dynamic_cast<MemoryImage*>(mCursorImage);
+    const uint32_t* aBits = anImage != nullptr ? anImage->GetBits() : nullptr;
+    if (aBits != nullptr) {
+        anArea.assign(size_t(mCursorWidth) * size_t(mCursorHeight), 0);
+        const int32_t aLeft = (mCursorWidth - anImage->mWidth) / 2;
+        const int32_t aTop = (mCursorHeight - anImage->mHeight) / 2;
+        for (int32_t y = std::max(aTop, 0); y < std::min(aTop + anImage->mHeight, mCursorHeight); ++y)
+            for (int32_t x = std::max(aLeft, 0); x < std::min(aLeft + anImage->mWidth, mCursorWidth); ++x)
+                anArea[size_t(y) * size_t(mCursorWidth) + size_t(x)] =
+                    aBits[size_t(y - aTop) * size_t(anImage->mWidth) + size_t(x - aLeft)];
+    }
+    mDD->SetOverlay(anArea.empty() ? nullptr : anArea.data(), mCursorWidth, mCursorHeight);
+    mDD->MoveOverlay(mCursorX - mCursorWidth / 2, mCursorY - mCursorHeight / 2);
 }
 
 bool DDInterface::PutFrame(const Rect& theRect, const std::vector<uint32_t>& theArgb)
@@ -649,6 +688,11 @@ void DDInterface::SetCursorImage(Image* theImage)
         aPlatformLock = std::unique_lock<std::recursive_mutex>(mDD->Lock());
     RestoreOldCursorArea(mPrimarySurface.get(), true);
     mCursorImage = theImage;
+    if (mDD != nullptr && mDD->ShowsDeviceFrames()) {
+        // Over frames of the 3D device the cursor is the display's overlay.
+        UpdateCursorOverlay();
+        return;
+    }
     // Build the image's drawing caches here, on the main thread, so the cursor thread finds them
     // ready instead of building them while the main thread might draw the same image.
     if (MemoryImage* aMemory = dynamic_cast<MemoryImage*>(theImage)) {
@@ -669,6 +713,12 @@ void DDInterface::SetCursorPos(int32_t theX, int32_t theY)
     std::unique_lock<std::recursive_mutex> aPlatformLock;
     if (mDD != nullptr)
         aPlatformLock = std::unique_lock<std::recursive_mutex>(mDD->Lock());
+    if (mDD != nullptr && mDD->ShowsDeviceFrames()) {
+        mCursorX = theX;
+        mCursorY = theY;
+        mDD->MoveOverlay(mCursorX - mCursorWidth / 2, mCursorY - mCursorHeight / 2);
+        return;
+    }
     if (!mCursorDrawn) {
         mCursorX = theX;
         mCursorY = theY;

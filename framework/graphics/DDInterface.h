@@ -42,9 +42,11 @@ std::string DirectXErrorName(int32_t theResult);
 // window system's pump shows it on the main thread whenever it changed. Redraw only blits (and
 // flips) into it and may run on any thread holding nothing else.
 //
-// 3D: the renderer draws every frame into its device's render target; Redraw then reads the frame
-// back into the draw surface and presents it as in 2D, so the software cursor and the window
-// system's showing of frames stay as they are. In 3D, Redraw runs on the main thread only.
+// 3D: the renderer draws every frame into its device's render target, and the frame stays there:
+// Redraw ends the scene and has the platform display show the target (ShowDeviceFrames), with the
+// software cursor as the display's overlay, which the back end's renderer draws over it. Nothing
+// is read back from the device but by SecureFrame, for those who need the pixels. In 3D, Redraw
+// runs on the main thread only.
 //
 // Threads: mCritSect (re-entrant) is held for Init, Redraw, SetVideoOnlyDraw, CreateSurface,
 // Cleanup, AddImage, RemoveImage and the cursor operations; the cursor thread calls SetCursorPos
@@ -107,7 +109,12 @@ public:
     // Puts the draw surface (or theClipRect of it; null = all) with the cursor into the primary:
     // a blit windowed, a blit into the back buffer and a flip in full screen. False when not
     // initialised or when the blit/flip failed (a lost screen: the caller re-runs Init).
+    // In 3D the display shows the device's target instead (the whole frame; the clip is not needed).
     bool Redraw(const Rect* theClipRect);
+    // In 3D, reads the frame back from the device into the draw surface and the primary, as a
+    // software present leaves them, for whoever reads their pixels (a frame written out, the image
+    // dump, a demo's recorded frames). Nothing to do in 2D (true). False when the read failed.
+    bool SecureFrame();
     // Chooses the surface the screen image wraps (and makes the windowed video-memory frame).
     void SetVideoOnlyDraw(bool theVideoOnly);
     DDImage* GetScreenImage() { return mScreenImage; }
@@ -161,6 +168,12 @@ private:
     // The Init step that makes a system-memory surface; a failed one is dropped.
     bool SurfaceStepFailed(const char* theStep, int32_t theWidth, int32_t theHeight,
                            std::shared_ptr<Platform::Surface>* theSurface);
+    // The 2D present of theRect: the draw surface with the cursor into the primary. Display lock
+    // and platform lock held.
+    bool PresentDrawSurface(const Rect& theRect);
+    // Hands the cursor's area (its image centred, as the software cursor draws it) and place to the
+    // platform display's overlay, while it shows the 3D device's frames.
+    void UpdateCursorOverlay();
     // Writes a rectangle of the 3D frame (ARGB) into the draw surface; false when it cannot be locked.
     bool PutFrame(const Rect& theRect, const std::vector<uint32_t>& theArgb);
     bool CursorBlt(Platform::Surface* theDest, const Rect& theDestRect, Platform::Surface* theSource,

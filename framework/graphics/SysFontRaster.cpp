@@ -267,9 +267,10 @@ int32_t SysFontFace::MeasureText(const std::string& theText)
 void SysFontFace::DrawText(const SysFontTarget& theTarget, int32_t theLeft, int32_t theTop, const std::string& theText,
                            const Color& theColor, const Rect& theClip, bool theUnderline)
 {
-    if (mFace == nullptr || theTarget.mBits == nullptr || theTarget.mFormat == nullptr)
+    if (mFace == nullptr || theTarget.mBits == nullptr || (theTarget.mFormat == nullptr && !theTarget.mLayer))
         return;
-    const NativeDisplay& aFormat = *theTarget.mFormat;
+    static const NativeDisplay kLayerFormat; // 32-bit 8-8-8: the layer's colour bytes
+    const NativeDisplay& aFormat = theTarget.mLayer ? kLayerFormat : *theTarget.mFormat;
     const int32_t aBytes = aFormat.mRGBBits == 16 ? 2 : aFormat.mRGBBits == 32 ? 4 : 0;
     if (aBytes == 0)
         return;
@@ -285,6 +286,28 @@ void SysFontFace::DrawText(const SysFontTarget& theTarget, int32_t theLeft, int3
             y >= int64_t(aClip.mY) + aClip.mHeight)
             return;
         uint8_t* aRow = static_cast<uint8_t*>(theTarget.mBits) + ptrdiff_t(y) * theTarget.mPitch;
+        if (Rect* t = theTarget.mTouched) {
+            if (t->mWidth <= 0 || t->mHeight <= 0) {
+                *t = Rect(int32_t(x), int32_t(y), 1, 1);
+            } else {
+                const int32_t aRight = std::max(t->mX + t->mWidth, int32_t(x) + 1);
+                const int32_t aBottom = std::max(t->mY + t->mHeight, int32_t(y) + 1);
+                t->mX = std::min(t->mX, int32_t(x));
+                t->mY = std::min(t->mY, int32_t(y));
+                t->mWidth = aRight - t->mX;
+                t->mHeight = aBottom - t->mY;
+            }
+        }
+        if (theTarget.mLayer) {
+            // Coverage a then b leave 1 - (1 - a)(1 - b) of the colour over what lies below.
+            uint32_t aWord = 0;
+            std::memcpy(&aWord, aRow + x * 4, 4);
+            const uint32_t anAlpha = aWord >> 24;
+            const uint32_t aCombined = anAlpha + theCoverage - (anAlpha * theCoverage + 127) / 255;
+            aWord = (aCombined << 24) | (aRed << 16) | (aGreen << 8) | aBlue;
+            std::memcpy(aRow + x * 4, &aWord, 4);
+            return;
+        }
         uint32_t aPixel = 0;
         if (aBytes == 4)
             std::memcpy(&aPixel, aRow + x * 4, 4);

@@ -22,6 +22,12 @@ struct SysFontTarget {
     int32_t mWidth = 0;
     int32_t mHeight = 0;
     const NativeDisplay* mFormat = nullptr; // 16 or 32 bits per pixel, channel masks and shifts
+    // A layer to draw over the real pixels later: 0xAARRGGBB words, transparent where nothing was
+    // written (mFormat is not used). Text writes its colour with its coverage as alpha; two marks on
+    // one pixel combine as blending both onto the pixels would.
+    bool mLayer = false;
+    // When set, grows to cover every pixel written (an empty Rect at first).
+    Rect* mTouched = nullptr;
 };
 
 // The installed font file for a face name: "SansSerif", "Tahoma", "Arial" and unknown faces are

@@ -30,6 +30,8 @@ public:
     std::vector<Started> StartedSounds() const;
     void ClearLog();
     void Render(int16_t* theOut, size_t theFrames) { mMixer.Render(theOut, theFrames); }
+    // Time passing for a device nobody hears: voices and music move on as Render moves them.
+    void Advance(size_t theFrames) { mMixer.Advance(theFrames); }
 
 private:
     static void OnStart(void* theContext, const SoundBuffer& theBuffer, bool theLooping);

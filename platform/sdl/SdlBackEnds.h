@@ -43,6 +43,7 @@ public:
 
 protected:
     bool ShowFrame(const Surface& theFrame) override;
+    bool ShowDeviceFrame(const Overlay& theOverlay) override;
     bool FinishFrame() override;
 
 private:
@@ -88,7 +89,10 @@ public:
 private:
     friend class SdlDisplay;
     bool ShowFrame(const Surface& theFrame);
+    bool ShowDeviceFrame(const Display::Overlay& theOverlay);
     bool FinishFrame();
+    // Draws the overlay over the frame placed at theFrame (renderer pixels) of the window.
+    void DrawOverlay(const SDL_Rect& theFrame, int32_t theFrameWidth, int32_t theFrameHeight);
     bool MakeRenderer();
     void DropRenderer(bool theLost = false);
     void UpdateMapping();
@@ -108,6 +112,10 @@ private:
     uint32_t mTextureFormat = 0;
     int32_t mTextureWidth = 0;
     int32_t mTextureHeight = 0;
+    bool mShowsDevice = false;              // the frame shown is the 3D device's target, not mTexture
+    Display::Overlay mOverlay;              // drawn over device frames
+    SDL_Texture* mOverlayTexture = nullptr; // mOverlay's picture, once uploaded
+    uint64_t mOverlayUploaded = 0;          // the overlay version in mOverlayTexture
     WindowRequest mRequest;
     bool mNeedsShow = false; // exposed or resized: show the frame again even if unchanged
     std::map<CursorId, SDL_Cursor*> mCursors;

@@ -26,6 +26,10 @@ public:
     void Attach(SDL_Window* theWindow, SDL_Renderer* theRenderer);
     void Detach(bool theLost);
     bool IsAttached() const { return mRenderer != nullptr; }
+    // The render target, for the window system to show (null without one).
+    SDL_Texture* TargetTexture() const { return mTarget; }
+    int32_t TargetWidth() const { return mTargetWidth; }
+    int32_t TargetHeight() const { return mTargetHeight; }
     // The last SDL error text of a failed call (for debug output).
     const std::string& LastError() const { return mLastError; }
 

@@ -77,6 +77,11 @@ bool SdlDisplay::ShowFrame(const Surface& theFrame)
     return mOwner.ShowFrame(theFrame);
 }
 
+bool SdlDisplay::ShowDeviceFrame(const Overlay& theOverlay)
+{
+    return mOwner.ShowDeviceFrame(theOverlay);
+}
+
 bool SdlDisplay::FinishFrame()
 {
     return mOwner.FinishFrame();
@@ -242,6 +247,10 @@ void SdlWindowSystem::DropRenderer(bool theLost)
     if (mTexture != nullptr)
         SDL_DestroyTexture(mTexture);
     mTexture = nullptr;
+    if (mOverlayTexture != nullptr)
+        SDL_DestroyTexture(mOverlayTexture);
+    mOverlayTexture = nullptr;
+    mShowsDevice = false;
     mTextureFormat = 0;
     mTextureWidth = mTextureHeight = 0;
     if (mRenderer != nullptr)
@@ -533,18 +542,67 @@ bool SdlWindowSystem::ShowFrame(const Surface& theFrame)
         return false;
     SurfaceResult aRead = theFrame.ReadPixels(aPixels, aPitch);
     SDL_UnlockTexture(mTexture);
+    mShowsDevice = false;
     return aRead == SurfaceResult::Ok;
+}
+
+bool SdlWindowSystem::ShowDeviceFrame(const Display::Overlay& theOverlay)
+{
+    if (mWindow == nullptr || mRenderer == nullptr || mDevice3D.TargetTexture() == nullptr)
+        return false;
+    mShowsDevice = true;
+    // Only the picture's changes are copied; a move is two numbers.
+    if (theOverlay.mVersion != mOverlay.mVersion)
+        mOverlay = theOverlay;
+    mOverlay.mX = theOverlay.mX;
+    mOverlay.mY = theOverlay.mY;
+    return true;
+}
+
+void SdlWindowSystem::DrawOverlay(const SDL_Rect& theFrame, int32_t theFrameWidth, int32_t theFrameHeight)
+{
+    if (mOverlay.mWidth <= 0 || mOverlay.mHeight <= 0 || theFrameWidth <= 0 || theFrameHeight <= 0)
+        return;
+    if (mOverlayTexture == nullptr || mOverlayUploaded != mOverlay.mVersion) {
+        int aWidth = 0, aHeight = 0;
+        if (mOverlayTexture != nullptr)
+            SDL_QueryTexture(mOverlayTexture, nullptr, nullptr, &aWidth, &aHeight);
+        if (mOverlayTexture == nullptr || aWidth != mOverlay.mWidth || aHeight != mOverlay.mHeight) {
+            if (mOverlayTexture != nullptr)
+                SDL_DestroyTexture(mOverlayTexture);
+            mOverlayTexture = SDL_CreateTexture(mRenderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
+                                                mOverlay.mWidth, mOverlay.mHeight);
+            if (mOverlayTexture == nullptr)
+                return;
+            SDL_SetTextureBlendMode(mOverlayTexture, SDL_BLENDMODE_BLEND);
+        }
+        if (SDL_UpdateTexture(mOverlayTexture, nullptr, mOverlay.mArgb.data(), mOverlay.mWidth * 4) != 0)
+            return;
+        mOverlayUploaded = mOverlay.mVersion;
+    }
+    // Frame pixels to renderer pixels; the frame's edge cuts what reaches past it.
+    auto aX = [&](int64_t x) { return int(theFrame.x + x * theFrame.w / theFrameWidth); };
+    auto aY = [&](int64_t y) { return int(theFrame.y + y * theFrame.h / theFrameHeight); };
+    const SDL_Rect aDest{aX(mOverlay.mX), aY(mOverlay.mY), aX(mOverlay.mX + mOverlay.mWidth) - aX(mOverlay.mX),
+                         aY(mOverlay.mY + mOverlay.mHeight) - aY(mOverlay.mY)};
+    SDL_RenderSetClipRect(mRenderer, &theFrame);
+    SDL_RenderCopy(mRenderer, mOverlayTexture, nullptr, &aDest);
+    SDL_RenderSetClipRect(mRenderer, nullptr);
 }
 
 bool SdlWindowSystem::FinishFrame()
 {
-    if (mWindow == nullptr || mRenderer == nullptr || mTexture == nullptr)
+    // A frame of the 3D device is shown straight from its render target.
+    SDL_Texture* aFrame = mShowsDevice ? mDevice3D.TargetTexture() : mTexture;
+    const int32_t aFrameWidth = mShowsDevice ? mDevice3D.TargetWidth() : mTextureWidth;
+    const int32_t aFrameHeight = mShowsDevice ? mDevice3D.TargetHeight() : mTextureHeight;
+    if (mWindow == nullptr || mRenderer == nullptr || aFrame == nullptr)
         return false;
     int anOutWidth = 0;
     int anOutHeight = 0;
     SDL_GetWindowSize(mWindow, &anOutWidth, &anOutHeight);
-    int32_t aScale = FitScale(mTextureWidth, mTextureHeight, anOutWidth, anOutHeight);
-    DesktopRect aPlace = CentredFrame(mTextureWidth, mTextureHeight, aScale, anOutWidth, anOutHeight);
+    int32_t aScale = FitScale(aFrameWidth, aFrameHeight, anOutWidth, anOutHeight);
+    DesktopRect aPlace = CentredFrame(aFrameWidth, aFrameHeight, aScale, anOutWidth, anOutHeight);
     // The renderer draws in its own output pixels, which differ from window units on high-DPI
     // screens: scale the place accordingly.
     int aRenderWidth = anOutWidth;
@@ -564,7 +622,9 @@ bool SdlWindowSystem::FinishFrame()
         SDL_SetRenderTarget(mRenderer, nullptr);
     SDL_SetRenderDrawBlendMode(mRenderer, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(mRenderer, 0, 0, 0, 255);
-    const bool aDrawn = SDL_RenderClear(mRenderer) == 0 && SDL_RenderCopy(mRenderer, mTexture, nullptr, &aDest) == 0;
+    const bool aDrawn = SDL_RenderClear(mRenderer) == 0 && SDL_RenderCopy(mRenderer, aFrame, nullptr, &aDest) == 0;
+    if (aDrawn && mShowsDevice)
+        DrawOverlay(aDest, aFrameWidth, aFrameHeight);
     if (aDrawn)
         SDL_RenderPresent(mRenderer);
     if (aTarget != nullptr)

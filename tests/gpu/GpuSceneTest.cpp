@@ -382,6 +382,8 @@ protected:
             theScene(g, *aDD.GetScreenImage(), aPictures);
             EXPECT_TRUE(aDD.Redraw(nullptr)) << gD3DErrorText;
             EXPECT_EQ(bool(aDD.mIs3D), the3D) << "3D went off: " << aDD.mErrorString;
+            // A 3D frame stays on the device until something asks for its pixels.
+            EXPECT_TRUE(aDD.SecureFrame()) << gD3DErrorText;
         }
         return Platform::FrameOfSurface(*aDD.mDrawSurface);
     }
@@ -434,8 +436,8 @@ INSTANTIATE_TEST_SUITE_P(Scenes, GpuScenes, ::testing::ValuesIn(kScenes),
                              return std::string(theInfo.param.mName);
                          });
 
-// A frame drawn in 3D is what the window shows: read back, presented, and put on the screen by
-// the window system's pump like any frame.
+// A frame drawn in 3D is what the window shows: presented straight from the device's target by
+// the window system's pump, nothing read back.
 TEST_F(GpuWindow, AThreeDFrameReachesTheWindow)
 {
     DDInterface aDD(nullptr);
@@ -447,6 +449,7 @@ TEST_F(GpuWindow, AThreeDFrameReachesTheWindow)
     g.SetColor(Color(0xEE, 0x22, 0x11));
     g.FillRect(100, 100, 200, 100);
     ASSERT_TRUE(aDD.Redraw(nullptr)) << gD3DErrorText;
+    EXPECT_EQ(aDD.mD3DInterface->mBytesReadBack, 0u);
     gSystem->Show(Platform::ShowMode::Normal);
     for (int i = 0; i < 20; ++i) {
         gSystem->PumpEvents();

@@ -398,7 +398,9 @@ TEST(Renderer, AFailedDrawSwitches3DOffAtTheNextPresent)
     EXPECT_FALSE(aBed.mDD.mIs3D);
 }
 
-TEST(Renderer, PresentingReadsTheFrameBackIntoTheShownFrame)
+// Presenting leaves the frame on the device: the display shows the target from then on; only
+// SecureFrame, for those who read the pixels, brings it back into the shown frame.
+TEST(Renderer, PresentingShowsTheTargetAndOnlySecuringReadsItBack)
 {
     Bed aBed;
     ASSERT_EQ(aBed.mInitResult, RESULT_OK);
@@ -407,13 +409,52 @@ TEST(Renderer, PresentingReadsTheFrameBackIntoTheShownFrame)
     aBed.mDevice.mReadBacks.push_back(aFrame);
     Graphics g(aBed.Screen());
     g.FillRect(0, 0, 10, 10);
-    ASSERT_TRUE(aBed.mDD.Redraw(nullptr));
+    EXPECT_FALSE(aBed.mPlatform.ShowsDeviceFrames());
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(aBed.mDD.Redraw(nullptr));
     EXPECT_EQ(aBed.mDevice.Count("EndScene"), 1);
+    EXPECT_EQ(aBed.mDevice.mReads, 0);
+    EXPECT_EQ(aBed.mDD.mD3DInterface->mBytesReadBack, 0u);
+    EXPECT_TRUE(aBed.mPlatform.ShowsDeviceFrames());
+    EXPECT_TRUE(aBed.mDD.mIs3D);
+
+    ASSERT_TRUE(aBed.mDD.SecureFrame());
     EXPECT_EQ(aBed.mDevice.mReads, 1);
+    EXPECT_EQ(aBed.mDD.mD3DInterface->mBytesReadBack, 640u * 480u * 4u);
     const Platform::PresentedFrame aShown = Platform::FrameOfSurface(*aBed.mDD.mPrimarySurface);
     EXPECT_EQ(aShown.At(7, 5), 0xFFFFFFFFu);
     EXPECT_EQ(aShown.At(8, 5), 0xFF102030u);
-    EXPECT_TRUE(aBed.mDD.mIs3D);
+
+    // Set up again without 3D, the display shows its primary surface again.
+    aBed.mDD.mIs3D = false;
+    ASSERT_EQ(aBed.mDD.Init(&aBed.mPlatform, true, 640, 480, 32), RESULT_OK);
+    EXPECT_FALSE(aBed.mPlatform.ShowsDeviceFrames());
+}
+
+// Over frames of the device the software cursor is the display's overlay: its image centred in
+// the cursor's area, which follows the pointer.
+TEST(Renderer, TheCursorOverDeviceFramesIsTheDisplaysOverlay)
+{
+    Bed aBed;
+    ASSERT_EQ(aBed.mInitResult, RESULT_OK);
+    auto aCursor = Picture(&aBed.mDD, 4, 2, 0x80FF0000);
+    aBed.mDD.SetCursorPos(100, 50);
+    aBed.mDD.SetCursorImage(aCursor.get());
+    ASSERT_TRUE(aBed.mDD.Redraw(nullptr));
+    aBed.mDD.SetCursorPos(120, 70);
+    const Platform::Display::Overlay anOverlay = aBed.mPlatform.CurrentOverlay();
+    ASSERT_EQ(anOverlay.mWidth, 64);
+    ASSERT_EQ(anOverlay.mHeight, 64);
+    EXPECT_EQ(anOverlay.mX, 120 - 32);
+    EXPECT_EQ(anOverlay.mY, 70 - 32);
+    for (int32_t y = 0; y < 64; ++y)
+        for (int32_t x = 0; x < 64; ++x) {
+            const bool anInside = x >= 30 && x < 34 && y >= 31 && y < 33;
+            ASSERT_EQ(anOverlay.mArgb[size_t(y) * 64 + size_t(x)], anInside ? 0x80FF0000u : 0u) << x << ", " << y;
+        }
+    aBed.mDD.SetCursorImage(nullptr);
+    EXPECT_EQ(aBed.mPlatform.CurrentOverlay().mWidth, 0);
+    EXPECT_EQ(aBed.mDevice.mReads, 0);
 }
 
 TEST(Renderer, ALostDeviceKeeps3DAndAsksForANewSetUp)
@@ -501,22 +542,21 @@ TEST(Renderer, ADeviceThatCannotMakeItsTargetFailsTheSetUp)
     EXPECT_FALSE(aDD.mInitialized);
 }
 
-// System fonts write pixels themselves: on the 3D screen they write onto the frame read back, and
-// what they changed is drawn as one opaque patch.
+// System fonts write pixels themselves: on the 3D screen they write onto a transparent layer, and
+// what they covered is drawn as one blended patch; nothing is read back.
 TEST(Renderer, SystemTextOnThe3DScreenIsDrawnAsAPatch)
 {
     Bed aBed;
     ASSERT_EQ(aBed.mInitResult, RESULT_OK);
-    aBed.mDevice.mReadBacks.push_back(std::vector<uint32_t>(640 * 480, 0xFF204060));
     SysFont aFont(&aBed.mApp, "SansSerif", 12);
     Graphics g(aBed.Screen());
     g.SetFont(&aFont);
     g.SetColor(Color(255, 255, 255));
     g.DrawString("Hello", 100, 50);
-    ASSERT_EQ(aBed.mDevice.mReads, 1);
+    ASSERT_EQ(aBed.mDevice.mReads, 0);
     ASSERT_EQ(aBed.mDevice.mPrimitives.size(), 1u) << "the text as one patch";
     const auto& aPatch = aBed.mDevice.mPrimitives[0];
-    EXPECT_EQ(aPatch.mBlend, Platform::Blend3D::Off);
+    EXPECT_EQ(aPatch.mBlend, Platform::Blend3D::Normal);
     EXPECT_FALSE(aPatch.mLinear);
     EXPECT_GE(aPatch.mVertices[0].mX, 99.5f);
     EXPECT_LE(aPatch.mVertices[3].mX, 100.5f + aFont.StringWidth("Hello"));

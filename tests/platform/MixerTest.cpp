@@ -309,6 +309,70 @@ TEST(AudioMixerTest, StreamAtHalfRateInterpolatesAcrossDecodedBlocks)
         ASSERT_EQ(anOut[2 * i], i) << "frame " << i;
 }
 
+// Advancing without mixing moves every voice and music channel exactly as mixing does: positions,
+// one-shots ending, loops wrapping, streams pulled and ended, a pause holding everything.
+TEST(AudioMixerTest, AdvanceKeepsInStepWithRender)
+{
+    struct Case {
+        const char* mName;
+        uint32_t mFrequency;
+        int mSamples;
+        bool mLooping;
+    };
+    // clang-format off
+    const Case kCases[] = {
+        {"one-shot at the mix rate", 44100, 1000, false},
+        {"one-shot, pitched up", 50000, 700, false},
+        {"loop, pitched down", 11025, 300, true},
+        {"loop shorter than a chunk", 44100, 37, true},
+        {"loop stepping past its end", 100000, 3, true},
+    };
+    // clang-format on
+    Platform::AudioMixer aMixed, anAdvanced;
+    std::vector<std::shared_ptr<Platform::SoundBuffer>> aMixedVoices, anAdvancedVoices;
+    for (const Case& c : kCases) {
+        using Voices = std::vector<std::shared_ptr<Platform::SoundBuffer>>;
+        const std::pair<Platform::AudioMixer*, Voices*> kPairs[] = {{&aMixed, &aMixedVoices},
+                                                                    {&anAdvanced, &anAdvancedVoices}};
+        for (const auto& aPair : kPairs) {
+            auto aVoice = aPair.first->CreateBuffer(Mono16(22050, Ramp(c.mSamples, 3), c.mName));
+            aVoice->SetFrequency(c.mFrequency);
+            aVoice->Play(c.mLooping);
+            aPair.second->push_back(aVoice);
+        }
+    }
+    auto aMixedMusic = aMixed.CreateChannel(std::make_unique<RampStream>(3000, 22050));
+    auto anAdvancedMusic = anAdvanced.CreateChannel(std::make_unique<RampStream>(3000, 22050));
+    auto aMixedLoop = aMixed.CreateChannel(std::make_unique<RampStream>(1500, 32000));
+    auto anAdvancedLoop = anAdvanced.CreateChannel(std::make_unique<RampStream>(1500, 32000));
+    for (auto* aChannel : {&aMixedMusic, &anAdvancedMusic})
+        (*aChannel)->Play(true, false);
+    for (auto* aChannel : {&aMixedLoop, &anAdvancedLoop})
+        (*aChannel)->Play(true, true);
+    std::vector<int16_t> anOut(2 * 441);
+    for (int aChunk = 0; aChunk < 40; ++aChunk) {
+        const bool aPaused = aChunk >= 20 && aChunk < 23;
+        aMixed.SetPaused(aPaused);
+        anAdvanced.SetPaused(aPaused);
+        const size_t aFrames = aChunk % 3 == 0 ? 441 : 97;
+        aMixed.Render(anOut.data(), aFrames);
+        anAdvanced.Advance(aFrames);
+        for (size_t i = 0; i < std::size(kCases); ++i) {
+            ASSERT_EQ(anAdvancedVoices[i]->GetPosition(), aMixedVoices[i]->GetPosition())
+                << kCases[i].mName << ", chunk " << aChunk;
+            ASSERT_EQ(anAdvancedVoices[i]->IsPlaying(), aMixedVoices[i]->IsPlaying())
+                << kCases[i].mName << ", chunk " << aChunk;
+        }
+        ASSERT_EQ(anAdvancedMusic->FramesPlayed(), aMixedMusic->FramesPlayed()) << "chunk " << aChunk;
+        ASSERT_EQ(anAdvancedMusic->IsPlaying(), aMixedMusic->IsPlaying()) << "chunk " << aChunk;
+        ASSERT_EQ(anAdvancedLoop->FramesPlayed(), aMixedLoop->FramesPlayed()) << "chunk " << aChunk;
+    }
+    EXPECT_FALSE(aMixedVoices[0]->IsPlaying()) << "the one-shots ended on the way";
+    EXPECT_TRUE(aMixedVoices[2]->IsPlaying());
+    EXPECT_FALSE(aMixedMusic->IsPlaying()) << "the stream ran out on the way";
+    EXPECT_GT(aMixedLoop->FramesPlayed(), 1500u) << "the looping stream went round";
+}
+
 TEST(AudioMixerTest, BackEndListKnowsTheNullDevice)
 {
     std::string anError;
