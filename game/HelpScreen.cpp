@@ -382,14 +382,19 @@ void HelpScreen::Update()
 
 void HelpScreen::Draw(Quib::Graphics* g)
 {
+    // A board waiting for its turn rests under a veil of the boards' own light ground: a dark one
+    // turned the navy tiles of the solved puzzle into a murk on charcoal.
+    const Quib::Color kVeil(236, 228, 211);
     Quib::Graphics aShade(*g);
     aShade.SetColorizeImages(true);
     if (mDemoBoard->mCover > 0.0) {
-        aShade.SetColor(Quib::Color(0, 0, 0, std::min(static_cast<int32_t>(mDemoBoard->mCover), 200)));
+        aShade.SetColor(Quib::Color(kVeil.mRed, kVeil.mGreen, kVeil.mBlue,
+                                    std::min(static_cast<int32_t>(mDemoBoard->mCover), 200)));
         aShade.FillRect(19, 146, 283, 265);
     }
     if (mReplayBoard->mCover > 0.0) {
-        aShade.SetColor(Quib::Color(0, 0, 0, std::min(static_cast<int32_t>(mReplayBoard->mCover), 200)));
+        aShade.SetColor(Quib::Color(kVeil.mRed, kVeil.mGreen, kVeil.mBlue,
+                                    std::min(static_cast<int32_t>(mReplayBoard->mCover), 200)));
         aShade.FillRect(330, 146, 290, 265);
     }
     if (Quib::Image* aFront = mApp->GetImage(IMAGE_HELPFRONT))
