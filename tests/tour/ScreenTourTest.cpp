@@ -364,6 +364,10 @@ TEST(ScreenTour, EveryScreenIsDrawnRight)
     aGame.ShowIslandMap();
     aTour.Step(120);
     aTour.Shoot("island-first-visit");
+    ASSERT_NE(aGame.mIslandMapScreen->mTempleButtons[9], nullptr);
+    aTour.Click(aGame.mIslandMapScreen->mTempleButtons[9]);
+    ASSERT_NE(aGame.GetDialog(DIALOG_LOCKED_TEMPLE), nullptr);
+    aTour.Shoot("locked-temple");
     aTour.Clear();
 
     // The cave: the lessons, the question before skipping them, a lesson with its bubbles.
