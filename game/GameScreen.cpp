@@ -410,7 +410,11 @@ void GameScreen::Draw(Quib::Graphics* g)
         mTileQueue->Draw(g);
 
     int32_t aPauseY = -360 + static_cast<int32_t>(420 * mPauseFade);
-    if (mPauseFade > 0.0) {
+    // A question over the pause (the options, the reset question) takes the pause panel's place:
+    // two frames one over the other would read as a fault.
+    const bool aQuestionOpen =
+        mApp->GetDialog(DIALOG_OPTIONS) != nullptr || mApp->GetDialog(DIALOG_RESET_PUZZLE) != nullptr;
+    if (mPauseFade > 0.0 && !aQuestionOpen) {
         if (Quib::Image* aCanvas = mApp->GetImage(IMAGE_PAUSECANVAS))
             g->DrawImage(aCanvas, 220, aPauseY);
     }
@@ -457,12 +461,14 @@ void GameScreen::DrawPause(Quib::Graphics* g, int32_t theY)
     aShade.SetColor(Quib::Color(0, 0, 0, static_cast<int32_t>(mPauseFade * 128)));
     aShade.FillRect(170, 0, 470, 480);
 
+    if (mApp->GetDialog(DIALOG_OPTIONS) != nullptr || mApp->GetDialog(DIALOG_RESET_PUZZLE) != nullptr)
+        return;
     Quib::Graphics aText(*g);
     aText.SetFont(mApp->GetFont(FONT_PRAITOR36));
     aText.SetColor(Quib::Color(255, 255, 255));
     if (aText.GetFont() != nullptr)
         DrawCentred(&aText, "PAUSED", 405, theY + 170);
-    if (mApp->GetDialog(DIALOG_OPTIONS) == nullptr && mApp->GetDialog(DIALOG_RESET_PUZZLE) == nullptr) {
+    {
         aText.SetFont(mApp->GetFont(FONT_PRAITOR24));
         if (aText.GetFont() != nullptr) {
             aText.SetColor(Quib::Color(0, 0, 0));

@@ -9,7 +9,7 @@ class TitleScreen : public ZoTitleScreen {
 public:
     explicit TitleScreen(const ZoTitleScreenInfo& theInfo) : ZoTitleScreen(theInfo) { }
 
-    // Stands still without the focus.
+    // Stands still without the focus; the play link fades in as the full bar fades out.
     void Update() override;
     // The link spans the loading bar's width.
     void PlaceLink() override;

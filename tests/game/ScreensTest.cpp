@@ -96,11 +96,15 @@ TEST(TitleScreen, TheLinkWaitsForTheEndOfLoadingAndTheBarFades)
     for (int i = 0; i < 100; ++i)
         aTitle->Update();
     EXPECT_DOUBLE_EQ(aTitle->mBarAlpha, 255.0) << "100 updates before the fade";
+    EXPECT_EQ(aTitle->mPlayLink->mTextColor.mAlpha, 0) << "no words on the full bar";
     aTitle->Update();
     EXPECT_NEAR(aTitle->mBarAlpha, 253.6, 1e-9);
+    EXPECT_EQ(aTitle->mPlayLink->mTextColor.mAlpha, 255 - 253);
     for (int i = 0; i < 200; ++i)
         aTitle->Update();
     EXPECT_EQ(aTitle->mBarAlpha, 0.0);
+    EXPECT_EQ(aTitle->mPlayLink->mTextColor.mAlpha, 255) << "the link has taken the bar's place";
+    EXPECT_EQ(aTitle->mPlayLink->mOverColor.mAlpha, 255);
     // Without the focus the screen stands still.
     aGame->mHasFocus = false;
     int aCount = aTitle->mUpdateCount;

@@ -124,8 +124,10 @@ public:
     std::vector<WidgetMark> mWidgets;
 
 private:
-    // Glyph cells carry a pixel or two of empty rim: overlaps thinner than this are touches.
-    static constexpr int kSlack = 3;
+    // Boxes of inked pixels, not the pixels: the descenders of one line and the ascenders of the
+    // next, set close, share up to three rows of their boxes without touching. Thinner overlaps
+    // are no text over text.
+    static constexpr int kSlack = 4;
 
     bool OnScreen(const Quib::Image* theDest) const
     {

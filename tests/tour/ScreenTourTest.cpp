@@ -364,6 +364,10 @@ TEST(ScreenTour, EveryScreenIsDrawnRight)
     aGame.ShowIslandMap();
     aTour.Step(120);
     aTour.Shoot("island-first-visit");
+    ASSERT_NE(aGame.mIslandMapScreen->mTempleButtons[9], nullptr);
+    aTour.Click(aGame.mIslandMapScreen->mTempleButtons[9]);
+    ASSERT_NE(aGame.GetDialog(DIALOG_LOCKED_TEMPLE), nullptr);
+    aTour.Shoot("locked-temple");
     aTour.Clear();
 
     // The cave: the lessons, the question before skipping them, a lesson with its bubbles.
@@ -381,7 +385,7 @@ TEST(ScreenTour, EveryScreenIsDrawnRight)
     aTour.Step(150);
     aTour.Shoot("lesson");
     aGame.KillDialog(DIALOG_MESSAGE);
-    aTour.Step(400);
+    aTour.Step(600);
     aTour.Shoot("lesson-hint");
     aTour.FinishPuzzle(6, 41000);
     aTour.Step(120);
@@ -408,10 +412,17 @@ TEST(ScreenTour, EveryScreenIsDrawnRight)
     aGame.PlayPuzzle(false);
     aTour.Step(80);
     ASSERT_NE(aGame.mGameScreen, nullptr);
-    aBed.Click(GameScreen::kBoardX + 40, GameScreen::kBoardY - 10);
-    aBed.Click(GameScreen::kBoardX + 100, GameScreen::kBoardY + 330);
-    aTour.Step(6);
+    // Clicks along the board until one sends a tile; the cells that take none answer with a hint.
+    for (int aCell = 0; aCell < 256 && !aGame.mGameScreen->mGrid->mTilesMoving; ++aCell) {
+        aBed.ClickCell(aCell / 16, (aCell * 7) % 16);
+        aTour.Step();
+    }
+    aTour.Step(5);
     aTour.Shoot("puzzle-tiles-flying");
+    aTour.Step(120);
+    aBed.ClickCell(0, 0);
+    aTour.Step(80);
+    aTour.Shoot("puzzle-hint");
     aTour.Step(300);
     aTour.Click(aGame.mGameScreen->mMenuButton);
     aTour.Step(30);
