@@ -55,7 +55,6 @@ const KnownFault kKnownBad[] = {
     {"", "a button at (6,-3 ",
      "the back plaques stand 3 px above the window where the screens place them; their art needs an "
      "empty top rim (assets/art, being mended with the other art)"},
-    {"name-conflict", "\"Name conflict\"", "the players' dialogs stack at the top of the screen (being mended)"},
 };
 
 const KnownFault* FindKnown(const std::string& theFrame, const std::string& theProblem)
