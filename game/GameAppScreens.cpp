@@ -116,6 +116,18 @@ void GameApp::ShowResultsScreen(Quib::MemoryImage* theBoardPicture, int theX, in
     aSnapshot->Create(mWidth, mHeight);
     if (mGameScreen != nullptr) {
         Quib::Graphics g(aSnapshot);
+        // The puzzle screen starts with its playfield over the whole screen. Where that is opaque,
+        // it comes out the same over opaque black as over the new image's transparent black (an
+        // opaque pixel gives the same bytes over either), and over black every blit takes its
+        // opaque-destination rows instead of the slow transparent-destination ones.
+        Quib::MemoryImage* aPlayfield = GetImage(IMAGE_PLAYFIELD);
+        if (aPlayfield != nullptr && aPlayfield->mWidth >= mWidth && aPlayfield->mHeight >= mHeight) {
+            aPlayfield->UpdateTransparencyFlags();
+            if (!aPlayfield->mHasTranslucentPixels && !aPlayfield->mHasTransparentPixels) {
+                g.SetColor(Quib::Color(0, 0, 0));
+                g.FillRect(0, 0, mWidth, mHeight);
+            }
+        }
         mGameScreen->Draw(&g);
     }
     mResultsScreen = new ResultsScreen(this, aSnapshot, theBoardPicture, theX, theY, theResult, theUuid, theTitle);

@@ -29,6 +29,7 @@
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDInterface.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/SysFont.h"
 #include "platform/Files.h"
 #include "platform/headless/HeadlessVideo.h"
 #include "platform/sdl/SdlBackEnds.h"
@@ -256,6 +257,24 @@ void SceneLines(Graphics& g, DDImage&, Pictures&)
     g.DrawRect(450, 300, 120, 80);
 }
 
+// System text: anti-aliased, in colours, overlapping itself, over a backdrop and over images.
+void SceneText(Graphics& g, DDImage&, Pictures& p)
+{
+    Background(g);
+    g.DrawImage(p.mBig.get(), 300, 200);
+    SysFont aSmall(nullptr, "SansSerif", 10);
+    SysFont aLarge(nullptr, "SansSerif", 28, 0, true);
+    g.SetFont(&aSmall);
+    g.SetColor(Color(255, 255, 255));
+    for (int32_t i = 0; i < 12; ++i)
+        g.DrawString("The quick brown fox jumps over the lazy dog 0123456789", 10 + i, 20 + i * 30);
+    g.SetFont(&aLarge);
+    g.SetColor(Color(255, 220, 80));
+    g.DrawString("Tesselon", 320, 260);
+    g.SetColor(Color(20, 40, 200));
+    g.DrawString("Tesselon", 323, 262);
+}
+
 // Filled polygons exist on the 3D screen only; the software side draws the same shapes with a
 // plain reference fill (a pixel whose centre lies inside, left and top edges included).
 struct Polygon {
@@ -305,7 +324,8 @@ void ScenePolygons(Graphics& g, DDImage& theScreen, Pictures&)
 
 // Measured on Mesa 22.3 (llvmpipe) and SDL 2.26, with room to spare: normal, additive, tinted and
 // mirrored 0 %; rotated 3.1 % / 0.7 % (software renderer 5.8 % / 1.8 %); stretched 2.4 % / 0.5 %;
-// clipped 1.2 % / 0.1 % (1.3 % / 0.5 %); lines 0.006 %; polygons 0 % (0.34 % / 0.18 %).
+// clipped 1.2 % / 0.1 % (1.3 % / 0.5 %); lines 0.006 %; polygons 0 % (0.34 % / 0.18 %); text 0 %
+// (0.002 % / 0 %).
 const Scene kScenes[] = {
     {"normal", {0.0001, 0.0001}, {0.0001, 0.0001}, SceneNormal},
     {"additive", {0.0001, 0.0001}, {0.0001, 0.0001}, SceneAdditive},
@@ -316,6 +336,7 @@ const Scene kScenes[] = {
     {"clipped", {0.02, 0.005}, {0.02, 0.01}, SceneClipped},
     {"lines", {0.0002, 0.0002}, {0.0002, 0.0002}, SceneLines},
     {"polygons", {0.001, 0.001}, {0.005, 0.003}, ScenePolygons},
+    {"text", {0.0001, 0.0001}, {0.0001, 0.0001}, SceneText},
 };
 
 // ---- The window and the comparison ----------------------------------------------------------------

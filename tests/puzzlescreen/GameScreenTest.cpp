@@ -14,6 +14,7 @@
 #include "game/TileQueue.h"
 #include "platform/DebugOutput.h"
 #include "tests/puzzlescreen/PuzzleScreenSupport.h"
+#include "tests/puzzlescreen/TestArt.h"
 
 using PuzzleTest::PuzzleBed;
 
@@ -105,6 +106,33 @@ TEST(GameScreenTest, ResultsComeSixtyUpdatesAfterTheSolveAnimationAndOnlyOnce)
     auto* aResults = aGame.mResultsScreen;
     aBed.Step(200);
     EXPECT_EQ(aGame.mResultsScreen, aResults) << "handed over once";
+}
+
+// The results screen fades from a picture of the puzzle screen, taken on an opaque black start
+// when the playfield is opaque: the same pixels as the puzzle screen drawn on a new, transparent
+// image.
+TEST(GameScreenTest, TheResultsSnapshotIsThePuzzleScreenAsDrawnOnANewImage)
+{
+    PuzzleBed aBed;
+    auto& aGame = aBed.Start();
+    PuzzleTest::InstallTestArt(aGame);
+    GameScreen* aScreen = FireTheSolvingShot(aBed);
+    aBed.Step(3);
+    Quib::MemoryImage aReference(nullptr);
+    aReference.Create(640, 480);
+    {
+        Quib::Graphics g(&aReference);
+        aScreen->Draw(&g);
+    }
+    const Uuid anId = aScreen->mGrid->GetUuid();
+    aGame.ShowResultsScreen(nullptr, 246, 78, PuzzleResult(), &anId, "Title");
+    ASSERT_NE(aGame.mResultsScreen, nullptr);
+    auto* aSnapshot = dynamic_cast<Quib::MemoryImage*>(aGame.mResultsScreen->mFadeOverlay->mImage);
+    ASSERT_NE(aSnapshot, nullptr);
+    const uint32_t* aWant = aReference.GetBits();
+    const uint32_t* aGot = aSnapshot->GetBits();
+    for (size_t i = 0; i < 640 * 480; ++i)
+        ASSERT_EQ(aGot[i], aWant[i]) << "pixel " << i % 640 << ", " << i / 640;
 }
 
 TEST(GameScreenTest, PullingBackTheTileJustShotUndoesTheShot)
