@@ -372,7 +372,7 @@ TEST(ScreenTour, EveryScreenIsDrawnRight)
     aTour.Step(200);
     aTour.Shoot("cave");
     ASSERT_NE(aGame.mTempleScreen, nullptr);
-    aTour.Click(aGame.mTempleScreen->mSkipTutorialButton);
+    aTour.Click(aGame.mTempleScreen->mSkipTutorialButton.get());
     aTour.Shoot("skip-lessons");
     aGame.KillDialog(DIALOG_SKIP_TUTORIAL);
     aTour.Step();
