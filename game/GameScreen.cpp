@@ -136,8 +136,9 @@ void GameScreen::Resize(int theX, int theY, int theWidth, int theHeight)
     Quib::Image* anImage = mApp->GetImage(IMAGE_BACKTOTEMPLE);
     int32_t aWidth = anImage != nullptr ? anImage->GetWidth() / 3 : 0;
     int32_t aHeight = anImage != nullptr ? anImage->GetHeight() : 0;
-    mLeaveButton->Resize(theX + 6, theY - 3, aWidth, aHeight);
-    mLeaveCaveButton->Resize(theX + 6, theY - 3, aWidth, aHeight);
+    // At the window's top edge, not 3 px above it: a button partly off the window.
+    mLeaveButton->Resize(theX + 6, theY, aWidth, aHeight);
+    mLeaveCaveButton->Resize(theX + 6, theY, aWidth, aHeight);
 }
 
 // ---- Starting a puzzle ------------------------------------------------------------------------------

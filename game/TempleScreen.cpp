@@ -192,7 +192,8 @@ void TempleScreen::Resize(int theX, int theY, int theWidth, int theHeight)
     int32_t w = 0;
     int32_t h = 0;
     aSize(IMAGE_BACKTOISLAND, &w, &h);
-    mBackButton->Resize(theX + 6, theY - 3, 130, h);
+    // At the window's top edge, not 3 px above it: a button partly off the window.
+    mBackButton->Resize(theX + 6, theY, 130, h);
     // Centred under the board: the picture holds three looks side by side.
     aSize(IMAGE_MOREPUZZLESBUTTON, &w, &h);
     const Quib::Rect aBoard = gTempleLayout.GetBoardRect();

@@ -51,11 +51,8 @@ struct KnownFault {
     const char* mProblem;
     const char* mWhy;
 };
-const KnownFault kKnownBad[] = {
-    {"", "a button at (6,-3 ",
-     "the back plaques stand 3 px above the window where the screens place them; their art needs an "
-     "empty top rim (assets/art, being mended with the other art)"},
-};
+// Empty: every frame passes as it is.
+const std::vector<KnownFault> kKnownBad;
 
 const KnownFault* FindKnown(const std::string& theFrame, const std::string& theProblem)
 {
