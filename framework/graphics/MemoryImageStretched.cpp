@@ -255,6 +255,7 @@ __attribute__((target("avx2"))) void BlendGatheredAvx2(uint32_t* theDest, const 
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(theDest + i),
                             _mm256_or_si256(_mm256_or_si256(aRed, aBlue), _mm256_or_si256(aGreen, anOpaque)));
     }
+    _mm256_zeroupper(); // see the AVX2 rows of the memory blits
     BlendGatheredSse2(theDest + i, theSrc + i, theCount - i);
 }
 #else
@@ -469,6 +470,7 @@ __attribute__((target("avx2"))) void SamplesAvx2(uint32_t* theOut, const uint16_
                                                     Vertical8(theTop + 4 * k + 16, theBottom + 4 * k + 16, wt, iw));
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(theOut + k), _mm256_permute4x64_epi64(aPacked, 0xD8));
     }
+    _mm256_zeroupper(); // see the AVX2 rows of the memory blits
     Samples(theOut + k, theTop + 4 * k, theBottom + 4 * k, theWeight, theCount - k);
 }
 
@@ -500,6 +502,7 @@ __attribute__((target("avx2"))) void CompositePlainAvx2(uint32_t* theDest, const
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(theDest + k),
                             _mm256_or_si256(_mm256_packus_epi16(lo, hi), anOpaque));
     }
+    _mm256_zeroupper(); // see the AVX2 rows of the memory blits
     CompositePlain(theDest + k, theSamples + k, theCount - k, theScalar);
 }
 #endif
