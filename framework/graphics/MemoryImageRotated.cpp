@@ -7,13 +7,6 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/RotatedGeometry.h"
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#include <immintrin.h>
-#define QUIB_ROTATED_AVX2 1
-#else
-#define QUIB_ROTATED_AVX2 0
-#endif
-
 namespace Quib {
 
 bool FRect::Intersects(const FRect& theOther) const
@@ -289,130 +282,73 @@ ptrdiff_t OriginOf(const MemoryImage& theSource, const Rect& theSrcRect)
 
 #if QUIB_ROTATED_AVX2
 
-// The eight-pixel rows draw an untinted normal blit at the AVX2 level from ARGB pixels (a source
-// with a palette is read through it), when the source is another image (the rows read the source
-// ahead of what they write) and every pixel offset of the rectangle fits a 32-bit lane.
+// The eight-pixel rows draw an untinted normal blit at the AVX2 level when the source can be
+// gathered and is another image (the rows read the source ahead of what they write).
 bool UseNormalRowsAvx2(MemoryImage& theSource, const Rect& theSrcRect, const MemoryImage& theDest)
 {
     return Blend::GetSimdLevel() == Blend::SimdLevel::Avx2 && &theSource != &theDest &&
-           !(theSource.mColorTable != nullptr && theSource.mColorIndices != nullptr) &&
-           (int64_t(theSrcRect.mHeight) + 1) * theSource.mWidth < (int64_t(1) << 30) && theSource.GetBits() != nullptr;
+           Rotated::CanGather(theSource, theSrcRect);
 }
 
-// One row of the untinted normal mode from an ARGB source, eight pixels at a time: the weights,
-// sums and the two common composites (coverage above 250, opaque destination) in 32-bit lanes,
-// with the same products and shifts as the pixel loop; pixels that need the general composite
-// (a translucent destination under a partial coverage) go through NormalOp one by one.
-// theDest is the row's first drawn pixel, u and v the source position there.
-__attribute__((target("avx2"))) void NormalRowAvx2(uint32_t* theDest, const Rotated::ArgbSource& theSource,
-                                                   int32_t theCount, uint32_t u, uint32_t v, uint32_t du, uint32_t dv)
+// One span of the untinted normal mode from an ARGB source, eight pixels at a time: the samples
+// and the two common composites (coverage above 250, opaque destination) in 32-bit lanes, with
+// the same products and shifts as the pixel loop; pixels that need the general composite (a
+// translucent destination under a partial coverage) go through NormalOp one by one.
+__attribute__((target("avx2"))) void NormalSpanAvx2(uint32_t* theDest, const Rotated::ArgbSource& theSource,
+                                                    int32_t theCount, uint32_t u, uint32_t v, uint32_t du, uint32_t dv)
 {
-    const __m256i aLane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    __m256i aU =
-        _mm256_add_epi32(_mm256_set1_epi32(int32_t(u)), _mm256_mullo_epi32(aLane, _mm256_set1_epi32(int32_t(du))));
-    __m256i aV =
-        _mm256_add_epi32(_mm256_set1_epi32(int32_t(v)), _mm256_mullo_epi32(aLane, _mm256_set1_epi32(int32_t(dv))));
-    const __m256i aStepU = _mm256_set1_epi32(int32_t(du * 8));
-    const __m256i aStepV = _mm256_set1_epi32(int32_t(dv * 8));
-    const __m256i aStride = _mm256_set1_epi32(theSource.mStride);
-    const __m256i aFraction = _mm256_set1_epi32(0xFFFE);
-    const __m256i anOne = _mm256_set1_epi32(1);
-    const __m256i aComplement = _mm256_set1_epi32(0xFFFF);
+    __m256i aU = Rotated::Positions8(u, du);
+    __m256i aV = Rotated::Positions8(v, dv);
     const __m256i aByte = _mm256_set1_epi32(0xFF);
-    const __m256i aRedBlue = _mm256_set1_epi32(0xFF00FF);
-    const __m256i aLow16 = _mm256_set1_epi32(0xFFFF);
     const __m256i anAlpha = _mm256_set1_epi32(int32_t(0xFF000000u));
-    const __m256i a250 = _mm256_set1_epi32(250);
-    const __m256i a256 = _mm256_set1_epi32(256);
-    const int* aBase = reinterpret_cast<const int*>(theSource.mBase);
-    const int* aBelow = aBase + theSource.mStride;
     const NormalOp anOp;
     int32_t i = 0;
     for (; i + 8 <= theCount; i += 8) {
-        const __m256i anIndex =
-            _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(aV, 16), aStride), _mm256_srli_epi32(aU, 16));
-        const __m256i q[4] = {_mm256_i32gather_epi32(aBase, anIndex, 4), _mm256_i32gather_epi32(aBase + 1, anIndex, 4),
-                              _mm256_i32gather_epi32(aBelow, anIndex, 4),
-                              _mm256_i32gather_epi32(aBelow + 1, anIndex, 4)};
-        const __m256i fu = _mm256_or_si256(_mm256_and_si256(aU, aFraction), anOne);
-        const __m256i fv = _mm256_or_si256(_mm256_and_si256(aV, aFraction), anOne);
-        const __m256i gu = _mm256_sub_epi32(aComplement, fu);
-        const __m256i gv = _mm256_sub_epi32(aComplement, fv);
-        const __m256i aBilinear[4] = {_mm256_mullo_epi32(gu, gv), _mm256_mullo_epi32(fu, gv),
-                                      _mm256_mullo_epi32(gu, fv), _mm256_mullo_epi32(fu, fv)};
-        __m256i a = _mm256_setzero_si256(), aRB = _mm256_setzero_si256(), aG = _mm256_setzero_si256();
-        for (int k = 0; k < 4; ++k) {
-            const __m256i w = _mm256_srli_epi32(
-                _mm256_mullo_epi32(_mm256_srli_epi32(aBilinear[k], 16), _mm256_srli_epi32(q[k], 24)), 16);
-            a = _mm256_add_epi32(a, w);
-            aRB = _mm256_add_epi32(aRB, _mm256_mullo_epi32(_mm256_and_si256(q[k], aRedBlue), w));
-            aG = _mm256_add_epi32(aG, _mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(q[k], 8), aByte), w));
-        }
-        const __m256i pR = _mm256_srli_epi32(aRB, 24);
-        const __m256i pG = _mm256_srli_epi32(aG, 8);
-        const __m256i pB = _mm256_srli_epi32(_mm256_and_si256(aRB, aLow16), 8);
+        const Rotated::Samples8 s = Rotated::Filter8<true, 0xFFFF>(theSource, aU, aV);
+        const __m256i pR = _mm256_srli_epi32(s.mRB, 24);
+        const __m256i pG = _mm256_srli_epi32(s.mG, 8);
+        const __m256i pB = _mm256_srli_epi32(_mm256_and_si256(s.mRB, _mm256_set1_epi32(0xFFFF)), 8);
         const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(theDest + i));
         const __m256i anOpaque = _mm256_or_si256(
             anAlpha, _mm256_or_si256(_mm256_slli_epi32(pR, 16), _mm256_or_si256(_mm256_slli_epi32(pG, 8), pB)));
         // An opaque destination: each channel scaled by 255/256, weighed by 256 - A, plus 256 p.
-        const __m256i iA = _mm256_sub_epi32(a256, a);
-        auto aOver = [&](__m256i theChannel, __m256i p) __attribute__((target("avx2")))
+        const __m256i iA = _mm256_sub_epi32(_mm256_set1_epi32(256), s.mA);
+        auto aOver = [&](int theShift, __m256i p) __attribute__((target("avx2")))
         {
-            const __m256i aScaled = _mm256_srli_epi32(_mm256_mullo_epi32(theChannel, aByte), 8);
+            const __m256i aChannel = _mm256_and_si256(_mm256_srli_epi32(d, theShift), aByte);
+            const __m256i aScaled = _mm256_srli_epi32(_mm256_mullo_epi32(aChannel, aByte), 8);
             return _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(aScaled, iA), _mm256_slli_epi32(p, 8)), 8);
         };
         const __m256i aBlend = _mm256_or_si256(
-            anAlpha,
-            _mm256_or_si256(
-                _mm256_slli_epi32(aOver(_mm256_and_si256(_mm256_srli_epi32(d, 16), aByte), pR), 16),
-                _mm256_or_si256(_mm256_slli_epi32(aOver(_mm256_and_si256(_mm256_srli_epi32(d, 8), aByte), pG), 8),
-                                aOver(_mm256_and_si256(d, aByte), pB))));
-        const __m256i aFull = _mm256_cmpgt_epi32(a, a250);
-        const __m256i aNone = _mm256_cmpeq_epi32(a, _mm256_setzero_si256());
+            anAlpha, _mm256_or_si256(_mm256_slli_epi32(aOver(16, pR), 16),
+                                     _mm256_or_si256(_mm256_slli_epi32(aOver(8, pG), 8), aOver(0, pB))));
+        const __m256i aFull = _mm256_cmpgt_epi32(s.mA, _mm256_set1_epi32(250));
+        const __m256i aNone = _mm256_cmpeq_epi32(s.mA, _mm256_setzero_si256());
         const __m256i aDestOpaque = _mm256_cmpeq_epi32(_mm256_srli_epi32(d, 24), aByte);
         const __m256i aResult = _mm256_blendv_epi8(_mm256_blendv_epi8(d, aBlend, aDestOpaque), anOpaque, aFull);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(theDest + i), _mm256_blendv_epi8(aResult, d, aNone));
         // The lanes left: partial coverage over a translucent destination.
-        const __m256i aGeneral =
-            _mm256_andnot_si256(_mm256_or_si256(_mm256_or_si256(aFull, aNone), aDestOpaque), _mm256_set1_epi32(-1));
-        for (uint32_t aMask = uint32_t(_mm256_movemask_ps(_mm256_castsi256_ps(aGeneral))); aMask != 0;
+        const __m256i aDone = _mm256_or_si256(_mm256_or_si256(aFull, aNone), aDestOpaque);
+        for (uint32_t aMask = uint32_t(~_mm256_movemask_ps(_mm256_castsi256_ps(aDone))) & 0xFF; aMask != 0;
              aMask &= aMask - 1) {
-            const int32_t k = __builtin_ctz(aMask);
-            const uint32_t aLaneU = u + uint32_t(i + k) * du, aLaneV = v + uint32_t(i + k) * dv;
-            uint32_t aQuad[4];
-            theSource.Fetch(int32_t(aLaneU >> 16), int32_t(aLaneV >> 16), aQuad);
-            anOp(theDest[i + k], aQuad, aLaneU, aLaneV);
+            const int32_t k = i + __builtin_ctz(aMask);
+            Rotated::PixelSpan(theDest, theSource, k, k + 1, u, v, du, dv, anOp);
         }
-        aU = _mm256_add_epi32(aU, aStepU);
-        aV = _mm256_add_epi32(aV, aStepV);
+        aU = _mm256_add_epi32(aU, _mm256_set1_epi32(int32_t(du * 8)));
+        aV = _mm256_add_epi32(aV, _mm256_set1_epi32(int32_t(dv * 8)));
     }
     // The vector registers' upper halves cleared before the scalar code (and whatever SSE code
     // runs after it).
     _mm256_zeroupper();
-    for (; i < theCount; ++i) {
-        const uint32_t aLaneU = u + uint32_t(i) * du, aLaneV = v + uint32_t(i) * dv;
-        uint32_t aQuad[4];
-        theSource.Fetch(int32_t(aLaneU >> 16), int32_t(aLaneV >> 16), aQuad);
-        anOp(theDest[i], aQuad, aLaneU, aLaneV);
-    }
+    Rotated::PixelSpan(theDest, theSource, i, theCount, u, v, du, dv, anOp);
 }
 
-// The untinted normal mode from an ARGB source row by row through NormalRowAvx2; the rows, spans
-// and positions are those of Rotated::DrawRows.
 template <class RowAt>
 void DrawNormalAvx2(const Rotated::Geometry& g, const Rotated::ArgbSource& theSource, RowAt theRowAt)
 {
-    for (int32_t r = 0; r < g.mRows; ++r) {
-        int64_t aURow, aVRow;
-        Rotated::RowStart(g, r, &aURow, &aVRow);
-        int32_t aFirst, aLast;
-        if (!Rotated::RowSpan(g, aURow, aVRow, aFirst, aLast))
-            continue;
-        const uint32_t u = static_cast<uint32_t>(aURow + aFirst * g.mDU);
-        const uint32_t v = static_cast<uint32_t>(aVRow + aFirst * g.mDV);
-        NormalRowAvx2(theRowAt(g.mY0 + r) + g.mX0 + aFirst, theSource, aLast - aFirst + 1, u, v,
-                      static_cast<uint32_t>(g.mDU), static_cast<uint32_t>(g.mDV));
-    }
+    Rotated::DrawSpans(g, theRowAt, [&](uint32_t* theDest, int32_t theCount, uint32_t u, uint32_t v) {
+        NormalSpanAvx2(theDest, theSource, theCount, u, v, static_cast<uint32_t>(g.mDU), static_cast<uint32_t>(g.mDV));
+    });
 }
 
 #else

@@ -208,7 +208,34 @@ TEST_P(SurfaceEquivalence, TintedBlitsOfEveryTintAlpha)
     }
 }
 
-// The rotated and stretched loops have one form only: they must not change with the level.
+// The untinted rotated blit has an eight-pixel form at the AVX2 level: at many angles, sub-pixel
+// places and parts of a source with opaque, clear and translucent areas it must leave the words
+// of the pixel form.
+TEST_P(SurfaceEquivalence, RotatedBlitsAgreeAtEveryAngle)
+{
+    Sources aSources(mRandom);
+    std::vector<uint32_t> aPixels = aSources.mTranslucent;
+    for (size_t i = 0; i < aPixels.size(); ++i) {
+        const size_t aBlock = (i % Sources::kSW) / 5 + (i / Sources::kSW) / 4;
+        if (aBlock % 3 == 0)
+            aPixels[i] |= 0xFF000000u;
+        else if (aBlock % 3 == 1)
+            aPixels[i] &= 0x00FFFFFFu;
+    }
+    const double kAngles[] = {0.0, 0.05, 0.7, 1.5707963267948966, 2.3, -0.3, -2.9, 3.14159};
+    for (size_t k = 0; k < std::size(kAngles); ++k) {
+        Compare("rotated by " + std::to_string(kAngles[k]), [&](Graphics& g, DDInterface&) {
+            MemoryImage aSource(nullptr);
+            aSource.SetBits(aPixels.data(), Sources::kSW, Sources::kSH);
+            g.DrawImageRotatedF(&aSource, -6.0f + 7.3f * float(k), 2.5f + 0.37f * float(k), kAngles[k]);
+            const Rect aPart(2, 1, 30, 11);
+            g.DrawImageRotatedF(&aSource, 20.25f, 4.75f, kAngles[k] + 0.2, 3, 9, &aPart);
+        });
+    }
+}
+
+// The stretched loops and the other rotated modes have one form only: they must not change with
+// the level.
 TEST_P(SurfaceEquivalence, RotatedAndStretchedBlitsAgreeToo)
 {
     const Sources aSources(mRandom);
