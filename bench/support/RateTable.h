@@ -21,6 +21,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <map>
 #include <string>
 #include <utility>
@@ -33,6 +36,12 @@ public:
     // Takes the table's options out of argv (argc shrinks accordingly).
     RateTable(int& argc, char** argv)
     {
+#if defined(__GLIBC__)
+        // Large blocks come from the heap, not from fresh mappings: otherwise the C library moves
+        // its threshold as blocks are freed, and whether a library's scratch buffers fault in new
+        // pages at every call (several times slower) would hang on what ran before it.
+        mallopt(M_MMAP_THRESHOLD, 256 << 20);
+#endif
         int aKept = 1;
         for (int i = 1; i < argc; ++i) {
             const char* anArg = argv[i];

@@ -99,6 +99,7 @@ inline V Mul16(V a, V b) { return _mm_mullo_epi16(a, b); }
 inline V AddsU8(V a, V b) { return _mm_adds_epu8(a, b); }
 inline V AddsU16(V a, V b) { return _mm_adds_epu16(a, b); }
 inline V Min16(V a, V b) { return _mm_min_epi16(a, b); }
+inline V MinU8(V a, V b) { return _mm_min_epu8(a, b); }
 inline V Eq32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
 inline V Eq16(V a, V b) { return _mm_cmpeq_epi16(a, b); }
 inline V Lo8(V a) { return _mm_unpacklo_epi8(a, _mm_setzero_si128()); }
@@ -154,6 +155,7 @@ FAST_TARGET inline V Mul16(V a, V b) { return _mm256_mullo_epi16(a, b); }
 FAST_TARGET inline V AddsU8(V a, V b) { return _mm256_adds_epu8(a, b); }
 FAST_TARGET inline V AddsU16(V a, V b) { return _mm256_adds_epu16(a, b); }
 FAST_TARGET inline V Min16(V a, V b) { return _mm256_min_epi16(a, b); }
+FAST_TARGET inline V MinU8(V a, V b) { return _mm256_min_epu8(a, b); }
 FAST_TARGET inline V Eq32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
 FAST_TARGET inline V Eq16(V a, V b) { return _mm256_cmpeq_epi16(a, b); }
 FAST_TARGET inline V Lo8(V a) { return _mm256_unpacklo_epi8(a, _mm256_setzero_si256()); }
@@ -171,11 +173,12 @@ FAST_TARGET inline V ChannelLanes(uint32_t r, uint32_t g, uint32_t b)
     return _mm256_setr_epi16(short(b), short(g), short(r), 0, short(b), short(g), short(r), 0, short(b), short(g),
                              short(r), 0, short(b), short(g), short(r), 0);
 }
-// The packs work within each 128-bit half: the quarters are put back in order after them.
+// The low halves are cut out first, so that the unsigned pack keeps them whole; the packs work
+// within each 128-bit half: the quarters are put back in order after them.
 FAST_TARGET inline V PackColours(V a, V b)
 {
-    const V aPacked = _mm256_packs_epi32(_mm256_srai_epi32(_mm256_slli_epi32(a, 16), 16),
-                                         _mm256_srai_epi32(_mm256_slli_epi32(b, 16), 16));
+    const __m256i aLow = _mm256_set1_epi32(0xFFFF);
+    const V aPacked = _mm256_packus_epi32(_mm256_and_si256(a, aLow), _mm256_and_si256(b, aLow));
     return _mm256_permute4x64_epi64(aPacked, 0xD8);
 }
 FAST_TARGET inline V PackAlphas(V a, V b)

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "framework/graphics/BlendHelpers.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDImageFastLoops.h"
 #include "framework/graphics/DDImageLoops.h"
@@ -518,6 +519,64 @@ struct SurfaceRotatedNormal {
     }
 };
 
+#if QUIB_ROTATED_AVX2
+
+// One span of SurfaceRotatedNormal from an ARGB source, eight pixels at a time in 32-bit lanes:
+// each channel min((S_c >> (16 - b)) + ((d_c (256 - A)) >> 8), max) in its field, the pixels
+// whose four source pixels are all transparent kept as they are.
+template <class Pixel>
+__attribute__((target("avx2"))) void SurfaceNormalSpanAvx2(const SurfaceFormat& f, Pixel* theDest,
+                                                           const Rotated::ArgbSource& theSource, int32_t theCount,
+                                                           uint32_t u, uint32_t v, uint32_t du, uint32_t dv)
+{
+    constexpr bool k32 = sizeof(Pixel) == 4;
+    const SurfaceRotatedNormal<k32> anOp{f};
+    __m256i aU = Rotated::Positions8(u, du);
+    __m256i aV = Rotated::Positions8(v, dv);
+    __m128i aShift[3], aSourceShift[3];
+    __m256i aMax[3];
+    for (int c = 0; c < 3; ++c) {
+        aShift[c] = _mm_cvtsi32_si128(f.mShift[c]);
+        aSourceShift[c] = _mm_cvtsi32_si128(16 - f.mBits[c]);
+        aMax[c] = _mm256_set1_epi32((1 << f.mBits[c]) - 1);
+    }
+    int32_t i = 0;
+    for (; i + 8 <= theCount; i += 8) {
+        const Rotated::Samples8 s = Rotated::Filter8 < !k32, k32 ? 0xFFFFu : 0x10000u > (theSource, aU, aV);
+        const __m256i aSum[3] = {_mm256_srli_epi32(s.mRB, 16), s.mG,
+                                 _mm256_and_si256(s.mRB, _mm256_set1_epi32(0xFFFF))};
+        __m256i d;
+        if constexpr (k32)
+            d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(theDest + i));
+        else
+            d = _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(theDest + i)));
+        const __m256i anInverse = _mm256_sub_epi32(_mm256_set1_epi32(256), s.mA);
+        __m256i aPixel = _mm256_setzero_si256();
+        for (int c = 0; c < 3; ++c) {
+            const __m256i aKept = _mm256_srli_epi32(
+                _mm256_mullo_epi32(_mm256_and_si256(_mm256_srl_epi32(d, aShift[c]), aMax[c]), anInverse), 8);
+            const __m256i aChannel =
+                _mm256_min_epu32(_mm256_add_epi32(_mm256_srl_epi32(aSum[c], aSourceShift[c]), aKept), aMax[c]);
+            aPixel = _mm256_or_si256(aPixel, _mm256_sll_epi32(aChannel, aShift[c]));
+        }
+        const __m256i aResult = _mm256_blendv_epi8(aPixel, d, s.mClear);
+        if constexpr (k32) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(theDest + i), aResult);
+        } else {
+            const __m256i aPacked = _mm256_permute4x64_epi64(_mm256_packus_epi32(aResult, aResult), 0x08);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(theDest + i), _mm256_castsi256_si128(aPacked));
+        }
+        aU = _mm256_add_epi32(aU, _mm256_set1_epi32(int32_t(du * 8)));
+        aV = _mm256_add_epi32(aV, _mm256_set1_epi32(int32_t(dv * 8)));
+    }
+    // The vector registers' upper halves cleared before the scalar code (and whatever SSE code
+    // runs after it).
+    _mm256_zeroupper();
+    Rotated::PixelSpan(theDest, theSource, i, theCount, u, v, du, dv, anOp);
+}
+
+#endif
+
 // Normal mode with a tint: the tint's alpha weighs the coverage, its channels + 1 the colour.
 struct SurfaceRotatedTinted {
     const SurfaceFormat& f;
@@ -573,6 +632,20 @@ void DrawRotatedAtDepth(const SurfaceFormat& f, const Platform::SurfaceLock& the
         return reinterpret_cast<Pixel*>(theLock.mBits + size_t(y) * size_t(theLock.mPitch));
     };
     if (theDrawMode == DRAW_NORMAL && IsWhite(theTint)) {
+#if QUIB_ROTATED_AVX2
+        // The layouts of the fast rows, eight pixels at a time from ARGB pixels.
+        if (Blend::GetSimdLevel() == Blend::SimdLevel::Avx2 && FastSurface::LayoutOf(f) != FastSurface::Layout::None &&
+            Rotated::CanGather(theSource, theSrcRect)) {
+            const Rotated::ArgbSource aSource{
+                theSource.GetBits() + static_cast<ptrdiff_t>(theSrcRect.mY) * theSource.mWidth + theSrcRect.mX,
+                theSource.mWidth};
+            Rotated::DrawSpans(g, aRowAt, [&](Pixel* theDest, int32_t theCount, uint32_t u, uint32_t v) {
+                SurfaceNormalSpanAvx2(f, theDest, aSource, theCount, u, v, static_cast<uint32_t>(g.mDU),
+                                      static_cast<uint32_t>(g.mDV));
+            });
+            return;
+        }
+#endif
         Rotated::DrawFrom(g, theSource, theSrcRect, aRowAt, SurfaceRotatedNormal<sizeof(Pixel) == 4>{f});
     } else if (theDrawMode == DRAW_NORMAL) {
         const SurfaceRotatedTinted anOp{

@@ -556,7 +556,10 @@ struct Sse2Rows {
 #endif
 
 #if TESSELON_HAVE_AVX2
-// The AVX2 forms: the SSE2 arithmetic on eight pixels; tails go to the SSE2 forms.
+// The AVX2 forms: the SSE2 arithmetic on eight pixels; tails go to the SSE2 forms, after
+// _mm256_zeroupper: the compiler leaves it out before a tail call, and code without the VEX
+// encoding (ours, or a library's) runs several times slower after it while the upper halves of
+// the vector registers hold data.
 #define QUIB_AVX2 __attribute__((target("avx2")))
 struct Avx2Rows {
     // Pixels before theDest reaches a 32-byte boundary (at most theCount): the loops below do
@@ -666,6 +669,7 @@ struct Avx2Rows {
         Sse2Rows::Blend(theDest, theSrc, i);
         for (; i + 8 <= theCount; i += 8)
             Store(theDest + i, Blend8(Load(theDest + i), Load(theSrc + i)));
+        _mm256_zeroupper();
         Sse2Rows::Blend(theDest + i, theSrc + i, theCount - i);
     }
     QUIB_AVX2 static void Untinted(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount)
@@ -679,6 +683,7 @@ struct Avx2Rows {
             else
                 Sse2Rows::Untinted(theDest + i, theSrc + i, 8);
         }
+        _mm256_zeroupper();
         Sse2Rows::Untinted(theDest + i, theSrc + i, theCount - i);
     }
     QUIB_AVX2 static void Tinted(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount,
@@ -696,6 +701,7 @@ struct Avx2Rows {
             else
                 Sse2Rows::Tinted(theDest + i, theSrc + i, 8, theTint);
         }
+        _mm256_zeroupper();
         Sse2Rows::Tinted(theDest + i, theSrc + i, theCount - i, theTint);
     }
     template <bool kTinted, bool kTranslucent>
@@ -708,6 +714,7 @@ struct Avx2Rows {
         for (; i + 8 <= theCount; i += 8)
             Store(theDest + i,
                   _mm256_adds_epu8(Load(theDest + i), AddTerm8<kTinted, kTranslucent>(Load(theSrc + i), trb, tga)));
+        _mm256_zeroupper();
         Sse2Rows::Add<kTinted, kTranslucent>(theDest + i, theSrc + i, theCount - i, theTint, T);
     }
     QUIB_AVX2 static void Fill(uint32_t* theDest, uint32_t theColor, int32_t theCount)
@@ -743,6 +750,7 @@ struct Avx2Rows {
             else
                 Sse2Rows::FillBlend(theDest + i, theColor, 8);
         }
+        _mm256_zeroupper();
         Sse2Rows::FillBlend(theDest + i, theColor, theCount - i);
     }
     QUIB_AVX2 static void FillAdd(uint32_t* theDest, uint32_t theColor, int32_t theCount, const uint8_t* T)
@@ -752,6 +760,7 @@ struct Avx2Rows {
         Sse2Rows::FillAdd(theDest, theColor, i, T);
         for (; i + 8 <= theCount; i += 8)
             Store(theDest + i, _mm256_adds_epu8(Load(theDest + i), c));
+        _mm256_zeroupper();
         Sse2Rows::FillAdd(theDest + i, theColor, theCount - i, T);
     }
 };

@@ -274,6 +274,96 @@ struct TintedAdditiveOp {
     }
 };
 
+// The offset of a source rectangle's top-left pixel in its image.
+ptrdiff_t OriginOf(const MemoryImage& theSource, const Rect& theSrcRect)
+{
+    return static_cast<ptrdiff_t>(theSrcRect.mY) * theSource.mWidth + theSrcRect.mX;
+}
+
+#if QUIB_ROTATED_AVX2
+
+// The eight-pixel rows draw an untinted normal blit at the AVX2 level when the source can be
+// gathered and is another image (the rows read the source ahead of what they write).
+bool UseNormalRowsAvx2(MemoryImage& theSource, const Rect& theSrcRect, const MemoryImage& theDest)
+{
+    return Blend::GetSimdLevel() == Blend::SimdLevel::Avx2 && &theSource != &theDest &&
+           Rotated::CanGather(theSource, theSrcRect);
+}
+
+// One span of the untinted normal mode from an ARGB source, eight pixels at a time: the samples
+// and the two common composites (coverage above 250, opaque destination) in 32-bit lanes, with
+// the same products and shifts as the pixel loop; pixels that need the general composite (a
+// translucent destination under a partial coverage) go through NormalOp one by one.
+__attribute__((target("avx2"))) void NormalSpanAvx2(uint32_t* theDest, const Rotated::ArgbSource& theSource,
+                                                    int32_t theCount, uint32_t u, uint32_t v, uint32_t du, uint32_t dv)
+{
+    __m256i aU = Rotated::Positions8(u, du);
+    __m256i aV = Rotated::Positions8(v, dv);
+    const __m256i aByte = _mm256_set1_epi32(0xFF);
+    const __m256i anAlpha = _mm256_set1_epi32(int32_t(0xFF000000u));
+    const NormalOp anOp;
+    int32_t i = 0;
+    for (; i + 8 <= theCount; i += 8) {
+        const Rotated::Samples8 s = Rotated::Filter8<true, 0xFFFF>(theSource, aU, aV);
+        const __m256i pR = _mm256_srli_epi32(s.mRB, 24);
+        const __m256i pG = _mm256_srli_epi32(s.mG, 8);
+        const __m256i pB = _mm256_srli_epi32(_mm256_and_si256(s.mRB, _mm256_set1_epi32(0xFFFF)), 8);
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(theDest + i));
+        const __m256i anOpaque = _mm256_or_si256(
+            anAlpha, _mm256_or_si256(_mm256_slli_epi32(pR, 16), _mm256_or_si256(_mm256_slli_epi32(pG, 8), pB)));
+        // An opaque destination: each channel scaled by 255/256, weighed by 256 - A, plus 256 p.
+        const __m256i iA = _mm256_sub_epi32(_mm256_set1_epi32(256), s.mA);
+        auto aOver = [&](int theShift, __m256i p) __attribute__((target("avx2")))
+        {
+            const __m256i aChannel = _mm256_and_si256(_mm256_srli_epi32(d, theShift), aByte);
+            const __m256i aScaled = _mm256_srli_epi32(_mm256_mullo_epi32(aChannel, aByte), 8);
+            return _mm256_srli_epi32(_mm256_add_epi32(_mm256_mullo_epi32(aScaled, iA), _mm256_slli_epi32(p, 8)), 8);
+        };
+        const __m256i aBlend = _mm256_or_si256(
+            anAlpha, _mm256_or_si256(_mm256_slli_epi32(aOver(16, pR), 16),
+                                     _mm256_or_si256(_mm256_slli_epi32(aOver(8, pG), 8), aOver(0, pB))));
+        const __m256i aFull = _mm256_cmpgt_epi32(s.mA, _mm256_set1_epi32(250));
+        const __m256i aNone = _mm256_cmpeq_epi32(s.mA, _mm256_setzero_si256());
+        const __m256i aDestOpaque = _mm256_cmpeq_epi32(_mm256_srli_epi32(d, 24), aByte);
+        const __m256i aResult = _mm256_blendv_epi8(_mm256_blendv_epi8(d, aBlend, aDestOpaque), anOpaque, aFull);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(theDest + i), _mm256_blendv_epi8(aResult, d, aNone));
+        // The lanes left: partial coverage over a translucent destination.
+        const __m256i aDone = _mm256_or_si256(_mm256_or_si256(aFull, aNone), aDestOpaque);
+        for (uint32_t aMask = uint32_t(~_mm256_movemask_ps(_mm256_castsi256_ps(aDone))) & 0xFF; aMask != 0;
+             aMask &= aMask - 1) {
+            const int32_t k = i + __builtin_ctz(aMask);
+            Rotated::PixelSpan(theDest, theSource, k, k + 1, u, v, du, dv, anOp);
+        }
+        aU = _mm256_add_epi32(aU, _mm256_set1_epi32(int32_t(du * 8)));
+        aV = _mm256_add_epi32(aV, _mm256_set1_epi32(int32_t(dv * 8)));
+    }
+    // The vector registers' upper halves cleared before the scalar code (and whatever SSE code
+    // runs after it).
+    _mm256_zeroupper();
+    Rotated::PixelSpan(theDest, theSource, i, theCount, u, v, du, dv, anOp);
+}
+
+template <class RowAt>
+void DrawNormalAvx2(const Rotated::Geometry& g, const Rotated::ArgbSource& theSource, RowAt theRowAt)
+{
+    Rotated::DrawSpans(g, theRowAt, [&](uint32_t* theDest, int32_t theCount, uint32_t u, uint32_t v) {
+        NormalSpanAvx2(theDest, theSource, theCount, u, v, static_cast<uint32_t>(g.mDU), static_cast<uint32_t>(g.mDV));
+    });
+}
+
+#else
+
+bool UseNormalRowsAvx2(MemoryImage&, const Rect&, const MemoryImage&)
+{
+    return false;
+}
+
+template <class RowAt>
+void DrawNormalAvx2(const Rotated::Geometry&, const Rotated::ArgbSource&, RowAt)
+{ }
+
+#endif
+
 } // namespace
 
 void MemoryImage::BltRotated(Image* theImage, float theX, float theY, const Rect& theSrcRect, const Rect& theClipRect,
@@ -297,7 +387,9 @@ void MemoryImage::BltRotated(Image* theImage, float theX, float theY, const Rect
         const Blend::Tint aTint(theTint);
         const uint8_t* aTable = Blend::AdditiveClampTable(*this);
         if (theDrawMode == DRAW_NORMAL) {
-            if (aTint.mIsWhite)
+            if (aTint.mIsWhite && UseNormalRowsAvx2(*aSource, theSrcRect, *this))
+                DrawNormalAvx2(g, {aSource->GetBits() + OriginOf(*aSource, theSrcRect), aSource->mWidth}, aRowAt);
+            else if (aTint.mIsWhite)
                 Rotated::DrawFrom(g, *aSource, theSrcRect, aRowAt, NormalOp{});
             else
                 Rotated::DrawFrom(g, *aSource, theSrcRect, aRowAt,

@@ -255,6 +255,7 @@ __attribute__((target("avx2"))) void BlendGatheredAvx2(uint32_t* theDest, const 
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(theDest + i),
                             _mm256_or_si256(_mm256_or_si256(aRed, aBlue), _mm256_or_si256(aGreen, anOpaque)));
     }
+    _mm256_zeroupper(); // see the AVX2 rows of the memory blits
     BlendGatheredSse2(theDest + i, theSrc + i, theCount - i);
 }
 #else
@@ -443,6 +444,69 @@ void CompositePlain(uint32_t* theDest, const uint32_t* theSamples, int32_t theCo
         theScalar(theDest[k], theSamples[k]);
 }
 
+#if TESSELON_STRETCH_AVX2
+// The same two steps on eight pixels at a time; the rest of a row goes to the SSE2 forms.
+__attribute__((target("avx2"))) inline __m256i Vertical8(const uint16_t* theTop, const uint16_t* theBottom,
+                                                         __m256i theWeight, __m256i theInverse)
+{
+    const __m256i aLow = _mm256_set1_epi16(0xFF);
+    const __m256i t = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(theTop));
+    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(theBottom));
+    const __m256i x = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(t, 8), theWeight),
+                                       _mm256_mullo_epi16(_mm256_srli_epi16(b, 8), theInverse));
+    const __m256i y = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(t, aLow), theWeight),
+                                       _mm256_mullo_epi16(_mm256_and_si256(b, aLow), theInverse));
+    return _mm256_srli_epi16(_mm256_add_epi16(x, _mm256_srli_epi16(y, 8)), 8);
+}
+
+__attribute__((target("avx2"))) void SamplesAvx2(uint32_t* theOut, const uint16_t* theTop, const uint16_t* theBottom,
+                                                 uint32_t theWeight, int32_t theCount)
+{
+    const __m256i wt = _mm256_set1_epi16(int16_t(theWeight)), iw = _mm256_set1_epi16(int16_t(256 - theWeight));
+    int32_t k = 0;
+    for (; k + 8 <= theCount; k += 8) {
+        // The pack works within 128-bit halves: the quarters are put back in order after it.
+        const __m256i aPacked = _mm256_packus_epi16(Vertical8(theTop + 4 * k, theBottom + 4 * k, wt, iw),
+                                                    Vertical8(theTop + 4 * k + 16, theBottom + 4 * k + 16, wt, iw));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(theOut + k), _mm256_permute4x64_epi64(aPacked, 0xD8));
+    }
+    _mm256_zeroupper(); // see the AVX2 rows of the memory blits
+    Samples(theOut + k, theTop + 4 * k, theBottom + 4 * k, theWeight, theCount - k);
+}
+
+template <class Scalar>
+__attribute__((target("avx2"))) void CompositePlainAvx2(uint32_t* theDest, const uint32_t* theSamples, int32_t theCount,
+                                                        const Scalar& theScalar)
+{
+    const __m256i aZero = _mm256_setzero_si256();
+    const __m256i anOpaque = _mm256_set1_epi32(int32_t(0xFF000000u));
+    const __m256i aFull = _mm256_set1_epi16(256);
+    int32_t k = 0;
+    for (; k + 8 <= theCount; k += 8) {
+        const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(theDest + k));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(d, anOpaque), anOpaque)) != -1) {
+            for (int32_t i = k; i < k + 8; ++i)
+                theScalar(theDest[i], theSamples[i]);
+            continue;
+        }
+        const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(theSamples + k));
+        const __m256i sLo = _mm256_unpacklo_epi8(s, aZero), sHi = _mm256_unpackhi_epi8(s, aZero);
+        const __m256i wLo = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sLo, 0xFF), 0xFF);
+        const __m256i wHi = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(sHi, 0xFF), 0xFF);
+        const __m256i lo = _mm256_add_epi16(
+            _mm256_srli_epi16(_mm256_mullo_epi16(sLo, wLo), 8),
+            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, aZero), _mm256_sub_epi16(aFull, wLo)), 8));
+        const __m256i hi = _mm256_add_epi16(
+            _mm256_srli_epi16(_mm256_mullo_epi16(sHi, wHi), 8),
+            _mm256_srli_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, aZero), _mm256_sub_epi16(aFull, wHi)), 8));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(theDest + k),
+                            _mm256_or_si256(_mm256_packus_epi16(lo, hi), anOpaque));
+    }
+    _mm256_zeroupper(); // see the AVX2 rows of the memory blits
+    CompositePlain(theDest + k, theSamples + k, theCount - k, theScalar);
+}
+#endif
+
 } // namespace FilteredRows
 
 // The filtered stretch where both axes enlarge, row by row: the two rows of H a destination row
@@ -494,6 +558,7 @@ void FilteredEnlarge(uint32_t* theDestBits, int32_t theDestWidth, const Rect& th
     };
     const double aRowStep = dh > 1 ? std::max(0.0, (S.mHeight - 1.0) / (dh - 1)) : 0.0;
     const double aFrac = S.mY - std::trunc(S.mY);
+    [[maybe_unused]] const bool anAvx2 = Blend::GetSimdLevel() == Blend::SimdLevel::Avx2;
     for (int32_t j = 0; j < dh; ++j) {
         const double aPos = aFrac + j * aRowStep;
         const int32_t iy = std::clamp(Blend::TruncateToInt32(aPos), 0, sh - 1);
@@ -501,10 +566,20 @@ void FilteredEnlarge(uint32_t* theDestBits, int32_t theDestWidth, const Rect& th
         const int32_t iy1 = std::min(iy + 1, sh - 1);
         const uint16_t* aTop = HRow(iy, iy1);
         const uint16_t* aBottom = HRow(iy1, iy);
-        FilteredRows::Samples(aSamples.data(), aTop, aBottom, wt, dw);
+#if TESSELON_STRETCH_AVX2
+        if (anAvx2)
+            FilteredRows::SamplesAvx2(aSamples.data(), aTop, aBottom, wt, dw);
+        else
+#endif
+            FilteredRows::Samples(aSamples.data(), aTop, aBottom, wt, dw);
         uint32_t* aDest = theDestBits + ptrdiff_t(theDestRect.mY + j) * theDestWidth + theDestRect.mX;
         if (thePlain) {
-            FilteredRows::CompositePlain(aDest, aSamples.data(), dw, aScalar);
+#if TESSELON_STRETCH_AVX2
+            if (anAvx2)
+                FilteredRows::CompositePlainAvx2(aDest, aSamples.data(), dw, aScalar);
+            else
+#endif
+                FilteredRows::CompositePlain(aDest, aSamples.data(), dw, aScalar);
         } else {
             for (int32_t k = 0; k < dw; ++k)
                 if ((aSamples[size_t(k)] >> 24) != 0)

@@ -6,6 +6,13 @@
 #include <cstddef>
 #include <cstdint>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define QUIB_ROTATED_AVX2 1
+#else
+#define QUIB_ROTATED_AVX2 0
+#endif
+
 #include "framework/graphics/MemoryImage.h"
 #include "framework/graphics/Rect.h"
 
@@ -128,10 +135,70 @@ inline Sample FilterTinted(const uint32_t theQuad[4], uint32_t theU, uint32_t th
     return SumChannels(theQuad, w);
 }
 
-// Walks every drawn destination pixel: theRowAt(y) gives destination row y's first pixel, and
-// theOp(pixel, quad, u, v) composites the source's 2x2 neighbourhood at (u, v) onto it.
-template <class Source, class RowAt, class Op>
-void DrawRows(const Geometry& g, const Source& theSource, RowAt theRowAt, const Op& theOp)
+#if QUIB_ROTATED_AVX2
+
+// Eight filtered samples side by side in 32-bit lanes, with the products and shifts of Filter:
+// coverage, the red-and-blue word and green's sum (as SumChannels), and the lanes whose four
+// pixels are all transparent.
+struct Samples8 {
+    __m256i mA, mRB, mG, mClear;
+};
+
+// The samples at the eight positions (u, v) of an ARGB source: fractions u & 0xFFFF (kOdd: the odd
+// fractions) against the complement kComplement.
+template <bool kOdd, uint32_t kComplement>
+__attribute__((target("avx2"))) inline Samples8 Filter8(const ArgbSource& theSource, __m256i u, __m256i v)
+{
+    const __m256i aByte = _mm256_set1_epi32(0xFF);
+    const int* aBase = reinterpret_cast<const int*>(theSource.mBase);
+    const int* aBelow = aBase + theSource.mStride;
+    const __m256i anIndex = _mm256_add_epi32(
+        _mm256_mullo_epi32(_mm256_srli_epi32(v, 16), _mm256_set1_epi32(theSource.mStride)), _mm256_srli_epi32(u, 16));
+    const __m256i q[4] = {_mm256_i32gather_epi32(aBase, anIndex, 4), _mm256_i32gather_epi32(aBase + 1, anIndex, 4),
+                          _mm256_i32gather_epi32(aBelow, anIndex, 4), _mm256_i32gather_epi32(aBelow + 1, anIndex, 4)};
+    const __m256i aFraction = _mm256_set1_epi32(kOdd ? 0xFFFE : 0xFFFF);
+    const __m256i anOdd = _mm256_set1_epi32(kOdd ? 1 : 0);
+    const __m256i fu = _mm256_or_si256(_mm256_and_si256(u, aFraction), anOdd);
+    const __m256i fv = _mm256_or_si256(_mm256_and_si256(v, aFraction), anOdd);
+    const __m256i gu = _mm256_sub_epi32(_mm256_set1_epi32(int32_t(kComplement)), fu);
+    const __m256i gv = _mm256_sub_epi32(_mm256_set1_epi32(int32_t(kComplement)), fv);
+    const __m256i aBilinear[4] = {_mm256_mullo_epi32(gu, gv), _mm256_mullo_epi32(fu, gv), _mm256_mullo_epi32(gu, fv),
+                                  _mm256_mullo_epi32(fu, fv)};
+    Samples8 s{_mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256(), _mm256_setzero_si256()};
+    __m256i anAlphas = _mm256_setzero_si256();
+    for (int k = 0; k < 4; ++k) {
+        const __m256i anAlpha = _mm256_srli_epi32(q[k], 24);
+        const __m256i w = _mm256_srli_epi32(_mm256_mullo_epi32(_mm256_srli_epi32(aBilinear[k], 16), anAlpha), 16);
+        anAlphas = _mm256_or_si256(anAlphas, anAlpha);
+        s.mA = _mm256_add_epi32(s.mA, w);
+        s.mRB = _mm256_add_epi32(s.mRB, _mm256_mullo_epi32(_mm256_and_si256(q[k], _mm256_set1_epi32(0xFF00FF)), w));
+        s.mG = _mm256_add_epi32(s.mG, _mm256_mullo_epi32(_mm256_and_si256(_mm256_srli_epi32(q[k], 8), aByte), w));
+    }
+    s.mClear = _mm256_cmpeq_epi32(anAlphas, _mm256_setzero_si256());
+    return s;
+}
+
+// The lanes' positions: u + k du for lane k.
+__attribute__((target("avx2"))) inline __m256i Positions8(uint32_t u, uint32_t du)
+{
+    return _mm256_add_epi32(_mm256_set1_epi32(int32_t(u)), _mm256_mullo_epi32(_mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7),
+                                                                              _mm256_set1_epi32(int32_t(du))));
+}
+
+// Whether the eight-pixel rows can read theSource's rectangle: ARGB pixels (a source with a
+// palette is read through it) whose every offset fits a 32-bit lane.
+inline bool CanGather(MemoryImage& theSource, const Rect& theSrcRect)
+{
+    return !(theSource.mColorTable != nullptr && theSource.mColorIndices != nullptr) &&
+           (int64_t(theSrcRect.mHeight) + 1) * theSource.mWidth < (int64_t(1) << 30) && theSource.GetBits() != nullptr;
+}
+
+#endif
+
+// Every drawn span of every row (the columns RowSpan keeps): theRow(first pixel, count, u, v) with
+// the 16.16 source position of the span's first pixel; each next pixel steps by g.mDU and g.mDV.
+template <class RowAt, class Row>
+void DrawSpans(const Geometry& g, RowAt theRowAt, Row theRow)
 {
     for (int32_t r = 0; r < g.mRows; ++r) {
         int64_t aURow, aVRow;
@@ -139,18 +206,36 @@ void DrawRows(const Geometry& g, const Source& theSource, RowAt theRowAt, const 
         int32_t aFirst, aLast;
         if (!RowSpan(g, aURow, aVRow, aFirst, aLast))
             continue;
-        // Inside the span every u and v lies in 0 .. size - 0x10001, so 32 bits hold them.
-        uint32_t u = static_cast<uint32_t>(aURow + aFirst * g.mDU);
-        uint32_t v = static_cast<uint32_t>(aVRow + aFirst * g.mDV);
-        const uint32_t du = static_cast<uint32_t>(g.mDU);
-        const uint32_t dv = static_cast<uint32_t>(g.mDV);
-        auto* aDest = theRowAt(g.mY0 + r) + g.mX0;
-        uint32_t aQuad[4];
-        for (int32_t i = aFirst; i <= aLast; ++i, u += du, v += dv) {
-            theSource.Fetch(static_cast<int32_t>(u >> 16), static_cast<int32_t>(v >> 16), aQuad);
-            theOp(aDest[i], aQuad, u, v);
-        }
+        theRow(theRowAt(g.mY0 + r) + g.mX0 + aFirst, aLast - aFirst + 1, static_cast<uint32_t>(aURow + aFirst * g.mDU),
+               static_cast<uint32_t>(aVRow + aFirst * g.mDV));
     }
+}
+
+// theOp on the pixels theFrom .. theCount - 1 of a span whose first pixel theDest samples the
+// source at (u, v), each next one a step (du, dv) further.
+template <class Source, class Pixel, class Op>
+void PixelSpan(Pixel* theDest, const Source& theSource, int32_t theFrom, int32_t theCount, uint32_t u, uint32_t v,
+               uint32_t du, uint32_t dv, const Op& theOp)
+{
+    u += uint32_t(theFrom) * du;
+    v += uint32_t(theFrom) * dv;
+    uint32_t aQuad[4];
+    for (int32_t i = theFrom; i < theCount; ++i, u += du, v += dv) {
+        theSource.Fetch(static_cast<int32_t>(u >> 16), static_cast<int32_t>(v >> 16), aQuad);
+        theOp(theDest[i], aQuad, u, v);
+    }
+}
+
+// Walks every drawn destination pixel: theRowAt(y) gives destination row y's first pixel, and
+// theOp(pixel, quad, u, v) composites the source's 2x2 neighbourhood at (u, v) onto it.
+template <class Source, class RowAt, class Op>
+void DrawRows(const Geometry& g, const Source& theSource, RowAt theRowAt, const Op& theOp)
+{
+    // Inside a span every u and v lies in 0 .. size - 0x10001, so 32 bits hold them.
+    DrawSpans(g, theRowAt, [&](auto* theDest, int32_t theCount, uint32_t u, uint32_t v) {
+        PixelSpan(theDest, theSource, 0, theCount, u, v, static_cast<uint32_t>(g.mDU), static_cast<uint32_t>(g.mDV),
+                  theOp);
+    });
 }
 
 // Runs DrawRows over theSource read in its present form: through its index bytes when it has a

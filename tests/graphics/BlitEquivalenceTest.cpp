@@ -461,6 +461,54 @@ TEST_F(BlitEquivalence, StretchedAndRotatedBlitsAgreeAtEveryLevel)
     }
 }
 
+// The untinted rotated blit in normal mode has an eight-pixel form: at many angles (steps of
+// either sign, a quarter turn, near-straight), sub-pixel places and parts of the source, over
+// destinations of every mix (opaque rows, translucent rows, lone pixels of another alpha) and
+// sources with opaque, clear and translucent areas, it must draw what the scalar level draws.
+TEST_F(BlitEquivalence, RotatedNormalBlitsAgreeAtEveryLevelOverEveryDestination)
+{
+    const int32_t w = 53, h = 41, dw = 97, dh = 89;
+    std::vector<uint32_t> aSourcePixels = MakeSource(w, h);
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x) {
+            uint32_t& p = aSourcePixels[size_t(y) * size_t(w) + size_t(x)];
+            if ((x / 6 + y / 5) % 4 == 0)
+                p |= 0xFF000000u; // opaque areas: full coverage inside, partial at their edges
+            else if ((x / 6 + y / 5) % 4 == 1)
+                p &= 0x00FFFFFFu; // clear areas: nothing drawn inside
+        }
+    const std::vector<uint32_t> aDestPixels = MakeDest(dw, dh);
+    const double kAngles[] = {0.0, 0.05, 0.7, 1.5707963267948966, 2.3, -0.3, -2.9, 3.14159, 5.5};
+    auto aDraw = [&](Blend::SimdLevel theLevel) {
+        const Blend::SimdLevel aBefore = Blend::SetSimdLevel(theLevel);
+        MemoryImage aDest(&mApp), aSource(&mApp);
+        aDest.SetBits(aDestPixels.data(), dw, dh);
+        aSource.SetBits(aSourcePixels.data(), w, h);
+        Graphics g(&aDest);
+        for (size_t k = 0; k < std::size(kAngles); ++k) {
+            const float x = -9.0f + 13.37f * float(k), y = -7.0f + 9.61f * float(k % 5);
+            g.DrawImageRotatedF(&aSource, x, y, kAngles[k]);
+            const Rect aPart(3, 2, 31, 27);
+            g.DrawImageRotatedF(&aSource, x + 20.5f, y + 3.25f, kAngles[k] + 0.01, 4, 30, &aPart);
+        }
+        const uint32_t* aBits = aDest.GetBits();
+        std::vector<uint32_t> aResult(aBits, aBits + size_t(dw) * size_t(dh));
+        Blend::SetSimdLevel(aBefore);
+        return aResult;
+    };
+    const std::vector<uint32_t> aScalar = aDraw(Blend::SimdLevel::Scalar);
+    EXPECT_NE(aScalar, aDestPixels);
+    ForEachLevel([&] {
+        const std::vector<uint32_t> aResult = aDraw(Blend::GetSimdLevel());
+        int aMismatches = 0;
+        for (size_t i = 0; i < aScalar.size(); ++i)
+            if (aResult[i] != aScalar[i] && ++aMismatches <= 3)
+                ADD_FAILURE() << std::hex << "pixel " << std::dec << i % dw << "," << i / dw << std::hex << " got "
+                              << aResult[i] << " where the scalar level gives " << aScalar[i];
+        EXPECT_EQ(aMismatches, 0);
+    });
+}
+
 TEST_F(BlitEquivalence, LevelIsCappedAtWhatTheProcessorHas)
 {
     const Blend::SimdLevel aWidest = Blend::GetSimdLevel();

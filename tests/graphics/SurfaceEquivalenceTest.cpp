@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "framework/graphics/BlendHelpers.h"
+#include "framework/graphics/DDImageFastLoops.h"
 #include "framework/graphics/Graphics.h"
 #include "tests/graphics/DisplayTestSupport.h"
 
@@ -207,7 +208,34 @@ TEST_P(SurfaceEquivalence, TintedBlitsOfEveryTintAlpha)
     }
 }
 
-// The rotated and stretched loops have one form only: they must not change with the level.
+// The untinted rotated blit has an eight-pixel form at the AVX2 level: at many angles, sub-pixel
+// places and parts of a source with opaque, clear and translucent areas it must leave the words
+// of the pixel form.
+TEST_P(SurfaceEquivalence, RotatedBlitsAgreeAtEveryAngle)
+{
+    Sources aSources(mRandom);
+    std::vector<uint32_t> aPixels = aSources.mTranslucent;
+    for (size_t i = 0; i < aPixels.size(); ++i) {
+        const size_t aBlock = (i % Sources::kSW) / 5 + (i / Sources::kSW) / 4;
+        if (aBlock % 3 == 0)
+            aPixels[i] |= 0xFF000000u;
+        else if (aBlock % 3 == 1)
+            aPixels[i] &= 0x00FFFFFFu;
+    }
+    const double kAngles[] = {0.0, 0.05, 0.7, 1.5707963267948966, 2.3, -0.3, -2.9, 3.14159};
+    for (size_t k = 0; k < std::size(kAngles); ++k) {
+        Compare("rotated by " + std::to_string(kAngles[k]), [&](Graphics& g, DDInterface&) {
+            MemoryImage aSource(nullptr);
+            aSource.SetBits(aPixels.data(), Sources::kSW, Sources::kSH);
+            g.DrawImageRotatedF(&aSource, -6.0f + 7.3f * float(k), 2.5f + 0.37f * float(k), kAngles[k]);
+            const Rect aPart(2, 1, 30, 11);
+            g.DrawImageRotatedF(&aSource, 20.25f, 4.75f, kAngles[k] + 0.2, 3, 9, &aPart);
+        });
+    }
+}
+
+// The stretched loops and the other rotated modes have one form only: they must not change with
+// the level.
 TEST_P(SurfaceEquivalence, RotatedAndStretchedBlitsAgreeToo)
 {
     const Sources aSources(mRandom);
@@ -225,6 +253,63 @@ TEST_P(SurfaceEquivalence, RotatedAndStretchedBlitsAgreeToo)
         g.SetColor(Color(200, 255, 100, 150));
         g.DrawImageStretched(&aSource, Rect(30, 5, 45, 30), Rect(2, 1, 20, 10));
     });
+}
+
+// The 16-bit additive rows add all three channels of a word at once: every pair of values of
+// each field, beside random values in the other fields (and, in the source, random alphas), must
+// give the general loops' word, at every vector level, for the blit and for the fill.
+TEST(SurfaceEquivalenceRows, SixteenBitAdditiveRowsHoldEveryPairOfEachField)
+{
+    std::mt19937 aRandom(2026121718);
+    for (const FormatCase& aCase : kFormats) {
+        if (aCase.mFormat.mBitsPerPixel != 16)
+            continue;
+        FormatDisplay aDisplay(aCase.mFormat);
+        auto aCanvas = DisplayTest::SurfaceImage(aDisplay.mDD, DisplayTest::Filled(4, 4, 0xFF000000), 4, 4);
+        ASSERT_TRUE(aCanvas->LockSurface());
+        const SurfaceFormat f = SurfaceFormat::Of(*aCanvas);
+        aCanvas->UnlockSurface();
+        const Blend::SimdLevel aWidest = Blend::GetSimdLevel();
+        for (int c = 0; c < 3; ++c) {
+            const uint32_t aMax = (1u << f.mBits[c]) - 1;
+            const uint32_t anOthers = f.AllMasks() & ~f.mMask[c];
+            std::vector<uint16_t> aDest;
+            std::vector<uint32_t> aSource;
+            for (uint32_t x = 0; x <= aMax; ++x)
+                for (uint32_t y = 0; y <= aMax; ++y) {
+                    aDest.push_back(uint16_t((aRandom() & anOthers) | x << f.mShift[c]));
+                    aSource.push_back((aRandom() & 0xFF000000u) | (aRandom() & anOthers) | y << f.mShift[c]);
+                }
+            const int32_t n = int32_t(aDest.size());
+            for (int aLevel = int(Blend::SimdLevel::Sse2); aLevel <= int(aWidest); ++aLevel) {
+                const Blend::SimdLevel aBefore = Blend::SetSimdLevel(Blend::SimdLevel(aLevel));
+                const FastSurface::Layout aLayout = FastSurface::LayoutOf(f);
+                ASSERT_NE(aLayout, FastSurface::Layout::None) << aCase.mName;
+                // Starting one word in, so that the head, the vectors and the tail all meet pairs.
+                std::vector<uint16_t> aBlit(aDest.size() + 1), aFill(aDest.size() + 1);
+                std::copy(aDest.begin(), aDest.end(), aBlit.begin() + 1);
+                std::copy(aDest.begin(), aDest.end(), aFill.begin() + 1);
+                FastSurface::AddRow(aLayout, f, aBlit.data() + 1, aSource.data(), n, true, Tint(Color::White));
+                for (uint32_t anAdd = 0; anAdd <= aMax; ++anAdd) {
+                    uint32_t aTerms[3] = {uint32_t(aRandom()) % 40, uint32_t(aRandom()) % 70, uint32_t(aRandom()) % 40};
+                    aTerms[c] = anAdd;
+                    std::vector<uint16_t> aRow(aFill);
+                    FastSurface::FillAddRow(aLayout, aRow.data() + 1, n, aTerms);
+                    for (int32_t i = 0; i < n; ++i)
+                        ASSERT_EQ(aRow[size_t(i) + 1], f.AddTermsSaturated(aDest[size_t(i)], aTerms))
+                            << aCase.mName << " fill, field " << c << ", term " << anAdd << ", word " << i << ", level "
+                            << aLevel;
+                }
+                Blend::SetSimdLevel(aBefore);
+                for (int32_t i = 0; i < n; ++i) {
+                    const uint32_t d = aDest[size_t(i)], s = aSource[size_t(i)];
+                    const uint32_t anExpected = (s & 0xFFFFFF) == 0 ? d : f.AddSaturated(d, s);
+                    ASSERT_EQ(aBlit[size_t(i) + 1], anExpected)
+                        << aCase.mName << " blit, field " << c << ", word " << i << ", level " << aLevel;
+                }
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, SurfaceEquivalence, ::testing::ValuesIn(kFormats),
