@@ -50,12 +50,12 @@ int RunGame(const Quib::LaunchOptions& theLaunch, int argc, char** argv, Platfor
         anApp.Shutdown();
         anApp.WaitForLoadingThread();
         GameApp::ShowStartFailure(anError.what());
-        return -1;
+        return 1;
     } catch (const std::exception& anError) {
         anApp.Shutdown();
         anApp.WaitForLoadingThread();
         GameApp::ShowStartFailure(std::string("Tesselon stopped: ") + anError.what());
-        return -1;
+        return 1;
     }
     int anExitCode = Quib::ExitCodeOf(anApp.mExitStatus);
     if (anExitCode == 0 && !theLaunch.mFrame.empty()) {
