@@ -164,11 +164,20 @@ GameApp::~GameApp()
         delete anImage;
         anImage = nullptr;
     }
-    delete mUserManager; // saves every profile and the directory
+    // Saved once, here, not again by the destructors; a save that fails is said, not dropped.
+    if (mUserManager != nullptr) {
+        if (!mUserManager->Save())
+            std::fprintf(stderr, "tesselon: the players could not be saved: %s\n",
+                         mUserManager->GetLastError().c_str());
+        mUserManager->mSaved = true;
+    }
+    delete mUserManager;
     mUserManager = nullptr;
     if (mMaxedScores != nullptr) {
-        mMaxedScores->Flush();
-        mMaxedScores->mSaved = true; // saved once, here, not again by its destructor
+        if (!mMaxedScores->Flush())
+            std::fprintf(stderr, "tesselon: the best solutions could not be saved: %s\n",
+                         mMaxedScores->GetLastError().c_str());
+        mMaxedScores->mSaved = true;
         delete mMaxedScores;
         mMaxedScores = nullptr;
     }
@@ -202,8 +211,9 @@ static void DeleteScreen(Quib::WidgetManager* theManager, T*& theScreen)
 void GameApp::DeleteScreens()
 {
     // The puzzle in progress is stored before its screen goes.
-    if (mGameScreen != nullptr)
-        mGameScreen->SaveProgress();
+    if (mGameScreen != nullptr && !mGameScreen->SaveProgress() && mMaxedScores != nullptr)
+        std::fprintf(stderr, "tesselon: the puzzle in progress could not be saved: %s\n",
+                     mMaxedScores->GetLastError().c_str());
     DeleteScreen(mWidgetManager, mTempleScreen);
     DeleteScreen(mWidgetManager, mGameScreen);
     DeleteScreen(mWidgetManager, mMainMenu);

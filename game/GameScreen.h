@@ -132,7 +132,7 @@ public:
     // False (changing nothing) for a text that does not read as a whole, valid move list.
     bool SetMoveListText(const std::string& theText);
     // Stores the unfinished state when the player leaves (nothing without a move).
-    void SaveProgress();
+    bool SaveProgress(); // false when the history file could not be written
     void RestoreProgress(bool theContinue);
 
     // ---- Hints and lessons (GameScreenHints.cpp) -----------------------------------------------------

@@ -173,16 +173,16 @@ bool GameScreen::SetMoveListText(const std::string& theText)
     return true;
 }
 
-void GameScreen::SaveProgress()
+bool GameScreen::SaveProgress()
 {
     User* aUser = CurrentUser(mApp);
     if (mGrid == nullptr || aUser == nullptr || mApp->mMaxedScores == nullptr)
-        return;
+        return true;
     std::string aMoves = mGrid->GetMovesText();
     if (aMoves.empty())
-        return;
-    mApp->mMaxedScores->SetHistory(aUser->mId, mGrid->GetUuid(), aMoves, mGrid->GetBoardStateText(), GetMoveListText(),
-                                   std::to_string(mGrid->GetPlayTime()), false);
+        return true;
+    return mApp->mMaxedScores->SetHistory(aUser->mId, mGrid->GetUuid(), aMoves, mGrid->GetBoardStateText(),
+                                          GetMoveListText(), std::to_string(mGrid->GetPlayTime()), false);
 }
 
 void GameScreen::RestoreProgress(bool theContinue)

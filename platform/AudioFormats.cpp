@@ -113,13 +113,8 @@ bool ParseWavLayout(const uint8_t* theBytes, size_t theSize, WavLayout* theLayou
 uint64_t GetFileWriteTime(const std::string& thePath)
 {
     std::string aNative = NativePath(thePath);
-    int aFd = ::open(aNative.c_str(), O_RDONLY | O_CLOEXEC);
-    if (aFd < 0)
-        return 0;
     struct stat aStat;
-    int aResult = ::fstat(aFd, &aStat);
-    ::close(aFd);
-    if (aResult != 0)
+    if (::stat(aNative.c_str(), &aStat) != 0)
         return 0;
     constexpr int64_t kSecondsFrom1601To1970 = 11644473600;
     int64_t aTicks =

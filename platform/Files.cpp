@@ -136,41 +136,77 @@ std::string NativePath(const std::string& thePath)
     return aResult;
 }
 
+int OpenPlainFileForReading(const std::string& theNative, struct stat* theStat, std::string* theError)
+{
+    // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come; a device may
+    // block as well. Opened so, the descriptor is checked and only a plain file is read.
+    int aFd = ::open(theNative.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (aFd < 0) {
+        SetError(theError, Reason("cannot open", theNative, errno));
+        return -1;
+    }
+    if (::fstat(aFd, theStat) != 0) {
+        int anErrno = errno;
+        ::close(aFd);
+        SetError(theError, Reason("cannot read", theNative, anErrno));
+        errno = anErrno;
+        return -1;
+    }
+    if (!S_ISREG(theStat->st_mode)) {
+        ::close(aFd);
+        SetError(theError,
+                 "cannot read '" + theNative + "': " + (S_ISDIR(theStat->st_mode) ? "a folder" : "not a plain file"));
+        errno = S_ISDIR(theStat->st_mode) ? EISDIR : EINVAL;
+        return -1;
+    }
+    int aFlags = ::fcntl(aFd, F_GETFL);
+    if (aFlags >= 0)
+        ::fcntl(aFd, F_SETFL, aFlags & ~O_NONBLOCK);
+    return aFd;
+}
+
 FILE* OpenFile(const std::string& thePath, const char* theMode)
 {
     if (theMode == nullptr)
         return nullptr;
     std::string aNative = NativePath(thePath);
-    aNative = OverlaidPath(aNative, std::strpbrk(theMode, "wa+") != nullptr);
+    bool aWrites = std::strpbrk(theMode, "wa+") != nullptr;
+    aNative = OverlaidPath(aNative, aWrites);
     if (aNative.empty())
         return nullptr;
     // A folder opens for reading on Linux and then fails on the first read; refuse it up front.
     if (IsDirectory(aNative))
         return nullptr;
-    return std::fopen(aNative.c_str(), theMode);
+    if (aWrites)
+        return std::fopen(aNative.c_str(), theMode);
+    // Reading: a plain file or nothing, never a wait on a FIFO.
+    struct stat aStat;
+    int aFd = OpenPlainFileForReading(aNative, &aStat, nullptr);
+    if (aFd < 0)
+        return nullptr;
+    FILE* aFile = ::fdopen(aFd, theMode);
+    if (aFile == nullptr)
+        ::close(aFd);
+    return aFile;
+}
+
+bool IsPlainFileOrMissing(const std::string& thePath)
+{
+    std::string aNative = OverlaidPath(NativePath(thePath), false);
+    struct stat aStat;
+    if (::stat(aNative.c_str(), &aStat) != 0)
+        return errno == ENOENT || errno == ENOTDIR;
+    return S_ISREG(aStat.st_mode);
 }
 
 bool ReadWholeFile(const std::string& thePath, std::vector<uint8_t>* theData, std::string* theError, size_t theMaxSize)
 {
     std::string aNative = NativePath(thePath);
     aNative = OverlaidPath(aNative, false);
-    int aFd = ::open(aNative.c_str(), O_RDONLY | O_CLOEXEC);
-    if (aFd < 0) {
-        SetError(theError, Reason("cannot open", aNative, errno));
-        return false;
-    }
     struct stat aStat;
-    if (::fstat(aFd, &aStat) != 0) {
-        int anErrno = errno;
-        ::close(aFd);
-        SetError(theError, Reason("cannot read", aNative, anErrno));
+    int aFd = OpenPlainFileForReading(aNative, &aStat, theError);
+    if (aFd < 0)
         return false;
-    }
-    if (!S_ISREG(aStat.st_mode)) {
-        ::close(aFd);
-        SetError(theError, "cannot read '" + aNative + "': not a plain file");
-        return false;
-    }
     auto aTooLarge = [&]() {
         ::close(aFd);
         SetError(theError, "cannot read '" + aNative + "': larger than " + std::to_string(theMaxSize) + " bytes");
@@ -671,6 +707,23 @@ bool RenameFile(const std::string& theFrom, const std::string& theTo)
     std::string aTo = NativePath(theTo);
     aTo = OverlaidPath(aTo, true);
     return !aFrom.empty() && !aTo.empty() && std::rename(aFrom.c_str(), aTo.c_str()) == 0;
+}
+
+bool RenameFileNoReplace(const std::string& theFrom, const std::string& theTo)
+{
+    std::string aFrom = OverlaidPath(NativePath(theFrom), false);
+    std::string aTo = OverlaidPath(NativePath(theTo), true);
+    if (aFrom.empty() || aTo.empty())
+        return false;
+    if (::renameat2(AT_FDCWD, aFrom.c_str(), AT_FDCWD, aTo.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // A file system without the no-replace rename: a hard link cannot replace either.
+    if (::link(aFrom.c_str(), aTo.c_str()) != 0)
+        return false;
+    ::unlink(aFrom.c_str());
+    return true;
 }
 
 bool RemoveTree(const std::string& thePath)

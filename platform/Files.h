@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+struct stat;
+
 namespace Platform {
 
 // thePath with every '\\' turned into '/' and runs of separators folded into one
@@ -18,6 +20,12 @@ std::string NativePath(const std::string& thePath);
 // theMode is fopen's. Returns nullptr when the file cannot be opened. Write modes are for
 // diagnostic output only: the program's own files go through WriteFileAtomic.
 FILE* OpenFile(const std::string& thePath, const char* theMode);
+
+// Opens a plain file for reading (a descriptor, or -1 with errno and theError set). A FIFO,
+// device, socket or folder is refused without waiting on it; theStat receives the file's status.
+int OpenPlainFileForReading(const std::string& theNative, struct stat* theStat, std::string* theError = nullptr);
+// True when nothing is at thePath (as a read reaches it) or a plain file is.
+bool IsPlainFileOrMissing(const std::string& thePath);
 
 // Reads the whole file. False (with a reason in theError when given) when it is missing, not a
 // plain file, unreadable, or larger than theMaxSize bytes; the size is checked before anything is
@@ -96,6 +104,8 @@ bool RemoveFile(const std::string& thePath);                // a file or a link 
 bool RemoveDirectory(const std::string& thePath);           // an empty folder
 // Moves a file or folder to a new name in one step, replacing a file of that name.
 bool RenameFile(const std::string& theFrom, const std::string& theTo);
+// The same where a read finds theFrom, never replacing anything at theTo (false then).
+bool RenameFileNoReplace(const std::string& theFrom, const std::string& theTo);
 
 // Removes a folder with everything below it; true only when all of it, the folder included, is
 // gone (a failure on one entry does not stop the walk). Links inside the tree are removed, never

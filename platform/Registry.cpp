@@ -423,9 +423,19 @@ RegistryStore::LoadResult RegistryStore::Load()
     if (aTooLarge)
         anError = "file too large";
 
-    std::string aDamaged = mFilePath + ".damaged";
+    // Kept beside it under a name no earlier kept copy has: NAME.damaged, NAME.damaged2 ...
+    std::string aDamaged;
+    bool aKept = false;
+    for (int aNumber = 1; aNumber <= 1000 && !aKept; ++aNumber) {
+        aDamaged = mFilePath + ".damaged" + (aNumber > 1 ? std::to_string(aNumber) : std::string());
+        if (FileExists(aDamaged))
+            continue;
+        aKept = RenameFileNoReplace(mFilePath, aDamaged);
+        if (!aKept)
+            break;
+    }
     mLastError = "damaged registry store '" + mFilePath + "': " + anError;
-    if (RenameFile(mFilePath, aDamaged)) {
+    if (aKept) {
         mLastError += "; kept as '" + aDamaged + "'";
     } else {
         // It could not be moved aside: keep it where it is and write nothing over it.

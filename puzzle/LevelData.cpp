@@ -88,6 +88,9 @@ void LevelData::Load()
         }
     }
     aLoadPuzzle();
+    // The index decides which records count; one that lists nothing is no index.
+    if (aNew.mUuids.empty())
+        throw Utility::Exception("LevelData::Load() : level data file levels/levels.txt lists no puzzle");
 
     mUuids.swap(aNew.mUuids);
     mLevels.swap(aNew.mLevels);

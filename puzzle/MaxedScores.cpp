@@ -98,10 +98,10 @@ bool MaxedScores::Save()
             std::string("Mozar::MaxedScores::Save() : ") + kScoreFile + " could not be read, so it is not replaced";
         return false;
     }
+    // Records of puzzles the index does not list are written back as they were read: an index
+    // that lost a line must not cost the player those records.
     Quib::Buffer aBuffer;
     for (const auto& [aUuid, aScore] : mScores) {
-        if (mLevelData != nullptr && !mLevelData->HasUuid(aUuid))
-            continue;
         aBuffer.WriteLine(Uuid::Uuid2String(aUuid) + "#" + std::to_string(aScore.mMoves) + "#" + aScore.mSolution +
                           "#");
     }

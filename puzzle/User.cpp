@@ -106,13 +106,13 @@ int32_t LevelRecords::GetMaxedCount() const
 
 void LevelRecords::Save(Quib::Buffer& theBuffer) const
 {
-    WriteInt(theBuffer, GetCompletedCount());
+    // Every record is written, also those of puzzles the index does not list now: they count for
+    // nothing while unlisted, and come back when the index lists them again.
+    WriteInt(theBuffer, int32_t(mRecords.size()));
     WriteFlag(theBuffer, mLastPuzzleUnlocked);
     WriteFlag(theBuffer, mOpenShown);
     WriteFlag(theBuffer, mVisited);
     for (const auto& [aUuid, aRecord] : mRecords) {
-        if (!IsKnown(aUuid))
-            continue;
         std::string aText = Uuid::Uuid2String(aUuid);
         WriteInt(theBuffer, int32_t(aText.size()));
         theBuffer.WriteBytes(reinterpret_cast<const uint8_t*>(aText.data()), int(aText.size()));

@@ -32,6 +32,8 @@ UserManager::UserManager(const LevelData* theLevelData, Mozar::MaxedScores* theS
 
 UserManager::~UserManager()
 {
+    if (mSaved)
+        return;
     try {
         Save();
     } catch (...) { }

@@ -73,6 +73,11 @@ private:
     void AppendId(int32_t theId);
 
     RecordContext mContext;
+
+public:
+    bool mSaved = false; // set by the owner after its own final save: the destructor saves no more
+
+private:
     std::string mLastError;
 };
 

@@ -427,6 +427,10 @@ public:
     // Calls from other threads than the main one (the loading thread) always do the real work:
     // the stream is the main thread's.
     bool ReadBufferFromFile(const std::string& thePath, Buffer* theBuffer, bool dontWriteToDemo = false) override;
+    // The same, refusing a file larger than theMaxSize bytes before reading it; theError (when
+    // given) receives why a read failed.
+    bool ReadBufferFromFileLimited(const std::string& thePath, Buffer* theBuffer, bool dontWriteToDemo,
+                                   size_t theMaxSize, std::string* theError);
     bool FileExists(const std::string& thePath) override;
     bool WriteBufferToFile(const std::string& thePath, const Buffer* theBuffer) override;
     bool WriteBytesToFile(const std::string& thePath, const uint8_t* theData, int theDataLen);

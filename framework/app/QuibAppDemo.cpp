@@ -406,16 +406,30 @@ void QuibApp::ExecuteDemoCommand()
 
 bool QuibApp::ReadBufferFromFile(const std::string& thePath, Buffer* theBuffer, bool dontWriteToDemo)
 {
+    return ReadBufferFromFileLimited(thePath, theBuffer, dontWriteToDemo, static_cast<size_t>(Buffer::kMaxByteSize),
+                                     nullptr);
+}
+
+bool QuibApp::ReadBufferFromFileLimited(const std::string& thePath, Buffer* theBuffer, bool dontWriteToDemo,
+                                        size_t theMaxSize, std::string* theError)
+{
+    theMaxSize = std::min(theMaxSize, static_cast<size_t>(Buffer::kMaxByteSize));
     const bool useDemo = !dontWriteToDemo && DemoOnMainThread();
     if (mPlayingDemo && useDemo) {
         if (mManualShutdown || !mDemoError.empty() || !DemoTakeAnswer(DEMOCMD_FILE_READ))
             return false;
         int32_t aSuccess = 0;
-        if (!DemoReadBits(1, false, &aSuccess) || aSuccess == 0)
+        if (!DemoReadBits(1, false, &aSuccess) || aSuccess == 0) {
+            if (theError != nullptr)
+                *theError = "cannot read '" + thePath + "'";
             return false;
+        }
         std::vector<uint8_t> aData;
-        if (!DemoReadData("FILE_READ", &aData))
+        if (!DemoReadData("FILE_READ", &aData) || aData.size() > theMaxSize) {
+            if (theError != nullptr)
+                *theError = "cannot read '" + thePath + "'";
             return false;
+        }
         theBuffer->Clear();
         if (!aData.empty())
             theBuffer->WriteBytes(aData.data(), static_cast<int>(aData.size()));
@@ -423,8 +437,7 @@ bool QuibApp::ReadBufferFromFile(const std::string& thePath, Buffer* theBuffer, 
         return true;
     }
     std::vector<uint8_t> aData;
-    bool aSuccess =
-        Platform::ReadWholeFile(thePath, &aData) && aData.size() <= static_cast<size_t>(Buffer::kMaxByteSize);
+    bool aSuccess = Platform::ReadWholeFile(thePath, &aData, theError, theMaxSize);
     if (aSuccess) {
         theBuffer->Clear();
         if (!aData.empty())
@@ -454,12 +467,9 @@ bool QuibApp::FileExists(const std::string& thePath)
             return true;
         return anExists != 0;
     }
-    bool anExists = false;
-    FILE* aFile = Platform::OpenFile(thePath, "rb");
-    if (aFile != nullptr) {
-        std::fclose(aFile);
-        anExists = true;
-    }
+    // Something that is there but cannot be opened as a plain file (a FIFO, a folder, a file
+    // without read permission) is there all the same: nothing may be written over it unseen.
+    bool anExists = Platform::FileExists(thePath);
     if (mRecordingDemo && useDemo) {
         WriteDemoCommand(DEMOCMD_FILE_EXISTS);
         mDemoBuffer.WriteBits(anExists ? 1 : 0, 1);
@@ -645,8 +655,13 @@ bool QuibApp::WriteDemoFile()
 bool QuibApp::ReadDemoFile(std::string* theError)
 {
     std::vector<uint8_t> aBytes;
-    if (!Platform::ReadWholeFile(mDemoFileName, &aBytes)) {
-        *theError = "Demo file not found: " + mDemoFileName;
+    std::string aReason;
+    // A demo holds one buffer of commands and a header (markers of at most a string each); a
+    // larger file is refused before it is read.
+    constexpr size_t kMaxDemoFileSize = static_cast<size_t>(Buffer::kMaxByteSize) + (size_t(64) << 20);
+    if (!Platform::ReadWholeFile(mDemoFileName, &aBytes, &aReason, kMaxDemoFileSize)) {
+        *theError = Platform::FileExists(mDemoFileName) ? "Demo file cannot be read: " + aReason
+                                                        : "Demo file not found: " + mDemoFileName;
         return false;
     }
     DemoFileData aData;

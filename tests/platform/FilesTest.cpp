@@ -83,6 +83,31 @@ TEST(Files, ReadWholeFileReportsMissingAndFolders)
     EXPECT_TRUE(aData.empty());
 }
 
+// A FIFO with no writer would block a plain open for ever: every read path refuses it at once,
+// and a kept-aside rename never replaces what is already at the new name.
+TEST(Files, ReadsRefuseAFifoWithoutWaiting)
+{
+    TempDir aDir;
+    std::string aFifo = aDir.File("pipe");
+    ASSERT_EQ(::mkfifo(aFifo.c_str(), 0600), 0);
+    std::vector<uint8_t> aData;
+    std::string aError;
+    EXPECT_FALSE(Platform::ReadWholeFile(aFifo, &aData, &aError));
+    EXPECT_NE(aError.find("not a plain file"), std::string::npos) << aError;
+    EXPECT_EQ(Platform::OpenFile(aFifo, "rb"), nullptr);
+    EXPECT_FALSE(Platform::IsPlainFileOrMissing(aFifo));
+    EXPECT_TRUE(Platform::IsPlainFileOrMissing(aDir.File("missing")));
+    EXPECT_TRUE(Platform::FileExists(aFifo));
+
+    WriteFileText(aDir.File("kept"), "earlier");
+    EXPECT_FALSE(Platform::RenameFileNoReplace(aFifo, aDir.File("kept")));
+    std::string aText;
+    ASSERT_TRUE(Platform::ReadWholeFile(aDir.File("kept"), &aText));
+    EXPECT_EQ(aText, "earlier");
+    EXPECT_TRUE(Platform::RenameFileNoReplace(aFifo, aDir.File("kept2")));
+    EXPECT_FALSE(Platform::FileExists(aFifo));
+}
+
 TEST(WriteFileAtomic, ReplacesWholeAndLeavesNoTemporaryFiles)
 {
     TempDir aDir;

@@ -118,23 +118,36 @@ TEST_F(MaxedScoresTest, UnreadableFileIsNeverReplaced)
     EXPECT_EQ(Read(std::string(kScoreFile) + "/keep"), "x");
 }
 
-TEST_F(MaxedScoresTest, SaveWritesTheGoldenFileInUuidOrderWithoutUnknownPuzzles)
+TEST_F(MaxedScoresTest, SaveWritesTheGoldenFileInUuidOrder)
 {
     Mozar::MaxedScores aStore(&mIndex);
     aStore.mSaved = true;
     bool aMaxed;
     aStore.Submit(U(kHigh), &aMaxed, PuzzleResult{1, 3, "RL0309AU05-1AR02-1"});
-    aStore.Submit(U(kGone), &aMaxed, PuzzleResult{1, 2, "AU01-1AU02-1"});
     aStore.Submit(U(kMid), &aMaxed, PuzzleResult{1, 1, "AD00-1"});
     aStore.Submit(U(kNeg), &aMaxed, PuzzleResult{1, 5, "AU05-1RL0309AR02-1"});
     ASSERT_TRUE(aStore.Flush()) << aStore.GetLastError();
     EXPECT_EQ(Read(kScoreFile), Golden("maxedscores.txt"));
-    EXPECT_EQ(aStore.GetMoves(U(kGone)), 2); // kept in memory
     // And the golden file reads back to the same records.
     Mozar::MaxedScores aAgain(&mIndex);
     aAgain.mSaved = true;
     EXPECT_EQ(aAgain.mScores.size(), 3u);
     EXPECT_EQ(aAgain.GetSolution(U(kNeg)), "AU05-1RL0309AR02-1");
+}
+
+// A record of a puzzle the index does not list is carried: read, kept and written back as it was.
+TEST_F(MaxedScoresTest, RecordsOfPuzzlesTheIndexDoesNotListAreWrittenBack)
+{
+    std::string aText = Golden("maxedscores.txt") + kGone + std::string("#2#AU01-1AU02-1#\r\n");
+    Write(kScoreFile, aText);
+    Mozar::MaxedScores aStore(&mIndex);
+    aStore.mSaved = true;
+    EXPECT_EQ(aStore.GetMoves(U(kGone)), 2);
+    ASSERT_TRUE(aStore.Flush()) << aStore.GetLastError();
+    Mozar::MaxedScores aAgain(&mIndex);
+    aAgain.mSaved = true;
+    EXPECT_EQ(aAgain.mScores.size(), 4u);
+    EXPECT_EQ(aAgain.GetSolution(U(kGone)), "AU01-1AU02-1");
 }
 
 TEST_F(MaxedScoresTest, SubmitTable)

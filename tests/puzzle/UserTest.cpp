@@ -61,7 +61,6 @@ protected:
         aUser->GetLevelRecords(0)->SetLastPuzzleUnlocked(true);
         aUser->SetOpenShown(2);
         aUser->AddRecordToLevel(3, U(kMid), 9, 2000);
-        aUser->AddRecordToLevel(3, U(kGone), 4, 100);
         aUser->AddRecordToLevel(3, U(kNeg), 5, 1000);
         return aUser;
     }
@@ -228,15 +227,22 @@ TEST_F(UserTest, MaxedComparesWithTheBestKnownCountEachTime)
     EXPECT_FALSE(aRecord.IsMaxed());
 }
 
-TEST_F(UserTest, SavedRecordCountLeavesOutPuzzlesTheIndexDropped)
+// A record of a puzzle the index no longer lists counts for nothing but is written back whole,
+// so that an index that lost a line costs the player nothing.
+TEST_F(UserTest, SavedRecordsKeepPuzzlesTheIndexDropped)
 {
     User aUser("Dee", 2, &mContext);
     aUser.AddRecordToLevel(1, U(kGone), 4, 100);
-    aUser.AddRecordToLevel(1, U(kMid), 4, 100);
-    Bytes aExpected;
-    aExpected.Int(4).LengthText("Dee").Int(2).Byte(0).Byte(1).Byte(0).Text(std::string(64, '\0')).Byte(0).Byte(0);
-    aExpected.Int(1).Int(1).Int(1).Byte(0).Byte(0).Byte(1).LengthText(kMid).Int(0).Int(4).Int(100);
-    EXPECT_EQ(Saved(aUser), aExpected.mData);
+    aUser.AddRecordToLevel(1, U(kMid), 5, 200);
+    EXPECT_EQ(aUser.GetCompletedCount(), 1);
+    std::unique_ptr<User> aBack = Load(Saved(aUser));
+    const LevelRecords* aTable = aBack->GetLevelRecords(1);
+    ASSERT_NE(aTable, nullptr);
+    ASSERT_NE(aTable->GetRecord(U(kGone)), nullptr);
+    EXPECT_EQ(aTable->GetRecord(U(kGone))->mBestMoves, 4);
+    EXPECT_EQ(aTable->GetRecord(U(kMid))->mBestMoves, 5);
+    EXPECT_EQ(aBack->GetCompletedCount(), 1);
+    EXPECT_EQ(Saved(*aBack), Saved(aUser));
 }
 
 TEST_F(UserTest, NameIsCutAtItsFirstZeroAndToTheFileLimitOnSave)
