@@ -338,6 +338,7 @@ void GameScreen::HandOver()
     aResult.mTimeMs = mGrid->GetPlayTime();
     aResult.mMoves = mGrid->GetMoveCount();
     aResult.mSolution = mGrid->GetMovesText();
+    aResult.mLevelText = mGrid->GetLevelText();
     if (mApp->mLevelData != nullptr)
         mApp->mLastPlayedPuzzle = mApp->mLevelData->mCurrentPuzzle;
     Uuid aUuid = mGrid->GetUuid();

@@ -10,6 +10,7 @@
 #include "platform/DebugOutput.h"
 #include "puzzle/MaxedScores.h"
 #include "puzzle/OldGrid.h"
+#include "puzzle/Replay.h"
 #include "puzzle/User.h"
 #include "puzzle/UserManager.h"
 
@@ -203,6 +204,11 @@ void GameScreen::RestoreProgress(bool theContinue)
             Mozar::ParseMoveText(aSaved.mMoves, mGrid->GetNumRows(), mGrid->GetNumCols(), aGridMoves) &&
             ParseMoveListText(aSaved.mUndoMoves, mGrid->GetNumRows(), mGrid->GetNumCols(), aListMoves, aPosition) &&
             aGridMoves == aListMoves && IsBoardStateText(aSaved.mBoardState) && IsDecimalText(aSaved.mPlayTime);
+        // The saved board must be the one its moves make from the puzzle's start.
+        if (aGood) {
+            Mozar::ReplayOutcome aReplay = Mozar::ReplayOnLevel(mGrid->GetLevelText(), aSaved.mMoves);
+            aGood = aReplay.mPlayed && aReplay.mBoardState == aSaved.mBoardState;
+        }
         if (aGood) {
             mGrid->RemoveLooseTiles();
             mGrid->RestoreBoardState(aSaved.mBoardState);

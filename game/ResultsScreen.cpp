@@ -63,9 +63,13 @@ void ResultsScreen::EvaluateResult()
 
     int32_t aBestKnown = aScores.GetMoves(mUuid);
     mWasMaxed = hadRecord && aRecord->mBestMoves <= aBestKnown;
-    aScores.Submit(mUuid, &mIsWorldRecord, mResult);
+    // A result whose moves do not replay to a solve in its count (a forged save) is no record, of
+    // the world or of the player.
+    bool aCounts = aScores.Submit(mUuid, &mIsWorldRecord, mResult);
+    if (!aCounts)
+        Platform::DebugOutput("ResultsScreen: the result does not replay to a solution; it is not recorded\n");
     // With no score record before it, this solve is the record: say so, not that it came close.
-    if (aBestKnown <= 0)
+    if (aBestKnown <= 0 && aCounts)
         mIsWorldRecord = true;
     if (!aScores.Flush())
         mSaveError = aScores.GetLastError();
@@ -82,7 +86,8 @@ void ResultsScreen::EvaluateResult()
         mPrevBestTime = aRecord->mBestTime;
     }
 
-    aUser->AddRecord(mUuid, mResult.mMoves, mResult.mTimeMs);
+    if (aCounts)
+        aUser->AddRecord(mUuid, mResult.mMoves, mResult.mTimeMs);
 
     if (!hadRecord) {
         if (mIsTutorial) {

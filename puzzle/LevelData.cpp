@@ -102,6 +102,15 @@ void LevelData::AddPuzzle(const std::string& theLevel, const std::string& theFil
     mLevels[theLevel].mPuzzles.push_back(PuzzleEntry{theFile, theUuid});
 }
 
+const char* LevelData::FindPuzzleFile(const Uuid& theUuid) const
+{
+    for (const auto& [aName, aLevel] : mLevels)
+        for (const PuzzleEntry& anEntry : aLevel.mPuzzles)
+            if (anEntry.mUuid == theUuid)
+                return anEntry.mFile.c_str();
+    return nullptr;
+}
+
 bool LevelData::HasLevel(const char* theName) const
 {
     return theName != nullptr && mLevels.count(theName) != 0;

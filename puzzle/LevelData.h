@@ -44,6 +44,8 @@ public:
     // "LevelData::GetCurrentPuzzleFile() : invalid puzzle" when mCurrentPuzzle is out of its range.
     const char* GetCurrentPuzzleFile() const;
     bool HasUuid(const Uuid& theUuid) const { return mUuids.count(theUuid) != 0; }
+    // The file (below "levels/") of the puzzle with that uuid in any level; null when none lists it.
+    const char* FindPuzzleFile(const Uuid& theUuid) const;
     int32_t GetPuzzleCount() const;
     int32_t GetLevelPuzzleCount(const char* theName) const; // -1 when there is no such level
 

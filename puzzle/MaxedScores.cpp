@@ -7,6 +7,7 @@
 #include "puzzle/DataFiles.h"
 #include "puzzle/Exception.h"
 #include "puzzle/LevelData.h"
+#include "puzzle/Replay.h"
 
 namespace Mozar {
 
@@ -108,8 +109,21 @@ bool MaxedScores::Save()
     return WriteDataFile(kScoreFile, aBuffer, &mLastError);
 }
 
-void MaxedScores::Submit(const Uuid& theUuid, bool* theOutMaxed, const PuzzleResult& theResult)
+bool MaxedScores::Submit(const Uuid& theUuid, bool* theOutMaxed, const PuzzleResult& theResult)
 {
+    if (theOutMaxed != nullptr)
+        *theOutMaxed = false;
+    // A claimed solution must solve the puzzle, from its start, in the count it claims: a forged
+    // save is no record.
+    if (mLevelData != nullptr) {
+        const char* aFile = mLevelData->FindPuzzleFile(theUuid);
+        bool aSolves =
+            theResult.mLevelText.empty()
+                ? aFile != nullptr && SolvesIn(std::string("levels/") + aFile, theResult.mSolution, theResult.mMoves)
+                : LevelSolvesIn(theResult.mLevelText, theResult.mSolution, theResult.mMoves);
+        if (aFile == nullptr || !aSolves)
+            return false;
+    }
     bool aMaxed = false;
     auto it = mScores.find(theUuid);
     if (it != mScores.end()) {
@@ -122,6 +136,7 @@ void MaxedScores::Submit(const Uuid& theUuid, bool* theOutMaxed, const PuzzleRes
     }
     if (theOutMaxed != nullptr)
         *theOutMaxed = aMaxed;
+    return true;
 }
 
 int32_t MaxedScores::GetMoves(const Uuid& theUuid) const

@@ -18,7 +18,8 @@ class Buffer;
 struct PuzzleResult {
     int32_t mTimeMs = 0;
     int32_t mMoves = 0;
-    std::string mSolution; // move text, six characters per move
+    std::string mSolution;  // move text, six characters per move
+    std::string mLevelText; // the bytes the board was loaded from; "" to read the puzzle's file
 };
 
 // One puzzle in progress; all four are stored and given back as text.
@@ -57,7 +58,9 @@ public:
 
     // *theOutMaxed: the result matched or beat the record known before it. A first result
     // becomes the record without counting as maxed. Does not save.
-    void Submit(const Uuid& theUuid, bool* theOutMaxed, const PuzzleResult& theResult);
+    // With a level index, a result counts only when its solution, replayed from the puzzle's
+    // start, solves the puzzle in its count: false, nothing changed and not maxed, when it does not.
+    bool Submit(const Uuid& theUuid, bool* theOutMaxed, const PuzzleResult& theResult);
     int32_t GetMoves(const Uuid& theUuid) const;        // 0 without a record
     std::string GetSolution(const Uuid& theUuid) const; // "" without a record
 

@@ -295,6 +295,7 @@ void OldGrid::ResetForLoad()
 
 void OldGrid::LoadFromText(const std::string& theBytes)
 {
+    mLevelText = theBytes;
     ResetForLoad();
     bool anInTagName = false;
     bool aTagComplete = false;

@@ -51,6 +51,7 @@ public:
     Quib::Point mOrigin;
     Cell mCells[kMaxGridSize][kMaxGridSize];
     GrowArray<Tile*> mTiles; // every tile, also those flying outside the board or fading out
+    std::string mLevelText;
     int32_t mTilesLeft = 0;
     int32_t mAimIndex = 0;
     int32_t mAimDir = 0;
@@ -120,6 +121,8 @@ public:
     static Uuid ReadUuidFromFile(const char* theFileName, PuzzleHost* theApp);
     // Reads level-file bytes as LoadFromFile does after opening the file (the same state first).
     void LoadFromText(const std::string& theBytes);
+    // The level-file bytes of the last load: what the board started from.
+    const std::string& GetLevelText() const { return mLevelText; }
 
     void Clear();
     void SetCell(int32_t theRow, int32_t theCol, int32_t theKind);

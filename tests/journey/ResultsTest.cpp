@@ -14,6 +14,7 @@
 #include "game/TempleScreen.h"
 #include "puzzle/DataFiles.h"
 #include "puzzle/FormatTime.h"
+#include "puzzle/Move.h"
 #include "tests/journey/JourneySupport.h"
 #include "tests/support/GameData.h"
 
@@ -44,7 +45,18 @@ protected:
         PuzzleResult aResult;
         aResult.mMoves = theMoves;
         aResult.mTimeMs = theTimeMs;
-        aResult.mSolution = "AL08-1AL08-1";
+        // A board of theMoves targets before a fixed tile at the right edge, each filled by one shot
+        // from the left, so that the result replays to a solve in its count.
+        std::vector<std::string> aRows(16, std::string(16, '0'));
+        aResult.mSolution.clear();
+        for (int i = 0; i < theMoves; ++i) {
+            aRows[i / 15][15] = 'X';
+            aRows[i / 15][14 - i % 15] = '?';
+            aResult.mSolution += Mozar::Move::Format(Mozar::DIR_RIGHT, i / 15, -1, Mozar::MOVE_ADD);
+        }
+        aResult.mLevelText = "#data#\n";
+        for (const std::string& aRow : aRows)
+            aResult.mLevelText += aRow + "\n";
         mGame.ShowResultsScreen(nullptr, 246, 78, aResult, &theUuid, theTitle);
         return mGame.mResultsScreen;
     }

@@ -4,6 +4,7 @@
 #include "framework/util/Buffer.h"
 #include "puzzle/LevelData.h"
 #include "puzzle/MaxedScores.h"
+#include "puzzle/Replay.h"
 #include "tests/puzzle/RecordFixtures.h"
 
 using RecordFixtures::GameFolderTest;
@@ -27,10 +28,11 @@ protected:
         mIndex.AddPuzzle("Cupid", "c.txt", U(kHigh));
     }
     // A store over the given score file text, marked saved so its destructor writes nothing.
-    std::unique_ptr<Mozar::MaxedScores> LoadScores(const std::string& theText)
+    // theWithIndex false: a store that proves no solution (the tests of how records are kept).
+    std::unique_ptr<Mozar::MaxedScores> LoadScores(const std::string& theText, bool theWithIndex = true)
     {
         Write(kScoreFile, theText);
-        auto aStore = std::make_unique<Mozar::MaxedScores>(&mIndex);
+        auto aStore = std::make_unique<Mozar::MaxedScores>(theWithIndex ? &mIndex : nullptr);
         aStore->mSaved = true;
         return aStore;
     }
@@ -110,7 +112,7 @@ TEST_F(MaxedScoresTest, UnreadableFileIsNeverReplaced)
     {
         Mozar::MaxedScores aStore(&mIndex);
         bool aMaxed;
-        aStore.Submit(U(kMid), &aMaxed, PuzzleResult{1000, 1, "AD00-1"});
+        aStore.Submit(U(kMid), &aMaxed, PuzzleResult{1000, 1, "AD00-1", ""});
         EXPECT_FALSE(aStore.Save());
         EXPECT_NE(aStore.GetLastError().find("not replaced"), std::string::npos) << aStore.GetLastError();
     } // destructor's save refused as well
@@ -120,12 +122,13 @@ TEST_F(MaxedScoresTest, UnreadableFileIsNeverReplaced)
 
 TEST_F(MaxedScoresTest, SaveWritesTheGoldenFileInUuidOrder)
 {
-    Mozar::MaxedScores aStore(&mIndex);
+    // The made-up solutions are kept unproven: without an index nothing is replayed.
+    Mozar::MaxedScores aStore(nullptr);
     aStore.mSaved = true;
     bool aMaxed;
-    aStore.Submit(U(kHigh), &aMaxed, PuzzleResult{1, 3, "RL0309AU05-1AR02-1"});
-    aStore.Submit(U(kMid), &aMaxed, PuzzleResult{1, 1, "AD00-1"});
-    aStore.Submit(U(kNeg), &aMaxed, PuzzleResult{1, 5, "AU05-1RL0309AR02-1"});
+    aStore.Submit(U(kHigh), &aMaxed, PuzzleResult{1, 3, "RL0309AU05-1AR02-1", ""});
+    aStore.Submit(U(kMid), &aMaxed, PuzzleResult{1, 1, "AD00-1", ""});
+    aStore.Submit(U(kNeg), &aMaxed, PuzzleResult{1, 5, "AU05-1RL0309AR02-1", ""});
     ASSERT_TRUE(aStore.Flush()) << aStore.GetLastError();
     EXPECT_EQ(Read(kScoreFile), Golden("maxedscores.txt"));
     // And the golden file reads back to the same records.
@@ -165,16 +168,16 @@ TEST_F(MaxedScoresTest, SubmitTable)
         {13, false, 12, "OLD"},
     };
     for (const Case& c : kCases) {
-        auto aStore = LoadScores(std::string(kMid) + "#12#OLD#\r\n");
+        auto aStore = LoadScores(std::string(kMid) + "#12#OLD#\r\n", false);
         bool aMaxed = !c.mMaxed;
-        aStore->Submit(U(kMid), &aMaxed, PuzzleResult{5000, c.mMoves, "NEW"});
+        aStore->Submit(U(kMid), &aMaxed, PuzzleResult{5000, c.mMoves, "NEW", ""});
         EXPECT_EQ(aMaxed, c.mMaxed) << c.mMoves;
         EXPECT_EQ(aStore->GetMoves(U(kMid)), c.mRecord) << c.mMoves;
         EXPECT_EQ(aStore->GetSolution(U(kMid)), c.mSolution) << c.mMoves;
     }
-    auto aStore = LoadScores("");
+    auto aStore = LoadScores("", false);
     bool aMaxed = true;
-    aStore->Submit(U(kMid), &aMaxed, PuzzleResult{5000, 20, "FIRST"});
+    aStore->Submit(U(kMid), &aMaxed, PuzzleResult{5000, 20, "FIRST", ""});
     EXPECT_FALSE(aMaxed);
     EXPECT_EQ(aStore->GetMoves(U(kMid)), 20);
 }
@@ -182,15 +185,15 @@ TEST_F(MaxedScoresTest, SubmitTable)
 TEST_F(MaxedScoresTest, DestructorSavesUnlessMarkedSaved)
 {
     {
-        Mozar::MaxedScores aStore(&mIndex);
+        Mozar::MaxedScores aStore(nullptr); // proves nothing: made-up solutions
         bool aMaxed;
-        aStore.Submit(U(kMid), &aMaxed, PuzzleResult{1, 1, "AD00-1"});
+        aStore.Submit(U(kMid), &aMaxed, PuzzleResult{1, 1, "AD00-1", ""});
     }
     EXPECT_EQ(Read(kScoreFile), std::string(kMid) + "#1#AD00-1#\r\n");
     {
-        Mozar::MaxedScores aStore(&mIndex);
+        Mozar::MaxedScores aStore(nullptr); // proves nothing: made-up solutions
         bool aMaxed;
-        aStore.Submit(U(kHigh), &aMaxed, PuzzleResult{1, 1, "AD00-1"});
+        aStore.Submit(U(kHigh), &aMaxed, PuzzleResult{1, 1, "AD00-1", ""});
         aStore.mSaved = true;
     }
     EXPECT_EQ(Read(kScoreFile), std::string(kMid) + "#1#AD00-1#\r\n");
@@ -268,4 +271,71 @@ TEST_F(MaxedScoresTest, UnreadableHistoryIsNeverReplaced)
     EXPECT_EQ(aStore.GetHistory(5, U(kMid)), nullptr);
     EXPECT_FALSE(aStore.SetHistory(5, U(kMid), "AU01-1", "", "", "10", false));
     EXPECT_TRUE(std::filesystem::is_directory("users/his5"));
+}
+
+// A result counts only when its move text, replayed from the puzzle's start, solves the puzzle in
+// the count it claims; a saved board must be the one its moves make.
+TEST_F(MaxedScoresTest, OnlyMovesThatReplayToASolveInTheirCountAreRecords)
+{
+    // Two targets, each filled by one shot from the left.
+    std::vector<std::string> aRows(16, std::string(16, '0'));
+    aRows[8] = "00000000000000?X";
+    aRows[9] = "00000000000000?X";
+    std::string aLevel = "#data#\n";
+    for (const std::string& aRow : aRows)
+        aLevel += aRow + "\n";
+    Write("levels/two.txt", aLevel);
+    LevelData anIndex(false);
+    anIndex.AddPuzzle("Flora", "two.txt", U(kMid));
+
+    Mozar::ReplayOutcome aTrue = Mozar::ReplayFromStart("levels/two.txt", "AR08-1AR09-1");
+    ASSERT_TRUE(aTrue.mPlayed) << aTrue.mError;
+    ASSERT_TRUE(aTrue.mSolved);
+    ASSERT_EQ(aTrue.mMoves, 2);
+
+    struct Case {
+        const char* mName;
+        int32_t mMoves;
+        const char* mSolution;
+        bool mCounts;
+    };
+    const Case kCases[] = {
+        {"a true solution", 2, "AR08-1AR09-1", true},
+        {"a true solution claiming fewer moves", 1, "AR08-1AR09-1", false},
+        {"a too-short forged move text", 1, "AR08-1", false},
+        {"moves that leave a target empty", 2, "AR08-1AR08-1", false},
+        {"moves after the solve", 3, "AR08-1AR09-1AR10-1", false},
+        {"text that is no moves", 2, "FORGED", false},
+        {"no moves at all", 0, "", false},
+    };
+    for (const Case& c : kCases) {
+        Write(kScoreFile, std::string(kMid) + "#12#OLD#\r\n");
+        Mozar::MaxedScores aStore(&anIndex);
+        aStore.mSaved = true;
+        bool aMaxed = true;
+        EXPECT_EQ(aStore.Submit(U(kMid), &aMaxed, PuzzleResult{5000, c.mMoves, c.mSolution, ""}), c.mCounts) << c.mName;
+        EXPECT_EQ(aMaxed, c.mCounts) << c.mName;
+        EXPECT_EQ(aStore.GetMoves(U(kMid)), c.mCounts ? c.mMoves : 12) << c.mName;
+    }
+    // A puzzle the index does not list cannot be replayed, so nothing of it is a record.
+    Mozar::MaxedScores aStore(&anIndex);
+    aStore.mSaved = true;
+    EXPECT_FALSE(aStore.Submit(U(kHigh), nullptr, PuzzleResult{5000, 2, "AR08-1AR09-1", ""}));
+    EXPECT_EQ(aStore.GetMoves(U(kHigh)), 0);
+
+    // A result that brings the bytes its board was loaded from is replayed on those: here a board
+    // of one target, which one shot solves.
+    std::string anOneTarget = "#data#\n";
+    for (int r = 0; r < 16; ++r)
+        anOneTarget += (r == 8 ? std::string("00000000000000?X") : std::string(16, '0')) + "\n";
+    EXPECT_TRUE(aStore.Submit(U(kMid), nullptr, PuzzleResult{5000, 1, "AR08-1", anOneTarget}));
+    EXPECT_FALSE(aStore.Submit(U(kMid), nullptr, PuzzleResult{5000, 2, "AR08-1AR09-1", anOneTarget}));
+    EXPECT_EQ(aStore.GetMoves(U(kMid)), 1);
+
+    // A saved board is believed only when its moves make it: one move cannot fill both targets.
+    Mozar::ReplayOutcome aOne = Mozar::ReplayFromStart("levels/two.txt", "AR08-1");
+    ASSERT_TRUE(aOne.mPlayed) << aOne.mError;
+    EXPECT_FALSE(aOne.mSolved);
+    EXPECT_NE(aOne.mBoardState, aTrue.mBoardState);
+    EXPECT_FALSE(Mozar::ReplayFromStart("levels/missing.txt", "").mPlayed);
 }
