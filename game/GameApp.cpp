@@ -147,6 +147,12 @@ void GameApp::InstallDataFileHooks()
     Mozar::SetDataFileHooks(aHooks);
 }
 
+// The game is ending, so no message box: a save that fails is said on stderr.
+static void ReportFailedSave(const char* theWhat, const std::string& theError)
+{
+    std::fprintf(stderr, "tesselon: %s could not be saved: %s\n", theWhat, theError.c_str());
+}
+
 GameApp::~GameApp()
 {
     // The loading thread may still use the tables and the composed slots.
@@ -167,16 +173,14 @@ GameApp::~GameApp()
     // Saved once, here, not again by the destructors; a save that fails is said, not dropped.
     if (mUserManager != nullptr) {
         if (!mUserManager->Save())
-            std::fprintf(stderr, "tesselon: the players could not be saved: %s\n",
-                         mUserManager->GetLastError().c_str());
+            ReportFailedSave("the players", mUserManager->GetLastError());
         mUserManager->mSaved = true;
     }
     delete mUserManager;
     mUserManager = nullptr;
     if (mMaxedScores != nullptr) {
         if (!mMaxedScores->Flush())
-            std::fprintf(stderr, "tesselon: the best solutions could not be saved: %s\n",
-                         mMaxedScores->GetLastError().c_str());
+            ReportFailedSave("the best solutions", mMaxedScores->GetLastError());
         mMaxedScores->mSaved = true;
         delete mMaxedScores;
         mMaxedScores = nullptr;
@@ -212,8 +216,7 @@ void GameApp::DeleteScreens()
 {
     // The puzzle in progress is stored before its screen goes.
     if (mGameScreen != nullptr && !mGameScreen->SaveProgress() && mMaxedScores != nullptr)
-        std::fprintf(stderr, "tesselon: the puzzle in progress could not be saved: %s\n",
-                     mMaxedScores->GetLastError().c_str());
+        ReportFailedSave("the puzzle in progress", mMaxedScores->GetLastError());
     DeleteScreen(mWidgetManager, mTempleScreen);
     DeleteScreen(mWidgetManager, mGameScreen);
     DeleteScreen(mWidgetManager, mMainMenu);
