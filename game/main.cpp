@@ -13,6 +13,7 @@
 #include <memory>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "framework/app/BuildInfo.h"
 #include "framework/app/CrashHandler.h"
@@ -141,7 +142,12 @@ int main(int argc, char** argv)
     if (Quib::IsCrashReporterRun(aLaunch.mRest)) {
         anExitCode = Quib::RunCrashReporter(aLaunch.mRest);
     } else {
-        if (!Quib::CrashHandler::Install())
+        // The reporter opens on the back end this copy runs on: a headless run's report is
+        // said on stderr instead of waiting for a display that is not there.
+        std::vector<std::string> aReporterArgs;
+        if (!aLaunch.mBackEnd.empty())
+            aReporterArgs.push_back("--backend=" + aLaunch.mBackEnd);
+        if (!Quib::CrashHandler::Install({}, {}, aReporterArgs))
             std::fprintf(stderr, "tesselon: no folder for crash reports; a crash will not be reported\n");
         anExitCode = RunGame(aLaunch, argc, argv, aServices.Windows());
     }

@@ -3,9 +3,10 @@
 # it must end with and a text its output must hold. A bad option ends with 2 before anything
 # starts; a run that could not start ends with 1.
 #
-#   exit-statuses.sh PROGRAM
+#   exit-statuses.sh PROGRAM [GAMEDATA]
 set -uo pipefail
 program=$1
+data=${2:-}
 work=$(mktemp -d)
 trap 'chmod -R u+w "$work"; rm -rf "$work"' EXIT
 mkdir -p "$work/home" "$work/runtime" "$work/folder" "$work/shut"
@@ -48,4 +49,20 @@ fi
 # A window without a display: said, and a failed run (in the scratch folder: it gets as far as
 # the settings).
 row 1 "display" ASAN_OPTIONS=detect_leaks=0 -- --backend=sdl2 --updates=1 --here
+
+# A headless copy that fails on purpose (-crash, once its properties are read) hands its report to
+# a reporter on the same back end, which says it on stderr instead of asking for a display. Its
+# status is the signal's, which a sanitizer may change: only the words are checked.
+if [[ -n $data ]]; then
+  out=$(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u TESSELON_BACKEND HOME="$work/home" \
+        XDG_DATA_HOME="$work/home/d" XDG_RUNTIME_DIR="$work/runtime" TESSELON_DATA_DIR="$data" \
+        ASAN_OPTIONS=detect_leaks=0:handle_segv=0 "$program" --backend=headless --updates=50 -crash 2>&1)
+  if [[ $out == *"crash report: $work/home/d/tesselon/crash.txt"* && $out != *display* ]]; then
+    echo "ok: --backend=headless -crash -> reported on stderr"
+  else
+    echo "FAIL: --backend=headless -crash said:"
+    echo "$out" | head -5
+    failed=1
+  fi
+fi
 exit $failed
