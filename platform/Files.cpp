@@ -706,6 +706,11 @@ bool MakeDirectories(const std::string& thePath)
     aNative = OverlaidPath(aNative, true);
     if (aNative.empty())
         return false;
+    // Mostly the folder is there already (every save asks for its own): one look instead of a
+    // try at each level.
+    struct stat aStat;
+    if (::stat(aNative.c_str(), &aStat) == 0 && S_ISDIR(aStat.st_mode))
+        return true;
     for (size_t aPos = aNative.find('/', 1); aPos != std::string::npos; aPos = aNative.find('/', aPos + 1)) {
         if (!MakeOneFolder(aNative.substr(0, aPos)))
             return false;
