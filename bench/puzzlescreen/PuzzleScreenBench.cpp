@@ -2,9 +2,10 @@
 // while three tiles fly, a bubble explains and the tile master's trail fades (the game's own
 // pictures and fonts when the build has made them, else test pictures of the same sizes). Update:
 // one game update in play. Replay: a headless game plays a puzzle by clicks from its start until
-// the results screen takes over. Demo: the puzzle screen's recorded demos (tests/demos/game)
-// replayed headless at full speed, as a player's replay runs. The replay figures are game time
-// over processor time (real time is 100 updates a second).
+// the results screen takes over (first solve: with a result that changes the saved profile).
+// Demo: the puzzle screen's recorded demos (tests/demos/game) replayed headless at full speed, as
+// a player's replay runs. The replay figures are game time over processor time (real time is 100
+// updates a second).
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -25,6 +26,7 @@
 #include "puzzle/User.h"
 #include "puzzle/UserManager.h"
 #include "tests/game/DemoGame.h"
+#include "tests/game/SharedMusicCache.h"
 #include "tests/puzzlescreen/PuzzleScreenSupport.h"
 #include "tests/puzzlescreen/TestArt.h"
 #include "tests/puzzlescreen/TestFont.h"
@@ -251,10 +253,21 @@ void PuzzleDemoReplay(benchmark::State& theState, const char* theName)
         theState.SkipWithError("no demo or no game data");
         return;
     }
+    // A player's replay runs after the game's first start, which made the music cache: each run
+    // finds it as the demo tests do, instead of decoding the whole soundtrack again.
+    std::string anError;
+    if (GameTest::SharedMusicCache(TESSELON_GAMEDATA_DIR, &anError).empty()) {
+        theState.SkipWithError(anError.c_str());
+        return;
+    }
     double aGameSeconds = 0.0;
     for (auto _ : theState) {
         TestSupport::TempDir aScratch;
         PuzzleTest::WriteTestLevels(aScratch.Path());
+        if (!GameTest::LinkSharedMusicCache(TESSELON_GAMEDATA_DIR, aScratch.Path(), &anError)) {
+            theState.SkipWithError(anError.c_str());
+            return;
+        }
         Platform::SetWritableFolder(aScratch.Path());
         Quib::DemoRunOptions anOptions;
         anOptions.mDemoFile = aDemo;
