@@ -12,6 +12,7 @@
 // processor has AVX2.
 #if defined(__x86_64__) && defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
 #define TESSELON_HAVE_AVX2 1
+#include <cpuid.h>
 #include <immintrin.h>
 #else
 #define TESSELON_HAVE_AVX2 0
@@ -802,6 +803,25 @@ BltArea Joined(const BltArea& theArea, const MemoryImage& theSource)
     return anArea;
 }
 
+// True when every pixel of theImage is opaque by its flags, and the flags were worked out from
+// the pixels as they now stand (not forced, not waiting for a recount after a change).
+bool KnownOpaque(const MemoryImage& theImage)
+{
+    return !theImage.mFlagsForced && !theImage.mFlagsDirty && !theImage.mHasTransparentPixels &&
+           !theImage.mHasTranslucentPixels;
+}
+
+// An opaque ARGB source onto an opaque destination: what the run walk below draws for it is the
+// source's pixels as they stand, so its rows are copied (as one when they lie end to end).
+void CopyRows(MemoryImage& theSource, const BltArea& theArea)
+{
+    const BltArea anArea = Joined(theArea, theSource);
+    for (int32_t j = 0; j < anArea.mHeight; ++j)
+        Blend::CopyWords(anArea.mDest + size_t(j) * anArea.mDestPitch,
+                         theSource.mBits + size_t(anArea.mSrcY + j) * size_t(theSource.mWidth) + anArea.mSrcX,
+                         size_t(anArea.mWidth));
+}
+
 // Path A: an opaque destination, untinted. Walks the source's alpha runs: opaque runs are copied,
 // transparent ones skipped, translucent ones blended with weights a / 256 - a. Before each run,
 // the pixels from there on are copied block by block while whole blocks are opaque: the walk
@@ -966,13 +986,20 @@ void MemoryImage::BltNormal(Image* theImage, int32_t theX, int32_t theY, const R
     const Blend::Tint aTint(theTint);
     // Path A is chosen by the destination's flags as they stand (they are not recomputed here).
     const bool anOpaqueDest = !mHasTranslucentPixels && !mHasTransparentPixels && aTint.mIsWhite;
-    const uint8_t* aRuns = anOpaqueDest ? aSource->GetAlphaRunLengths() : nullptr;
+    if (anOpaqueDest)
+        aSource->UpdateTransparencyFlags();
+    // A wholly opaque ARGB source (another image: a copy within one image could overlap) is a
+    // row copy, with no run table to build or walk; PrepareBlt makes sure of its pixels.
+    const bool aCopy = anOpaqueDest && aSource != this && aSource->mColorTable == nullptr && KnownOpaque(*aSource);
+    const uint8_t* aRuns = anOpaqueDest && !aCopy ? aSource->GetAlphaRunLengths() : nullptr;
     BltArea anArea;
     bool aPalette;
     if (PrepareBlt(*this, *aSource, theX, theY, theSrcRect, &anArea, &aPalette)) {
         WithRows([&](auto theRows) {
             using Rows = decltype(theRows);
-            if (anOpaqueDest)
+            if (aCopy)
+                CopyRows(*aSource, anArea);
+            else if (anOpaqueDest)
                 aPalette ? BltOpaqueDest<PaletteRow, Rows>(*aSource, anArea, aRuns)
                          : BltOpaqueDest<ArgbRow, Rows>(*aSource, anArea, aRuns);
             else if (aTint.mIsWhite)
@@ -1007,5 +1034,64 @@ void MemoryImage::BltAdditive(Image* theImage, int32_t theX, int32_t theY, const
     }
     NotifyBitsChanged();
 }
+
+namespace Blend {
+
+namespace {
+
+// The string move below is hidden from the address sanitizer: builds with it keep memcpy, whose
+// bounds it checks.
+#if defined(__SANITIZE_ADDRESS__)
+#define TESSELON_STRING_MOVES 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TESSELON_STRING_MOVES 0
+#endif
+#endif
+#if !defined(TESSELON_STRING_MOVES)
+#define TESSELON_STRING_MOVES TESSELON_HAVE_AVX2
+#endif
+
+#if TESSELON_STRING_MOVES
+// Whether the processor moves strings fast (ERMS): then one string move is the quickest copy of
+// a large block.
+bool HasFastStringMoves()
+{
+    unsigned int a = 0, b = 0, c = 0, d = 0;
+    return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & (1u << 9)) != 0;
+}
+
+const bool gFastStringMoves = HasFastStringMoves();
+#endif
+
+} // namespace
+
+void CopyWords(uint32_t* theDest, const uint32_t* theSource, size_t theCount)
+{
+    size_t aBytes = theCount * sizeof(uint32_t);
+#if TESSELON_STRING_MOVES
+    // The C library moves blocks of this size by a string move too, except on processors where it
+    // turns to a vector loop past the size of the second-level cache: on a frame of one or two
+    // times that size (640x480 to 800x600 at 32 bits on a 1 MB cache) the string move measures
+    // 10 to 20% faster than that loop (when the two blocks lie alike against 64-byte lines; else
+    // the same), so it is kept up to a few megabytes.
+    constexpr size_t kStringMoveFrom = size_t(64) << 10, kStringMoveTo = size_t(3) << 20;
+    if (gFastStringMoves && aBytes >= kStringMoveFrom && aBytes <= kStringMoveTo) {
+        void* aTo = theDest;
+        const void* aFrom = theSource;
+        asm volatile("rep movsb" : "+D"(aTo), "+S"(aFrom), "+c"(aBytes) : : "memory");
+        return;
+    }
+#endif
+    if (aBytes > 0)
+        std::memcpy(theDest, theSource, aBytes);
+}
+
+void FillWords(uint32_t* theDest, uint32_t theValue, int32_t theCount)
+{
+    WithRows([&](auto theRows) { decltype(theRows)::Fill(theDest, theValue, theCount); });
+}
+
+} // namespace Blend
 
 } // namespace Quib
