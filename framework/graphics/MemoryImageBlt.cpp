@@ -712,6 +712,17 @@ struct Avx2Rows {
         const __m256i trb = Set((theTint.mRed << 16) | theTint.mBlue), tga = Set(theTint.mGreen);
         int32_t i = Head(theDest, theCount);
         Sse2Rows::Add<kTinted, kTranslucent>(theDest, theSrc, i, theTint, T);
+        // Four vectors a step, every load before the stores, so the loads wait on memory together.
+        for (; i + 32 <= theCount; i += 32) {
+            uint32_t* p = theDest + i;
+            const uint32_t* q = theSrc + i;
+            const __m256i d0 = Load(p), d1 = Load(p + 8), d2 = Load(p + 16), d3 = Load(p + 24);
+            const __m256i s0 = Load(q), s1 = Load(q + 8), s2 = Load(q + 16), s3 = Load(q + 24);
+            Store(p, _mm256_adds_epu8(d0, AddTerm8<kTinted, kTranslucent>(s0, trb, tga)));
+            Store(p + 8, _mm256_adds_epu8(d1, AddTerm8<kTinted, kTranslucent>(s1, trb, tga)));
+            Store(p + 16, _mm256_adds_epu8(d2, AddTerm8<kTinted, kTranslucent>(s2, trb, tga)));
+            Store(p + 24, _mm256_adds_epu8(d3, AddTerm8<kTinted, kTranslucent>(s3, trb, tga)));
+        }
         for (; i + 8 <= theCount; i += 8)
             Store(theDest + i,
                   _mm256_adds_epu8(Load(theDest + i), AddTerm8<kTinted, kTranslucent>(Load(theSrc + i), trb, tga)));
@@ -759,6 +770,14 @@ struct Avx2Rows {
         const __m256i c = Set(theColor & 0x00FFFFFFu);
         int32_t i = Head(theDest, theCount);
         Sse2Rows::FillAdd(theDest, theColor, i, T);
+        for (; i + 32 <= theCount; i += 32) { // as Add: the loads of four vectors before their stores
+            uint32_t* p = theDest + i;
+            const __m256i d0 = Load(p), d1 = Load(p + 8), d2 = Load(p + 16), d3 = Load(p + 24);
+            Store(p, _mm256_adds_epu8(d0, c));
+            Store(p + 8, _mm256_adds_epu8(d1, c));
+            Store(p + 16, _mm256_adds_epu8(d2, c));
+            Store(p + 24, _mm256_adds_epu8(d3, c));
+        }
         for (; i + 8 <= theCount; i += 8)
             Store(theDest + i, _mm256_adds_epu8(Load(theDest + i), c));
         _mm256_zeroupper();
