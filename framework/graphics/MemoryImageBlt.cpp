@@ -65,6 +65,71 @@ SimdLevel SetSimdLevel(SimdLevel theLevel)
 
 namespace {
 
+// Large copies and fills as string instructions, where the processor moves strings fast (ERMS).
+// They are hidden from the address sanitizer: builds with it keep memcpy and the fill loops, whose
+// bounds it checks.
+#if defined(__SANITIZE_ADDRESS__)
+#define TESSELON_STRING_MOVES 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TESSELON_STRING_MOVES 0
+#endif
+#endif
+#if !defined(TESSELON_STRING_MOVES)
+#define TESSELON_STRING_MOVES TESSELON_HAVE_AVX2
+#endif
+
+#if TESSELON_STRING_MOVES
+bool HasFastStringMoves()
+{
+    unsigned int a = 0, b = 0, c = 0, d = 0;
+    return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & (1u << 9)) != 0;
+}
+
+const bool gFastStringMoves = HasFastStringMoves();
+#endif
+
+// Copies theCount words by one string move and returns true, when that is the quickest way here.
+// The C library moves blocks of this size by a string move too, except on processors where it
+// turns to a vector loop past the size of the second-level cache: on a frame of one or two times
+// that size (640x480 to 800x600 at 32 bits on a 1 MB cache) the string move measures 10 to 20%
+// faster than that loop (when the two blocks lie alike against 64-byte lines; else the same), so
+// it is kept up to a few megabytes.
+bool StringMove(uint32_t* theDest, const uint32_t* theSource, size_t theCount)
+{
+#if TESSELON_STRING_MOVES
+    size_t aBytes = theCount * sizeof(uint32_t);
+    constexpr size_t kFrom = size_t(64) << 10, kTo = size_t(3) << 20;
+    if (gFastStringMoves && aBytes >= kFrom && aBytes <= kTo) {
+        void* aTo = theDest;
+        const void* aFrom = theSource;
+        asm volatile("rep movsb" : "+D"(aTo), "+S"(aFrom), "+c"(aBytes) : : "memory");
+        return true;
+    }
+#else
+    (void)theDest, (void)theSource, (void)theCount;
+#endif
+    return false;
+}
+
+// Sets theCount words to theValue by one string store and returns true, for blocks of 64 KB and
+// more (the C library's memset stores such blocks so too): the processor can then write whole
+// cache lines without reading them first, which it does not for the vector loops' stores.
+bool StringFill(uint32_t* theDest, uint32_t theValue, int32_t theCount)
+{
+#if TESSELON_STRING_MOVES
+    if (gFastStringMoves && theCount >= (16 << 10)) {
+        void* aTo = theDest;
+        size_t aCount = size_t(theCount);
+        asm volatile("rep stosl" : "+D"(aTo), "+c"(aCount) : "a"(theValue) : "memory");
+        return true;
+    }
+#else
+    (void)theDest, (void)theValue, (void)theCount;
+#endif
+    return false;
+}
+
 // The part of theRect inside a width x height image. The operations here are handed rectangles
 // that Graphics already clipped; this only keeps a careless direct caller from writing out of
 // bounds, and changes nothing for a rectangle that lies inside.
@@ -510,6 +575,8 @@ struct Sse2Rows {
     }
     static void Fill(uint32_t* theDest, uint32_t theColor, int32_t theCount)
     {
+        if (StringFill(theDest, theColor, theCount))
+            return;
         const __m128i c = Set(theColor);
         // Up to a 16-byte boundary one by one, then a whole cache line a step.
         int32_t i =
@@ -731,6 +798,8 @@ struct Avx2Rows {
     }
     QUIB_AVX2 static void Fill(uint32_t* theDest, uint32_t theColor, int32_t theCount)
     {
+        if (StringFill(theDest, theColor, theCount))
+            return;
         const __m256i c = Set(theColor);
         int32_t i = Head(theDest, theCount);
         ScalarRows::Fill(theDest, theColor, i);
@@ -1056,54 +1125,10 @@ void MemoryImage::BltAdditive(Image* theImage, int32_t theX, int32_t theY, const
 
 namespace Blend {
 
-namespace {
-
-// The string move below is hidden from the address sanitizer: builds with it keep memcpy, whose
-// bounds it checks.
-#if defined(__SANITIZE_ADDRESS__)
-#define TESSELON_STRING_MOVES 0
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define TESSELON_STRING_MOVES 0
-#endif
-#endif
-#if !defined(TESSELON_STRING_MOVES)
-#define TESSELON_STRING_MOVES TESSELON_HAVE_AVX2
-#endif
-
-#if TESSELON_STRING_MOVES
-// Whether the processor moves strings fast (ERMS): then one string move is the quickest copy of
-// a large block.
-bool HasFastStringMoves()
-{
-    unsigned int a = 0, b = 0, c = 0, d = 0;
-    return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & (1u << 9)) != 0;
-}
-
-const bool gFastStringMoves = HasFastStringMoves();
-#endif
-
-} // namespace
-
 void CopyWords(uint32_t* theDest, const uint32_t* theSource, size_t theCount)
 {
-    size_t aBytes = theCount * sizeof(uint32_t);
-#if TESSELON_STRING_MOVES
-    // The C library moves blocks of this size by a string move too, except on processors where it
-    // turns to a vector loop past the size of the second-level cache: on a frame of one or two
-    // times that size (640x480 to 800x600 at 32 bits on a 1 MB cache) the string move measures
-    // 10 to 20% faster than that loop (when the two blocks lie alike against 64-byte lines; else
-    // the same), so it is kept up to a few megabytes.
-    constexpr size_t kStringMoveFrom = size_t(64) << 10, kStringMoveTo = size_t(3) << 20;
-    if (gFastStringMoves && aBytes >= kStringMoveFrom && aBytes <= kStringMoveTo) {
-        void* aTo = theDest;
-        const void* aFrom = theSource;
-        asm volatile("rep movsb" : "+D"(aTo), "+S"(aFrom), "+c"(aBytes) : : "memory");
-        return;
-    }
-#endif
-    if (aBytes > 0)
-        std::memcpy(theDest, theSource, aBytes);
+    if (!StringMove(theDest, theSource, theCount) && theCount > 0)
+        std::memcpy(theDest, theSource, theCount * sizeof(uint32_t));
 }
 
 void FillWords(uint32_t* theDest, uint32_t theValue, int32_t theCount)

@@ -437,6 +437,46 @@ TEST_F(BlitEquivalence, FillsMatchFormulaForEveryAlpha)
 // Blits that reach past every edge of the destination (the drawing context cuts them) and start at
 // odd columns of both images, in every mode: the vector groups meet rows that begin and end
 // anywhere.
+// Opaque fills of 16K words and more go out as one string store: whole pictures, one long row from
+// an odd column, and rows just short of it or past it, at every level; nothing is written past
+// the area (the guard word after the pixels holds).
+TEST_F(BlitEquivalence, LargeOpaqueFillsSetEveryWordOfTheAreaAndNoOther)
+{
+    struct Case {
+        int32_t mWidth, mHeight;
+        Rect mRect;
+    };
+    const Case kCases[] = {{256, 64, Rect(0, 0, 256, 64)},
+                           {256, 66, Rect(0, 1, 256, 64)},
+                           {20011, 3, Rect(5, 1, 20003, 1)},
+                           {16384, 2, Rect(0, 0, 16384, 1)},
+                           {16390, 2, Rect(7, 1, 16383, 1)}};
+    ForEachLevel([&] {
+        for (const Case& c : kCases) {
+            const std::vector<uint32_t> aDest = MakeDest(c.mWidth, c.mHeight);
+            const uint32_t aColor = Next() | 0xFF000000u;
+            MemoryImage anImage(&mApp);
+            anImage.SetBits(aDest.data(), c.mWidth, c.mHeight);
+            anImage.FillRect(c.mRect,
+                             Color(int32_t((aColor >> 16) & 255), int32_t((aColor >> 8) & 255), int32_t(aColor & 255)),
+                             DRAW_NORMAL);
+            const uint32_t* aBits = anImage.GetBits();
+            int32_t aMismatches = 0;
+            for (int32_t y = 0; y < c.mHeight; ++y) {
+                for (int32_t x = 0; x < c.mWidth; ++x) {
+                    const size_t i = size_t(y) * size_t(c.mWidth) + size_t(x);
+                    const bool anInside = x >= c.mRect.mX && y >= c.mRect.mY && x < c.mRect.mX + c.mRect.mWidth &&
+                                          y < c.mRect.mY + c.mRect.mHeight;
+                    if (aBits[i] != (anInside ? aColor : aDest[i]) && ++aMismatches <= 3)
+                        ADD_FAILURE() << c.mWidth << "x" << c.mHeight << ": wrong word at " << x << "," << y;
+                }
+            }
+            EXPECT_EQ(aMismatches, 0);
+            EXPECT_EQ(aBits[size_t(c.mWidth) * size_t(c.mHeight)], kMemoryImageGuard);
+        }
+    });
+}
+
 TEST_F(BlitEquivalence, ClippedBlitsAtOddColumnsMatchFormulas)
 {
     const int32_t w = 53, h = 19;
