@@ -6,6 +6,7 @@
 
 #include "framework/widgets/Dialog.h"
 #include "game/ResultsScreen.h"
+#include "game/TempleScreen.h"
 #include "game/TileQueue.h"
 #include "platform/DebugOutput.h"
 #include "puzzle/MaxedScores.h"
@@ -245,3 +246,24 @@ TEST(GameScreenMovesTest, StoredMovesAlwaysReplayToTheBoardOnScreen)
 }
 
 } // namespace
+
+// RESET reads the puzzle's file again: damaged since the puzzle started, it sends the player back
+// to the temple, which leaves the puzzle out and says so; the game goes on.
+TEST(GameScreenMovesTest, AResetOnAPuzzleFileDamagedInPlayGoesBackToTheTemple)
+{
+    PuzzleBed aBed;
+    auto& aGame = aBed.Start();
+    aBed.Play("Flora", 3);
+    aBed.ClickCell(3, 3);
+    aBed.Settle();
+    const std::string aFile = std::string("levels/") + PuzzleTest::FloraPuzzles()[3].mFile;
+    TestSupport::WriteFileText(aFile, "");
+    aGame.AnswerResetPuzzle(true);
+    aBed.Step(2);
+    EXPECT_EQ(aGame.mGameScreen, nullptr);
+    ASSERT_NE(aGame.mTempleScreen, nullptr);
+    EXPECT_TRUE(aGame.mTempleScreen->mSlots[3]->mDamaged);
+    Quib::Dialog* aMessage = aGame.GetDialog(DIALOG_TEMPLE_MESSAGE);
+    ASSERT_NE(aMessage, nullptr);
+    EXPECT_NE(aMessage->mDialogLines.find(aFile), std::string::npos) << aMessage->mDialogLines;
+}
