@@ -38,6 +38,7 @@
 #include "puzzle/User.h"
 #include "puzzle/UserManager.h"
 #include "tests/journey/JourneySupport.h"
+#include "tests/support/TestSupport.h"
 #include "tests/tour/LayoutCheck.h"
 
 namespace fs = std::filesystem;
@@ -402,6 +403,19 @@ TEST(ScreenTour, EveryScreenIsDrawnRight)
     aTour.Step(200);
     aTour.Shoot("temple");
     aTour.Clear();
+
+    // A puzzle file of the temple cut short: its slot stays blank, and the message names the file.
+    {
+        aTour.Enter(1);
+        const std::string aFile = "levels/" + aGame.mLevelData->GetPuzzles()[3].mFile;
+        const std::string aText = TestSupport::ReadFileText(aFile);
+        TestSupport::WriteFileText(aFile, aText.substr(0, aText.size() / 2));
+        aGame.ShowTempleScreen(false);
+        aTour.Step(200);
+        aTour.Shoot("damaged-puzzle");
+        aTour.Clear();
+        TestSupport::WriteFileText(aFile, aText);
+    }
 
     // A puzzle: tiles in flight, the menu's options, the reset question, the solution (HINT).
     aTour.Enter(1, 0);
