@@ -244,8 +244,7 @@ TEST_F(UserManagerTest, DamagedDirectoryIsKeptAsideAndMadeAgain)
         {"a blank line", "3\r\n\r\n5\r\n", "users/directory.txt.damaged.2", "a line that is no player's id"},
         {"garbage", "\x01\xff#garbage#\xfe", "users/directory.txt.damaged.3", "a line that is no player's id"},
         {"a player 0", "0\r\n", "users/directory.txt.damaged.4", "a line that is no player's id"},
-        {"too large", std::string((1 << 20) + 1, '1'), "users/directory.txt.damaged.5",
-         "larger than 1048576 bytes"},
+        {"too large", std::string((1 << 20) + 1, '1'), "users/directory.txt.damaged.5", "larger than 1048576 bytes"},
     };
     for (const Case& c : kCases) {
         aReports.clear();
@@ -321,8 +320,9 @@ TEST_F(UserManagerTest, UnreadableProfilesAreLeftOutAndSaid)
     }
     ASSERT_EQ(aReports.size(), 2u);
     EXPECT_EQ(aReports[0], "users/1 cannot be read (a folder); this player is left out and the file is left as it is");
-    EXPECT_EQ(aReports[1],
-              "users/2 is damaged (larger than 1048576 bytes); it was kept as users/2.damaged; this player is left out");
+    EXPECT_EQ(
+        aReports[1],
+        "users/2 is damaged (larger than 1048576 bytes); it was kept as users/2.damaged; this player is left out");
     EXPECT_TRUE(std::filesystem::is_directory("users/1"));
     EXPECT_EQ(Read("users/2.damaged").size(), aHuge.size());
     EXPECT_EQ(Read("users/directory.txt"), "1\r\n2\r\n3\r\n");
