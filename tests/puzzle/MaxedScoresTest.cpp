@@ -39,6 +39,18 @@ protected:
     LevelData mIndex;
 };
 
+// A board of two targets, each filled by one shot from the left ("AR08-1AR09-1").
+std::string TwoTargets()
+{
+    std::vector<std::string> aRows(16, std::string(16, '0'));
+    aRows[8] = "00000000000000?X";
+    aRows[9] = "00000000000000?X";
+    std::string aLevel = "#data#\n";
+    for (const std::string& aRow : aRows)
+        aLevel += aRow + "\n";
+    return aLevel;
+}
+
 std::string Golden(const char* theName)
 {
     return TestSupport::ReadFileText(TestSupport::SourcePath(std::string("tests/puzzle/golden/") + theName));
@@ -110,9 +122,7 @@ TEST_F(MaxedScoresTest, MalformedFilesEndWithTheirMessageAndAreKept)
 TEST_F(MaxedScoresTest, DamagedScoreFilesAreKeptAsideAndTheWholeRecordsKept)
 {
     std::vector<std::string> aReports;
-    Mozar::DataFileHooks aHooks;
-    aHooks.mReport = [&](const std::string& theText) { aReports.push_back(theText); };
-    Mozar::SetDataFileHooks(aHooks);
+    RecordFixtures::CatchReports(&aReports);
     const std::string aWhole = std::string(kMid) + "#3#AU01-1#\r\n";
     struct Case {
         const char* mWhat;
@@ -356,13 +366,7 @@ TEST_F(MaxedScoresTest, UnreadableHistoryIsNeverReplaced)
 // the count it claims; a saved board must be the one its moves make.
 TEST_F(MaxedScoresTest, OnlyMovesThatReplayToASolveInTheirCountAreRecords)
 {
-    // Two targets, each filled by one shot from the left.
-    std::vector<std::string> aRows(16, std::string(16, '0'));
-    aRows[8] = "00000000000000?X";
-    aRows[9] = "00000000000000?X";
-    std::string aLevel = "#data#\n";
-    for (const std::string& aRow : aRows)
-        aLevel += aRow + "\n";
+    const std::string aLevel = TwoTargets();
     Write("levels/two.txt", aLevel);
     LevelData anIndex(false);
     anIndex.AddPuzzle("Flora", "two.txt", U(kMid));
@@ -425,12 +429,7 @@ TEST_F(MaxedScoresTest, OnlyMovesThatReplayToASolveInTheirCountAreRecords)
 // the proven records (and those of puzzles that cannot be replayed) are kept and written back.
 TEST_F(MaxedScoresTest, ForgedRecordsInTheScoreFileAreDroppedAndTheFileKept)
 {
-    std::vector<std::string> aRows(16, std::string(16, '0'));
-    aRows[8] = "00000000000000?X";
-    aRows[9] = "00000000000000?X";
-    std::string aLevel = "#data#\n";
-    for (const std::string& aRow : aRows)
-        aLevel += aRow + "\n";
+    const std::string aLevel = TwoTargets();
     Write("levels/two.txt", aLevel);
     Write("levels/one.txt", aLevel);
     LevelData anIndex(false);
@@ -439,9 +438,7 @@ TEST_F(MaxedScoresTest, ForgedRecordsInTheScoreFileAreDroppedAndTheFileKept)
     anIndex.AddPuzzle("Flora", "missing.txt", U(kHigh));
 
     std::vector<std::string> aReports;
-    Mozar::DataFileHooks aHooks;
-    aHooks.mReport = [&](const std::string& theText) { aReports.push_back(theText); };
-    Mozar::SetDataFileHooks(aHooks);
+    RecordFixtures::CatchReports(&aReports);
     const std::string aTrue = std::string(kMid) + "#2#AR08-1AR09-1#\r\n";
     const std::string aGone = std::string(kGone) + "#3#AU01-1#\r\n";    // not listed: kept as it is
     const std::string anUnread = std::string(kHigh) + "#4#AU01-1#\r\n"; // its puzzle cannot be read

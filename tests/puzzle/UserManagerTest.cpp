@@ -228,9 +228,7 @@ TEST_F(UserManagerTest, DirectoryOfIdsLoadsInItsOrder)
 TEST_F(UserManagerTest, DamagedDirectoryIsKeptAsideAndMadeAgain)
 {
     std::vector<std::string> aReports;
-    Mozar::DataFileHooks aHooks;
-    aHooks.mReport = [&](const std::string& theText) { aReports.push_back(theText); };
-    Mozar::SetDataFileHooks(aHooks);
+    RecordFixtures::CatchReports(&aReports);
     WriteProfile(3, "three", true);
     WriteProfile(5, "five", false);
     struct Case {
@@ -304,9 +302,7 @@ TEST_F(UserManagerTest, DamagedProfileEndsStartUpWithItsMessageAndIsKept)
 TEST_F(UserManagerTest, UnreadableProfilesAreLeftOutAndSaid)
 {
     std::vector<std::string> aReports;
-    Mozar::DataFileHooks aHooks;
-    aHooks.mReport = [&](const std::string& theText) { aReports.push_back(theText); };
-    Mozar::SetDataFileHooks(aHooks);
+    RecordFixtures::CatchReports(&aReports);
     WriteProfile(3, "three", false);
     std::filesystem::create_directories("users/1");
     const std::string aHuge((1 << 20) + 1, '\0');
