@@ -119,7 +119,8 @@ void GameApp::InstallDataFileHooks()
         // Whether anything is there is asked of the disk, not of the demo (a recording did not
         // ask); a replay takes a failed read for a missing file.
         int anErrno = errno;
-        *theError = mPlayingDemo || !Platform::FileExists(thePath) ? std::string() : aReason;
+        if (theError != nullptr)
+            *theError = mPlayingDemo || !Platform::FileExists(thePath) ? std::string() : aReason;
         errno = anErrno;
         return false;
     };

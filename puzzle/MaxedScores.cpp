@@ -304,7 +304,7 @@ bool MaxedScores::LoadHistory(int32_t thePlayerId)
         break;
     }
     // Kept aside before anything is written in its place; the caller says it to the player.
-    mLastError = KeepDamagedSave(aPath, aWhy);
+    mLastError = KeepDamagedSave(aPath, aWhy, &mHistoryKeptAside);
     throw Utility::Exception(mLastError);
 }
 
@@ -319,8 +319,16 @@ bool MaxedScores::SetHistory(int32_t thePlayerId, const Uuid& theUuid, const std
                              const std::string& theBoardState, const std::string& theUndoMoves,
                              const std::string& thePlayTime, bool theErase)
 {
-    if (!LoadHistory(thePlayerId))
-        return false;
+    mHistoryKeptAside = false;
+    try {
+        if (!LoadHistory(thePlayerId))
+            return false;
+    } catch (const Utility::Exception& anError) {
+        // The damaged file is safe beside it: the puzzle being stored is not lost for it.
+        if (!mHistoryKeptAside)
+            throw;
+        ReportDataProblem(std::string(anError.what()) + "; the puzzles it held start afresh");
+    }
     if (theErase)
         mHistory.erase(theUuid);
     else

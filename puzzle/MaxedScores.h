@@ -79,7 +79,9 @@ public:
     // LoadHistory, then the puzzle's record; valid until the next history operation.
     HistoryRecord* GetHistory(int32_t thePlayerId, const Uuid& theUuid);
     // Re-reads the player's file, stores (or with theErase removes) one record and rewrites the
-    // file. False, writing nothing, when the file could not be read or written.
+    // file. False, writing nothing, when the file could not be read or written. A damaged file
+    // is kept aside and said (ReportDataProblem), and the record is stored in a new one; one that
+    // could not be moved aside throws as LoadHistory does.
     bool SetHistory(int32_t thePlayerId, const Uuid& theUuid, const std::string& theMoves,
                     const std::string& theBoardState, const std::string& theUndoMoves, const std::string& thePlayTime,
                     bool theErase);
@@ -115,6 +117,7 @@ private:
     void SetAsideDamaged(const std::string& theWhat, const std::string& theThen);
 
     bool mScoreFileUnreadable = false;
+    bool mHistoryKeptAside = false; // the last damaged history read was moved aside
     std::string mLastError;
 };
 

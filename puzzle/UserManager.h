@@ -21,8 +21,9 @@ public:
     // Makes sure the folder "users" exists, loads the directory (rebuilding it from the profile
     // files when it is missing) and every profile, and picks the current player. theLevelData and
     // theScores may be null (tests) and must outlive the manager. A profile that cannot be read
-    // is skipped but its id is kept, so that its file is never reused or overwritten. Throws
-    // Utility::Exception from a damaged profile.
+    // is said and skipped but its id is kept, so that its file is never reused or overwritten; a
+    // directory that is no list of ids is kept aside, said and rebuilt. Throws Utility::Exception
+    // naming the file for a profile that does not read whole, after keeping it aside.
     UserManager(const LevelData* theLevelData, Mozar::MaxedScores* theScores);
     // Saves everything once more (never throws), then frees the profiles.
     virtual ~UserManager();

@@ -349,6 +349,15 @@ TEST_F(MaxedScoresTest, DamagedHistoriesAreKeptAsideWithTheirMessage)
         ASSERT_TRUE(aStore.SetHistory(2, U(kHigh), "AU01-1", "", "AU01-1", "5", false)) << c.mWhat;
         EXPECT_EQ(Read("users/his2"), std::string(kHigh) + "#AU01-1##AU01-1#5#\r\n") << c.mWhat;
     }
+    // Storing a puzzle over a damaged file keeps the file aside, says so, and stores the puzzle.
+    std::vector<std::string> aReports;
+    RecordFixtures::CatchReports(&aReports);
+    Write("users/his2", aWhole + kHigh + "#1#2#");
+    ASSERT_TRUE(aStore.SetHistory(2, U(kHigh), "AU01-1", "", "AU01-1", "5", false));
+    EXPECT_EQ(Read("users/his2"), std::string(kHigh) + "#AU01-1##AU01-1#5#\r\n");
+    EXPECT_EQ(Read("users/his2.damaged.2"), aWhole + kHigh + "#1#2#");
+    EXPECT_EQ(aReports, std::vector<std::string>{"users/his2 is damaged (the file is cut short); it was kept as "
+                                                 "users/his2.damaged.2; the puzzles it held start afresh"});
 }
 
 TEST_F(MaxedScoresTest, UnreadableHistoryIsNeverReplaced)
