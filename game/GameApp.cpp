@@ -132,9 +132,10 @@ void GameApp::InstallDataFileHooks()
         *theKeptPath = Mozar::ShownPath(thePath) + ".damaged";
         return true;
     };
-    // Said in a box, which also goes to standard error; at the end or in a replay there only.
+    // Said in a box, which also goes to standard error (a replay shows it as the recording did);
+    // once the game is ending, on standard error only.
     aHooks.mReport = [this](const std::string& theText) {
-        if (!mShutdown && !mPlayingDemo)
+        if (!mShutdown)
             Platform::ShowMessageBox("Tesselon", theText, Platform::MessageBoxIcon::Warning);
         else
             std::fprintf(stderr, "tesselon: %s\n", theText.c_str());
