@@ -159,6 +159,8 @@ public:
     void EnterTemple(bool theVisitedBefore);
     void LeaveTempleToIslandMap();
     void PlayPuzzle(bool theContinue);
+    // The puzzle's file could not be read: back to the temple, which leaves it out and says so.
+    void LeaveDamagedPuzzle();
     void LeaveGame() override;
     void LeaveGameToMainMenu();
     void OnPuzzleFinished(Quib::MemoryImage* theBoardPicture, int theX, int theY, const PuzzleResult& theResult,

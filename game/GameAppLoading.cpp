@@ -2,20 +2,30 @@
 // composed faces, each item one step of the title screen's bar.
 #include "game/GameApp.h"
 
+#include <string>
+
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "game/ResourceTables.h"
+#include "platform/DebugOutput.h"
 #include "studio/MusicCache.h"
 
 void GameApp::LoadingThreadProc()
 {
     mNumLoadingThreadTasks = kLoadingTasks;
     ZoMusicCache aCache;
-    if (!aCache.IsCached(kInGameMusicBase)) {
+    std::string aDamage;
+    if (!aCache.IsCached(kInGameMusicBase, &aDamage)) {
+        const std::string aName = ZoMusicCache::CacheFileName(kInGameMusicBase);
+        if (!aDamage.empty())
+            Platform::ErrorOutput("tesselon: the music cache " + aName + " is damaged (" + aDamage +
+                                  "); it is made again");
         mBuildingMusicCache = true;
         mNumLoadingThreadTasks += aCache.CountPlaylistEntries(kInGameMusicBase) + 52;
         aCache.Build(kInGameMusicBase, 52, &mCompletedLoadingThreadTasks);
         mBuildingMusicCache = false;
+        if (!aDamage.empty() && !aCache.IsCached(kInGameMusicBase))
+            Platform::ErrorOutput("tesselon: the music cache " + aName + " could not be made again");
     }
     LoadMusicList(gMusicTable, MUSIC_COUNT);
     // The music interface belongs to the main thread, which starts the song at its next update.
@@ -23,8 +33,7 @@ void GameApp::LoadingThreadProc()
     // Each loader stops at its first failure; nothing is composed from missing images.
     if (!LoadSounds(gSoundTable, SOUND_COUNT))
         return;
-    LoadFonts(gFontTable, FONT_COUNT);
-    if (!LoadImages(gImageTable, IMAGE_COUNT))
+    if (!LoadFonts(gFontTable, FONT_COUNT) || !LoadImages(gImageTable, IMAGE_COUNT))
         return;
     SetCursorImages(IMAGE_CURSOR_POINTER, IMAGE_CURSOR_HAND, IMAGE_CURSOR_DRAGGING, IMAGE_CURSOR_TEXT);
     ComposeImages();

@@ -219,8 +219,11 @@ void GameApp::PlayPuzzle(bool theContinue)
     Pause(false);
     RemoveScreen(mTempleScreen);
     ShowGameScreen();
-    mGameScreen->StartPuzzle(theContinue);
     mInputBlocked = false;
+    if (!mGameScreen->StartPuzzle(theContinue)) {
+        LeaveDamagedPuzzle();
+        return;
+    }
     User* aUser = mUserManager != nullptr ? mUserManager->GetCurrentUser() : nullptr;
     if (aUser != nullptr && aUser->GetShowHelp() && !mGameScreen->IsTutorial())
         ShowHelpScreen();
@@ -230,6 +233,14 @@ void GameApp::LeaveGame()
 {
     RemoveScreen(mGameScreen);
     ShowTempleScreen(true);
+}
+
+void GameApp::LeaveDamagedPuzzle()
+{
+    const std::string aFile = mGameScreen->mPuzzleFaultFile;
+    const std::string aFault = mGameScreen->mPuzzleFault;
+    LeaveGame();
+    mTempleScreen->NoteDamagedPuzzle(aFile, aFault);
 }
 
 void GameApp::LeaveGameToMainMenu()

@@ -20,6 +20,7 @@
 #include "game/TileMaster.h"
 #include "game/TileQueue.h"
 #include "game/Tutorial.h"
+#include "puzzle/Exception.h"
 #include "puzzle/FormatTime.h"
 #include "puzzle/LevelData.h"
 #include "puzzle/MaxedScores.h"
@@ -143,7 +144,7 @@ void GameScreen::Resize(int theX, int theY, int theWidth, int theHeight)
 
 // ---- Starting a puzzle ------------------------------------------------------------------------------
 
-void GameScreen::StartPuzzle(bool theContinue)
+bool GameScreen::StartPuzzle(bool theContinue)
 {
     mApp->Pause(false);
     if (mGrid == nullptr)
@@ -157,7 +158,19 @@ void GameScreen::StartPuzzle(bool theContinue)
     std::vector<Mozar::Move>().swap(mMoves);
     mPuzzleIndex = mApp->mLevelData != nullptr ? mApp->mLevelData->mCurrentPuzzle : -1;
 
-    LoadPuzzle(theContinue);
+    mPuzzleFault.clear();
+    mPuzzleFaultFile.clear();
+    try {
+        LoadPuzzle(theContinue);
+    } catch (const Utility::Exception& anError) {
+        mPuzzleFault = anError.what();
+        try {
+            mPuzzleFaultFile = std::string("levels/") + mApp->GetPuzzleHost()->GetCurrentPuzzleFile();
+        } catch (const Utility::Exception&) {
+            mPuzzleFaultFile = "levels/levels.txt"; // the index names no such puzzle
+        }
+        return false;
+    }
 
     PuzzleRecord* aRecord = CurrentRecord(mApp, mGrid);
     if (mApp->mLevelData != nullptr && mApp->mLevelData->mCurrentLevel == "Tutorial") {
@@ -174,6 +187,7 @@ void GameScreen::StartPuzzle(bool theContinue)
     }
     (mIsTutorial ? mLeaveButton : mLeaveCaveButton)->SetVisible(false);
     MarkDirty();
+    return true;
 }
 
 void GameScreen::LoadPuzzle(bool theContinue)
@@ -192,7 +206,9 @@ void GameScreen::Restart(bool theConfirmed)
     if (!theConfirmed)
         return;
     DeleteGuide(this);
-    StartPuzzle(false);
+    // A file damaged since the puzzle started: back to the temple, which leaves it out.
+    if (!StartPuzzle(false))
+        mApp->LeaveDamagedPuzzle();
 }
 
 void GameScreen::PushQueueTile()

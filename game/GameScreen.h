@@ -109,7 +109,9 @@ public:
 
     // ---- Life cycle (GameScreen.cpp) ----------------------------------------------------------------
     // Shows the level index's current puzzle; theContinue applies its stored unfinished state.
-    void StartPuzzle(bool theContinue);
+    // False when the puzzle's file cannot be read (mPuzzleFault says why; the board stays empty):
+    // the caller leaves the puzzle, which is then left out of its temple.
+    bool StartPuzzle(bool theContinue);
     // The answer to the reset question: a confirmed reset starts the puzzle afresh from its file.
     void Restart(bool theConfirmed);
     void PushQueueTile();
@@ -133,7 +135,16 @@ public:
     bool SetMoveListText(const std::string& theText);
     // Stores the unfinished state when the player leaves (nothing without a move).
     bool SaveProgress(); // false when the history file could not be written
+    // Applies (theContinue) or drops the stored unfinished state. A history file that cannot be
+    // read, or a stored state that does not read or does not follow from its moves, is said in a
+    // message, and the puzzle starts afresh.
     void RestoreProgress(bool theContinue);
+    // The message about a stored state that was dropped (on stderr as well).
+    void ShowDroppedProgress(const std::string& theText);
+
+    // Why the last StartPuzzle failed ("" when it did not), and the file it could not read.
+    std::string mPuzzleFault;
+    std::string mPuzzleFaultFile;
 
     // ---- Hints and lessons (GameScreenHints.cpp) -----------------------------------------------------
     void ResetHintDelays();

@@ -5,9 +5,11 @@
 #include <utility>
 
 #include "game/GameApp.h"
+#include "game/GameDialog.h"
 #include "game/GameScreen.h"
 #include "game/TileMaster.h"
 #include "platform/DebugOutput.h"
+#include "puzzle/Exception.h"
 #include "puzzle/MaxedScores.h"
 #include "puzzle/OldGrid.h"
 #include "puzzle/Replay.h"
@@ -186,12 +188,37 @@ bool GameScreen::SaveProgress()
                                           GetMoveListText(), std::to_string(mGrid->GetPlayTime()), false);
 }
 
+void GameScreen::ShowDroppedProgress(const std::string& theText)
+{
+    ShowMessage(mApp, 300, -1, "Saved Puzzle Dropped", theText.c_str(), 0, 0);
+}
+
 void GameScreen::RestoreProgress(bool theContinue)
 {
     User* aUser = CurrentUser(mApp);
     if (mGrid == nullptr || aUser == nullptr || mApp->mMaxedScores == nullptr)
         return;
-    HistoryRecord* aRecord = mApp->mMaxedScores->GetHistory(aUser->mId, mGrid->GetUuid());
+    const std::string aHistoryFile = Mozar::MaxedScores::HistoryPath(aUser->mId);
+    HistoryRecord* aRecord = nullptr;
+    std::string aFault;
+    try {
+        // One read of the file, as GetHistory makes, but its failure is seen.
+        if (!mApp->mMaxedScores->LoadHistory(aUser->mId)) {
+            aFault = mApp->mMaxedScores->GetLastError();
+        } else {
+            auto aFound = mApp->mMaxedScores->mHistory.find(mGrid->GetUuid());
+            aRecord = aFound != mApp->mMaxedScores->mHistory.end() ? &aFound->second : nullptr;
+        }
+    } catch (const Utility::Exception& anError) {
+        aFault = anError.what();
+    }
+    if (!aFault.empty()) {
+        // Nothing of the file can be trusted, nor written over from here: the puzzle starts afresh.
+        Platform::ErrorOutput("tesselon: the saved puzzles in " + aHistoryFile + " cannot be read (" + aFault + ")");
+        ShowDroppedProgress("The saved puzzles in " + aHistoryFile +
+                            " cannot be read, so this puzzle starts from the beginning.");
+        return;
+    }
     if (aRecord == nullptr)
         return;
     if (theContinue) {
@@ -200,11 +227,12 @@ void GameScreen::RestoreProgress(bool theContinue)
         HistoryRecord aSaved = *aRecord;
         std::vector<Mozar::Move> aGridMoves, aListMoves;
         int32_t aPosition;
-        bool aGood =
+        bool aReads =
             Mozar::ParseMoveText(aSaved.mMoves, mGrid->GetNumRows(), mGrid->GetNumCols(), aGridMoves) &&
             ParseMoveListText(aSaved.mUndoMoves, mGrid->GetNumRows(), mGrid->GetNumCols(), aListMoves, aPosition) &&
             aGridMoves == aListMoves && IsBoardStateText(aSaved.mBoardState) && IsDecimalText(aSaved.mPlayTime);
         // The saved board must be the one its moves make from the puzzle's start.
+        bool aGood = aReads;
         if (aGood) {
             Mozar::ReplayOutcome aReplay = Mozar::ReplayOnLevel(mGrid->GetLevelText(), aSaved.mMoves);
             aGood = aReplay.mPlayed && aReplay.mBoardState == aSaved.mBoardState;
@@ -217,7 +245,11 @@ void GameScreen::RestoreProgress(bool theContinue)
             mGrid->SetPlayTime(std::stoi(aSaved.mPlayTime));
             mGrid->CheckSolved();
         } else {
-            Platform::DebugOutput("GameScreen::RestoreProgress: the saved puzzle does not read; starting afresh\n");
+            const std::string aWhy = aReads ? "does not follow from its moves" : "cannot be read";
+            Platform::ErrorOutput("tesselon: the saved state of the puzzle " + Uuid::Uuid2String(mGrid->GetUuid()) +
+                                  " in " + aHistoryFile + " " + aWhy + "; it is dropped");
+            ShowDroppedProgress("The saved state of this puzzle in " + aHistoryFile + " " + aWhy +
+                                ", so it is dropped and the puzzle starts from the beginning.");
         }
     }
     // Starting afresh throws the stored state away; a continued one is stored again on leaving.

@@ -7,8 +7,11 @@
 #include "framework/graphics/Image.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/GameApp.h"
+#include "game/GameScreen.h"
 #include "game/GameWidgets.h"
 #include "game/ResourceTables.h"
+#include "platform/DebugOutput.h"
+#include "puzzle/Exception.h"
 #include "puzzle/OldGrid.h"
 
 SolutionScreen::SolutionScreen(GameApp* theApp) : mApp(theApp)
@@ -42,7 +45,17 @@ SolutionScreen::~SolutionScreen()
 
 void SolutionScreen::LoadPuzzle(bool theSlower)
 {
-    mGrid->LoadCurrentPuzzle();
+    try {
+        mGrid->LoadCurrentPuzzle();
+    } catch (const Utility::Exception& anError) {
+        // Damaged since the puzzle started: the puzzle on screen was read whole then.
+        if (mApp->mGameScreen == nullptr || mApp->mGameScreen->mGrid == nullptr)
+            throw;
+        Platform::ErrorOutput(std::string("tesselon: ") + anError.what() +
+                              "; the solution is shown on the puzzle as it was read");
+        mGrid->LoadFromText(mApp->mGameScreen->mGrid->GetLevelText());
+        mGrid->mReplayActive = false;
+    }
     mGrid->StartReplay(theSlower);
 }
 

@@ -11,6 +11,7 @@
 #include "game/ResourceTables.h"
 #include "game/TempleScreen.h"
 #include "game/UnlockEffect.h"
+#include "puzzle/Exception.h"
 #include "puzzle/LevelData.h"
 #include "puzzle/MaxedScores.h"
 #include "puzzle/OldGrid.h"
@@ -70,15 +71,32 @@ void TempleScreen::RebuildList()
 
 void TempleScreen::AddListEntry(const char* theFile, bool theLocked)
 {
-    mThumbnailGrid->LoadFromFile((std::string("levels/") + theFile).c_str());
+    const std::string aPath = std::string("levels/") + theFile;
+    auto aSlot = std::make_unique<TempleSlot>();
+    aSlot->mLocked = theLocked;
+    try {
+        mThumbnailGrid->LoadFromFile(aPath.c_str());
+    } catch (const Utility::Exception& anError) {
+        // The puzzle is left out: a blank slot that starts nothing, so the others keep their places.
+        NoteDamagedPuzzle(aPath, anError.what());
+        aSlot->mDamaged = true;
+        for (auto* anImage : {&aSlot->mBoardImage, &aSlot->mPictureImage}) {
+            *anImage = std::make_unique<Quib::MemoryImage>(mApp);
+            (*anImage)->Create(TempleLayout::kSlotSize, TempleLayout::kSlotSize);
+            Quib::Graphics g(anImage->get());
+            g.SetColor(Quib::Color::Black);
+            g.FillRect(0, 0, TempleLayout::kSlotSize, TempleLayout::kSlotSize);
+            (*anImage)->ForceTransparencyFlags(false, false);
+        }
+        mSlots.push_back(std::move(aSlot));
+        return;
+    }
     const Uuid& aUuid = mThumbnailGrid->GetUuid();
     User* aUser = TempleUser();
     PuzzleRecord* aRecord = aUser != nullptr ? aUser->GetRecord(aUuid) : nullptr;
 
-    auto aSlot = std::make_unique<TempleSlot>();
     aSlot->mMedal = MedalFor(aRecord, mApp->mMaxedScores->GetMoves(aUuid));
     aSlot->mSolved = aRecord != nullptr;
-    aSlot->mLocked = theLocked;
     aSlot->mSweep = kSweepIdle;
     auto aThumbnail = [this](bool theDrawPicture, bool theLit) {
         auto anImage = std::make_unique<Quib::MemoryImage>(mApp);

@@ -45,4 +45,6 @@ public:
     int32_t mMedal = MEDAL_NONE;
     bool mLocked = false;
     int32_t mSweep = kSweepIdle;
+    // The puzzle's file could not be read: the slot stays blank and starts nothing.
+    bool mDamaged = false;
 };

@@ -18,6 +18,7 @@
 #include "game/Tutorial.h"
 #include "game/UnlockEffect.h"
 #include "platform/DebugOutput.h"
+#include "puzzle/Exception.h"
 #include "puzzle/LevelData.h"
 #include "puzzle/MaxedScores.h"
 #include "puzzle/OldGrid.h"
@@ -241,6 +242,12 @@ void TempleScreen::Update()
         mTextAlpha = std::min(mTextAlpha + 5, 255);
         MarkDirty();
     }
+    // Shown from here, once the screen is in the widget manager, so that it stands in front.
+    if (mDamageToShow) {
+        mDamageToShow = false;
+        const std::string aText = GetDamagedPuzzleText();
+        ShowTempleMessage("Damaged Puzzle", aText.c_str());
+    }
     mGod->Update(this);
     for (size_t i = 0; i < mSlots.size(); ++i)
         if (mSlots[i]->Update(int32_t(i)))
@@ -433,6 +440,26 @@ void TempleScreen::MouseDrag(int x, int y)
     MarkDirty();
 }
 
+void TempleScreen::NoteDamagedPuzzle(const std::string& thePath, const std::string& theReason)
+{
+    if (std::find(mDamagedPuzzles.begin(), mDamagedPuzzles.end(), thePath) != mDamagedPuzzles.end())
+        return;
+    mDamagedPuzzles.push_back(thePath);
+    mDamageToShow = true;
+    Platform::ErrorOutput("tesselon: the puzzle file " + thePath + " cannot be read (" + theReason +
+                          "); it is left out");
+}
+
+std::string TempleScreen::GetDamagedPuzzleText() const
+{
+    std::string aFiles;
+    for (size_t i = 0; i < mDamagedPuzzles.size(); ++i)
+        aFiles += (i == 0 ? "" : i + 1 == mDamagedPuzzles.size() ? " and " : ", ") + mDamagedPuzzles[i];
+    return (mDamagedPuzzles.size() == 1 ? "The puzzle file " + aFiles + " cannot be read, so that puzzle"
+                                        : "The puzzle files " + aFiles + " cannot be read, so those puzzles") +
+           " cannot be played. The other puzzles are not affected.";
+}
+
 void TempleScreen::ShowTempleMessage(const char* theHeader, const char* theLines)
 {
     mApp->CenterWidget(mApp->DoDialog(DIALOG_TEMPLE_MESSAGE, true, theHeader, theLines, "CONTINUE", 3));
@@ -454,6 +481,11 @@ void TempleScreen::ClickSlot(int32_t theIndex)
 {
     if (theIndex >= GetCount())
         return;
+    if (mSlots[size_t(theIndex)]->mDamaged) {
+        const std::string aText = GetDamagedPuzzleText();
+        ShowTempleMessage("Damaged Puzzle", aText.c_str());
+        return;
+    }
     if (mSlots[size_t(theIndex)]->mLocked) {
         ShowTempleMessage("Mystery Puzzle",
                           "Unlock this mystery puzzle\nby solving all other puzzles\nin this temple.");
@@ -471,9 +503,24 @@ void TempleScreen::ClickSlot(int32_t theIndex)
         aSound->AdjustPitch(TempleClickPitch(theIndex));
         aSound->Play(false, true);
     }
-    Uuid aUuid = Mozar::OldGrid::ReadUuidFromFile(mApp->mLevelData->GetCurrentPuzzleFile(), mApp->GetPuzzleHost());
+    const std::string aPath = std::string("levels/") + mApp->mLevelData->GetCurrentPuzzleFile();
+    Uuid aUuid;
+    try {
+        aUuid = Mozar::OldGrid::ReadUuidFromFile(mApp->mLevelData->GetCurrentPuzzleFile(), mApp->GetPuzzleHost());
+    } catch (const Utility::Exception& anError) {
+        // Damaged since the list was built: left out from now on.
+        NoteDamagedPuzzle(aPath, anError.what());
+        mSlots[size_t(theIndex)]->mDamaged = true;
+        return;
+    }
     User* aUser = TempleUser();
-    if (aUser != nullptr && mApp->mMaxedScores->GetHistory(aUser->mId, aUuid) != nullptr)
+    bool hasSaved = false;
+    try {
+        hasSaved = aUser != nullptr && mApp->mMaxedScores->GetHistory(aUser->mId, aUuid) != nullptr;
+    } catch (const Utility::Exception&) {
+        // No saved puzzle can be offered; the puzzle screen says why when it starts.
+    }
+    if (hasSaved)
         mApp->ShowPuzzleInProgressDialog();
     else
         mApp->PlayPuzzle(false);

@@ -97,6 +97,11 @@ public:
 
     // The player said YES to skipping the tutorial.
     void SkipTutorial();
+    // A puzzle file (thePath, below the data folder) that could not be read: said on stderr at
+    // once with theReason, and in the temple's message at the next update (each file once).
+    void NoteDamagedPuzzle(const std::string& thePath, const std::string& theReason);
+    // The message that names the damaged puzzle files met so far.
+    std::string GetDamagedPuzzleText() const;
     void AskSkipTutorial();
     // The slot under the point in the unscrolled view, or -1.
     int32_t SlotAt(int32_t x, int32_t y) const;
@@ -155,7 +160,9 @@ public:
     std::vector<std::unique_ptr<TempleSlot>> mSlots;
     int32_t mFirstVisible = 0; // the puzzle in the top-left slot; a multiple of 3
     int32_t mMusicDelay = 100;
-    int32_t mLevel = 0; // the player's level, 0 the cave
+    int32_t mLevel = 0;                       // the player's level, 0 the cave
+    std::vector<std::string> mDamagedPuzzles; // files that could not be read, in the order met
+    bool mDamageToShow = false;               // the message about them waits for the next update
 
 private:
     User* TempleUser() const;

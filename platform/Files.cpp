@@ -342,6 +342,37 @@ bool ResolveTarget(const std::string& theNative, std::string* theTarget, struct 
     return false;
 }
 
+// Whether theTarget, a regular file found with theStat, already holds exactly theSize bytes of
+// theData. A save of the same bytes then changes nothing on disk and is left out: no temporary
+// file, no flush, no rename. Any doubt (a read error, a file that changed meanwhile) answers no.
+bool HoldsBytes(const std::string& theTarget, const struct stat& theStat, const void* theData, size_t theSize)
+{
+    if (static_cast<uint64_t>(theStat.st_size) != theSize)
+        return false;
+    struct stat aStat;
+    int aFd = OpenPlainFileForReading(theTarget, &aStat, nullptr);
+    if (aFd < 0)
+        return false;
+    bool aSame = aStat.st_ino == theStat.st_ino && aStat.st_dev == theStat.st_dev && aStat.st_size == theStat.st_size;
+    const auto* aWanted = static_cast<const uint8_t*>(theData);
+    uint8_t aChunk[16384];
+    size_t aDone = 0;
+    while (aSame) {
+        ssize_t aRead = ::read(aFd, aChunk, sizeof(aChunk));
+        if (aRead < 0 && errno == EINTR)
+            continue;
+        if (aRead <= 0) {
+            aSame = aRead == 0 && aDone == theSize;
+            break;
+        }
+        size_t aCount = static_cast<size_t>(aRead);
+        aSame = aCount <= theSize - aDone && std::memcmp(aChunk, aWanted + aDone, aCount) == 0;
+        aDone += aCount;
+    }
+    ::close(aFd);
+    return aSame;
+}
+
 // Our temporary names: "." + name + ".tmp-" + six letters or digits.
 constexpr size_t kTempSuffixLength = 6;
 const char kTempMarker[] = ".tmp-";
@@ -560,6 +591,14 @@ bool WriteFileAtomic(const std::string& thePath, const void* theData, size_t the
         SetError(theError, "cannot write '" + NativePath(thePath) + "': no data");
         return false;
     }
+    // Where the write would go; a path it may not take is left to Open to report.
+    std::string aNative = OverlaidPath(NativePath(thePath), true);
+    std::string aTarget;
+    struct stat anOld { };
+    bool anExists = false;
+    if (!aNative.empty() && aNative.back() != '/' && ResolveTarget(aNative, &aTarget, &anOld, &anExists, nullptr) &&
+        anExists && HoldsBytes(aTarget, anOld, theData, theSize))
+        return true;
     AtomicFile aFile;
     return aFile.Open(thePath, theError) && aFile.Write(theData, theSize, theError) && aFile.Commit(theError);
 }
@@ -667,6 +706,11 @@ bool MakeDirectories(const std::string& thePath)
     aNative = OverlaidPath(aNative, true);
     if (aNative.empty())
         return false;
+    // Mostly the folder is there already (every save asks for its own): one look instead of a
+    // try at each level.
+    struct stat aStat;
+    if (::stat(aNative.c_str(), &aStat) == 0 && S_ISDIR(aStat.st_mode))
+        return true;
     for (size_t aPos = aNative.find('/', 1); aPos != std::string::npos; aPos = aNative.find('/', aPos + 1)) {
         if (!MakeOneFolder(aNative.substr(0, aPos)))
             return false;

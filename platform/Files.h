@@ -72,7 +72,8 @@ private:
     std::string mTemp;
 };
 
-// The bytes as one AtomicFile.
+// The bytes as one AtomicFile; a file that already holds exactly these bytes is left untouched
+// (a save that changes nothing costs no flush to disk).
 bool WriteFileAtomic(const std::string& thePath, const void* theData, size_t theSize, std::string* theError = nullptr);
 bool WriteFileAtomic(const std::string& thePath, const std::string& theData, std::string* theError = nullptr);
 // The same for a file that must not exist yet: false, and nothing changed, when thePath exists.

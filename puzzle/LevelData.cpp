@@ -17,16 +17,21 @@ Uuid ReadPuzzleUuid(const std::string& theFile)
 {
     if (!Mozar::IsSafeDataName(theFile))
         throw Utility::Exception("LevelData::Load() : puzzle file name " + theFile + " leaves the levels folder");
+    const std::string aPath = "levels/" + theFile;
     Quib::Buffer aBuffer;
     // The index and the puzzles are installed data, read outside any demo.
-    if (!Mozar::ReadDataFile("levels/" + theFile, &aBuffer, true))
-        throw Utility::Exception("LevelData::Load() : puzzle file " + theFile + " not found");
+    if (!Mozar::ReadDataFile(aPath, &aBuffer, true))
+        throw Utility::Exception("LevelData::Load() : puzzle file " + aPath + " not found");
     if (aBuffer.GetByteSize() < kUuidLineSize)
-        throw Utility::Exception("LevelData::Load() : error reading uuid line from puzzle file " + theFile);
+        throw Utility::Exception("LevelData::Load() : error reading uuid line from puzzle file " + aPath);
     std::string aLine(reinterpret_cast<const char*>(aBuffer.GetData()), kUuidLineSize);
     if (aLine.compare(0, 6, "#uuid#") != 0)
-        throw Utility::Exception("LevelData::Load() : error reading uuid tag from puzzle file " + theFile);
-    return Uuid::String2Uuid(aLine.substr(6).c_str());
+        throw Utility::Exception("LevelData::Load() : error reading uuid tag from puzzle file " + aPath);
+    try {
+        return Uuid::String2Uuid(aLine.substr(6).c_str());
+    } catch (const Utility::Exception&) {
+        throw Utility::Exception("LevelData::Load() : bad uuid in puzzle file " + aPath);
+    }
 }
 
 } // namespace
@@ -41,7 +46,7 @@ void LevelData::Load()
 {
     Quib::Buffer aBuffer;
     if (!Mozar::ReadDataFile("levels/levels.txt", &aBuffer, true))
-        throw Utility::Exception("LevelData::Load() : couldn't open level data file");
+        throw Utility::Exception("LevelData::Load() : couldn't open level data file levels/levels.txt");
 
     // Built aside and swapped in at the end, so a bad index leaves the old one in place.
     LevelData aNew(false);
@@ -84,7 +89,8 @@ void LevelData::Load()
             else if (aTagName == "puzzle")
                 aPuzzle += aChar;
         } else {
-            throw Utility::Exception("LevelData::Load() : found characters before tag in level data file");
+            throw Utility::Exception(
+                "LevelData::Load() : found characters before tag in level data file levels/levels.txt");
         }
     }
     aLoadPuzzle();

@@ -270,13 +270,19 @@ void OldGrid::ScreenToCell(int32_t theX, int32_t theY, int32_t& theRow, int32_t&
 
 void OldGrid::LoadFromFile(const char* thePath)
 {
+    const std::string aPath = thePath != nullptr ? thePath : "";
     Quib::Buffer aBuffer;
-    if (thePath == nullptr || !ReadDataFile(thePath, &aBuffer)) {
+    if (thePath == nullptr || !ReadDataFile(aPath, &aBuffer)) {
         ResetForLoad();
-        throw Utility::Exception("Mozar::Grid::LoadFromFile() : couldn't open level file");
+        throw Utility::Exception("Mozar::Grid::LoadFromFile() : couldn't open level file " + aPath);
     }
     const uint8_t* aData = aBuffer.GetData();
-    LoadFromText(aData ? std::string(reinterpret_cast<const char*>(aData), aBuffer.GetByteSize()) : std::string());
+    // Every fault of the text names the file it came from.
+    try {
+        LoadFromText(aData ? std::string(reinterpret_cast<const char*>(aData), aBuffer.GetByteSize()) : std::string());
+    } catch (const Utility::Exception& anError) {
+        throw Utility::Exception(std::string(anError.what()) + " in " + aPath);
+    }
 }
 
 void OldGrid::ResetForLoad()

@@ -7,6 +7,7 @@
 
 #include <tremor/ivorbisfile.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -171,13 +172,86 @@ std::vector<int> ZoMusicCache::ParsePlaylist(const std::string& theText, size_t 
     return anEntries;
 }
 
-bool ZoMusicCache::IsCached(const char* theBaseName)
+namespace {
+
+uint32_t Le32(const uint8_t* theBytes)
 {
-    FILE* aFile = Platform::OpenFile(CacheFileName(theBaseName), "rb");
-    if (aFile == nullptr)
+    return uint32_t(theBytes[0]) | uint32_t(theBytes[1]) << 8 | uint32_t(theBytes[2]) << 16 |
+           uint32_t(theBytes[3]) << 24;
+}
+
+uint16_t Le16(const uint8_t* theBytes)
+{
+    return uint16_t(theBytes[0] | theBytes[1] << 8);
+}
+
+// What is wrong with the cache file at theNative ("" when its header and size agree); the
+// sample bytes, channels and rate it holds.
+std::string CheckWavFile(const std::string& theNative, uint64_t* theDataSize, int32_t* theChannels, int32_t* theRate)
+{
+    struct stat aStat;
+    std::string anError;
+    int aFd = Platform::OpenPlainFileForReading(theNative, &aStat, &anError);
+    if (aFd < 0)
+        return anError;
+    uint8_t aHeader[44];
+    ssize_t aRead = ::read(aFd, aHeader, sizeof aHeader);
+    ::close(aFd);
+    const uint64_t aSize = static_cast<uint64_t>(aStat.st_size);
+    if (aRead != static_cast<ssize_t>(sizeof aHeader))
+        return "it is too short for a WAV header (" + std::to_string(aSize) + " bytes)";
+    if (std::memcmp(aHeader, "RIFF", 4) != 0 || std::memcmp(aHeader + 8, "WAVEfmt ", 8) != 0 ||
+        Le32(aHeader + 16) != 16 || Le16(aHeader + 20) != 1 || std::memcmp(aHeader + 36, "data", 4) != 0)
+        return "it has no PCM WAV header";
+    const int32_t aChannels = Le16(aHeader + 22);
+    const int32_t aRate = static_cast<int32_t>(Le32(aHeader + 24));
+    if (aChannels < 1 || aChannels > 2 || aRate < 1 || Le16(aHeader + 34) != 16 ||
+        Le16(aHeader + 32) != aChannels * 2 || Le32(aHeader + 28) != static_cast<uint32_t>(aRate * aChannels * 2))
+        return "its WAV header states no 16-bit stereo or mono sound";
+    const uint64_t aData = Le32(aHeader + 40);
+    if (aData == 0 || aData + 44 != aSize || Le32(aHeader + 4) != aSize - 8 || aData % (aChannels * 2) != 0)
+        return "its header states " + std::to_string(aData) + " bytes of sound, the file holds " +
+               std::to_string(aSize - 44);
+    *theDataSize = aData;
+    *theChannels = aChannels;
+    *theRate = aRate;
+    return "";
+}
+
+} // namespace
+
+bool ZoMusicCache::IsCached(const char* theBaseName, std::string* theDamage)
+{
+    if (theDamage != nullptr)
+        theDamage->clear();
+    const std::string aName = CacheFileName(theBaseName);
+    if (!Platform::FileExists(aName))
         return false;
-    std::fclose(aFile);
-    return true;
+    uint64_t aData = 0;
+    int32_t aChannels = 0, aRate = 0;
+    std::string aDamage =
+        CheckWavFile(Platform::OverlaidPath(Platform::NativePath(aName), false), &aData, &aChannels, &aRate);
+    // The tracks say how long the cache must be, when they can all be read (their headers only).
+    if (aDamage.empty()) {
+        std::vector<uint8_t> aText;
+        std::vector<int> anEntries;
+        if (Platform::ReadWholeFile(PlaylistFileName(theBaseName), &aText))
+            anEntries = ParsePlaylist(std::string(aText.begin(), aText.end()), kMaxEntries);
+        uint64_t aWanted = 0;
+        bool aKnown = !anEntries.empty();
+        for (size_t i = 0; aKnown && i < anEntries.size(); ++i) {
+            Track aTrack;
+            aKnown = anEntries[i] >= 0 && anEntries[i] < kMaxTracks && aTrack.Open(TrackFileName(anEntries[i])) &&
+                     aTrack.mChannels == aChannels && aTrack.mRate == aRate;
+            aWanted += aTrack.mBytes;
+        }
+        if (aKnown && aWanted != aData)
+            aDamage = "it holds " + std::to_string(aData) + " bytes of sound where its tracks make " +
+                      std::to_string(aWanted);
+    }
+    if (theDamage != nullptr)
+        *theDamage = aDamage;
+    return aDamage.empty();
 }
 
 int ZoMusicCache::CountPlaylistEntries(const char* theBaseName)

@@ -32,11 +32,14 @@ public:
     static constexpr int kMaxEntries = 250;
     static constexpr int kMaxTracks = 100;
 
-    // Whether the cache file opens for reading.
-    bool IsCached(const char* theBaseName);
+    // Whether the cache file is there and whole: a plain file with a 16-bit PCM WAV header whose
+    // sizes match the file, holding, when every track of the playlist opens, exactly the samples
+    // those tracks make. Otherwise false, and *theDamage (when given) says what is wrong with a
+    // file that is there ("" when there is none).
+    bool IsCached(const char* theBaseName, std::string* theDamage = nullptr);
     // The entries of the playlist (all of them, past 250 too); 0 when it does not open.
     int CountPlaylistEntries(const char* theBaseName);
-    // Writes the cache file unless it exists: every entry's track in playlist order behind one
+    // Writes the cache file unless it is there whole (IsCached); a damaged one is replaced: every entry's track in playlist order behind one
     // 44-byte header in the first entry's format. Adds one to *theProgress per track 0..lastTrack
     // and one per entry after the first (entries + lastTrack for a playlist that is whole).
     //

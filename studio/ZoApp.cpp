@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "framework/graphics/FontData.h"
 #include "framework/graphics/ImageFont.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/net/InternetManager.h"
@@ -306,14 +307,25 @@ bool ZoApp::LoadSounds(const char* const* theNames, int theCount)
     return true;
 }
 
-void ZoApp::LoadFonts(const char* const* theFiles, int theCount)
+bool ZoApp::LoadFonts(const char* const* theFiles, int theCount)
 {
     mFontCount = theCount;
     mFonts.assign(theCount, nullptr);
+    bool anOk = true;
     for (int i = 0; i < theCount; ++i) {
         mFonts[i] = new Quib::ImageFont(this, theFiles[i]);
+        const Quib::FontData* aData = mFonts[i]->mFontData;
+        // A descriptor that failed has shown its own box; one that read without a letter (empty,
+        // or cut before its glyphs) would only draw nothing.
+        if (aData->mInitialized && !aData->HasGlyphs() && !mShutdown)
+            ShowFatalError(std::string("Font Descriptor Error in ") + theFiles[i] + "\r\nThe font has no letters");
+        if (!aData->mInitialized || !aData->HasGlyphs()) {
+            mLoadingFailed = true;
+            anOk = false;
+        }
         AddLoadingProgress(1);
     }
+    return anOk;
 }
 
 void ZoApp::LoadMusicList(const char* const* theFiles, int theCount)

@@ -121,7 +121,9 @@ public:
     bool LoadListImage(const ZoImageEntry* theList, int theIndex);
     Quib::MemoryImage* LoadImageFile(const std::string& thePath) override;
     bool LoadSounds(const char* const* theNames, int theCount);
-    void LoadFonts(const char* const* theFiles, int theCount);
+    // Every font is made (none stays null); false when one of them could not be read whole or
+    // holds no letter.
+    bool LoadFonts(const char* const* theFiles, int theCount);
     void LoadMusicList(const char* const* theFiles, int theCount);
     void SetCursorImages(int thePointer, int theHand, int theDragging, int theText);
     void FreeImageGroupCaches(int theGroup);

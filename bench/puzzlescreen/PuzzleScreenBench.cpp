@@ -2,9 +2,10 @@
 // while three tiles fly, a bubble explains and the tile master's trail fades (the game's own
 // pictures and fonts when the build has made them, else test pictures of the same sizes). Update:
 // one game update in play. Replay: a headless game plays a puzzle by clicks from its start until
-// the results screen takes over. Demo: the puzzle screen's recorded demos (tests/demos/game)
-// replayed headless at full speed, as a player's replay runs. The replay figures are game time
-// over processor time (real time is 100 updates a second).
+// the results screen takes over (first solve: with a result that changes the saved profile).
+// Demo: the puzzle screen's recorded demos (tests/demos/game) replayed headless at full speed, as
+// a player's replay runs. The replay figures are game time over processor time (real time is 100
+// updates a second).
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -22,7 +23,10 @@
 #include "platform/Files.h"
 #include "puzzle/LevelData.h"
 #include "puzzle/MaxedScores.h"
+#include "puzzle/User.h"
+#include "puzzle/UserManager.h"
 #include "tests/game/DemoGame.h"
+#include "tests/game/SharedMusicCache.h"
 #include "tests/puzzlescreen/PuzzleScreenSupport.h"
 #include "tests/puzzlescreen/TestArt.h"
 #include "tests/puzzlescreen/TestFont.h"
@@ -123,21 +127,42 @@ void PuzzleScreenUpdate(benchmark::State& theState)
         benchmark::Counter(static_cast<double>(theState.iterations()) * 0.01, benchmark::Counter::kIsRate);
 }
 
-// Plays Flora's four-target puzzle by clicks to the results screen; theDrawEvery: a frame every
-// that many updates (0: none).
-void PuzzleReplay(benchmark::State& theState)
+// The player's record of theUuid dropped and the profiles saved: the next solve of the puzzle is a
+// first one again, whose result changes the saved profile.
+void ForgetRecord(GameApp& theApp, const Uuid& theUuid)
 {
-    const int aDrawEvery = static_cast<int>(theState.range(0));
+    User* aUser = theApp.mUserManager->GetCurrentUser();
+    if (aUser == nullptr)
+        return;
+    if (LevelRecords* aTable = aUser->GetLevelRecords(aUser->mCurrentLevel))
+        aTable->mRecords.erase(theUuid);
+    theApp.mUserManager->Save();
+}
+
+// Plays Flora's four-target puzzle by clicks to the results screen; theDrawEvery: a frame every
+// that many updates (0: none). The same solve again finds its result saved already, and a save that
+// changes no byte writes nothing; theFirstSolve: every run is the puzzle's first solve (its record
+// dropped beforehand, untimed), so that the result's save reaches the disk, flushed, every time.
+void PlayToResults(benchmark::State& theState, int theDrawEvery, bool theFirstSolve)
+{
     BenchGame b;
     Quib::MemoryImage aScreen(nullptr);
     aScreen.Create(640, 480);
     double aGameSeconds = 0.0;
+    Uuid aPlayed;
+    bool aPlayedOnce = false;
     for (auto _ : theState) {
-        b.mBed.Play("Flora", 3);
+        if (theFirstSolve && aPlayedOnce) {
+            theState.PauseTiming();
+            ForgetRecord(*b.mGame, aPlayed);
+            theState.ResumeTiming();
+        }
+        aPlayed = b.mBed.Play("Flora", 3)->mGrid->GetUuid();
+        aPlayedOnce = true;
         int aUpdates = 0;
         auto aStep = [&] {
             b.mBed.Step();
-            if (aDrawEvery > 0 && ++aUpdates % aDrawEvery == 0 && b.mGame->mGameScreen != nullptr) {
+            if (theDrawEvery > 0 && ++aUpdates % theDrawEvery == 0 && b.mGame->mGameScreen != nullptr) {
                 b.mGame->mWidgetManager->mScreenImage = &aScreen;
                 b.mGame->mWidgetManager->MarkAllDirty();
                 b.mGame->mWidgetManager->DrawScreen();
@@ -160,6 +185,16 @@ void PuzzleReplay(benchmark::State& theState)
     }
     // Game seconds per second of processor time: how many times faster than real time.
     theState.counters["times_real_time"] = benchmark::Counter(aGameSeconds, benchmark::Counter::kIsRate);
+}
+
+void PuzzleReplay(benchmark::State& theState)
+{
+    PlayToResults(theState, static_cast<int>(theState.range(0)), false);
+}
+
+void PuzzleFirstSolveReplay(benchmark::State& theState)
+{
+    PlayToResults(theState, 0, true);
 }
 
 // A shipped puzzle of the median best count (23 moves) played by its best solution, one click a
@@ -218,10 +253,21 @@ void PuzzleDemoReplay(benchmark::State& theState, const char* theName)
         theState.SkipWithError("no demo or no game data");
         return;
     }
+    // A player's replay runs after the game's first start, which made the music cache: each run
+    // finds it as the demo tests do, instead of decoding the whole soundtrack again.
+    std::string anError;
+    if (GameTest::SharedMusicCache(TESSELON_GAMEDATA_DIR, &anError).empty()) {
+        theState.SkipWithError(anError.c_str());
+        return;
+    }
     double aGameSeconds = 0.0;
     for (auto _ : theState) {
         TestSupport::TempDir aScratch;
         PuzzleTest::WriteTestLevels(aScratch.Path());
+        if (!GameTest::LinkSharedMusicCache(TESSELON_GAMEDATA_DIR, aScratch.Path(), &anError)) {
+            theState.SkipWithError(anError.c_str());
+            return;
+        }
         Platform::SetWritableFolder(aScratch.Path());
         Quib::DemoRunOptions anOptions;
         anOptions.mDemoFile = aDemo;
@@ -243,6 +289,7 @@ BENCHMARK_CAPTURE(PuzzleDemoReplay, temple, "puzzle_temple")->Unit(benchmark::kM
 BENCHMARK_CAPTURE(PuzzleDemoReplay, tutorial, "puzzle_tutorial")->Unit(benchmark::kMillisecond);
 BENCHMARK(PuzzleScreenUpdate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PuzzleReplay)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond);
+BENCHMARK(PuzzleFirstSolveReplay)->Unit(benchmark::kMillisecond);
 BENCHMARK(PuzzleShippedReplay)->Unit(benchmark::kMillisecond);
 
 } // namespace

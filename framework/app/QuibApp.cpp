@@ -49,6 +49,7 @@ int ExitCodeOf(AppStatus theStatus)
     case AppStatus::PlatformFailed:
     case AppStatus::DemoOutOfStep:
     case AppStatus::ThreadFailed:
+    case AppStatus::LoadFailed:
         return 1;
     }
     return 1;
@@ -75,6 +76,8 @@ const char* AppStatusName(AppStatus theStatus)
         return "DemoOutOfStep";
     case AppStatus::ThreadFailed:
         return "ThreadFailed";
+    case AppStatus::LoadFailed:
+        return "LoadFailed";
     }
     return "Unknown";
 }

@@ -61,6 +61,8 @@ enum class AppStatus : int32_t {
     PlatformFailed,  // the window system could not start (exit 1)
     DemoOutOfStep,   // a played-back demo no longer matched the program; the box said where (exit 1)
     ThreadFailed,    // a thread the program needs could not be started; the box said so (exit 1)
+    LoadFailed,      // a data file the program needs (properties, image, sound, font) could not be
+                     // read; the box named it (exit 1)
 };
 int ExitCodeOf(AppStatus theStatus);
 const char* AppStatusName(AppStatus theStatus);
@@ -575,6 +577,7 @@ private:
     friend class QuibAppTestAccess;
 
     void CreateCursors();
+    void NoteFailedLoad();
     Platform::CursorId SystemCursorOf(int theKind) const;
     void DestroyDialogs();
     void DestroyOwned();

@@ -831,7 +831,9 @@ bool QuibApp::LoadProperties(const std::string& theFileName, bool theRequired, b
 {
     Buffer aBuffer;
     if (!ReadBufferFromFile(theFileName, &aBuffer)) {
-        if (!theRequired)
+        // Only a file that is not there may be left out: a folder or a pipe in its place, or a
+        // file that cannot be read, is as damaged as a bad one. A replay takes the recorded read.
+        if (!theRequired && (mPlayingDemo || !Platform::FileExists(theFileName)))
             return true;
         ShowFatalError("Unable to open properties file: " + theFileName);
         return false;

@@ -284,7 +284,7 @@ void QuibApp::UpdateAppStep()
     // A failed load ends the run. A replay ends where its recording ended instead: when loading
     // fails there depends on the loading thread's timing.
     if (mLoadingFailed && !mPlayingDemo) {
-        Shutdown();
+        FailWith(AppStatus::LoadFailed);
         return;
     }
     // A recording that ended before its first update (or at any update) ends its replay there.

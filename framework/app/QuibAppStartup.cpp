@@ -162,7 +162,11 @@ AppStatus QuibApp::Init()
             return AppStatus::BadDemoFile;
         }
     }
-    LoadProperties("properties\\partner.xml", false, true);
+    // A properties file that is there but cannot be used ends the run: its box named it.
+    if (!LoadProperties("properties\\partner.xml", false, true)) {
+        mExitStatus = AppStatus::LoadFailed;
+        return mExitStatus;
+    }
     // Values from the file are checked before they name anything.
     std::string aProdName = GetString("ProdName", mProdName);
     if (IsUsableProductName(aProdName))
@@ -242,8 +246,16 @@ AppStatus QuibApp::Init()
     return AppStatus::Ok;
 }
 
+// A load that failed (its box named the file) makes the run a failed one, however it ended.
+void QuibApp::NoteFailedLoad()
+{
+    if (mLoadingFailed && mExitStatus == AppStatus::Ok)
+        mExitStatus = AppStatus::LoadFailed;
+}
+
 void QuibApp::Start()
 {
+    NoteFailedLoad(); // the title screen may have failed already
     if (mShutdown)
         return;
     // Priorities stay as they are: the loop's own yield gives the loader its time.
@@ -264,6 +276,7 @@ void QuibApp::Start()
     FlushDeletedWidgets();
     mRunning = false;
     WaitForLoadingThread();
+    NoteFailedLoad();
     // Statistics (frames per second in 64 bits: long runs overflow 32).
     uint32_t anEnd = Platform::GetClock().Milliseconds();
     Platform::DebugOutput(FormatString("Seconds       = %g\r\n", static_cast<double>(anEnd - aStart) / 1000.0));

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -128,6 +129,12 @@ enum class SimdLevel { Scalar, Sse2, Avx2 };
 SimdLevel GetSimdLevel();
 // Allows at most theLevel (capped at what the processor has); returns the level allowed before.
 SimdLevel SetSimdLevel(SimdLevel theLevel);
+
+// theCount words of theSource written to theDest (the two do not overlap), by the quickest copy
+// the processor has for the size.
+void CopyWords(uint32_t* theDest, const uint32_t* theSource, size_t theCount);
+// theCount words of theDest set to theValue, with the row loops of the level allowed now.
+void FillWords(uint32_t* theDest, uint32_t theValue, int32_t theCount);
 
 // The additive clamp table of the image's host (entry i = min(i, 255)); images made without a
 // host use the default host's, with the same contents.

@@ -4,7 +4,6 @@
 #include "framework/graphics/DDImageFastLoops.h"
 
 #include <algorithm>
-#include <cstring>
 #include <type_traits>
 
 #if defined(__SSE2__)
@@ -220,7 +219,7 @@ bool UseAvx2()
 void FillRow(Layout theLayout, void* theDest, int32_t n, uint32_t theValue)
 {
     if (theLayout == Layout::X8888)
-        FAST_DISPATCH(FillRow32(static_cast<uint32_t*>(theDest), n, theValue));
+        Blend::FillWords(static_cast<uint32_t*>(theDest), theValue, n); // the memory images' fill
     else
         FAST_DISPATCH(FillRow16(static_cast<uint16_t*>(theDest), n, uint16_t(theValue)));
 }
@@ -254,7 +253,7 @@ void CopyRow(Layout theLayout, void* theDest, const uint32_t* theSource, int32_t
     else if (theSkipClear)
         FAST_DISPATCH(CopyKeyedRow32(static_cast<uint32_t*>(theDest), theSource, n));
     else
-        std::memcpy(theDest, theSource, size_t(n) * 4);
+        Blend::CopyWords(static_cast<uint32_t*>(theDest), theSource, size_t(n));
 }
 
 void BlendRow(Layout theLayout, const SurfaceFormat& f, void* theDest, const uint32_t* theSource, int32_t n)
@@ -284,9 +283,12 @@ void AddRow(Layout theLayout, const SurfaceFormat& f, void* theDest, const uint3
             bool theWhite, const Tint& t)
 {
     uint16_t* aDest16 = static_cast<uint16_t*>(theDest);
-    if (theLayout == Layout::X8888)
-        FAST_DISPATCH(AddRow32(f, static_cast<uint32_t*>(theDest), theSource, n, theWhite, t));
-    else if (theLayout == Layout::R565)
+    if (theLayout == Layout::X8888) {
+        if (theWhite)
+            FAST_DISPATCH(AddRow32<true>(f, static_cast<uint32_t*>(theDest), theSource, n, t));
+        else
+            FAST_DISPATCH(AddRow32<false>(f, static_cast<uint32_t*>(theDest), theSource, n, t));
+    } else if (theLayout == Layout::R565)
         FAST_DISPATCH(AddRow16<true>(f, aDest16, theSource, n, theWhite, t));
     else
         FAST_DISPATCH(AddRow16<false>(f, aDest16, theSource, n, theWhite, t));

@@ -94,6 +94,25 @@ const uint32_t* SourceRow(const SourcePixels& p, int32_t x, int32_t y, int32_t t
     return theBuffer->data();
 }
 
+// Calls theRow(first destination pixel, first source word, count) for each row of a blit of
+// theSrc to (x, y), or once for all of them when they lie end to end in the source's words and in
+// the surface (both as wide as the blit, the surface's rows without padding).
+template <typename RowFunction>
+void ForEachBlitRow(const Platform::SurfaceLock& theLock, int32_t theDepth, const SourcePixels& p, int32_t x, int32_t y,
+                    const Rect& theSrc, std::vector<uint32_t>* theBuffer, RowFunction theRow)
+{
+    if (p.mIndices == nullptr && x == 0 && theSrc.mX == 0 && theSrc.mWidth == p.mWidth &&
+        theSrc.mWidth == theLock.mWidth && theLock.mPitch == theLock.mWidth * (theDepth / 8) &&
+        int64_t(theSrc.mWidth) * theSrc.mHeight <= INT32_MAX) {
+        theRow(PixelAt(theLock, theDepth, 0, y), p.mNative + size_t(theSrc.mY) * size_t(p.mWidth),
+               theSrc.mWidth * theSrc.mHeight);
+        return;
+    }
+    for (int32_t j = 0; j < theSrc.mHeight; ++j)
+        theRow(PixelAt(theLock, theDepth, x, y + j), SourceRow(p, theSrc.mX, theSrc.mY + j, theSrc.mWidth, theBuffer),
+               theSrc.mWidth);
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------------------------
@@ -356,9 +375,11 @@ void DDImage::BltNormal(Image* theImage, int32_t theX, int32_t theY, const Rect&
         const FastSurface::Layout aLayout = FastSurface::LayoutOf(f);
         if (f.IsDrawable() && ClipBlit(mLockDesc.mWidth, mLockDesc.mHeight, *aSource, &x, &y, &aSrc, false)) {
             std::vector<uint32_t> aBuffer;
-            for (int32_t j = 0; aLayout != FastSurface::Layout::None && j < aSrc.mHeight; ++j)
-                FastSurface::CopyRow(aLayout, PixelAt(mLockDesc, f.mDepth, x, y + j),
-                                     SourceRow(p, aSrc.mX, aSrc.mY + j, aSrc.mWidth, &aBuffer), aSrc.mWidth, aSkip);
+            if (aLayout != FastSurface::Layout::None)
+                ForEachBlitRow(mLockDesc, f.mDepth, p, x, y, aSrc, &aBuffer,
+                               [&](void* theDest, const uint32_t* theRow, int32_t n) {
+                                   FastSurface::CopyRow(aLayout, theDest, theRow, n, aSkip);
+                               });
             for (int32_t j = 0; aLayout == FastSurface::Layout::None && j < aSrc.mHeight; ++j) {
                 for (int32_t i = 0; i < aSrc.mWidth; ++i) {
                     const uint32_t s = p.Word(aSrc.mX + i, aSrc.mY + j);
@@ -416,16 +437,15 @@ void DDImage::RunBlt(Image* theImage, int32_t theX, int32_t theY, const Rect& th
         const bool aWhite = IsWhite(theTint);
         const Tint t(theTint);
         std::vector<uint32_t> aBuffer;
-        for (int32_t j = 0; j < aSrc.mHeight; ++j) {
-            void* aDest = PixelAt(mLockDesc, f.mDepth, x, y + j);
-            const uint32_t* aRow = SourceRow(p, aSrc.mX, aSrc.mY + j, aSrc.mWidth, &aBuffer);
-            if (theAdditive)
-                FastSurface::AddRow(aLayout, f, aDest, aRow, aSrc.mWidth, aWhite, t);
-            else if (aWhite)
-                FastSurface::BlendRow(aLayout, f, aDest, aRow, aSrc.mWidth);
-            else
-                FastSurface::TintRow(aLayout, f, aDest, aRow, aSrc.mWidth, t);
-        }
+        ForEachBlitRow(mLockDesc, f.mDepth, p, x, y, aSrc, &aBuffer,
+                       [&](void* theDest, const uint32_t* theRow, int32_t n) {
+                           if (theAdditive)
+                               FastSurface::AddRow(aLayout, f, theDest, theRow, n, aWhite, t);
+                           else if (aWhite)
+                               FastSurface::BlendRow(aLayout, f, theDest, theRow, n);
+                           else
+                               FastSurface::TintRow(aLayout, f, theDest, theRow, n, t);
+                       });
     } else if (f.IsDrawable() && ClipBlit(mLockDesc.mWidth, mLockDesc.mHeight, *aSource, &x, &y, &aSrc, theMirror)) {
         const bool aWhite = IsWhite(theTint);
         const Tint t(theTint);

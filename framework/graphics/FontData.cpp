@@ -628,8 +628,10 @@ bool FontData::Load(GraphicsHost* theApp, const std::string& theFile)
 {
     if (mInitialized)
         return false;
+    // Descriptors are a few kilobytes; a file far larger is refused before it is read.
+    constexpr size_t kMaxDescriptorSize = size_t(4) << 20;
     std::vector<uint8_t> aBytes;
-    if (!Platform::ReadWholeFile(theFile, &aBytes)) {
+    if (!Platform::ReadWholeFile(theFile, &aBytes, nullptr, kMaxDescriptorSize)) {
         mApp = theApp;
         mCurrentCommand.clear();
         mFontErrorHeader = "Font Descriptor Error in " + theFile + "\r\n";
@@ -718,6 +720,18 @@ bool FontData::LoadText(GraphicsHost* theApp, const std::string& theText, const 
         anExecute();
     mInitialized = anOk;
     return anOk;
+}
+
+bool FontData::HasGlyphs() const
+{
+    for (const FontLayer& aLayer : mFontLayerList) {
+        if (aLayer.mImage == nullptr)
+            continue;
+        for (const CharData& aChar : aLayer.mCharData)
+            if (aChar.mWidth > 0 && aChar.mImageRect.mWidth > 0 && aChar.mImageRect.mHeight > 0)
+                return true;
+    }
+    return false;
 }
 
 bool FontData::LoadLegacy(Image* theImage, const std::string& theMetricsFile)

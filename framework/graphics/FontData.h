@@ -53,6 +53,10 @@ public:
     // the ascent, then pairs of a character and its advance. Errors of the file are reported.
     bool LoadLegacy(Image* theImage, const std::string& theMetricsFile);
 
+    // Whether some layer has a glyph sheet and a character with a cell and an advance: a
+    // descriptor that is empty or lost its glyph lines reads without error yet draws nothing.
+    bool HasGlyphs() const;
+
     // Parses and executes one command.
     bool HandleCommand(const std::string& theCommand);
     // Splits theText into values appended to theOut. thePos is shared by the recursive calls for

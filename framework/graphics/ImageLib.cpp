@@ -48,8 +48,10 @@ Image* DecodeFile(const std::string& theFileName, Image* (*theDecoder)(const uin
 {
     // The file is read whole and closed before decoding, so every reader decodes from memory
     // and the decoders the fuzzers exercise are exactly the ones the game uses.
+    // A picture file larger than any the program draws is refused before it is read.
+    constexpr size_t kMaxImageFileSize = size_t(64) << 20;
     std::vector<uint8_t> aData;
-    if (!Platform::ReadWholeFile(theFileName, &aData))
+    if (!Platform::ReadWholeFile(theFileName, &aData, nullptr, kMaxImageFileSize))
         return nullptr;
     return theDecoder(aData.data(), aData.size());
 }

@@ -12,6 +12,7 @@
 // processor has AVX2.
 #if defined(__x86_64__) && defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
 #define TESSELON_HAVE_AVX2 1
+#include <cpuid.h>
 #include <immintrin.h>
 #else
 #define TESSELON_HAVE_AVX2 0
@@ -63,6 +64,71 @@ SimdLevel SetSimdLevel(SimdLevel theLevel)
 } // namespace Blend
 
 namespace {
+
+// Large copies and fills as string instructions, where the processor moves strings fast (ERMS).
+// They are hidden from the address sanitizer: builds with it keep memcpy and the fill loops, whose
+// bounds it checks.
+#if defined(__SANITIZE_ADDRESS__)
+#define TESSELON_STRING_MOVES 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TESSELON_STRING_MOVES 0
+#endif
+#endif
+#if !defined(TESSELON_STRING_MOVES)
+#define TESSELON_STRING_MOVES TESSELON_HAVE_AVX2
+#endif
+
+#if TESSELON_STRING_MOVES
+bool HasFastStringMoves()
+{
+    unsigned int a = 0, b = 0, c = 0, d = 0;
+    return __get_cpuid_count(7, 0, &a, &b, &c, &d) != 0 && (b & (1u << 9)) != 0;
+}
+
+const bool gFastStringMoves = HasFastStringMoves();
+#endif
+
+// Copies theCount words by one string move and returns true, when that is the quickest way here.
+// The C library moves blocks of this size by a string move too, except on processors where it
+// turns to a vector loop past the size of the second-level cache: on a frame of one or two times
+// that size (640x480 to 800x600 at 32 bits on a 1 MB cache) the string move measures 10 to 20%
+// faster than that loop (when the two blocks lie alike against 64-byte lines; else the same), so
+// it is kept up to a few megabytes.
+bool StringMove(uint32_t* theDest, const uint32_t* theSource, size_t theCount)
+{
+#if TESSELON_STRING_MOVES
+    size_t aBytes = theCount * sizeof(uint32_t);
+    constexpr size_t kFrom = size_t(64) << 10, kTo = size_t(3) << 20;
+    if (gFastStringMoves && aBytes >= kFrom && aBytes <= kTo) {
+        void* aTo = theDest;
+        const void* aFrom = theSource;
+        asm volatile("rep movsb" : "+D"(aTo), "+S"(aFrom), "+c"(aBytes) : : "memory");
+        return true;
+    }
+#else
+    (void)theDest, (void)theSource, (void)theCount;
+#endif
+    return false;
+}
+
+// Sets theCount words to theValue by one string store and returns true, for blocks of 64 KB and
+// more (the C library's memset stores such blocks so too): the processor can then write whole
+// cache lines without reading them first, which it does not for the vector loops' stores.
+bool StringFill(uint32_t* theDest, uint32_t theValue, int32_t theCount)
+{
+#if TESSELON_STRING_MOVES
+    if (gFastStringMoves && theCount >= (16 << 10)) {
+        void* aTo = theDest;
+        size_t aCount = size_t(theCount);
+        asm volatile("rep stosl" : "+D"(aTo), "+c"(aCount) : "a"(theValue) : "memory");
+        return true;
+    }
+#else
+    (void)theDest, (void)theValue, (void)theCount;
+#endif
+    return false;
+}
 
 // The part of theRect inside a width x height image. The operations here are handed rectangles
 // that Graphics already clipped; this only keeps a careless direct caller from writing out of
@@ -509,6 +575,8 @@ struct Sse2Rows {
     }
     static void Fill(uint32_t* theDest, uint32_t theColor, int32_t theCount)
     {
+        if (StringFill(theDest, theColor, theCount))
+            return;
         const __m128i c = Set(theColor);
         // Up to a 16-byte boundary one by one, then a whole cache line a step.
         int32_t i =
@@ -711,6 +779,17 @@ struct Avx2Rows {
         const __m256i trb = Set((theTint.mRed << 16) | theTint.mBlue), tga = Set(theTint.mGreen);
         int32_t i = Head(theDest, theCount);
         Sse2Rows::Add<kTinted, kTranslucent>(theDest, theSrc, i, theTint, T);
+        // Four vectors a step, every load before the stores, so the loads wait on memory together.
+        for (; i + 32 <= theCount; i += 32) {
+            uint32_t* p = theDest + i;
+            const uint32_t* q = theSrc + i;
+            const __m256i d0 = Load(p), d1 = Load(p + 8), d2 = Load(p + 16), d3 = Load(p + 24);
+            const __m256i s0 = Load(q), s1 = Load(q + 8), s2 = Load(q + 16), s3 = Load(q + 24);
+            Store(p, _mm256_adds_epu8(d0, AddTerm8<kTinted, kTranslucent>(s0, trb, tga)));
+            Store(p + 8, _mm256_adds_epu8(d1, AddTerm8<kTinted, kTranslucent>(s1, trb, tga)));
+            Store(p + 16, _mm256_adds_epu8(d2, AddTerm8<kTinted, kTranslucent>(s2, trb, tga)));
+            Store(p + 24, _mm256_adds_epu8(d3, AddTerm8<kTinted, kTranslucent>(s3, trb, tga)));
+        }
         for (; i + 8 <= theCount; i += 8)
             Store(theDest + i,
                   _mm256_adds_epu8(Load(theDest + i), AddTerm8<kTinted, kTranslucent>(Load(theSrc + i), trb, tga)));
@@ -719,6 +798,8 @@ struct Avx2Rows {
     }
     QUIB_AVX2 static void Fill(uint32_t* theDest, uint32_t theColor, int32_t theCount)
     {
+        if (StringFill(theDest, theColor, theCount))
+            return;
         const __m256i c = Set(theColor);
         int32_t i = Head(theDest, theCount);
         ScalarRows::Fill(theDest, theColor, i);
@@ -758,6 +839,14 @@ struct Avx2Rows {
         const __m256i c = Set(theColor & 0x00FFFFFFu);
         int32_t i = Head(theDest, theCount);
         Sse2Rows::FillAdd(theDest, theColor, i, T);
+        for (; i + 32 <= theCount; i += 32) { // as Add: the loads of four vectors before their stores
+            uint32_t* p = theDest + i;
+            const __m256i d0 = Load(p), d1 = Load(p + 8), d2 = Load(p + 16), d3 = Load(p + 24);
+            Store(p, _mm256_adds_epu8(d0, c));
+            Store(p + 8, _mm256_adds_epu8(d1, c));
+            Store(p + 16, _mm256_adds_epu8(d2, c));
+            Store(p + 24, _mm256_adds_epu8(d3, c));
+        }
         for (; i + 8 <= theCount; i += 8)
             Store(theDest + i, _mm256_adds_epu8(Load(theDest + i), c));
         _mm256_zeroupper();
@@ -800,6 +889,25 @@ BltArea Joined(const BltArea& theArea, const MemoryImage& theSource)
     anArea.mWidth = int32_t(aCount);
     anArea.mHeight = 1;
     return anArea;
+}
+
+// True when every pixel of theImage is opaque by its flags, and the flags were worked out from
+// the pixels as they now stand (not forced, not waiting for a recount after a change).
+bool KnownOpaque(const MemoryImage& theImage)
+{
+    return !theImage.mFlagsForced && !theImage.mFlagsDirty && !theImage.mHasTransparentPixels &&
+           !theImage.mHasTranslucentPixels;
+}
+
+// An opaque ARGB source onto an opaque destination: what the run walk below draws for it is the
+// source's pixels as they stand, so its rows are copied (as one when they lie end to end).
+void CopyRows(MemoryImage& theSource, const BltArea& theArea)
+{
+    const BltArea anArea = Joined(theArea, theSource);
+    for (int32_t j = 0; j < anArea.mHeight; ++j)
+        Blend::CopyWords(anArea.mDest + size_t(j) * anArea.mDestPitch,
+                         theSource.mBits + size_t(anArea.mSrcY + j) * size_t(theSource.mWidth) + anArea.mSrcX,
+                         size_t(anArea.mWidth));
 }
 
 // Path A: an opaque destination, untinted. Walks the source's alpha runs: opaque runs are copied,
@@ -966,13 +1074,20 @@ void MemoryImage::BltNormal(Image* theImage, int32_t theX, int32_t theY, const R
     const Blend::Tint aTint(theTint);
     // Path A is chosen by the destination's flags as they stand (they are not recomputed here).
     const bool anOpaqueDest = !mHasTranslucentPixels && !mHasTransparentPixels && aTint.mIsWhite;
-    const uint8_t* aRuns = anOpaqueDest ? aSource->GetAlphaRunLengths() : nullptr;
+    if (anOpaqueDest)
+        aSource->UpdateTransparencyFlags();
+    // A wholly opaque ARGB source (another image: a copy within one image could overlap) is a
+    // row copy, with no run table to build or walk; PrepareBlt makes sure of its pixels.
+    const bool aCopy = anOpaqueDest && aSource != this && aSource->mColorTable == nullptr && KnownOpaque(*aSource);
+    const uint8_t* aRuns = anOpaqueDest && !aCopy ? aSource->GetAlphaRunLengths() : nullptr;
     BltArea anArea;
     bool aPalette;
     if (PrepareBlt(*this, *aSource, theX, theY, theSrcRect, &anArea, &aPalette)) {
         WithRows([&](auto theRows) {
             using Rows = decltype(theRows);
-            if (anOpaqueDest)
+            if (aCopy)
+                CopyRows(*aSource, anArea);
+            else if (anOpaqueDest)
                 aPalette ? BltOpaqueDest<PaletteRow, Rows>(*aSource, anArea, aRuns)
                          : BltOpaqueDest<ArgbRow, Rows>(*aSource, anArea, aRuns);
             else if (aTint.mIsWhite)
@@ -1007,5 +1122,20 @@ void MemoryImage::BltAdditive(Image* theImage, int32_t theX, int32_t theY, const
     }
     NotifyBitsChanged();
 }
+
+namespace Blend {
+
+void CopyWords(uint32_t* theDest, const uint32_t* theSource, size_t theCount)
+{
+    if (!StringMove(theDest, theSource, theCount) && theCount > 0)
+        std::memcpy(theDest, theSource, theCount * sizeof(uint32_t));
+}
+
+void FillWords(uint32_t* theDest, uint32_t theValue, int32_t theCount)
+{
+    WithRows([&](auto theRows) { decltype(theRows)::Fill(theDest, theValue, theCount); });
+}
+
+} // namespace Blend
 
 } // namespace Quib

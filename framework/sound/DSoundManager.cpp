@@ -212,10 +212,15 @@ bool DSoundManager::InstallSound(unsigned int theSfxId, Platform::PcmData&& theS
     return true; // anOld goes here; instances made from it keep its samples alive
 }
 
+namespace {
+// A sound effect file larger than this is refused before it is read (minutes of CD audio).
+constexpr size_t kMaxEffectFileSize = size_t(64) << 20;
+} // namespace
+
 bool DSoundManager::LoadWavFile(unsigned int theSfxId, const std::string& theFileName, const std::string& theSourceBase)
 {
     std::vector<uint8_t> aBytes;
-    if (!Platform::ReadWholeFile(theFileName, &aBytes))
+    if (!Platform::ReadWholeFile(theFileName, &aBytes, nullptr, kMaxEffectFileSize))
         return false;
     Platform::PcmData aSound;
     std::vector<Platform::WavDependency> aDeps;
@@ -242,7 +247,7 @@ bool DSoundManager::LoadOggFile(unsigned int theSfxId, const std::string& theFil
 bool DSoundManager::LoadAuFile(unsigned int theSfxId, const std::string& theFileName)
 {
     std::vector<uint8_t> aBytes;
-    if (!Platform::ReadWholeFile(theFileName, &aBytes))
+    if (!Platform::ReadWholeFile(theFileName, &aBytes, nullptr, kMaxEffectFileSize))
         return false;
     Platform::PcmData aSound;
     if (!Platform::ParseAuSound(aBytes.data(), aBytes.size(), &aSound))

@@ -134,7 +134,9 @@ TEST_P(DemoEndingTest, TheReplayRunsToTheRecordingsEnd)
     EXPECT_FALSE(aRecorded.mRegistryWrites.empty());
 
     DemoObservations aReplayed = Quib::RunDemo(Factory(false), Options(false));
-    EXPECT_EQ(aReplayed.mStatus, AppStatus::Ok) << aReplayed.Describe();
+    // A failed load fails the replay as it failed the recording.
+    EXPECT_EQ(aReplayed.mStatus, GetParam().mLoadingThrows ? AppStatus::LoadFailed : AppStatus::Ok)
+        << aReplayed.Describe();
     EXPECT_EQ(aReplayed.mDemoError, "");
     EXPECT_TRUE(aReplayed.mProblem.empty()) << aReplayed.mProblem;
     EXPECT_FALSE(aReplayed.mCommandsLeft) << "the whole recording was replayed";

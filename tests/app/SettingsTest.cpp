@@ -1,6 +1,8 @@
 // Registry settings, the command line, properties, volumes and the update-check schedule.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "framework/util/Signature.h"
 #include "platform/DebugOutput.h"
 #include "platform/Files.h"
@@ -499,11 +501,34 @@ TEST(PropertiesTest, UnsignedPropertiesFileIsRefusedAndChangesNothing)
     aBed.Prepare(anApp);
     WriteFixture(aBed.mDir.File("properties/partner.xml"),
                  "<Properties><String id=\"ProdName\">Other</String></Properties>");
-    ASSERT_EQ(anApp.Init(), Quib::AppStatus::Ok);
+    // The run ends there: a properties file that is there but cannot be used is a failed start.
+    EXPECT_EQ(anApp.Init(), Quib::AppStatus::LoadFailed);
+    EXPECT_EQ(Quib::ExitCodeOf(Quib::AppStatus::LoadFailed), 1);
     EXPECT_EQ(anApp.mProdName, "Product");
     auto aBoxes = aBed.mMessageBoxes.ShownBoxes();
     ASSERT_EQ(aBoxes.size(), 1u);
     EXPECT_EQ(aBoxes[0].mRequest.mText, "Signature check failed on 'properties\\partner.xml'");
+}
+
+TEST(PropertiesTest, AMissingPropertiesFileIsNoFailureButAFolderInItsPlaceIs)
+{
+    {
+        AppBed aBed;
+        TestApp anApp;
+        aBed.Prepare(anApp);
+        std::filesystem::remove(aBed.mDir.File("properties/partner.xml"));
+        EXPECT_EQ(anApp.Init(), Quib::AppStatus::Ok);
+        EXPECT_TRUE(aBed.mMessageBoxes.ShownBoxes().empty());
+    }
+    AppBed aBed;
+    TestApp anApp;
+    aBed.Prepare(anApp);
+    std::filesystem::remove(aBed.mDir.File("properties/partner.xml"));
+    std::filesystem::create_directories(aBed.mDir.File("properties/partner.xml"));
+    EXPECT_EQ(anApp.Init(), Quib::AppStatus::LoadFailed);
+    auto aBoxes = aBed.mMessageBoxes.ShownBoxes();
+    ASSERT_EQ(aBoxes.size(), 1u);
+    EXPECT_EQ(aBoxes[0].mRequest.mText, "Unable to open properties file: properties\\partner.xml");
 }
 
 TEST(PropertiesTest, SignedPropertiesFileSetsNameTitleAndModeButOnlyUsableValues)

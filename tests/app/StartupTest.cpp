@@ -261,7 +261,6 @@ TEST(StartupTest, GameAreaAsLargeAsTheFullScreenClientStartsFullScreen)
         aBed.Prepare(anApp);
         anApp.mWidth = aCase.mWidth;
         anApp.mHeight = aCase.mHeight;
-        WriteFixture(aBed.mDir.File("properties/partner.xml"), "");
         ASSERT_EQ(anApp.Init(), AppStatus::Ok);
         EXPECT_EQ(anApp.mIsWindowed, aCase.mWindowed) << aCase.mWidth << " x " << aCase.mHeight;
     }

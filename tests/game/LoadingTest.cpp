@@ -6,6 +6,8 @@
 
 #include "framework/graphics/MemoryImage.h"
 #include "game/ResourceTables.h"
+#include "platform/AudioFormats.h"
+#include "platform/DebugOutput.h"
 #include "tests/game/GameTestSupport.h"
 
 using GameTest::GameBed;
@@ -57,8 +59,10 @@ TEST(Loading, WithoutASoundDeviceEverySoundCountsAtOnce)
     aGame->mCompletedLoadingThreadTasks = 0;
     EXPECT_TRUE(aGame->LoadSounds(gSoundTable, SOUND_COUNT));
     EXPECT_EQ(aGame->mCompletedLoadingThreadTasks, 28);
-    aGame->LoadFonts(gFontTable, FONT_COUNT);
-    EXPECT_EQ(aGame->mCompletedLoadingThreadTasks, 28 + 16) << "a missing font descriptor is no failure";
+    // Every font is made and counted; the descriptors missing here fail the load.
+    EXPECT_FALSE(aGame->LoadFonts(gFontTable, FONT_COUNT));
+    EXPECT_TRUE(aGame->mLoadingFailed);
+    EXPECT_EQ(aGame->mCompletedLoadingThreadTasks, 28 + 16);
     EXPECT_NE(aGame->GetFont(FONT_POSEIDON), nullptr);
     aGame->LoadMusicList(gMusicTable, MUSIC_COUNT);
     EXPECT_EQ(aGame->mCompletedLoadingThreadTasks, 28 + 16 + 4);
@@ -76,21 +80,48 @@ TEST(Loading, TheTotalCountsTheMusicCacheOnlyWhenItIsBuilt)
     EXPECT_TRUE(aGame->mMenuMusicRequested) << "the menu's song waits for the main thread";
     EXPECT_TRUE(aGame->mLoadingFailed);
     EXPECT_EQ(aGame->mComposedImages[0], nullptr) << "nothing is composed from missing images";
-    // The font files missing here have their boxes too; the images stop at the first.
+    // The font files missing here fail the load with their boxes; no image is read after them.
     auto aBoxes = aBed.mMessageBoxes.ShownBoxes();
     ASSERT_FALSE(aBoxes.empty());
-    EXPECT_EQ(aBoxes.back().mRequest.mText, "Failed to load images\\cursor_pointer");
-    int anImageBoxes = 0;
     for (const auto& aBox : aBoxes)
-        anImageBoxes += aBox.mRequest.mText.rfind("Failed to load images", 0) == 0 ? 1 : 0;
-    EXPECT_EQ(anImageBoxes, 1);
+        EXPECT_EQ(aBox.mRequest.mText.rfind("Font Descriptor Error in data\\", 0), 0u) << aBox.mRequest.mText;
 
+    // A whole cache is not made again; a damaged one is, and that is said.
     GameBed aSecond;
     Platform::MakeDirectories("music");
-    TestSupport::WriteFileText("music/cached_Tesselon In-Game.wav", "RIFF");
+    std::vector<uint8_t> aWhole = Platform::PcmWavHeader(2, 22050, 16, 8);
+    aWhole.resize(aWhole.size() + 8, 0);
+    TestSupport::WriteFileText("music/cached_Tesselon In-Game.wav", std::string(aWhole.begin(), aWhole.end()));
     auto anOther = aSecond.Start();
     anOther->GameApp::LoadingThreadProc();
     EXPECT_EQ(anOther->mNumLoadingThreadTasks, 328);
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* said;
+    };
+    std::string aShort(aWhole.begin(), aWhole.end() - 2);
+    std::string aNoHeader(aWhole.size(), 'x');
+    const Case kCases[] = {
+        {"empty", "", "too short for a WAV header"},
+        {"only its tag", "RIFF", "too short for a WAV header"},
+        {"cut short", aShort, "its header states 8 bytes of sound, the file holds 6"},
+        {"garbage", aNoHeader, "no PCM WAV header"},
+    };
+    for (const Case& c : kCases) {
+        GameBed aThird;
+        Platform::MakeDirectories("music");
+        TestSupport::WriteFileText("music/cached_Tesselon In-Game.wav", c.bytes);
+        auto aGame = aThird.Start();
+        Platform::DebugCapture aDebug;
+        aGame->GameApp::LoadingThreadProc();
+        EXPECT_EQ(aGame->mNumLoadingThreadTasks, 328 + 52) << c.what;
+        EXPECT_NE(aDebug.Text().find("the music cache music\\cached_Tesselon In-Game.wav is damaged"),
+                  std::string::npos)
+            << c.what << ": " << aDebug.Text();
+        EXPECT_NE(aDebug.Text().find(c.said), std::string::npos) << c.what << ": " << aDebug.Text();
+    }
 }
 
 TEST(Loading, FacesAreTheHeadWithOneCellOfItsStripOver)

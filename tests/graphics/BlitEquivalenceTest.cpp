@@ -242,6 +242,75 @@ TEST_F(BlitEquivalence, OpaqueDestinationPathMatchesFormula)
     });
 }
 
+// An opaque source whose flags were counted from its pixels is copied row by row (as one row
+// where the rows lie end to end, large blocks by a string move), leaving what the run walk
+// leaves. A source whose pixels changed (and were counted again), or whose flags are forced to
+// opaque over translucent pixels, is drawn by its pixels all the same.
+TEST_F(BlitEquivalence, OpaqueSourcesAreCopiedAsTheRunWalkDrawsThem)
+{
+    struct Case {
+        const char* mWhat;
+        int32_t mDestWidth, mDestHeight, mSourceWidth, mSourceHeight, mX, mY;
+        Rect mSrc;
+    };
+    const Case kCases[] = {
+        {"whole rows, one block past 64 KB", 320, 240, 320, 240, 0, 0, Rect(0, 0, 320, 240)},
+        {"whole rows, a small block", 37, 5, 37, 5, 0, 0, Rect(0, 0, 37, 5)},
+        {"rows into a wider picture at an odd column", 333, 50, 261, 40, 7, 3, Rect(0, 0, 261, 40)},
+        {"a part from an odd column", 300, 40, 290, 40, 0, 1, Rect(5, 2, 211, 30)},
+        {"one row past 64 KB", 20011, 1, 20000, 1, 3, 0, Rect(0, 0, 20000, 1)},
+    };
+    enum class Source { Counted, ChangedSince, ForcedOpaque };
+    for (const Case& c : kCases) {
+        std::vector<uint32_t> aDestPixels(size_t(c.mDestWidth) * size_t(c.mDestHeight));
+        for (uint32_t& p : aDestPixels)
+            p = Next() | 0xFF000000u;
+        std::vector<uint32_t> anOpaque(size_t(c.mSourceWidth) * size_t(c.mSourceHeight));
+        for (uint32_t& p : anOpaque)
+            p = Next() | 0xFF000000u;
+        // The same picture with a translucent pixel in each row the blit reads.
+        std::vector<uint32_t> aMarked = anOpaque;
+        for (int32_t y = c.mSrc.mY; y < c.mSrc.mY + c.mSrc.mHeight; ++y)
+            aMarked[size_t(y) * size_t(c.mSourceWidth) + size_t(c.mSrc.mX + (y * 13) % c.mSrc.mWidth)] &= 0x80FFFFFFu;
+        for (Source aKind : {Source::Counted, Source::ChangedSince, Source::ForcedOpaque}) {
+            SCOPED_TRACE(::testing::Message() << c.mWhat << ", source kind " << int(aKind));
+            const std::vector<uint32_t>& anExpectedSource = aKind == Source::Counted ? anOpaque : aMarked;
+            ForEachLevel([&] {
+                MemoryImage aDest(&mApp), aSource(&mApp);
+                aDest.SetBits(aDestPixels.data(), c.mDestWidth, c.mDestHeight);
+                aSource.SetBits(anOpaque.data(), c.mSourceWidth, c.mSourceHeight);
+                if (aKind == Source::ChangedSince) {
+                    aDest.Blt(&aSource, c.mX, c.mY, c.mSrc, Color::White, DRAW_NORMAL); // counted while opaque
+                    aDest.SetBits(aDestPixels.data(), c.mDestWidth, c.mDestHeight);
+                    std::copy(aMarked.begin(), aMarked.end(), aSource.GetBits());
+                    aSource.NotifyBitsChanged();
+                } else if (aKind == Source::ForcedOpaque) {
+                    aSource.SetBits(aMarked.data(), c.mSourceWidth, c.mSourceHeight); // counted: translucent
+                    aSource.ForceTransparencyFlags(false, false);
+                }
+                aDest.Blt(&aSource, c.mX, c.mY, c.mSrc, Color::White, DRAW_NORMAL);
+                const uint32_t* aBits = aDest.GetBits();
+                int32_t aMismatches = 0;
+                for (int32_t y = 0; y < c.mDestHeight; ++y) {
+                    for (int32_t x = 0; x < c.mDestWidth; ++x) {
+                        const size_t i = size_t(y) * size_t(c.mDestWidth) + size_t(x);
+                        uint32_t anExpected = aDestPixels[i];
+                        if (x >= c.mX && y >= c.mY && x < c.mX + c.mSrc.mWidth && y < c.mY + c.mSrc.mHeight) {
+                            const size_t j =
+                                size_t(y - c.mY + c.mSrc.mY) * size_t(c.mSourceWidth) + size_t(x - c.mX + c.mSrc.mX);
+                            anExpected = RefOpaqueDest(aDestPixels[i], anExpectedSource[j]);
+                        }
+                        if (aBits[i] != anExpected && ++aMismatches <= 3)
+                            ADD_FAILURE() << std::hex << "at (" << std::dec << x << ", " << y << std::hex << ") got "
+                                          << aBits[i] << " expected " << anExpected;
+                    }
+                }
+                EXPECT_EQ(aMismatches, 0);
+            });
+        }
+    }
+}
+
 TEST_F(BlitEquivalence, UntintedPathMatchesFormulaForEveryAlpha)
 {
     const int32_t w = 263, h = 256;
@@ -368,6 +437,46 @@ TEST_F(BlitEquivalence, FillsMatchFormulaForEveryAlpha)
 // Blits that reach past every edge of the destination (the drawing context cuts them) and start at
 // odd columns of both images, in every mode: the vector groups meet rows that begin and end
 // anywhere.
+// Opaque fills of 16K words and more go out as one string store: whole pictures, one long row from
+// an odd column, and rows just short of it or past it, at every level; nothing is written past
+// the area (the guard word after the pixels holds).
+TEST_F(BlitEquivalence, LargeOpaqueFillsSetEveryWordOfTheAreaAndNoOther)
+{
+    struct Case {
+        int32_t mWidth, mHeight;
+        Rect mRect;
+    };
+    const Case kCases[] = {{256, 64, Rect(0, 0, 256, 64)},
+                           {256, 66, Rect(0, 1, 256, 64)},
+                           {20011, 3, Rect(5, 1, 20003, 1)},
+                           {16384, 2, Rect(0, 0, 16384, 1)},
+                           {16390, 2, Rect(7, 1, 16383, 1)}};
+    ForEachLevel([&] {
+        for (const Case& c : kCases) {
+            const std::vector<uint32_t> aDest = MakeDest(c.mWidth, c.mHeight);
+            const uint32_t aColor = Next() | 0xFF000000u;
+            MemoryImage anImage(&mApp);
+            anImage.SetBits(aDest.data(), c.mWidth, c.mHeight);
+            anImage.FillRect(c.mRect,
+                             Color(int32_t((aColor >> 16) & 255), int32_t((aColor >> 8) & 255), int32_t(aColor & 255)),
+                             DRAW_NORMAL);
+            const uint32_t* aBits = anImage.GetBits();
+            int32_t aMismatches = 0;
+            for (int32_t y = 0; y < c.mHeight; ++y) {
+                for (int32_t x = 0; x < c.mWidth; ++x) {
+                    const size_t i = size_t(y) * size_t(c.mWidth) + size_t(x);
+                    const bool anInside = x >= c.mRect.mX && y >= c.mRect.mY && x < c.mRect.mX + c.mRect.mWidth &&
+                                          y < c.mRect.mY + c.mRect.mHeight;
+                    if (aBits[i] != (anInside ? aColor : aDest[i]) && ++aMismatches <= 3)
+                        ADD_FAILURE() << c.mWidth << "x" << c.mHeight << ": wrong word at " << x << "," << y;
+                }
+            }
+            EXPECT_EQ(aMismatches, 0);
+            EXPECT_EQ(aBits[size_t(c.mWidth) * size_t(c.mHeight)], kMemoryImageGuard);
+        }
+    });
+}
+
 TEST_F(BlitEquivalence, ClippedBlitsAtOddColumnsMatchFormulas)
 {
     const int32_t w = 53, h = 19;

@@ -56,6 +56,7 @@ struct Sources {
 class SurfaceEquivalence : public ::testing::TestWithParam<FormatCase> {
 protected:
     std::mt19937 mRandom{20261217};
+    int32_t mWidth = kW; // the canvas's; kW leaves its rows padded at every depth
 
     // The surface words after theDraw on a canvas of random words (bits outside the channels
     // included), at theLevel.
@@ -64,13 +65,13 @@ protected:
     {
         const Blend::SimdLevel aBefore = Blend::SetSimdLevel(theLevel);
         FormatDisplay aDisplay(GetParam().mFormat);
-        auto aCanvas = DisplayTest::SurfaceImage(aDisplay.mDD, DisplayTest::Filled(kW, kH, 0xFF000000), kW, kH);
+        auto aCanvas = DisplayTest::SurfaceImage(aDisplay.mDD, DisplayTest::Filled(mWidth, kH, 0xFF000000), mWidth, kH);
         std::mt19937 aWords(theSeed);
         EXPECT_TRUE(aCanvas->LockSurface());
         const Platform::SurfaceLock& aLock = aCanvas->mLockDesc;
         const int32_t aBytes = aLock.mFormat.mBitsPerPixel / 8;
         for (int32_t y = 0; y < kH; ++y)
-            for (int32_t x = 0; x < kW; ++x) {
+            for (int32_t x = 0; x < mWidth; ++x) {
                 const uint32_t aWord = aWords();
                 std::memcpy(aLock.mBits + size_t(y) * size_t(aLock.mPitch) + size_t(x) * size_t(aBytes), &aWord,
                             size_t(aBytes));
@@ -83,7 +84,7 @@ protected:
         std::vector<uint32_t> aResult;
         EXPECT_TRUE(aCanvas->LockSurface());
         for (int32_t y = 0; y < kH; ++y)
-            for (int32_t x = 0; x < kW; ++x) {
+            for (int32_t x = 0; x < mWidth; ++x) {
                 uint32_t aWord = 0;
                 std::memcpy(&aWord, aLock.mBits + size_t(y) * size_t(aLock.mPitch) + size_t(x) * size_t(aBytes),
                             size_t(aBytes));
@@ -107,8 +108,8 @@ protected:
             for (size_t i = 0; i < aGeneral.size(); ++i) {
                 if (aGeneral[i] != aFast[i] && ++aMismatches <= 3)
                     ADD_FAILURE() << theWhat << ", level " << aLevel << ": word " << std::hex << aFast[i]
-                                  << " where the general loop gives " << aGeneral[i] << std::dec << " at (" << i % kW
-                                  << ", " << i / kW << ")";
+                                  << " where the general loop gives " << aGeneral[i] << std::dec << " at ("
+                                  << i % size_t(mWidth) << ", " << i / size_t(mWidth) << ")";
             }
             EXPECT_EQ(aMismatches, 0) << theWhat << ", level " << aLevel;
         }
@@ -205,6 +206,42 @@ TEST_P(SurfaceEquivalence, TintedBlitsOfEveryTintAlpha)
             g.SetDrawMode(DRAW_ADDITIVE);
             g.DrawImage(&aSource, 25, 9);
         });
+    }
+}
+
+// A source as wide as a surface whose rows have no padding (64 words fill whole 32-byte rows at
+// both depths), drawn at its left edge, is walked as one long row: the rows must still meet
+// the general loops' words, every kind of source in every mode, cut at the top and the bottom.
+TEST_P(SurfaceEquivalence, BlitsAcrossWholeUnpaddedRowsAgree)
+{
+    mWidth = 64;
+    std::vector<uint32_t> aTranslucent, anOpaque, aKeyed;
+    for (int32_t i = 0; i < mWidth * 9; ++i) {
+        const uint32_t aColour = mRandom() & 0xFFFFFF;
+        aTranslucent.push_back(uint32_t((i * 37) & 255) << 24 | aColour);
+        anOpaque.push_back(0xFF000000u | aColour);
+        aKeyed.push_back(mRandom() % 5 == 0 ? 0 : 0xFF000000u | aColour);
+    }
+    const std::pair<const char*, const std::vector<uint32_t>*> kKinds[] = {{"translucent", &aTranslucent},
+                                                                           {"opaque", &anOpaque},
+                                                                           {"keyed", &aKeyed}};
+    for (const auto& aKind : kKinds) {
+        for (int32_t aY : {0, 5, -4, 17}) {
+            for (int32_t aMode : {DRAW_NORMAL, DRAW_ADDITIVE}) {
+                for (bool aTinted : {false, true}) {
+                    Compare(std::string(aKind.first) + " at row " + std::to_string(aY) +
+                                (aMode == DRAW_NORMAL ? " normal" : " additive") + (aTinted ? " tinted" : ""),
+                            [&](Graphics& g, DDInterface&) {
+                                MemoryImage aSource(nullptr);
+                                aSource.SetBits(aKind.second->data(), mWidth, 9);
+                                g.SetDrawMode(aMode);
+                                g.SetColorizeImages(aTinted);
+                                g.SetColor(Color(250, 120, 30, 190));
+                                g.DrawImage(&aSource, 0, aY);
+                            });
+                }
+            }
+        }
     }
 }
 

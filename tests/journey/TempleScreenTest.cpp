@@ -1,11 +1,12 @@
 // Tests of the temple screen and its puzzle list: the selection on entry, the animated row scroll
 // by keys, wheel, button and scroll bar, clicks on slots and on the god, the mystery puzzle's unlock,
-// medals, the pointer light, and what the screen writes.
+// medals, the pointer light, what the screen writes, and damaged puzzle files left out.
 #include <gtest/gtest.h>
 
 #include <type_traits>
 
 #include "framework/graphics/MemoryImage.h"
+#include "framework/widgets/Dialog.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/Gods.h"
 #include "game/Particles.h"
@@ -13,6 +14,7 @@
 #include "game/StoryScreen.h"
 #include "game/TempleScreen.h"
 #include "game/UnlockEffect.h"
+#include "platform/DebugOutput.h"
 #include "puzzle/Exception.h"
 #include "puzzle/MaxedScores.h"
 #include "tests/journey/JourneySupport.h"
@@ -565,4 +567,68 @@ TEST_F(TempleScreenTest, ADamagedPuzzleFileLeavesNothingOfTheScreenBehind)
         SUCCEED() << anError.what();
     }
     EXPECT_TRUE(isGone);
+}
+
+// A puzzle file that cannot be read is left out of its temple: a blank slot that starts nothing,
+// and a message naming the file, on the screen and on stderr; the other puzzles play as before.
+TEST_F(TempleScreenTest, ADamagedPuzzleFileIsLeftOutAndSaid)
+{
+    const std::string aFile = "levels/" + JourneyTest::TempleFile(kCupid, 3);
+    // The uuid line is whole (the index reads it at the start); the board is cut short.
+    std::string aText = TestSupport::ReadFileText(aFile);
+    TestSupport::WriteFileText(aFile, aText.substr(0, aText.size() / 2));
+    Platform::DebugCapture aDebug;
+    TempleScreen* aScreen = Open(kCupid, 0);
+    ASSERT_EQ(aScreen->GetCount(), 8) << "the other puzzles keep their places";
+    EXPECT_TRUE(aScreen->mSlots[3]->mDamaged);
+    EXPECT_FALSE(aScreen->mSlots[2]->mDamaged);
+    EXPECT_NE(aDebug.Text().find("the puzzle file " + aFile + " cannot be read"), std::string::npos) << aDebug.Text();
+    mBed.Step();
+    Quib::Dialog* aMessage = mGame.GetDialog(DIALOG_TEMPLE_MESSAGE);
+    ASSERT_NE(aMessage, nullptr);
+    EXPECT_EQ(aMessage->mDialogHeader, "Damaged Puzzle");
+    EXPECT_NE(aMessage->mDialogLines.find(aFile), std::string::npos) << aMessage->mDialogLines;
+    mGame.OnButtonRelease(DIALOG_TEMPLE_MESSAGE + 2000);
+    EXPECT_EQ(mGame.GetDialog(DIALOG_TEMPLE_MESSAGE), nullptr);
+
+    // Its slot says so again and starts nothing.
+    MovePointer(SlotCentre(0, 1).mX, SlotCentre(0, 1).mY);
+    Click(SlotCentre(0, 1));
+    mBed.Step();
+    EXPECT_EQ(mGame.mGameScreen, nullptr);
+    ASSERT_NE(mGame.GetDialog(DIALOG_TEMPLE_MESSAGE), nullptr);
+    mGame.OnButtonRelease(DIALOG_TEMPLE_MESSAGE + 2000);
+
+    // Another puzzle starts.
+    MovePointer(SlotCentre(2, 0).mX, SlotCentre(2, 0).mY);
+    Click(SlotCentre(2, 0));
+    mBed.Step();
+    ASSERT_NE(mGame.mGameScreen, nullptr);
+    EXPECT_EQ(mGame.mGameScreen->mPuzzleFault, "");
+}
+
+// A puzzle file damaged after its temple was shown: the puzzle screen cannot start it, and the
+// player is back in the temple with the message, never out of the game.
+TEST_F(TempleScreenTest, APuzzleDamagedInPlayLeadsBackToTheTemple)
+{
+    Open(kCupid, 0);
+    mBed.Step();
+    EXPECT_EQ(mGame.GetDialog(DIALOG_TEMPLE_MESSAGE), nullptr) << "nothing damaged yet";
+    const std::string aFile = "levels/" + JourneyTest::TempleFile(kCupid, 1);
+    std::string aText = TestSupport::ReadFileText(aFile);
+    TestSupport::WriteFileText(aFile, aText.substr(0, aText.size() - 20));
+    Platform::DebugCapture aDebug;
+    mGame.mLevelData->mCurrentPuzzle = 1;
+    mGame.PlayPuzzle(false);
+    mBed.Step(2);
+    EXPECT_EQ(mGame.mGameScreen, nullptr);
+    ASSERT_NE(mGame.mTempleScreen, nullptr);
+    EXPECT_TRUE(mGame.mTempleScreen->mSlots[1]->mDamaged);
+    Quib::Dialog* aMessage = mGame.GetDialog(DIALOG_TEMPLE_MESSAGE);
+    ASSERT_NE(aMessage, nullptr);
+    EXPECT_NE(aMessage->mDialogLines.find(aFile), std::string::npos) << aMessage->mDialogLines;
+    // Said once, though both the puzzle screen and the rebuilt list met it.
+    size_t aFirst = aDebug.Text().find("the puzzle file " + aFile);
+    ASSERT_NE(aFirst, std::string::npos) << aDebug.Text();
+    EXPECT_EQ(aDebug.Text().find("the puzzle file " + aFile, aFirst + 1), std::string::npos) << aDebug.Text();
 }

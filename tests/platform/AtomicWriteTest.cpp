@@ -272,6 +272,53 @@ TEST(AtomicWrite, NewFoldersAndRenamesAreSyncedToDisk)
     EXPECT_EQ(aSynced, (std::vector<std::string>{aDir.Path(), aDir.File("a"), aDir.File("a/b"), aDir.File("a/b/c")}));
 }
 
+// A save of the bytes a file already holds changes nothing, so it costs no flush to disk: the file
+// stays the same file and no folder is synced. Any other bytes, even one of them, replace it.
+TEST(AtomicWrite, SameBytesLeaveTheFileUntouched)
+{
+    const std::string aBig(100000, 'b'); // read back in several pieces
+    std::string aBigLastChanged = aBig;
+    aBigLastChanged.back() = 'c';
+    struct Case {
+        std::string mOld;
+        std::string mNew;
+        bool mReplaced;
+    } const kCases[] = {
+        {"scores\n", "scores\n", false},
+        {"", "", false},
+        {aBig, aBig, false},
+        {"scores\n", "scorez\n", true}, // the same size
+        {"scores\n", "scores", true},   // a prefix
+        {"scores", "scores\n", true},
+        {aBig, aBigLastChanged, true},
+    };
+    for (const Case& aCase : kCases) {
+        SCOPED_TRACE(std::to_string(aCase.mOld.size()) + " bytes, then " + std::to_string(aCase.mNew.size()));
+        TempDir aDir;
+        WriteFileText(aDir.File("f"), aCase.mOld);
+        struct stat aBefore { };
+        ASSERT_EQ(::stat(aDir.File("f").c_str(), &aBefore), 0);
+        std::vector<std::string> aSynced;
+        Platform::SetFolderSyncObserver([&](const std::string& theFolder) { aSynced.push_back(theFolder); });
+        bool aWritten = Platform::WriteFileAtomic(aDir.File("f"), aCase.mNew);
+        Platform::SetFolderSyncObserver(nullptr);
+        EXPECT_TRUE(aWritten);
+        EXPECT_EQ(ReadFileText(aDir.File("f")), aCase.mNew);
+        struct stat anAfter { };
+        ASSERT_EQ(::stat(aDir.File("f").c_str(), &anAfter), 0);
+        EXPECT_EQ(anAfter.st_ino != aBefore.st_ino, aCase.mReplaced);
+        EXPECT_EQ(aSynced.size(), aCase.mReplaced ? 1u : 0u);
+        EXPECT_EQ(NamesIn(aDir.Path()), std::vector<std::string>{"f"});
+    }
+    // A file made read-only is still refused, also when it holds the bytes already.
+    TempDir aDir;
+    WriteFileText(aDir.File("f"), "same");
+    ASSERT_EQ(::chmod(aDir.File("f").c_str(), 0444), 0);
+    std::string anError;
+    EXPECT_FALSE(Platform::WriteFileAtomic(aDir.File("f"), "same", &anError));
+    EXPECT_NE(anError.find("read-only"), std::string::npos) << anError;
+}
+
 TEST(AtomicWrite, StreamedFileAppearsOnlyOnCommit)
 {
     TempDir aDir;

@@ -93,11 +93,13 @@ TEST_F(LevelDataTest, FaultsGiveTheirMessages)
         const char* mMessage;
     };
     const Case kCases[] = {
-        {" #level#A#puzzle#good.txt", "LevelData::Load() : found characters before tag in level data file"},
-        {"#level#A#puzzle#missing.txt", "LevelData::Load() : puzzle file missing.txt not found"},
-        {"#level#A#puzzle#short.txt", "LevelData::Load() : error reading uuid line from puzzle file short.txt"},
-        {"#level#A#puzzle#nametag.txt", "LevelData::Load() : error reading uuid tag from puzzle file nametag.txt"},
-        {"#level#A#puzzle#baduuid.txt", "Uuid::String2Uuid() : couldn't convert the string to a uuid"},
+        {" #level#A#puzzle#good.txt",
+         "LevelData::Load() : found characters before tag in level data file levels/levels.txt"},
+        {"#level#A#puzzle#missing.txt", "LevelData::Load() : puzzle file levels/missing.txt not found"},
+        {"#level#A#puzzle#short.txt", "LevelData::Load() : error reading uuid line from puzzle file levels/short.txt"},
+        {"#level#A#puzzle#nametag.txt",
+         "LevelData::Load() : error reading uuid tag from puzzle file levels/nametag.txt"},
+        {"#level#A#puzzle#baduuid.txt", "LevelData::Load() : bad uuid in puzzle file levels/baduuid.txt"},
         {"#level#A#puzzle#../users/1", "LevelData::Load() : puzzle file name ../users/1 leaves the levels folder"},
         {"#level#A#puzzle#/etc/hostname",
          "LevelData::Load() : puzzle file name /etc/hostname leaves the levels folder"},
@@ -105,7 +107,8 @@ TEST_F(LevelDataTest, FaultsGiveTheirMessages)
     for (const Case& c : kCases)
         EXPECT_EQ(LoadError(c.mIndex), c.mMessage) << c.mIndex;
     std::filesystem::remove("levels/levels.txt");
-    EXPECT_EQ(ThrownText([] { LevelData aData; }), "LevelData::Load() : couldn't open level data file");
+    EXPECT_EQ(ThrownText([] { LevelData aData; }),
+              "LevelData::Load() : couldn't open level data file levels/levels.txt");
 }
 
 TEST_F(LevelDataTest, FailedReloadKeepsTheIndexInMemory)

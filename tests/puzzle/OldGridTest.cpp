@@ -382,7 +382,7 @@ TEST(OldGridTest, LoadFromFileReadsThroughTheDataFiles)
     } catch (const Utility::Exception& e) {
         anError = e.what();
     }
-    EXPECT_EQ(anError, "Mozar::Grid::LoadFromFile() : couldn't open level file");
+    EXPECT_EQ(anError, "Mozar::Grid::LoadFromFile() : couldn't open level file levels/none.txt");
     EXPECT_FALSE(aGrid.IsTarget(5, 6)); // the board was cleared before the open failed
 
     for (const char* aName : {"../p1.txt", "/levels/p1.txt", ""}) {

@@ -1,10 +1,12 @@
 // The puzzle screen's move list in play: undo of each kind of move, leaving and continuing, a
-// damaged saved puzzle, and the saved lists always replaying to the board on screen.
+// damaged saved puzzle or history file (said, and play goes on), and the saved lists always replaying to the board on screen.
 #include <gtest/gtest.h>
 
 #include <random>
 
+#include "framework/widgets/Dialog.h"
 #include "game/ResultsScreen.h"
+#include "game/TempleScreen.h"
 #include "game/TileQueue.h"
 #include "platform/DebugOutput.h"
 #include "puzzle/MaxedScores.h"
@@ -131,7 +133,7 @@ TEST(GameScreenMovesTest, LeavingWithoutAMoveStoresNothing)
     EXPECT_FALSE(HasProgress(aBed, PuzzleTest::FloraPuzzles()[3].mUuid));
 }
 
-TEST(GameScreenMovesTest, ADamagedStoredPuzzleStartsAfresh)
+TEST(GameScreenMovesTest, ADamagedStoredPuzzleStartsAfreshAndSaysWhy)
 {
     struct Case {
         const char* what;
@@ -139,16 +141,19 @@ TEST(GameScreenMovesTest, ADamagedStoredPuzzleStartsAfresh)
         const char* state;
         const char* list;
         const char* time;
+        const char* why;
     };
+    const char* const kUnread = "cannot be read";
     const Case kCases[] = {
-        {"a lane off the board", "AL99-1", "0303", "03AL99-1", "100"},
-        {"an unknown move", "ZL03-1", "0303", "03ZL03-1", "100"},
-        {"lists that disagree", "AL03-1", "0303", "03AL04-1", "100"},
-        {"one list longer", "AL03-1AL03-1", "03030304", "03AL03-1", "100"},
-        {"a partial move", "AL03-1AL", "0303", "03AL03-1", "100"},
-        {"a bad board state", "AL03-1", "03x3", "03AL03-1", "100"},
-        {"a bad time", "AL03-1", "0303", "03AL03-1", "-5"},
-        {"a bad position", "AL03-1", "0303", "99AL03-1", "100"},
+        {"a lane off the board", "AL99-1", "0303", "03AL99-1", "100", kUnread},
+        {"an unknown move", "ZL03-1", "0303", "03ZL03-1", "100", kUnread},
+        {"lists that disagree", "AL03-1", "0303", "03AL04-1", "100", kUnread},
+        {"one list longer", "AL03-1AL03-1", "03030304", "03AL03-1", "100", kUnread},
+        {"a partial move", "AL03-1AL", "0303", "03AL03-1", "100", kUnread},
+        {"a bad board state", "AL03-1", "03x3", "03AL03-1", "100", kUnread},
+        {"a bad time", "AL03-1", "0303", "03AL03-1", "-5", kUnread},
+        {"a bad position", "AL03-1", "0303", "99AL03-1", "100", kUnread},
+        {"a board its moves do not make", "AL03-1", "0305", "03AL03-1", "100", "does not follow from its moves"},
     };
     for (const Case& c : kCases) {
         PuzzleBed aBed;
@@ -161,9 +166,36 @@ TEST(GameScreenMovesTest, ADamagedStoredPuzzleStartsAfresh)
         EXPECT_TRUE(aScreen->mMoves.empty()) << c.what;
         EXPECT_FALSE(aScreen->mGrid->HasTile(3, 3)) << c.what;
         EXPECT_EQ(aScreen->mGrid->GetTilesLeft(), 4) << c.what;
-        EXPECT_NE(aDebug.Text().find("does not read"), std::string::npos) << c.what;
+        // Said on stderr and in a message naming the player's file.
+        EXPECT_NE(aDebug.Text().find(std::string("users/his1 ") + c.why), std::string::npos) << c.what;
+        Quib::Dialog* aMessage = aBed.mGame->GetDialog(DIALOG_MESSAGE);
+        ASSERT_NE(aMessage, nullptr) << c.what;
+        EXPECT_NE(aMessage->mDialogLines.find(std::string("users/his1 ") + c.why), std::string::npos)
+            << aMessage->mDialogLines;
         EXPECT_FALSE(HasProgress(aBed, aUuid)) << c.what;
     }
+}
+
+// A history file that cannot be read at all: the puzzle starts afresh with a message naming the
+// file, and play goes on.
+TEST(GameScreenMovesTest, AnUnreadableHistoryFileIsSaidAndPlayGoesOn)
+{
+    PuzzleBed aBed;
+    aBed.Start();
+    const char* aUuid = PuzzleTest::FloraPuzzles()[3].mUuid;
+    StoreProgress(aBed, aUuid, "AL03-1", "0303", "03AL03-1", "100");
+    const std::string aBad = "not-a-uuid#AL03-1#0303#03AL03-1#100#\r\n";
+    TestSupport::WriteFileText("users/his1", aBad);
+    Platform::DebugCapture aDebug;
+    GameScreen* aScreen = aBed.Play("Flora", 3, true);
+    EXPECT_EQ(aScreen->mGrid->GetMoveCount(), 0);
+    EXPECT_NE(aDebug.Text().find("the saved puzzles in users/his1 cannot be read"), std::string::npos) << aDebug.Text();
+    Quib::Dialog* aMessage = aBed.mGame->GetDialog(DIALOG_MESSAGE);
+    ASSERT_NE(aMessage, nullptr);
+    EXPECT_EQ(aMessage->mDialogHeader, "Saved Puzzle Dropped");
+    EXPECT_NE(aMessage->mDialogLines.find("users/his1"), std::string::npos) << aMessage->mDialogLines;
+    aBed.Step(10);
+    EXPECT_NE(aBed.mGame->mGameScreen, nullptr) << "play goes on";
 }
 
 // Random clicking with quick undos in between, without waiting for tiles to land: whenever the
@@ -214,3 +246,24 @@ TEST(GameScreenMovesTest, StoredMovesAlwaysReplayToTheBoardOnScreen)
 }
 
 } // namespace
+
+// RESET reads the puzzle's file again: damaged since the puzzle started, it sends the player back
+// to the temple, which leaves the puzzle out and says so; the game goes on.
+TEST(GameScreenMovesTest, AResetOnAPuzzleFileDamagedInPlayGoesBackToTheTemple)
+{
+    PuzzleBed aBed;
+    auto& aGame = aBed.Start();
+    aBed.Play("Flora", 3);
+    aBed.ClickCell(3, 3);
+    aBed.Settle();
+    const std::string aFile = std::string("levels/") + PuzzleTest::FloraPuzzles()[3].mFile;
+    TestSupport::WriteFileText(aFile, "");
+    aGame.AnswerResetPuzzle(true);
+    aBed.Step(2);
+    EXPECT_EQ(aGame.mGameScreen, nullptr);
+    ASSERT_NE(aGame.mTempleScreen, nullptr);
+    EXPECT_TRUE(aGame.mTempleScreen->mSlots[3]->mDamaged);
+    Quib::Dialog* aMessage = aGame.GetDialog(DIALOG_TEMPLE_MESSAGE);
+    ASSERT_NE(aMessage, nullptr);
+    EXPECT_NE(aMessage->mDialogLines.find(aFile), std::string::npos) << aMessage->mDialogLines;
+}

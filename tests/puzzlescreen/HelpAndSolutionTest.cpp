@@ -271,6 +271,23 @@ TEST(SolutionScreenTest, APuzzleWithoutASolutionShowsItsStart)
     EXPECT_EQ(aScreen->mGrid->GetMoveCount(), 0);
 }
 
+// The puzzle's file damaged while it is played: the solution is shown on the puzzle as it was read
+// when it started, and play goes on.
+TEST(SolutionScreenTest, APuzzleFileDamagedInPlayStillShowsItsSolution)
+{
+    PuzzleBed aBed;
+    auto& aGame = aBed.Start();
+    aBed.Play("Flora", 3);
+    TestSupport::WriteFileText(std::string("levels/") + PuzzleTest::FloraPuzzles()[3].mFile, "#uuid#cut");
+    aGame.mGameScreen->OnButtonRelease(GAMESCREEN_HINT);
+    SolutionScreen* aScreen = aGame.mSolutionScreen;
+    ASSERT_NE(aScreen, nullptr);
+    EXPECT_EQ(aScreen->mGrid->GetUuid(), aGame.mGameScreen->mGrid->GetUuid());
+    aScreen->OnButtonRelease(SOLUTION_ALL_MOVES);
+    aBed.Step(600);
+    EXPECT_GT(aScreen->mGrid->GetMoveCount(), 0) << "the best solution plays";
+}
+
 TEST(SolutionScreenTest, CurtainPanelsSlideOffOneAfterAnother)
 {
     struct Case {

@@ -250,3 +250,46 @@ TEST_F(CacheFixture, DecodeAndWriteServices)
 }
 
 } // namespace
+
+// A cache that is not whole is no cache: cut short, its header no longer matches the file; made
+// from another playlist, it does not hold what the tracks make. Each says why, and Build makes
+// it again.
+TEST_F(CacheFixture, ACacheThatIsNotWholeIsMadeAgain)
+{
+    ASSERT_TRUE(MakeOgg("music/00.ogg", 2, 44100, 300));
+    ASSERT_TRUE(MakeOgg("music/01.ogg", 2, 44100, 500, 330));
+    Playlist("0 A\n1 B\n");
+    mCache.Build(mBase, 1, &mProgress);
+    std::string aWhy = "unset";
+    ASSERT_TRUE(mCache.IsCached(mBase, &aWhy));
+    EXPECT_EQ(aWhy, "");
+    const std::vector<uint8_t> aWhole = ReadBytes(mCacheFile);
+
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* playlist;
+        const char* why;
+    };
+    std::vector<uint8_t> aCut(aWhole.begin(), aWhole.end() - 4);
+    std::vector<uint8_t> aNoHeader = aWhole;
+    aNoHeader[8] = 'X';
+    const Case kCases[] = {
+        {"cut short", aCut, "0 A\n1 B\n", "its header states 3200 bytes of sound, the file holds 3196"},
+        {"not a WAV", aNoHeader, "0 A\n1 B\n", "it has no PCM WAV header"},
+        {"another playlist", aWhole, "1 B\n1 B\n", "it holds 3200 bytes of sound where its tracks make 4000"},
+        {"empty", {}, "0 A\n1 B\n", "it is too short for a WAV header (0 bytes)"},
+    };
+    for (const Case& c : kCases) {
+        Playlist(c.playlist);
+        TestSupport::WriteFileText(mCacheFile, std::string(c.bytes.begin(), c.bytes.end()));
+        EXPECT_FALSE(mCache.IsCached(mBase, &aWhy)) << c.what;
+        EXPECT_EQ(aWhy, c.why) << c.what;
+        mCache.Build(mBase, 1, &mProgress);
+        EXPECT_TRUE(mCache.IsCached(mBase, &aWhy)) << c.what << ": " << aWhy;
+    }
+    // Missing is not damaged.
+    Platform::RemoveFile(mCacheFile);
+    EXPECT_FALSE(mCache.IsCached(mBase, &aWhy));
+    EXPECT_EQ(aWhy, "");
+}

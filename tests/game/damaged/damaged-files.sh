@@ -9,7 +9,10 @@
 #   - the damaged file itself is, per the row:
 #       left  - still there, byte for byte as damaged (or still the FIFO or folder it was);
 #       kept  - its damaged bytes kept aside as FILE.damaged (or FILE.damaged.N after earlier ones);
-#       any   - not checked (a file the game may write again, as the settings).
+#       any   - not checked (a file the game may write again, as the settings);
+#       remade - made again by the game: a plain file other than the damaged one.
+# A file the data folder does not hold (the music cache the game makes on its first start) is made
+# first by one run of the game, so that there is something to damage.
 #
 #   damaged-files.sh GAME GAMEDATA PLAYER TABLE...
 #
@@ -60,12 +63,26 @@ damage() { # path, kind
     esac
 }
 
+# A file the game makes itself, made once by a run of the game and then copied into each run.
+made_first() { # run folder, file
+    [ -e "$1/$2" ] && return
+    local MADE=$WORK/made/$2
+    if [ ! -f "$MADE" ]; then
+        rm -rf "$WORK/first" && cp -r "$DATA" "$WORK/first"
+        (cd "$WORK" && TESSELON_DATA_DIR=$WORK/first timeout 300 "$GAME" --backend=headless --updates=1 > /dev/null 2>&1 < /dev/null)
+        mkdir -p "$(dirname "$MADE")" && cp "$WORK/first/$2" "$MADE" 2>/dev/null
+        rm -rf "$WORK/first"
+    fi
+    [ -f "$MADE" ] && cp "$MADE" "$1/$2"
+}
+
 run_row() { # file, damage, status, message, after, options
     local FILE=$1 KIND=$2 WANT=$3 TEXT=$4 AFTER=$5 OPTS=$6
     local NAME="$FILE $KIND" RUN=$WORK/run BAD=""
     ROWS=$((ROWS + 1))
     rm -rf "$RUN" && cp -r "$DATA" "$RUN" && cp -r "$PLAYER/." "$RUN/"
     mkdir -p "$(dirname "$RUN/$FILE")"
+    case $KIND in missing | fifo | folder | huge) ;; *) made_first "$RUN" "$FILE" ;; esac
     records "$RUN" "$FILE" > "$WORK/records.before"
     damage "$RUN/$FILE" "$KIND" || { echo "FAIL $NAME: could not damage the file"; FAILED=1; return; }
     local DAMAGED="" SPARSE=""
@@ -98,6 +115,10 @@ run_row() { # file, damage, status, message, after, options
         done
         [ -n "$KEPT" ] || BAD="$BAD the damaged bytes were not kept aside as $FILE.damaged;" ;;
     any) ;;
+    remade)
+        if [ ! -f "$RUN/$FILE" ] || [ -p "$RUN/$FILE" ]; then BAD="$BAD it was not made again;"
+        elif [ -n "$SPARSE" ]; then [ "$(stat -c %s "$RUN/$FILE")" != 4294967296 ] || BAD="$BAD it was not made again;"
+        elif [ "$(sha1sum < "$RUN/$FILE")" = "$DAMAGED" ]; then BAD="$BAD it was not made again;"; fi ;;
     *) BAD="$BAD unknown AFTER '$AFTER';" ;;
     esac
     if [ -n "$BAD" ]; then
