@@ -1,6 +1,7 @@
 // The game's application object: construction, start-up of the model, ownership and shut-down.
 #include "game/GameApp.h"
 
+#include <cerrno>
 #include <cstdio>
 
 #include "framework/graphics/MemoryImage.h"
@@ -25,6 +26,7 @@
 #include "game/TitleScreen.h"
 #include "platform/Audio.h"
 #include "platform/Files.h"
+#include "platform/MessageBox.h"
 #include "platform/headless/NullAudio.h"
 #include "puzzle/DataFiles.h"
 #include "puzzle/LevelData.h"
@@ -94,7 +96,8 @@ Quib::AppStatus GameApp::Init()
     // The model reads and writes through the application, so a demo records and replays it.
     InstallDataFileHooks();
     mLevelData = new LevelData();
-    mMaxedScores = new Mozar::MaxedScores(mLevelData);
+    // A replay's score file is the recording's, while the puzzles are today's: nothing to prove.
+    mMaxedScores = new Mozar::MaxedScores(mLevelData, true, !mPlayingDemo);
     mUserManager = new UserManager(mLevelData, mMaxedScores);
     mTitleScreen = CreateTitleScreen(this);
     mTitleScreen->Resize(0, 0, mWidth, mHeight);
@@ -107,6 +110,35 @@ void GameApp::InstallDataFileHooks()
     Mozar::DataFileHooks aHooks;
     aHooks.mRead = [this](const std::string& thePath, Quib::Buffer* theBuffer, bool theNotDemoSynced) {
         return ReadBufferFromFile(thePath, theBuffer, theNotDemoSynced);
+    };
+    aHooks.mReadLimited = [this](const std::string& thePath, Quib::Buffer* theBuffer, bool theNotDemoSynced,
+                                 size_t theMaxSize, std::string* theError) {
+        std::string aReason;
+        if (ReadBufferFromFileLimited(thePath, theBuffer, theNotDemoSynced, theMaxSize, &aReason))
+            return true;
+        // Whether anything is there is asked of the disk, not of the demo (a recording did not
+        // ask); a replay takes a failed read for a missing file.
+        int anErrno = errno;
+        if (theError != nullptr)
+            *theError = mPlayingDemo || !Platform::FileExists(thePath) ? std::string() : aReason;
+        errno = anErrno;
+        return false;
+    };
+    // A replay moves nothing aside (the file it read was the recording's) and says what the
+    // recording, on its fresh folder, said.
+    aHooks.mKeepAside = [this](const std::string& thePath, std::string* theKeptPath) {
+        if (!mPlayingDemo)
+            return Platform::KeepFileAside(Mozar::ShownPath(thePath), theKeptPath);
+        *theKeptPath = Mozar::ShownPath(thePath) + ".damaged";
+        return true;
+    };
+    // Said in a box, which also goes to standard error (a replay shows it as the recording did);
+    // once the game is ending, on standard error only.
+    aHooks.mReport = [this](const std::string& theText) {
+        if (!mShutdown)
+            Platform::ShowMessageBox("Tesselon", theText, Platform::MessageBoxIcon::Warning);
+        else
+            std::fprintf(stderr, "tesselon: %s\n", theText.c_str());
     };
     aHooks.mWrite = [this](const std::string& thePath, const Quib::Buffer& theBuffer, std::string* theError) {
         bool aResult = WriteBufferToFile(thePath, &theBuffer);

@@ -18,6 +18,7 @@
 #include "game/Tutorial.h"
 #include "game/UnlockEffect.h"
 #include "platform/DebugOutput.h"
+#include "puzzle/DataFiles.h"
 #include "puzzle/Exception.h"
 #include "puzzle/LevelData.h"
 #include "puzzle/MaxedScores.h"
@@ -517,8 +518,10 @@ void TempleScreen::ClickSlot(int32_t theIndex)
     bool hasSaved = false;
     try {
         hasSaved = aUser != nullptr && mApp->mMaxedScores->GetHistory(aUser->mId, aUuid) != nullptr;
-    } catch (const Utility::Exception&) {
-        // No saved puzzle can be offered; the puzzle screen says why when it starts.
+    } catch (const Utility::Exception& anError) {
+        // No saved puzzle can be offered. The file was kept aside as it was read, so the puzzle
+        // screen will find none: it is said here.
+        Mozar::ReportDataProblem(anError.what());
     }
     if (hasSaved)
         mApp->ShowPuzzleInProgressDialog();

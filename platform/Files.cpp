@@ -770,6 +770,21 @@ bool RenameFileNoReplace(const std::string& theFrom, const std::string& theTo)
     return true;
 }
 
+bool KeepFileAside(const std::string& thePath, std::string* theKeptPath)
+{
+    for (int aNumber = 1; aNumber <= 1000; ++aNumber) {
+        std::string aKept = thePath + ".damaged" + (aNumber > 1 ? "." + std::to_string(aNumber) : std::string());
+        if (FileExists(aKept))
+            continue;
+        if (!RenameFileNoReplace(thePath, aKept))
+            return false;
+        if (theKeptPath != nullptr)
+            *theKeptPath = aKept;
+        return true;
+    }
+    return false;
+}
+
 bool RemoveTree(const std::string& thePath)
 {
     std::string aNative = NativePath(thePath);

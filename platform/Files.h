@@ -107,6 +107,10 @@ bool RemoveDirectory(const std::string& thePath);           // an empty folder
 bool RenameFile(const std::string& theFrom, const std::string& theTo);
 // The same where a read finds theFrom, never replacing anything at theTo (false then).
 bool RenameFileNoReplace(const std::string& theFrom, const std::string& theTo);
+// Moves a damaged file out of the way under the first free name of thePath.damaged,
+// thePath.damaged.2, thePath.damaged.3 ...: an earlier kept copy is never replaced. True with the
+// name used in theKeptPath; false when it could not be moved (it is then where it was).
+bool KeepFileAside(const std::string& thePath, std::string* theKeptPath = nullptr);
 
 // Removes a folder with everything below it; true only when all of it, the folder included, is
 // gone (a failure on one entry does not stop the walk). Links inside the tree are removed, never

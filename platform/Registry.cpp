@@ -423,17 +423,9 @@ RegistryStore::LoadResult RegistryStore::Load()
     if (aTooLarge)
         anError = "file too large";
 
-    // Kept beside it under a name no earlier kept copy has: NAME.damaged, NAME.damaged2 ...
+    // Kept beside it under a name no earlier kept copy has: NAME.damaged, NAME.damaged.2 ...
     std::string aDamaged;
-    bool aKept = false;
-    for (int aNumber = 1; aNumber <= 1000 && !aKept; ++aNumber) {
-        aDamaged = mFilePath + ".damaged" + (aNumber > 1 ? std::to_string(aNumber) : std::string());
-        if (FileExists(aDamaged))
-            continue;
-        aKept = RenameFileNoReplace(mFilePath, aDamaged);
-        if (!aKept)
-            break;
-    }
+    bool aKept = KeepFileAside(mFilePath, &aDamaged);
     mLastError = "damaged registry store '" + mFilePath + "': " + anError;
     if (aKept) {
         mLastError += "; kept as '" + aDamaged + "'";

@@ -59,7 +59,7 @@ public:
     enum class LoadResult : uint8_t {
         Loaded,     // the file was read
         Missing,    // no file yet: the store starts empty
-        Damaged,    // the file was moved aside to path + ".damaged"; the store starts empty
+        Damaged,    // the file was moved aside (KeepFileAside); the store starts empty
         Unreadable, // the file is there but cannot be read; the store starts empty
     };
 
@@ -68,8 +68,8 @@ public:
     const std::string& FilePath() const { return mFilePath; }
 
     // Reads the file, replacing what the store holds. A damaged file is renamed to
-    // FilePath() + ".damaged" (replacing an older one) so that nothing of it is lost, and the
-    // store starts empty; LastError() says what was wrong and where.
+    // FilePath() + ".damaged" (or .damaged.2 ... after earlier ones) so that nothing of it is
+    // lost, and the store starts empty; LastError() says what was wrong and where.
     LoadResult Load();
 
     RegistryResult Read(const std::string& theKeyPath, const std::string& theName, RegistryValue* theValue) const;

@@ -1,7 +1,9 @@
 // How the puzzle model reads and writes its files: replaceable operations over the platform layer.
 #include "puzzle/DataFiles.h"
 
+#include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <vector>
 
 #include "framework/util/Buffer.h"
@@ -100,6 +102,71 @@ bool MakeDataFolder(const std::string& theFolder)
     if (Hooks().mMakeFolder)
         return Hooks().mMakeFolder(theFolder);
     return Platform::IsDirectory(theFolder) || Platform::MakeDirectory(theFolder);
+}
+
+SaveRead ReadSaveFile(const std::string& thePath, Quib::Buffer* theBuffer, size_t theMaxSize, std::string* theWhy,
+                      bool theAskIfThere)
+{
+    theBuffer->Clear();
+    std::string anError;
+    errno = 0;
+    bool aRead = false;
+    if (Hooks().mReadLimited) {
+        aRead = Hooks().mReadLimited(thePath, theBuffer, false, theMaxSize, &anError);
+    } else if (Hooks().mRead) {
+        aRead = Hooks().mRead(thePath, theBuffer, false);
+        if (aRead && size_t(theBuffer->GetByteSize()) > theMaxSize) {
+            theBuffer->Clear();
+            aRead = false;
+            errno = EFBIG;
+        }
+    } else {
+        std::vector<uint8_t> aData;
+        aRead = Platform::ReadWholeFile(thePath, &aData, &anError, theMaxSize) && theBuffer->SetData(aData);
+        theBuffer->ResetReadPosition();
+    }
+    bool aTooLarge = !aRead && errno == EFBIG;
+    if (aRead)
+        return SaveRead::Read;
+    // The application's read leaves the reason empty when nothing is there (or in a replay, which
+    // saw no file); asked, the question is the hooks' own, which a demo records.
+    bool aMissing = theAskIfThere || !Hooks().mReadLimited ? !DataFileExists(thePath) : anError.empty();
+    if (!aTooLarge && aMissing)
+        return SaveRead::Missing;
+    if (theWhy != nullptr) {
+        // The platform says "cannot read 'path': why"; the caller names the file itself.
+        size_t aColon = anError.rfind("': ");
+        *theWhy = aTooLarge                     ? "larger than " + std::to_string(theMaxSize) + " bytes"
+                  : aColon != std::string::npos ? anError.substr(aColon + 3)
+                                                : std::string("it cannot be read");
+    }
+    return aTooLarge ? SaveRead::TooLarge : SaveRead::NotPlain;
+}
+
+std::string ShownPath(const std::string& thePath)
+{
+    return Platform::NativePath(thePath);
+}
+
+std::string KeepDamagedSave(const std::string& thePath, const std::string& theWhat, bool* theKept)
+{
+    std::string aShown = ShownPath(thePath);
+    std::string aKeptPath;
+    bool aKept =
+        Hooks().mKeepAside ? Hooks().mKeepAside(thePath, &aKeptPath) : Platform::KeepFileAside(aShown, &aKeptPath);
+    if (theKept != nullptr)
+        *theKept = aKept;
+    if (aKept)
+        return aShown + " is damaged (" + theWhat + "); it was kept as " + ShownPath(aKeptPath);
+    return aShown + " is damaged (" + theWhat + ") and could not be kept aside; it is left as it is";
+}
+
+void ReportDataProblem(const std::string& theText)
+{
+    if (Hooks().mReport)
+        Hooks().mReport(theText);
+    else
+        std::fprintf(stderr, "%s\n", theText.c_str());
 }
 
 bool IsSafeDataName(const std::string& theName)

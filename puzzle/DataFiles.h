@@ -2,6 +2,7 @@
 // profiles): through replaceable operations that default to the platform file layer.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,6 +30,17 @@ struct DataFileHooks {
     std::function<bool(const std::string& theFolder, std::vector<std::string>* theNames)> mListFiles;
     // Makes a folder unless it is there; false when it cannot be made.
     std::function<bool(const std::string& theFolder)> mMakeFolder;
+    // As mRead, refusing a file larger than theMaxSize before reading any of it; on failure
+    // theError receives why, and stays empty when nothing is there. Empty: the platform layer
+    // (mRead is not asked, it reads whole).
+    std::function<bool(const std::string& thePath, Quib::Buffer* theBuffer, bool theNotDemoSynced, size_t theMaxSize,
+                       std::string* theError)>
+        mReadLimited;
+    // Moves a damaged file aside (Platform::KeepFileAside), never replacing anything; false
+    // when it stays where it is. theKeptPath receives the new name.
+    std::function<bool(const std::string& thePath, std::string* theKeptPath)> mKeepAside;
+    // Tells the player of a problem with one of the files that play goes on after.
+    std::function<void(const std::string& theText)> mReport;
 };
 
 void SetDataFileHooks(const DataFileHooks& theHooks);
@@ -40,6 +52,33 @@ bool DataFileExists(const std::string& thePath);
 bool RemoveDataFile(const std::string& thePath);
 bool ListDataFiles(const std::string& theFolder, std::vector<std::string>* theNames);
 bool MakeDataFolder(const std::string& theFolder);
+
+// What reading one of the player's saves (profile, directory, score file, history) gave.
+enum class SaveRead {
+    Read,     // the buffer holds the whole file
+    Missing,  // nothing is there
+    NotPlain, // a folder, pipe or device is there, or the file cannot be opened: it is left alone
+    TooLarge, // a file larger than the cap: refused before reading
+};
+// Reads a save whole, refusing one larger than theMaxSize bytes before reading it; theWhy
+// receives what is wrong unless the result is Read or Missing. theAskIfThere: a failed read asks
+// DataFileExists whether anything is there (a question a demo records and replays); else the
+// read's own answer tells.
+SaveRead ReadSaveFile(const std::string& thePath, Quib::Buffer* theBuffer, size_t theMaxSize, std::string* theWhy,
+                      bool theAskIfThere = false);
+
+// The path as the player sees it ('/' between folders).
+std::string ShownPath(const std::string& thePath);
+
+// Keeps the bytes of a damaged save aside before anything is written in its place: the file
+// becomes NAME.damaged (NAME.damaged.2 ... after earlier copies). Returns the text that tells the
+// player, naming the file, theWhat (what is wrong) and where it went, or that it could not be
+// moved (*theKept false: the caller must then write nothing over it).
+std::string KeepDamagedSave(const std::string& thePath, const std::string& theWhat, bool* theKept = nullptr);
+
+// Says a file problem that play goes on after, through the application's mReport (on standard
+// error without one).
+void ReportDataProblem(const std::string& theText);
 
 // True when a file name taken from data (a puzzle file of the index, a picture name) stays inside
 // the folder it is joined to: not empty, no NUL byte, not absolute (no leading '/' or '\\', no

@@ -2,6 +2,7 @@
 // "levels/maxedscores.txt") and each player's saved puzzles in progress ("users/his%d").
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -41,15 +42,20 @@ class MaxedScores {
 public:
     // Loads the score file at once unless theLoadNow is false. theLevelData filters what Save
     // writes (null: no filter); it must outlive the store.
-    explicit MaxedScores(const LevelData* theLevelData, bool theLoadNow = true);
+    // theProveRecords: see mProveRecords.
+    explicit MaxedScores(const LevelData* theLevelData, bool theLoadNow = true, bool theProveRecords = true);
     // Saves unless mSaved is set; never throws.
     virtual ~MaxedScores();
     MaxedScores(const MaxedScores&) = delete;
     MaxedScores& operator=(const MaxedScores&) = delete;
 
-    // Reads the score file. A missing file is created empty. A file that exists but cannot be
-    // read is left alone, and Save then refuses to replace it. Throws Utility::Exception for an
-    // empty field or a bad uuid; the records in memory change only when the whole file was good.
+    // Reads the score file. A missing file is created empty. A file that is there but cannot be
+    // opened as a plain file is said and left alone, and Save then refuses to replace it. With a
+    // level index every record is replayed from its puzzle's start. A file larger than the cap,
+    // cut short, or with records that do not solve their puzzle in their count is kept aside
+    // (KeepDamagedSave) and said; the records that read whole and replay true are kept and
+    // written in its place. An empty field or a bad uuid keeps the file aside too and throws
+    // Utility::Exception naming it, with no records loaded.
     void Load();
     // Writes every record the index knows, in Uuid order. False (reason in GetLastError) when the
     // file could not be written; the old file is then intact.
@@ -65,13 +71,17 @@ public:
     std::string GetSolution(const Uuid& theUuid) const; // "" without a record
 
     // Replaces mHistory by the content of "users/his<id>". A missing file is created empty (true).
-    // False when the file exists but cannot be read (mHistory stays empty, the file is kept).
-    // Throws Utility::Exception for a record whose uuid does not parse.
+    // False when something is there that cannot be opened as a plain file (mHistory stays empty,
+    // nothing is written; GetLastError names it). A file larger than the cap, cut short, or with
+    // a uuid that does not parse is kept aside (KeepDamagedSave) and throws Utility::Exception
+    // naming the file and where it went; the next call finds no file.
     bool LoadHistory(int32_t thePlayerId);
     // LoadHistory, then the puzzle's record; valid until the next history operation.
     HistoryRecord* GetHistory(int32_t thePlayerId, const Uuid& theUuid);
     // Re-reads the player's file, stores (or with theErase removes) one record and rewrites the
-    // file. False, writing nothing, when the file could not be read or written.
+    // file. False, writing nothing, when the file could not be read or written. A damaged file
+    // is kept aside and said (ReportDataProblem), and the record is stored in a new one; one that
+    // could not be moved aside throws as LoadHistory does.
     bool SetHistory(int32_t thePlayerId, const Uuid& theUuid, const std::string& theMoves,
                     const std::string& theBoardState, const std::string& theUndoMoves, const std::string& thePlayTime,
                     bool theErase);
@@ -81,26 +91,42 @@ public:
     static std::string HistoryPath(int32_t thePlayerId);
 
     // The history file's records (five fields each, empty fields allowed; a later record for a
-    // uuid replaces an earlier one; an incomplete last record is ignored). Throws for a bad uuid.
+    // uuid replaces an earlier one). Throws for a bad uuid and for a file cut short.
     static void ParseHistory(const Quib::Buffer& theBuffer, std::map<Uuid, HistoryRecord>* theHistory);
 
     const std::string& GetLastError() const { return mLastError; }
+
+    // Largest files read, far above any real one: a record is a uuid, a count and six characters
+    // a move (and, in a history, the board and the undo list).
+    static constexpr size_t kMaxScoreFileSize = 16u << 20;
+    static constexpr size_t kMaxHistoryFileSize = 16u << 20;
 
     std::map<Uuid, MaxedScore> mScores;
     std::map<Uuid, HistoryRecord> mHistory;
     const LevelData* mLevelData;
     bool mSaved = false; // set by the owner after its own final save
+    // Load replays every record (the default); off where the score file is not the one the
+    // puzzles beside it were solved on (a demo's replay reads the recording's).
+    bool mProveRecords;
 
 private:
+    // Drops the records of theScores whose solution, replayed from its puzzle's start, does not
+    // solve it in its count; what is wrong with the first, or "" when all hold.
+    std::string ProveRecords(std::map<Uuid, MaxedScore>* theScores) const;
+    // Keeps the damaged score file aside, says it (with theThen) and writes mScores in its place.
+    void SetAsideDamaged(const std::string& theWhat, const std::string& theThen);
+
     bool mScoreFileUnreadable = false;
+    bool mHistoryKeptAside = false; // the last damaged history read was moved aside
     std::string mLastError;
 };
 
 // The score file's reader: fields ended by '#', CR and LF skipped anywhere, groups of three
 // (uuid, count as atoi reads it, solution). Duplicates keep the smaller count, the first on ties.
-// An empty field throws "Mozar::_loadMaxedScores::Load() : empty field found".
+// An empty field throws "Mozar::_loadMaxedScores::Load() : empty field found". False when bytes
+// after the last whole record make no record (the file was cut short).
 struct _loadMaxedScores {
-    static void Load(MaxedScores& theStore, const Quib::Buffer& theBuffer);
+    static bool Load(MaxedScores& theStore, const Quib::Buffer& theBuffer);
 };
 
 } // namespace Mozar

@@ -56,6 +56,7 @@ ReplayOutcome ReplayOnLevel(const std::string& theLevelText, const std::string& 
         QuietHost aHost;
         OldGrid aGrid(&aHost, 16, 16, Quib::Point(0, 0), false, false);
         aGrid.LoadFromText(theLevelText);
+        anOutcome.mLoaded = true;
         std::vector<Move> aMoves;
         if (!ParseMoveText(theMoves, aGrid.GetNumRows(), aGrid.GetNumCols(), aMoves)) {
             anOutcome.mError = "the moves do not read";

@@ -8,6 +8,7 @@
 namespace Mozar {
 
 struct ReplayOutcome {
+    bool mLoaded = false;    // the puzzle loaded (so a failure after it is the moves')
     bool mPlayed = false;    // the puzzle loaded and every move was accepted
     bool mSolved = false;    // the board was solved after the last move
     int32_t mMoves = 0;      // moves the board counted

@@ -2,6 +2,7 @@
 #include "puzzle/User.h"
 
 #include <algorithm>
+#include <string>
 
 #include "framework/util/Buffer.h"
 #include "puzzle/Exception.h"
@@ -20,17 +21,38 @@ void WriteFlag(Quib::Buffer& theBuffer, bool theFlag)
     theBuffer.WriteByte(theFlag ? 1 : 0);
 }
 
+[[noreturn]] void Damaged(const std::string& theWhat)
+{
+    throw Utility::Exception("User::User() : " + theWhat);
+}
+
+// The file must still hold theCount bytes: a profile cut short is damaged, never read as zeros.
+void Need(const Quib::Buffer& theBuffer, int64_t theCount)
+{
+    int64_t aLeft = int64_t(theBuffer.GetByteSize()) - theBuffer.GetReadBitPos() / 8;
+    if (theCount < 0 || aLeft < theCount)
+        Damaged("the file is cut short");
+}
+
+int32_t ReadInt(Quib::Buffer& theBuffer)
+{
+    Need(theBuffer, 4);
+    return theBuffer.ReadLong();
+}
+
 bool ReadFlag(Quib::Buffer& theBuffer)
 {
+    Need(theBuffer, 1);
     return theBuffer.ReadByte() != 0;
 }
 
 // A length-prefixed text of at most 255 bytes; it ends at its first zero byte.
 std::string ReadText(Quib::Buffer& theBuffer, const char* theWhat)
 {
-    int32_t aLength = theBuffer.ReadLong();
+    int32_t aLength = ReadInt(theBuffer);
     if (aLength < 0 || aLength > User::kMaxTextLength)
-        throw Utility::Exception(std::string("User::User() : ") + theWhat + " length out of range in user file");
+        Damaged(std::string(theWhat) + " length out of range in user file");
+    Need(theBuffer, aLength);
     uint8_t aBytes[User::kMaxTextLength] = {};
     theBuffer.ReadBytes(aBytes, aLength);
     std::string aText(reinterpret_cast<const char*>(aBytes), size_t(aLength));
@@ -130,9 +152,13 @@ User::User(const std::string& theName, int32_t theId, const RecordContext* theCo
 
 User::User(Quib::Buffer& theBuffer, const RecordContext* theContext) : mContext(theContext)
 {
-    int32_t aVersion = theBuffer.ReadLong();
+    // Everything the file says is checked against what is there: a profile that does not read
+    // whole is refused (its caller keeps it aside), never loaded with the part that could be read.
+    int32_t aVersion = ReadInt(theBuffer);
+    if (aVersion < 0 || aVersion > kFileVersion)
+        Damaged("version " + std::to_string(aVersion) + " is not one this game writes");
     mName = ReadText(theBuffer, "name");
-    mId = theBuffer.ReadLong();
+    mId = ReadInt(theBuffer);
     mIsCurrent = ReadFlag(theBuffer);
     mShowHelp = ReadFlag(theBuffer);
     if (aVersion >= 1)
@@ -145,21 +171,26 @@ User::User(Quib::Buffer& theBuffer, const RecordContext* theContext) : mContext(
     if (aVersion >= 4)
         mIntroSeen = ReadFlag(theBuffer);
 
-    // Counts come from the file: every loop also ends with the data, so a damaged count cannot
-    // make it spin on zeros.
-    int32_t aTableCount = theBuffer.ReadLong();
-    for (int32_t t = 0; t < aTableCount && !theBuffer.AtReadEnd(); ++t) {
-        int32_t aLevel = theBuffer.ReadLong();
-        int32_t aRecordCount = theBuffer.ReadLong();
+    // A count must fit in what is left, so a damaged one can neither spin nor allocate.
+    constexpr int64_t kTableBytes = 11;  // level, count, three flags
+    constexpr int64_t kRecordBytes = 16; // at least: uuid length, maxed, moves, time
+    int32_t aTableCount = ReadInt(theBuffer);
+    Need(theBuffer, aTableCount * kTableBytes);
+    for (int32_t t = 0; t < aTableCount; ++t) {
+        int32_t aLevel = ReadInt(theBuffer);
+        int32_t aRecordCount = ReadInt(theBuffer);
         bool aLastUnlocked = ReadFlag(theBuffer);
         bool aOpenShown = ReadFlag(theBuffer);
         bool aVisited = ReadFlag(theBuffer);
-        for (int32_t r = 0; r < aRecordCount && !theBuffer.AtReadEnd(); ++r) {
+        Need(theBuffer, aRecordCount * kRecordBytes);
+        for (int32_t r = 0; r < aRecordCount; ++r) {
             std::string aText = ReadText(theBuffer, "uuid");
-            Uuid aUuid = Uuid::String2Uuid(aText.c_str());
-            theBuffer.ReadLong(); // maxed: recomputed whenever asked
-            int32_t aMoves = theBuffer.ReadLong();
-            int32_t aTime = theBuffer.ReadLong();
+            Uuid aUuid;
+            if (!Uuid::TryParse(aText, &aUuid))
+                Damaged("a record names no puzzle");
+            ReadInt(theBuffer); // maxed: recomputed whenever asked
+            int32_t aMoves = ReadInt(theBuffer);
+            int32_t aTime = ReadInt(theBuffer);
             MarkVisited(aLevel);
             GetOrCreateTable(aLevel)->AddRecord(aUuid, aMoves, aTime);
         }
@@ -170,6 +201,8 @@ User::User(Quib::Buffer& theBuffer, const RecordContext* theContext) : mContext(
             GetOrCreateTable(aLevel)->SetLastPuzzleUnlocked(aLastUnlocked);
         }
     }
+    if (!theBuffer.AtReadEnd())
+        Damaged("bytes follow the last record");
 }
 
 void User::Save(Quib::Buffer& theBuffer) const

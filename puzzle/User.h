@@ -76,9 +76,10 @@ public:
 
     // theContext must outlive the profile.
     User(const std::string& theName, int32_t theId, const RecordContext* theContext);
-    // Reads a user file of version 0 to 4 (larger versions read as 4). Missing data at the end
-    // read as zeros; reading stops at the end of the data. Throws Utility::Exception for a name
-    // or uuid length outside 0..255 ("User::User() : ...") and for a uuid text that is no uuid.
+    // Reads a user file of version 0 to 4. Throws Utility::Exception ("User::User() : " and what
+    // is wrong) for a file that does not read whole: another version, a file cut short, a name
+    // or uuid length outside 0..255, a count beyond the data, a uuid text that is no uuid, or
+    // bytes after the last record.
     User(Quib::Buffer& theBuffer, const RecordContext* theContext);
     virtual ~User() = default;
     User(const User&) = delete;

@@ -5,6 +5,7 @@
 
 #include "framework/util/Buffer.h"
 #include "puzzle/DataFiles.h"
+#include "puzzle/Exception.h"
 #include "puzzle/LevelData.h"
 #include "puzzle/MaxedScores.h"
 
@@ -91,9 +92,36 @@ User* UserManager::LoadUser(int32_t theId)
     if (FindUserById(theId) != nullptr)
         return nullptr;
     Quib::Buffer aBuffer;
-    if (!Mozar::ReadDataFile(ProfilePath(theId), &aBuffer))
+    std::string aPath = ProfilePath(theId);
+    std::string aWhy;
+    switch (Mozar::ReadSaveFile(aPath, &aBuffer, kMaxProfileSize, &aWhy)) {
+    case Mozar::SaveRead::Missing:
         return nullptr;
-    auto aUser = std::make_unique<User>(aBuffer, &mContext);
+    case Mozar::SaveRead::NotPlain:
+        // Left where it is, and its id stays taken, so nothing is written over it.
+        Mozar::ReportDataProblem(Mozar::ShownPath(aPath) + " cannot be read (" + aWhy +
+                                 "); this player is left out and the file is left as it is");
+        return nullptr;
+    case Mozar::SaveRead::TooLarge:
+        Mozar::ReportDataProblem(Mozar::KeepDamagedSave(aPath, aWhy) + "; this player is left out");
+        return nullptr;
+    case Mozar::SaveRead::Read:
+        break;
+    }
+    std::unique_ptr<User> aUser;
+    try {
+        aUser = std::make_unique<User>(aBuffer, &mContext);
+    } catch (const Utility::Exception& anError) {
+        // A profile that does not read whole stops the start, after it is kept aside: the player
+        // keeps every byte of it, and the next start goes on without it.
+        std::string aText = anError.what();
+        size_t aColon = aText.find("() : ");
+        if (aColon != std::string::npos)
+            aText = aText.substr(aColon + 5);
+        bool aKept = false;
+        std::string aMessage = Mozar::KeepDamagedSave(aPath, aText, &aKept);
+        throw Utility::Exception(aMessage + (aKept ? "; the game starts without this player next time" : ""));
+    }
     // The file name is the profile's id: a copied or edited file that says otherwise would
     // otherwise be saved over another player's file.
     aUser->mId = theId;
@@ -193,15 +221,45 @@ void UserManager::LoadDirectory(const std::string& theFolder)
 {
     std::string aPath = theFolder + "directory.txt";
     Quib::Buffer aBuffer;
-    if (Mozar::ReadDataFile(aPath, &aBuffer)) {
-        while (!aBuffer.AtReadEnd())
-            AppendId(Mozar::ParseLeadingInt(aBuffer.ReadLine()));
-        return;
+    std::string aWhy;
+    switch (Mozar::ReadSaveFile(aPath, &aBuffer, kMaxDirectorySize, &aWhy)) {
+    case Mozar::SaveRead::Read:
+        aWhy = ReadIds(aBuffer);
+        if (aWhy.empty())
+            return;
+        mIds.clear();
+        [[fallthrough]];
+    case Mozar::SaveRead::TooLarge:
+        // The profiles are all there: the list is made again from them, once the damaged one is
+        // out of the way (when it cannot be moved, nothing is written over it).
+        Mozar::ReportDataProblem(Mozar::KeepDamagedSave(aPath, aWhy) + "; the list of players is made again");
+        break;
+    case Mozar::SaveRead::NotPlain:
+        Mozar::ReportDataProblem(Mozar::ShownPath(aPath) + " cannot be read (" + aWhy +
+                                 "); the list of players is made again and the file is left as it is");
+        break;
+    case Mozar::SaveRead::Missing:
+        break;
     }
     // Rebuilt from the profile files; written at once unless an unreadable file is in the way
     // (the next Save writes it then).
     if (ScanDirectory(theFolder) && !Mozar::DataFileExists(aPath))
         SaveDirectory(aPath);
+}
+
+std::string UserManager::ReadIds(Quib::Buffer& theBuffer)
+{
+    // The game writes one id of at least 1 a line: any other line is damage, not a player 0.
+    while (!theBuffer.AtReadEnd()) {
+        std::string aLine = theBuffer.ReadLine();
+        bool aDigits =
+            !aLine.empty() && aLine.size() <= 10 && aLine.find_first_not_of("0123456789") == std::string::npos;
+        int32_t aId = aDigits ? Mozar::ParseLeadingInt(aLine) : 0;
+        if (aId < 1)
+            return "a line that is no player's id";
+        AppendId(aId);
+    }
+    return std::string();
 }
 
 bool UserManager::ScanDirectory(const std::string& theFolder)

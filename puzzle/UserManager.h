@@ -2,6 +2,7 @@
 // player; and the progress tests the results and completion screens ask.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -20,8 +21,9 @@ public:
     // Makes sure the folder "users" exists, loads the directory (rebuilding it from the profile
     // files when it is missing) and every profile, and picks the current player. theLevelData and
     // theScores may be null (tests) and must outlive the manager. A profile that cannot be read
-    // is skipped but its id is kept, so that its file is never reused or overwritten. Throws
-    // Utility::Exception from a damaged profile.
+    // is said and skipped but its id is kept, so that its file is never reused or overwritten; a
+    // directory that is no list of ids is kept aside, said and rebuilt. Throws Utility::Exception
+    // naming the file for a profile that does not read whole, after keeping it aside.
     UserManager(const LevelData* theLevelData, Mozar::MaxedScores* theScores);
     // Saves everything once more (never throws), then frees the profiles.
     virtual ~UserManager();
@@ -35,7 +37,9 @@ public:
     User* AddUser(const std::string& theName);
     User* CreateUser(const std::string& theName, int32_t theId);
     void RegisterUser(std::unique_ptr<User> theUser);
-    // Reads "users\\<id>"; null when it cannot be read or a profile with that id is loaded.
+    // Reads "users\\<id>"; null when it is missing, cannot be read (said, and left out) or a profile
+    // with that id is loaded. A profile that does not read whole is kept aside and throws
+    // Utility::Exception naming the file.
     User* LoadUser(int32_t theId);
     // The profile with that id becomes current and the only one marked; nothing changes when no
     // profile has that id.
@@ -59,6 +63,10 @@ public:
 
     static std::string ProfilePath(int32_t theId);
     static const char* const kDirectoryPath;
+    // Largest files read, far above any real one: a profile is some 340 bytes and 52 a record;
+    // the directory one short line a player.
+    static constexpr size_t kMaxProfileSize = 1u << 20;
+    static constexpr size_t kMaxDirectorySize = 1u << 20;
 
     const LevelData* GetLevelData() const { return mContext.mLevelData; }
     const std::string& GetLastError() const { return mLastError; }
@@ -71,6 +79,8 @@ public:
 
 private:
     void AppendId(int32_t theId);
+    // Appends the directory's ids; what is wrong with it, or "" when every line is an id.
+    std::string ReadIds(Quib::Buffer& theBuffer);
 
     RecordContext mContext;
 

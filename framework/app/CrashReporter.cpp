@@ -114,16 +114,29 @@ bool WaitForProcessEnd(int thePid, int theMilliseconds)
     return true;
 }
 
+namespace {
+
+// Largest files the reporter reads, checked before reading: the handler writes a report of some
+// hundreds of KiB (its text, the memory map, the fields); a symbol map of a large program is a few
+// MiB; a demo is refused beyond what a buffer may hold.
+constexpr size_t kMaxReportFileSize = 4u << 20;
+constexpr size_t kMaxFieldsFileSize = 1u << 20;
+constexpr size_t kMaxMapFileSize = 64u << 20;
+constexpr size_t kMaxDemoFileSize = 256u << 20;
+
+} // namespace
+
 bool CrashReportData::Load(const std::string& theReportPath, std::string* theError)
 {
     mReportPath = theReportPath;
     std::vector<uint8_t> aBytes;
-    if (!Platform::ReadWholeFile(theReportPath, &aBytes, theError))
+    if (!Platform::ReadWholeFile(theReportPath, &aBytes, theError, kMaxReportFileSize))
         return false;
     std::string aRaw(aBytes.begin(), aBytes.end());
     std::vector<uint8_t> aFieldBytes;
     std::string aFolder = DirectoryOf(theReportPath);
-    if (Platform::ReadWholeFile((aFolder.empty() ? std::string(".") : aFolder) + "/crash-fields.txt", &aFieldBytes))
+    if (Platform::ReadWholeFile((aFolder.empty() ? std::string(".") : aFolder) + "/crash-fields.txt", &aFieldBytes,
+                                nullptr, kMaxFieldsFileSize))
         mFields = ReadCrashFields(std::string(aFieldBytes.begin(), aFieldBytes.end()));
 
     // The title names the raw address, also once the report shows symbols.
@@ -136,7 +149,7 @@ bool CrashReportData::Load(const std::string& theReportPath, std::string* theErr
     mReport = aRaw;
     std::vector<uint8_t> aMapBytes;
     const std::string aProgram = FieldOf(mFields, "program");
-    if (!aProgram.empty() && Platform::ReadWholeFile(aProgram + ".map", &aMapBytes)) {
+    if (!aProgram.empty() && Platform::ReadWholeFile(aProgram + ".map", &aMapBytes, nullptr, kMaxMapFileSize)) {
         SymbolMap aMap;
         aMap.Read(std::string(aMapBytes.begin(), aMapBytes.end()));
         LookupMapSymbol(mReport, aMap);
@@ -157,7 +170,7 @@ bool CrashReportData::Load(const std::string& theReportPath, std::string* theErr
     const int64_t aFailed = std::atoll(FieldOf(mFields, "time").c_str());
     std::vector<uint8_t> aDemoBytes;
     if (FieldOf(mFields, "recording") == "1" && !aDemo.empty() && Platform::GetModifiedTime(aDemo, &aWritten) &&
-        aWritten + 1 >= aFailed && Platform::ReadWholeFile(aDemo, &aDemoBytes)) {
+        aWritten + 1 >= aFailed && Platform::ReadWholeFile(aDemo, &aDemoBytes, nullptr, kMaxDemoFileSize)) {
         DemoFileData aData;
         std::vector<DemoStreamCommand> aCommands;
         std::string anError;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <random>
 #include <spawn.h>
@@ -178,6 +179,19 @@ TEST(CrashTest, AFailureOnAnotherThreadLeavesTheDemoOutAndSaysSo)
     ASSERT_TRUE(WIFSIGNALED(RunCrasher({"null", aMain.Path(), "record"})));
     WaitForFile(aMain.File("sent.txt"));
     EXPECT_FALSE(Has(TestSupport::ReadFileText(aMain.File("crash.txt")), "Demo: left out"));
+}
+
+// A report far larger than any the handler writes is refused before it is read (a sparse file
+// costs no disk here, and would cost its whole size in memory if it were read).
+TEST(CrashTest, AHugeReportIsRefusedUnread)
+{
+    TestSupport::TempDir aDir;
+    AppTest::WriteFixture(aDir.File("crash.txt"), "Exception: x\r\nLogical Address: 0001:00000010\r\n");
+    std::filesystem::resize_file(aDir.File("crash.txt"), uintmax_t(1) << 32);
+    CrashReportData aData;
+    std::string anError;
+    EXPECT_FALSE(aData.Load(aDir.File("crash.txt"), &anError));
+    EXPECT_NE(anError.find("larger than 4194304 bytes"), std::string::npos) << anError;
 }
 
 TEST(CrashTest, OnlyAWholeDemoWrittenAfterTheFailureIsOffered)

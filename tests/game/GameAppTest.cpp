@@ -85,7 +85,9 @@ TEST(GameApp, MalformedScoreFileStopsStartUpWithItsText)
     } catch (const Utility::Exception& anError) {
         aText = anError.what();
     }
-    EXPECT_EQ(aText, "Uuid::String2Uuid() : couldn't convert the string to a uuid");
+    EXPECT_EQ(aText, "levels/maxedscores.txt is damaged (couldn't convert the string to a uuid); it was kept as "
+                     "levels/maxedscores.txt.damaged");
+    EXPECT_EQ(TestSupport::ReadFileText("levels/maxedscores.txt.damaged"), "not-a-uuid#12#abc#\n");
 }
 
 TEST(GameApp, ExitWritesTheScoreFileOnceAndSavesPlayers)

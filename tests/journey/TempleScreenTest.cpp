@@ -271,6 +271,27 @@ TEST_F(TempleScreenTest, AnUnfinishedPuzzleAsksToContinue)
     EXPECT_NE(mGame.mTempleScreen, nullptr);
 }
 
+// A saved puzzles file cut short, met when a puzzle is chosen: its bytes are kept aside, the player
+// is told in a message naming the file, and the puzzle starts afresh.
+TEST_F(TempleScreenTest, ADamagedSavedPuzzlesFileIsKeptAsideAndSaidWhenAPuzzleIsChosen)
+{
+    Uuid aUuid = mBed.TemplePuzzleUuid(kFlora, 1);
+    const std::string aPath = Mozar::MaxedScores::HistoryPath(mBed.Player()->mId);
+    const std::string aBad = Uuid::Uuid2String(aUuid) + "#AL08-1#0808#08AL";
+    TestSupport::WriteFileText(aPath, aBad);
+    Open(kFlora);
+    Click(SlotCentre(1, 0));
+    EXPECT_EQ(mGame.GetDialog(DIALOG_PUZZLE_IN_PROGRESS), nullptr);
+    EXPECT_EQ(TestSupport::ReadFileText(aPath + ".damaged"), aBad);
+    bool aSaid = false;
+    for (const auto& aBox : mBed.mMessageBoxes.ShownBoxes())
+        aSaid = aSaid || aBox.mRequest.mText ==
+                             aPath + " is damaged (the file is cut short); it was kept as " + aPath + ".damaged";
+    EXPECT_TRUE(aSaid);
+    mBed.Step();
+    EXPECT_NE(mGame.mGameScreen, nullptr) << "the puzzle starts afresh";
+}
+
 TEST_F(TempleScreenTest, LockedAndWaitingPuzzlesExplainThemselves)
 {
     // Flora's last puzzle waits for the others.

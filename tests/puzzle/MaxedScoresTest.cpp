@@ -39,6 +39,18 @@ protected:
     LevelData mIndex;
 };
 
+// A board of two targets, each filled by one shot from the left ("AR08-1AR09-1").
+std::string TwoTargets()
+{
+    std::vector<std::string> aRows(16, std::string(16, '0'));
+    aRows[8] = "00000000000000?X";
+    aRows[9] = "00000000000000?X";
+    std::string aLevel = "#data#\n";
+    for (const std::string& aRow : aRows)
+        aLevel += aRow + "\n";
+    return aLevel;
+}
+
 std::string Golden(const char* theName)
 {
     return TestSupport::ReadFileText(TestSupport::SourcePath(std::string("tests/puzzle/golden/") + theName));
@@ -77,20 +89,67 @@ TEST_F(MaxedScoresTest, ReaderEdgeCases)
     EXPECT_EQ(LoadScores(std::string(kMid) + "#x#AU01-1#")->GetMoves(U(kMid)), 0);
 }
 
-TEST_F(MaxedScoresTest, MalformedFilesEndWithTheirMessage)
+// A record that does not read stops the start with a message naming the file, which is kept
+// aside first (never over an earlier kept copy) and not written over.
+TEST_F(MaxedScoresTest, MalformedFilesEndWithTheirMessageAndAreKept)
 {
     struct Case {
         std::string mText;
-        const char* mMessage;
+        const char* mWhy;
     };
     const Case kCases[] = {
-        {std::string(kMid) + "#3##\r\n", "Mozar::_loadMaxedScores::Load() : empty field found"},
-        {"#", "Mozar::_loadMaxedScores::Load() : empty field found"},
-        {std::string(kMid) + "##AU01-1#", "Mozar::_loadMaxedScores::Load() : empty field found"},
-        {"not-a-uuid#3#AU01-1#", "Uuid::String2Uuid() : couldn't convert the string to a uuid"},
+        {std::string(kMid) + "#3##\r\n", "empty field found"},
+        {"#", "empty field found"},
+        {std::string(kMid) + "##AU01-1#", "empty field found"},
+        {"not-a-uuid#3#AU01-1#", "couldn't convert the string to a uuid"},
     };
-    for (const Case& c : kCases)
-        EXPECT_EQ(ThrownText([&] { LoadScores(c.mText); }), c.mMessage) << c.mText;
+    int aNumber = 1;
+    for (const Case& c : kCases) {
+        std::string aKept = std::string(kScoreFile) + ".damaged";
+        if (aNumber > 1)
+            aKept += "." + std::to_string(aNumber);
+        ++aNumber;
+        EXPECT_EQ(ThrownText([&] { LoadScores(c.mText); }),
+                  std::string(kScoreFile) + " is damaged (" + c.mWhy + "); it was kept as " + aKept)
+            << c.mText;
+        EXPECT_EQ(Read(aKept), c.mText);
+        EXPECT_FALSE(Exists(kScoreFile));
+    }
+}
+
+// Damage that leaves whole records: the file is kept aside and said, the records that read whole
+// (and replay true) are kept and written in its place, and play goes on.
+TEST_F(MaxedScoresTest, DamagedScoreFilesAreKeptAsideAndTheWholeRecordsKept)
+{
+    std::vector<std::string> aReports;
+    RecordFixtures::CatchReports(&aReports);
+    const std::string aWhole = std::string(kMid) + "#3#AU01-1#\r\n";
+    struct Case {
+        const char* mWhat;
+        std::string mText;
+        const char* mReport;
+        std::string mAfter;
+    };
+    const Case kCases[] = {
+        {"cut in a record", aWhole + kHigh + "#4#AU", "(the file is cut short)", aWhole},
+        {"cut after a field", aWhole + kHigh + "#4#", "(the file is cut short)", aWhole},
+        {"garbage", "\x01\xff#garbage#\xfe\xe9\xe9", "(the file is cut short)", ""},
+        {"too large", aWhole + std::string(16u << 20, '\n'), "(larger than 16777216 bytes)", ""},
+    };
+    for (const Case& c : kCases) {
+        aReports.clear();
+        std::filesystem::remove(std::string(kScoreFile) + ".damaged");
+        auto aStore = LoadScores(c.mText);
+        EXPECT_EQ(Read(std::string(kScoreFile) + ".damaged"), c.mText) << c.mWhat;
+        EXPECT_EQ(Read(kScoreFile), c.mAfter) << c.mWhat;
+        EXPECT_EQ(aStore->mScores.size(), c.mAfter.empty() ? 0u : 1u) << c.mWhat;
+        ASSERT_EQ(aReports.size(), 1u) << c.mWhat;
+        EXPECT_EQ(aReports[0].rfind(std::string(kScoreFile) + " is damaged " + c.mReport + "; it was kept as " +
+                                        kScoreFile + ".damaged; ",
+                                    0),
+                  0u)
+            << aReports[0];
+    }
 }
 
 TEST_F(MaxedScoresTest, MissingFileIsCreatedEmpty)
@@ -252,14 +311,53 @@ TEST_F(MaxedScoresTest, HistoryReaderRules)
 {
     Mozar::MaxedScores aStore(&mIndex);
     aStore.mSaved = true;
-    // A later record wins; an incomplete trailing record is ignored.
-    Write("users/his1", std::string(kMid) + "#A#B#C#D#\r\n" + kMid + "#E#F#G#H#\r\n" + kHigh + "#1#2#");
+    // A later record wins; empty fields are kept.
+    Write("users/his1", std::string(kMid) + "#A#B#C#D#\r\n" + kMid + "#E#F#G#H#\r\n" + kHigh + "#####\r\n");
     ASSERT_TRUE(aStore.LoadHistory(1));
-    ASSERT_EQ(aStore.mHistory.size(), 1u);
+    ASSERT_EQ(aStore.mHistory.size(), 2u);
     EXPECT_EQ(aStore.mHistory[U(kMid)].mMoves, "E");
-    Write("users/his2", "nonsense#1#2#3#4#\r\n");
-    EXPECT_EQ(ThrownText([&] { aStore.LoadHistory(2); }),
-              "Uuid::String2Uuid() : couldn't convert the string to a uuid");
+    EXPECT_EQ(aStore.mHistory[U(kHigh)].mMoves, "");
+}
+
+// A history that does not read whole is kept aside before anything is written in its place, and
+// the failure names the file and where it went; the next read finds no file and starts afresh.
+TEST_F(MaxedScoresTest, DamagedHistoriesAreKeptAsideWithTheirMessage)
+{
+    Mozar::MaxedScores aStore(&mIndex);
+    aStore.mSaved = true;
+    const std::string aWhole = std::string(kMid) + "#A#B#C#D#\r\n";
+    struct Case {
+        const char* mWhat;
+        std::string mText;
+        const char* mWhy;
+    };
+    const Case kCases[] = {
+        {"cut in a record", aWhole + kHigh + "#1#2#", "the file is cut short"},
+        {"cut in a field", aWhole + kHigh + "#1#2#3#4", "the file is cut short"},
+        {"a uuid that is none", "nonsense#1#2#3#4#\r\n", "couldn't convert the string to a uuid"},
+        {"garbage", "\x01\xff#garbage#\xfe\xe9", "the file is cut short"},
+        {"too large", aWhole + std::string(16u << 20, '\n'), "larger than 16777216 bytes"},
+    };
+    for (const Case& c : kCases) {
+        std::filesystem::remove("users/his2.damaged");
+        Write("users/his2", c.mText);
+        EXPECT_EQ(ThrownText([&] { aStore.GetHistory(2, U(kMid)); }),
+                  std::string("users/his2 is damaged (") + c.mWhy + "); it was kept as users/his2.damaged")
+            << c.mWhat;
+        EXPECT_EQ(Read("users/his2.damaged"), c.mText) << c.mWhat;
+        EXPECT_FALSE(Exists("users/his2")) << c.mWhat;
+        ASSERT_TRUE(aStore.SetHistory(2, U(kHigh), "AU01-1", "", "AU01-1", "5", false)) << c.mWhat;
+        EXPECT_EQ(Read("users/his2"), std::string(kHigh) + "#AU01-1##AU01-1#5#\r\n") << c.mWhat;
+    }
+    // Storing a puzzle over a damaged file keeps the file aside, says so, and stores the puzzle.
+    std::vector<std::string> aReports;
+    RecordFixtures::CatchReports(&aReports);
+    Write("users/his2", aWhole + kHigh + "#1#2#");
+    ASSERT_TRUE(aStore.SetHistory(2, U(kHigh), "AU01-1", "", "AU01-1", "5", false));
+    EXPECT_EQ(Read("users/his2"), std::string(kHigh) + "#AU01-1##AU01-1#5#\r\n");
+    EXPECT_EQ(Read("users/his2.damaged.2"), aWhole + kHigh + "#1#2#");
+    EXPECT_EQ(aReports, std::vector<std::string>{"users/his2 is damaged (the file is cut short); it was kept as "
+                                                 "users/his2.damaged.2; the puzzles it held start afresh"});
 }
 
 TEST_F(MaxedScoresTest, UnreadableHistoryIsNeverReplaced)
@@ -277,13 +375,7 @@ TEST_F(MaxedScoresTest, UnreadableHistoryIsNeverReplaced)
 // the count it claims; a saved board must be the one its moves make.
 TEST_F(MaxedScoresTest, OnlyMovesThatReplayToASolveInTheirCountAreRecords)
 {
-    // Two targets, each filled by one shot from the left.
-    std::vector<std::string> aRows(16, std::string(16, '0'));
-    aRows[8] = "00000000000000?X";
-    aRows[9] = "00000000000000?X";
-    std::string aLevel = "#data#\n";
-    for (const std::string& aRow : aRows)
-        aLevel += aRow + "\n";
+    const std::string aLevel = TwoTargets();
     Write("levels/two.txt", aLevel);
     LevelData anIndex(false);
     anIndex.AddPuzzle("Flora", "two.txt", U(kMid));
@@ -309,8 +401,9 @@ TEST_F(MaxedScoresTest, OnlyMovesThatReplayToASolveInTheirCountAreRecords)
         {"no moves at all", 0, "", false},
     };
     for (const Case& c : kCases) {
+        // A store that proves nothing as it loads, so that the made-up record of 12 stands.
         Write(kScoreFile, std::string(kMid) + "#12#OLD#\r\n");
-        Mozar::MaxedScores aStore(&anIndex);
+        Mozar::MaxedScores aStore(&anIndex, true, false);
         aStore.mSaved = true;
         bool aMaxed = true;
         EXPECT_EQ(aStore.Submit(U(kMid), &aMaxed, PuzzleResult{5000, c.mMoves, c.mSolution, ""}), c.mCounts) << c.mName;
@@ -338,4 +431,61 @@ TEST_F(MaxedScoresTest, OnlyMovesThatReplayToASolveInTheirCountAreRecords)
     EXPECT_FALSE(aOne.mSolved);
     EXPECT_NE(aOne.mBoardState, aTrue.mBoardState);
     EXPECT_FALSE(Mozar::ReplayFromStart("levels/missing.txt", "").mPlayed);
+}
+
+// The score file's records are proven as it loads: one whose moves, replayed from its puzzle's
+// start, do not solve it in its count is no record. The file is kept aside as it was and said,
+// the proven records (and those of puzzles that cannot be replayed) are kept and written back.
+TEST_F(MaxedScoresTest, ForgedRecordsInTheScoreFileAreDroppedAndTheFileKept)
+{
+    const std::string aLevel = TwoTargets();
+    Write("levels/two.txt", aLevel);
+    Write("levels/one.txt", aLevel);
+    LevelData anIndex(false);
+    anIndex.AddPuzzle("Flora", "two.txt", U(kMid));
+    anIndex.AddPuzzle("Flora", "one.txt", U(kNeg));
+    anIndex.AddPuzzle("Flora", "missing.txt", U(kHigh));
+
+    std::vector<std::string> aReports;
+    RecordFixtures::CatchReports(&aReports);
+    const std::string aTrue = std::string(kMid) + "#2#AR08-1AR09-1#\r\n";
+    const std::string aGone = std::string(kGone) + "#3#AU01-1#\r\n";    // not listed: kept as it is
+    const std::string anUnread = std::string(kHigh) + "#4#AU01-1#\r\n"; // its puzzle cannot be read
+    struct Case {
+        const char* mWhat;
+        std::string mForged;
+    };
+    const Case kCases[] = {
+        {"fewer moves than it takes", std::string(kNeg) + "#1#AR08-1#\r\n"},
+        {"a count its moves do not make", std::string(kNeg) + "#3#AR08-1AR09-1#\r\n"},
+        {"moves that are none", std::string(kNeg) + "#2#FORGED#\r\n"},
+        {"moves after the solve", std::string(kNeg) + "#3#AR08-1AR09-1AR10-1#\r\n"},
+    };
+    for (const Case& c : kCases) {
+        aReports.clear();
+        std::filesystem::remove(std::string(kScoreFile) + ".damaged");
+        const std::string aText = c.mForged + aTrue + aGone + anUnread;
+        Write(kScoreFile, aText);
+        {
+            Mozar::MaxedScores aStore(&anIndex);
+            aStore.mSaved = true;
+            EXPECT_EQ(aStore.GetMoves(U(kNeg)), 0) << c.mWhat;
+            EXPECT_EQ(aStore.GetMoves(U(kMid)), 2) << c.mWhat;
+            EXPECT_EQ(aStore.GetMoves(U(kGone)), 3) << c.mWhat;
+            EXPECT_EQ(aStore.GetMoves(U(kHigh)), 4) << c.mWhat;
+        }
+        EXPECT_EQ(Read(std::string(kScoreFile) + ".damaged"), aText) << c.mWhat;
+        EXPECT_EQ(Read(kScoreFile), aTrue + aGone + anUnread) << c.mWhat;
+        ASSERT_EQ(aReports.size(), 1u) << c.mWhat;
+        EXPECT_NE(aReports[0].find(std::string("levels/maxedscores.txt is damaged (the solution of ") + kNeg),
+                  std::string::npos)
+            << aReports[0];
+    }
+    // A file of true records loads without a word and is not written.
+    Write(kScoreFile, aTrue);
+    aReports.clear();
+    Mozar::MaxedScores aStore(&anIndex);
+    aStore.mSaved = true;
+    EXPECT_EQ(aStore.GetMoves(U(kMid)), 2);
+    EXPECT_TRUE(aReports.empty());
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "puzzle/DataFiles.h"
 #include "puzzle/Exception.h"
@@ -35,6 +36,15 @@ protected:
 
     TestSupport::TempDir mDir;
 };
+
+// Keeps what the model says to the player (Mozar::ReportDataProblem) from now on, instead of
+// standard error; the other file operations stay the platform's.
+inline void CatchReports(std::vector<std::string>* theTexts)
+{
+    Mozar::DataFileHooks aHooks;
+    aHooks.mReport = [theTexts](const std::string& theText) { theTexts->push_back(theText); };
+    Mozar::SetDataFileHooks(aHooks);
+}
 
 // Runs theBody and returns the Utility::Exception text it threw, or "(no exception)".
 template <typename Body>

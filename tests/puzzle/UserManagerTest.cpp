@@ -211,16 +211,54 @@ TEST_F(UserManagerTest, MissingDirectoryIsRebuiltFromTheProfileFiles)
     EXPECT_EQ(CurrentName(*aManager), "one");
 }
 
-TEST_F(UserManagerTest, DirectoryLinesReadAsAtoi)
+TEST_F(UserManagerTest, DirectoryOfIdsLoadsInItsOrder)
 {
     WriteProfile(3, "three", false);
-    Write("users/directory.txt", " 3 junk\r\n\r\n7"); // blank line gives 0; 7 has no file
+    Write("users/directory.txt", "3\r\n7"); // 7 has no file; the last line without CR LF
     {
         auto aManager = Manager();
-        EXPECT_EQ(Ids(*aManager), (std::vector<int32_t>{3, 0, 7}));
+        EXPECT_EQ(Ids(*aManager), (std::vector<int32_t>{3, 7}));
         EXPECT_EQ(aManager->mUsers.size(), 1u);
+        EXPECT_EQ(aManager->GetFreeId(), 1);
     }
-    EXPECT_EQ(Read("users/directory.txt"), "3\r\n0\r\n7\r\n");
+    EXPECT_EQ(Read("users/directory.txt"), "3\r\n7\r\n");
+}
+
+// A directory with a line that is no id is kept aside, said, and made again from the profiles.
+TEST_F(UserManagerTest, DamagedDirectoryIsKeptAsideAndMadeAgain)
+{
+    std::vector<std::string> aReports;
+    RecordFixtures::CatchReports(&aReports);
+    WriteProfile(3, "three", true);
+    WriteProfile(5, "five", false);
+    struct Case {
+        const char* mWhat;
+        std::string mText;
+        const char* mKept;
+        const char* mWhy;
+    };
+    const Case kCases[] = {
+        {"text after an id", " 3 junk\r\n5\r\n", "users/directory.txt.damaged", "a line that is no player's id"},
+        {"a blank line", "3\r\n\r\n5\r\n", "users/directory.txt.damaged.2", "a line that is no player's id"},
+        {"garbage", "\x01\xff#garbage#\xfe", "users/directory.txt.damaged.3", "a line that is no player's id"},
+        {"a player 0", "0\r\n", "users/directory.txt.damaged.4", "a line that is no player's id"},
+        {"too large", std::string((1 << 20) + 1, '1'), "users/directory.txt.damaged.5", "larger than 1048576 bytes"},
+    };
+    for (const Case& c : kCases) {
+        aReports.clear();
+        Write("users/directory.txt", c.mText);
+        {
+            auto aManager = Manager();
+            EXPECT_EQ(Ids(*aManager), (std::vector<int32_t>{3, 5})) << c.mWhat;
+            EXPECT_EQ(CurrentName(*aManager), "three") << c.mWhat;
+        }
+        EXPECT_EQ(Read(c.mKept), c.mText) << c.mWhat;
+        EXPECT_EQ(Read("users/directory.txt"), "3\r\n5\r\n") << c.mWhat;
+        ASSERT_EQ(aReports.size(), 1u) << c.mWhat;
+        EXPECT_EQ(aReports[0], std::string("users/directory.txt is damaged (") + c.mWhy + "); it was kept as " +
+                                   c.mKept + "; the list of players is made again")
+            << c.mWhat;
+    }
 }
 
 TEST_F(UserManagerTest, DestructorSavesProfilesAndDirectory)
@@ -239,10 +277,51 @@ TEST_F(UserManagerTest, DestructorSavesProfilesAndDirectory)
 
 TEST_F(UserManagerTest, DamagedProfileEndsStartUpWithItsMessageAndIsKept)
 {
-    Write("users/1", RecordFixtures::Bytes().Int(4).Int(1000).mData);
-    Write("users/directory.txt", "1\r\n");
-    EXPECT_EQ(ThrownText([&] { Manager(); }), "User::User() : name length out of range in user file");
-    EXPECT_EQ(Read("users/1").size(), 8u);
+    WriteProfile(2, "two", false);
+    const std::string aDamaged = RecordFixtures::Bytes().Int(4).Int(1000).mData;
+    Write("users/1", aDamaged);
+    Write("users/1.damaged", "an earlier copy");
+    Write("users/directory.txt", "1\r\n2\r\n");
+    EXPECT_EQ(ThrownText([&] { Manager(); }),
+              "users/1 is damaged (name length out of range in user file); it was kept as users/1.damaged.2; the "
+              "game starts without this player next time");
+    EXPECT_EQ(Read("users/1.damaged.2"), aDamaged);
+    EXPECT_EQ(Read("users/1.damaged"), "an earlier copy");
+    EXPECT_FALSE(Exists("users/1"));
+    EXPECT_EQ(Read("users/directory.txt"), "1\r\n2\r\n"); // nothing written on the way out
+
+    // The next start goes on without it, and its id is not given to a new player.
+    auto aManager = Manager();
+    EXPECT_EQ(CurrentName(*aManager), "two");
+    EXPECT_EQ(Ids(*aManager), (std::vector<int32_t>{1, 2}));
+    EXPECT_EQ(aManager->GetFreeId(), 3);
+}
+
+// A profile that cannot be read at all is left out, said, and never written over; one too large
+// to read is kept aside first.
+TEST_F(UserManagerTest, UnreadableProfilesAreLeftOutAndSaid)
+{
+    std::vector<std::string> aReports;
+    RecordFixtures::CatchReports(&aReports);
+    WriteProfile(3, "three", false);
+    std::filesystem::create_directories("users/1");
+    const std::string aHuge((1 << 20) + 1, '\0');
+    Write("users/2", aHuge);
+    Write("users/directory.txt", "1\r\n2\r\n3\r\n");
+    {
+        auto aManager = Manager();
+        EXPECT_EQ(CurrentName(*aManager), "three");
+        EXPECT_EQ(aManager->GetFreeId(), 4);
+        EXPECT_TRUE(aManager->Save());
+    }
+    ASSERT_EQ(aReports.size(), 2u);
+    EXPECT_EQ(aReports[0], "users/1 cannot be read (a folder); this player is left out and the file is left as it is");
+    EXPECT_EQ(
+        aReports[1],
+        "users/2 is damaged (larger than 1048576 bytes); it was kept as users/2.damaged; this player is left out");
+    EXPECT_TRUE(std::filesystem::is_directory("users/1"));
+    EXPECT_EQ(Read("users/2.damaged").size(), aHuge.size());
+    EXPECT_EQ(Read("users/directory.txt"), "1\r\n2\r\n3\r\n");
 }
 
 TEST_F(UserManagerTest, SaveReportsFailedWrites)

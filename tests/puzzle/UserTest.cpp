@@ -1,8 +1,6 @@
 // Tests of player profiles, their records and the user file of versions 0 to 4.
 #include <gtest/gtest.h>
 
-#include <chrono>
-
 #include "framework/util/Buffer.h"
 #include "puzzle/LevelData.h"
 #include "puzzle/MaxedScores.h"
@@ -152,15 +150,6 @@ TEST_F(UserTest, OlderVersionsLoadWithDefaultsForWhatTheyLack)
     }
 }
 
-TEST_F(UserTest, LaterVersionsReadAsVersion4)
-{
-    std::string aBytes = GoldenBytes();
-    aBytes[0] = 9;
-    auto aUser = Load(aBytes);
-    EXPECT_EQ(aUser->GetCompletedCount(), 3);
-    EXPECT_EQ(Saved(*aUser), GoldenBytes());
-}
-
 TEST_F(UserTest, TableFlagsAreRebuiltAsStored)
 {
     Bytes aBytes = OldHeader(3);
@@ -248,58 +237,55 @@ TEST_F(UserTest, SavedRecordsKeepPuzzlesTheIndexDropped)
 TEST_F(UserTest, NameIsCutAtItsFirstZeroAndToTheFileLimitOnSave)
 {
     Bytes aBytes;
-    aBytes.Int(4).Int(5).Text(std::string("Al\0xy", 5)).Int(1);
+    aBytes.Int(0).Int(5).Text(std::string("Al\0xy", 5)).Int(1).Byte(0).Byte(1).Int(0); // version 0, no tables
     EXPECT_EQ(Load(aBytes.mData)->mName, "Al");
     User aLong(std::string(300, 'n'), 1, &mContext);
     EXPECT_EQ(Load(Saved(aLong))->mName, std::string(255, 'n'));
 }
 
-// Damaged files: a clear error or zeros, never a hang, a crash or a read past the data.
-TEST_F(UserTest, DamagedLengthsAndCountsAreBounded)
+// A profile that does not read whole is refused with what is wrong, never loaded with the part
+// that could be read (its caller keeps the file aside): no hang, no crash, no read past the data.
+TEST_F(UserTest, DamagedFilesAreRefusedWithWhatIsWrong)
 {
+    const std::string aGolden = GoldenBytes();
+    const std::string aRecord = OldHeader(3).Int(1).Int(1).Int(1).Byte(0).Byte(0).Byte(1).mData;
+    std::string aVersion9 = aGolden, aVersionGarbled = aGolden;
+    aVersion9[0] = 9;
+    aVersionGarbled[1] = '\x7f';
     struct Case {
+        const char* mWhat;
         std::string mBytes;
         const char* mMessage;
     };
     const Case kCases[] = {
-        {Bytes().Int(4).Int(256).mData, "User::User() : name length out of range in user file"},
-        {Bytes().Int(4).Int(-1).mData, "User::User() : name length out of range in user file"},
-        {OldHeader(3).Int(1).Int(1).Int(1).Byte(0).Byte(0).Byte(1).Int(1000000).mData,
+        {"empty", "", "User::User() : the file is cut short"},
+        {"cut in the header", aGolden.substr(0, 20), "User::User() : the file is cut short"},
+        {"cut in a record", aGolden.substr(0, aGolden.size() - 3), "User::User() : the file is cut short"},
+        {"a later version", aVersion9, "User::User() : version 9 is not one this game writes"},
+        {"a garbled version", aVersionGarbled, "User::User() : version 32516 is not one this game writes"},
+        {"a negative version", Bytes().Int(-1).mData, "User::User() : version -1 is not one this game writes"},
+        {"bytes after the last record", aGolden + "x", "User::User() : bytes follow the last record"},
+        {"garbage", std::string(64, '\xe9'), "User::User() : version -370546199 is not one this game writes"},
+        {"a name too long", Bytes().Int(4).Int(256).mData, "User::User() : name length out of range in user file"},
+        {"a negative name length", Bytes().Int(4).Int(-1).mData,
+         "User::User() : name length out of range in user file"},
+        {"a uuid too long", aRecord + Bytes().Int(1000000).Int(0).Int(0).Int(0).mData,
          "User::User() : uuid length out of range in user file"},
-        {OldHeader(3).Int(1).Int(1).Int(1).Byte(0).Byte(0).Byte(1).Int(36).Text("0f3b2c1e-4a5d").mData,
-         "Uuid::String2Uuid() : couldn't convert the string to a uuid"},
+        {"a uuid that is none", aRecord + Bytes().Int(36).Text(std::string(36, 'z')).Int(0).Int(1).Int(1).mData,
+         "User::User() : a record names no puzzle"},
+        {"a table count beyond the data", OldHeader(3).Int(INT32_MAX).mData, "User::User() : the file is cut short"},
+        {"a negative table count", OldHeader(3).Int(-1).mData, "User::User() : the file is cut short"},
+        {"a record count beyond the data", OldHeader(3).Int(1).Int(1).Int(INT32_MAX).Byte(0).Byte(0).Byte(1).mData,
+         "User::User() : the file is cut short"},
     };
     for (const Case& c : kCases)
-        EXPECT_EQ(ThrownText([&] { Load(c.mBytes); }), c.mMessage);
-
-    // Huge counts with little data end with the data.
-    auto aStart = std::chrono::steady_clock::now();
-    auto aUser = Load(OldHeader(3).Int(INT32_MAX).Int(1).Int(INT32_MAX).Byte(0).Byte(0).Byte(1).mData);
-    EXPECT_EQ(aUser->GetLevelCount(), 1);
-    EXPECT_TRUE(aUser->GetLevelRecords(1)->mRecords.empty());
-    EXPECT_LT(std::chrono::steady_clock::now() - aStart, std::chrono::seconds(5));
+        EXPECT_EQ(ThrownText([&] { Load(c.mBytes); }), c.mMessage) << c.mWhat;
 }
 
-TEST_F(UserTest, EveryTruncationOfTheGoldenFileLoadsOrFailsCleanly)
+TEST_F(UserTest, EveryTruncationOfTheGoldenFileIsRefused)
 {
     std::string aBytes = GoldenBytes();
-    int aLoaded = 0, aRefused = 0;
-    for (size_t aSize = 0; aSize < aBytes.size(); ++aSize) {
-        try {
-            auto aUser = Load(aBytes.substr(0, aSize));
-            ++aLoaded;
-            EXPECT_LE(aUser->GetCompletedCount(), 3);
-        } catch (const Utility::Exception& e) {
-            ++aRefused;
-            EXPECT_STREQ(e.what(), "Uuid::String2Uuid() : couldn't convert the string to a uuid") << aSize;
-        }
-    }
-    EXPECT_GT(aLoaded, 0);
-    EXPECT_GT(aRefused, 0);
-    // Cut right after the header: no tables, the header's values kept.
-    auto aUser = Load(aBytes.substr(0, 4 + 4 + 3 + 4 + 2 + 1 + 64 + 2));
-    EXPECT_EQ(aUser->mName, "Ann");
-    EXPECT_EQ(aUser->GetLevelCount(), 0);
-    // An empty file is a nameless profile with id 0 (zeros throughout).
-    EXPECT_EQ(Load("")->mId, 0);
+    for (size_t aSize = 0; aSize < aBytes.size(); ++aSize)
+        EXPECT_EQ(ThrownText([&] { Load(aBytes.substr(0, aSize)); }), "User::User() : the file is cut short") << aSize;
+    EXPECT_EQ(Load(aBytes)->GetCompletedCount(), 3);
 }

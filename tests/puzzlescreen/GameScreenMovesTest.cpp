@@ -194,6 +194,7 @@ TEST(GameScreenMovesTest, AnUnreadableHistoryFileIsSaidAndPlayGoesOn)
     ASSERT_NE(aMessage, nullptr);
     EXPECT_EQ(aMessage->mDialogHeader, "Saved Puzzle Dropped");
     EXPECT_NE(aMessage->mDialogLines.find("users/his1"), std::string::npos) << aMessage->mDialogLines;
+    EXPECT_EQ(TestSupport::ReadFileText("users/his1.damaged"), aBad) << "its bytes kept aside";
     aBed.Step(10);
     EXPECT_NE(aBed.mGame->mGameScreen, nullptr) << "play goes on";
 }
