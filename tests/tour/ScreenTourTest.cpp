@@ -34,6 +34,7 @@
 #include "game/UserDialogs.h"
 #include "platform/Files.h"
 #include "puzzle/LevelData.h"
+#include "puzzle/MaxedScores.h"
 #include "puzzle/OldGrid.h"
 #include "puzzle/User.h"
 #include "puzzle/UserManager.h"
@@ -497,6 +498,13 @@ TEST(ScreenTour, EveryScreenIsDrawnRight)
     aGame.ShowPuzzleInProgressDialog();
     aTour.Step();
     aTour.Shoot("puzzle-in-progress");
+    aTour.Clear();
+    // The same puzzle continued from a saved file that is damaged: it starts afresh, and says why.
+    TestSupport::WriteFileText(Mozar::MaxedScores::HistoryPath(aTour.Player()->mId), "#garbage#\r\n");
+    aTour.Enter(1, 2);
+    aGame.PlayPuzzle(true);
+    aTour.Step(30);
+    aTour.Shoot("saved-puzzle-dropped");
     aTour.Clear();
 
     // The end: every temple done.
