@@ -143,7 +143,7 @@ void GameApp::InstallDataFileHooks()
     aHooks.mWrite = [this](const std::string& thePath, const Quib::Buffer& theBuffer, std::string* theError) {
         bool aResult = WriteBufferToFile(thePath, &theBuffer);
         if (!aResult && theError != nullptr)
-            *theError = "cannot write " + thePath;
+            *theError = LastWriteError().empty() ? "cannot write " + thePath : LastWriteError();
         return aResult;
     };
     aHooks.mExists = [this](const std::string& thePath) { return FileExists(thePath); };

@@ -253,6 +253,7 @@ public:
     bool mDemoStreamEnded = false;
     // Recording: why the demo file could not be written at the end (empty when it was).
     std::string mDemoWriteError;
+    std::string mLastWriteError; // see LastWriteError
     // Not owned; null: nobody watches.
     AppObserver* mObserver = nullptr;
     // The folder the program was started in: relative paths the user gives ("-demofile=") are
@@ -436,6 +437,9 @@ public:
     bool FileExists(const std::string& thePath) override;
     bool WriteBufferToFile(const std::string& thePath, const Buffer* theBuffer) override;
     bool WriteBytesToFile(const std::string& thePath, const uint8_t* theData, int theDataLen);
+    // Why the last write of this run's own failed (the file layer's words, naming the file); empty
+    // after a write that went through, and during playback, where the demo answers.
+    const std::string& LastWriteError() const { return mLastWriteError; }
     // Writes the demo file when recording; false (and mDemoWriteError, the debug output and a
     // message box say why) when it could not be written. True when there is nothing to write.
     bool WriteDemoFile();

@@ -495,8 +495,16 @@ bool QuibApp::WriteBytesToFile(const std::string& thePath, const uint8_t* theDat
                 aSuccess = aBit != 0;
         }
     } else {
-        aSuccess = theDataLen >= 0 && Platform::MakeParentDirectories(thePath) &&
-                   Platform::WriteFileAtomic(thePath, theData, static_cast<size_t>(theDataLen));
+        // The file layer's reason names the file; ours say which it is.
+        mLastWriteError.clear();
+        if (theDataLen < 0)
+            mLastWriteError = "cannot write '" + thePath + "': no data";
+        else if (!Platform::MakeParentDirectories(thePath))
+            mLastWriteError = "cannot write '" + thePath + "': its folder cannot be made";
+        else if (!Platform::WriteFileAtomic(thePath, theData, static_cast<size_t>(theDataLen), &mLastWriteError) &&
+                 mLastWriteError.empty())
+            mLastWriteError = "cannot write '" + thePath + "'";
+        aSuccess = mLastWriteError.empty();
         if (mRecordingDemo && useDemo) {
             WriteDemoCommand(DEMOCMD_FILE_WRITE);
             mDemoBuffer.WriteBits(aSuccess ? 1 : 0, 1);

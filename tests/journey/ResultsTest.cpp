@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <filesystem>
 
 #include "framework/util/Buffer.h"
 #include "framework/widgets/Dialog.h"
@@ -264,6 +265,21 @@ TEST_F(ResultsTest, AFailedSaveIsReportedAndTheOldFilesKept)
     EXPECT_EQ(mGame.GetDialog(DIALOG_MESSAGE)->mDialogHeader, "Not saved!");
     EXPECT_EQ(TestSupport::ReadFileText("levels/maxedscores.txt"), aScoresBefore);
     Mozar::ResetDataFileHooks();
+}
+
+// Through the game's own file layer: the message says why the file could not be written.
+TEST_F(ResultsTest, AFailedSaveSaysWhy)
+{
+    mBed.SolveTutorial();
+    mBed.EnterLevel(1);
+    // A folder stands where the score file was read from.
+    std::filesystem::remove("levels/maxedscores.txt");
+    std::filesystem::create_directory("levels/maxedscores.txt");
+    Uuid aUuid = mBed.TemplePuzzleUuid(1, 2);
+    mGame.mMaxedScores->mScores.erase(aUuid);
+    ResultsScreen* aScreen = Solve(aUuid, 4, 9000);
+    EXPECT_NE(aScreen->mSaveError.find("levels/maxedscores.txt': "), std::string::npos) << aScreen->mSaveError;
+    EXPECT_TRUE(std::filesystem::is_directory("levels/maxedscores.txt"));
 }
 
 TEST_F(ResultsTest, PictureGlidesIntoPlaceThenTheMedalFadesIn)
