@@ -673,8 +673,10 @@ bool QuibApp::ReadDemoFile(std::string* theError)
         return false;
     }
     DemoFileData aData;
-    if (!ParseDemoFile(aBytes.data(), aBytes.size(), &mProductVersion, &aData, theError))
+    if (!ParseDemoFile(aBytes.data(), aBytes.size(), &mProductVersion, &aData, theError)) {
+        *theError += " (" + mDemoFileName + ")"; // which file, for a player who has several
         return false;
+    }
     mDemoFormatVersion = aData.mFormatVersion;
     mRandSeed = aData.mRandSeed;
     SeedRandomSources(mRandSeed);

@@ -298,8 +298,10 @@ TEST_F(DemoTest, DamagedOrCutDemosEndClearly)
         if (anObs.mStatus == AppStatus::BadDemoFile) {
             ASSERT_EQ(anObs.mMessageBoxes.size(), 1u);
             const std::string& aText = anObs.mMessageBoxes[0].mText;
-            EXPECT_TRUE(aText == "Invalid demo file." || aText.rfind("This demo file appears to be for '", 0) == 0)
+            EXPECT_TRUE(aText == "Invalid demo file. (" + mDir.File("bad.dmo") + ")" ||
+                        aText.rfind("This demo file appears to be for '", 0) == 0)
                 << aText;
+            EXPECT_NE(aText.find(mDir.File("bad.dmo")), std::string::npos) << aText;
         } else if (anObs.mStatus == AppStatus::DemoOutOfStep) {
             EXPECT_EQ(anObs.mDemoError.rfind("demo out of step at update ", 0), 0u) << anObs.mDemoError;
             ASSERT_FALSE(anObs.mMessageBoxes.empty());
@@ -332,7 +334,8 @@ TEST_F(DemoTest, ADemoOfAnotherVersionIsRefusedWithItsVersion)
         Options(false));
     EXPECT_EQ(anObs.mStatus, AppStatus::BadDemoFile);
     ASSERT_EQ(anObs.mMessageBoxes.size(), 1u);
-    EXPECT_EQ(anObs.mMessageBoxes[0].mText, "This demo file appears to be for 'demo-test 1'");
+    EXPECT_EQ(anObs.mMessageBoxes[0].mText,
+              "This demo file appears to be for 'demo-test 1' (" + mDir.File("run.dmo") + ")");
 }
 
 } // namespace
