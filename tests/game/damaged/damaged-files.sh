@@ -16,6 +16,8 @@
 #
 #   damaged-files.sh GAME GAMEDATA PLAYER TABLE...
 #
+# Rows run side by side, as many at once as there are processors (TESSELON_TEST_JOBS=N: N).
+#
 # A table line (blank lines and lines starting with # are skipped), fields split by " | ":
 #   FILE | DAMAGE | STATUS | MESSAGE | AFTER [| GAME OPTIONS]
 # FILE is relative to the data folder; DAMAGE is one of
@@ -34,8 +36,9 @@ GAME=$1 DATA=$2 PLAYER=$3
 shift 3
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
-export HOME=$WORK/home XDG_DATA_HOME=$WORK/home/d XDG_RUNTIME_DIR=$WORK/home/r
-mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
+# Each row runs in a folder of its own (its own player's folder and single-instance lock); the
+# reports are printed in the tables' order.
+JOBS=${TESSELON_TEST_JOBS:-$(nproc)}
 FAILED=0 ROWS=0
 
 trim() { local s=$1; s=${s#"${s%%[![:space:]]*}"}; s=${s%"${s##*[![:space:]]}"}; printf '%s' "$s"; }
@@ -63,40 +66,41 @@ damage() { # path, kind
     esac
 }
 
-# A file the game makes itself, made once by a run of the game and then copied into each run.
-made_first() { # run folder, file
-    [ -e "$1/$2" ] && return
-    local MADE=$WORK/made/$2
-    if [ ! -f "$MADE" ]; then
-        rm -rf "$WORK/first" && cp -r "$DATA" "$WORK/first"
-        (cd "$WORK" && TESSELON_DATA_DIR=$WORK/first timeout 300 "$GAME" --backend=headless --updates=1 > /dev/null 2>&1 < /dev/null)
-        mkdir -p "$(dirname "$MADE")" && cp "$WORK/first/$2" "$MADE" 2>/dev/null
-        rm -rf "$WORK/first"
-    fi
-    [ -f "$MADE" ] && cp "$MADE" "$1/$2"
+# A file the game makes itself, made once by a run of the game (before the rows start) and then
+# copied into each run that damages it.
+make_first() { # file
+    [ -e "$DATA/$1" ] || [ -e "$PLAYER/$1" ] || [ -f "$WORK/made/$1" ] && return
+    local FIRST=$WORK/first
+    rm -rf "$FIRST" && mkdir -p "$FIRST/home/d" "$FIRST/home/r" && cp -r "$DATA" "$FIRST/data"
+    (cd "$FIRST" && HOME=$FIRST/home XDG_DATA_HOME=$FIRST/home/d XDG_RUNTIME_DIR=$FIRST/home/r \
+        TESSELON_DATA_DIR=$FIRST/data timeout 300 "$GAME" --backend=headless --updates=1 > /dev/null 2>&1 < /dev/null)
+    mkdir -p "$(dirname "$WORK/made/$1")" && cp "$FIRST/data/$1" "$WORK/made/$1" 2>/dev/null
+    rm -rf "$FIRST"
 }
+needs_file() { case $1 in missing | fifo | folder | huge) return 1 ;; esac; }
 
-run_row() { # file, damage, status, message, after, options
-    local FILE=$1 KIND=$2 WANT=$3 TEXT=$4 AFTER=$5 OPTS=$6
-    local NAME="$FILE $KIND" RUN=$WORK/run BAD=""
-    ROWS=$((ROWS + 1))
-    rm -rf "$RUN" && cp -r "$DATA" "$RUN" && cp -r "$PLAYER/." "$RUN/"
+run_row() { # row folder, file, damage, status, message, after, options
+    local ROW=$1 FILE=$2 KIND=$3 WANT=$4 TEXT=$5 AFTER=$6 OPTS=$7
+    local NAME="$FILE $KIND" RUN=$1/run BAD=""
+    export HOME=$ROW/home XDG_DATA_HOME=$ROW/home/d XDG_RUNTIME_DIR=$ROW/home/r
+    mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
+    cp -r "$DATA" "$RUN" && cp -r "$PLAYER/." "$RUN/"
     mkdir -p "$(dirname "$RUN/$FILE")"
-    case $KIND in missing | fifo | folder | huge) ;; *) made_first "$RUN" "$FILE" ;; esac
-    records "$RUN" "$FILE" > "$WORK/records.before"
-    damage "$RUN/$FILE" "$KIND" || { echo "FAIL $NAME: could not damage the file"; FAILED=1; return; }
+    if needs_file "$KIND" && [ ! -e "$RUN/$FILE" ] && [ -f "$WORK/made/$FILE" ]; then cp "$WORK/made/$FILE" "$RUN/$FILE"; fi
+    records "$RUN" "$FILE" > "$ROW/records.before"
+    damage "$RUN/$FILE" "$KIND" || { echo "FAIL $NAME: could not damage the file"; return 1; }
     local DAMAGED="" SPARSE=""
     if [ -f "$RUN/$FILE" ]; then
         if [ "$KIND" = huge ]; then SPARSE=1; else DAMAGED=$(sha1sum < "$RUN/$FILE"); fi
     fi
     # shellcheck disable=SC2086  # the options are words
-    (cd "$WORK" && TESSELON_DATA_DIR=$RUN timeout 120 "$GAME" --backend=headless $OPTS > "$WORK/out" 2>&1 < /dev/null)
+    (cd "$ROW" && TESSELON_DATA_DIR=$RUN timeout 300 "$GAME" --backend=headless $OPTS > "$ROW/out" 2>&1 < /dev/null)
     local STATUS=$?
     [ "$STATUS" = "$WANT" ] || BAD="$BAD exit status $STATUS, wanted $WANT;"
-    if [ "$TEXT" != - ] && ! grep -Eq -- "$TEXT" "$WORK/out"; then BAD="$BAD no message matching '$TEXT';"; fi
-    records "$RUN" "$FILE" > "$WORK/records.after"
-    cmp -s "$WORK/records.before" "$WORK/records.after" ||
-        BAD="$BAD another record changed: $(diff "$WORK/records.before" "$WORK/records.after" | grep '^>' | cut -c45- | tr '\n' ' ');"
+    if [ "$TEXT" != - ] && ! grep -Eq -- "$TEXT" "$ROW/out"; then BAD="$BAD no message matching '$TEXT';"; fi
+    records "$RUN" "$FILE" > "$ROW/records.after"
+    cmp -s "$ROW/records.before" "$ROW/records.after" ||
+        BAD="$BAD another record changed: $(diff "$ROW/records.before" "$ROW/records.after" | grep '^>' | cut -c45- | tr '\n' ' ');"
     case $AFTER in
     left)
         case $KIND in
@@ -121,22 +125,38 @@ run_row() { # file, damage, status, message, after, options
         elif [ "$(sha1sum < "$RUN/$FILE")" = "$DAMAGED" ]; then BAD="$BAD it was not made again;"; fi ;;
     *) BAD="$BAD unknown AFTER '$AFTER';" ;;
     esac
+    rm -rf "$RUN"
     if [ -n "$BAD" ]; then
         echo "FAIL $NAME:$BAD"
-        sed 's/^/    | /' "$WORK/out" | grep -v "PALLETIZED\|32 Bit Only" | head -10
-        FAILED=1
-    else
-        echo "ok   $NAME: exit $STATUS"
+        sed 's/^/    | /' "$ROW/out" | grep -v "PALLETIZED\|32 Bit Only" | head -10
+        return 1
     fi
+    echo "ok   $NAME: exit $STATUS"
 }
 
 for TABLE in "$@"; do
     while IFS= read -r LINE || [ -n "$LINE" ]; do
         case $(trim "$LINE") in '' | '#'*) continue ;; esac
         IFS='|' read -r F1 F2 F3 F4 F5 F6 <<< "${LINE// | /|}"
-        run_row "$(trim "$F1")" "$(trim "$F2")" "$(trim "$F3")" "$(trim "$F4")" "$(trim "$F5")" \
-            "$(trim "${F6:---updates=5}")"
+        ROWS=$((ROWS + 1))
+        ROW=$WORK/row$ROWS
+        mkdir -p "$ROW"
+        printf '%s\n' "$(trim "$F1")" "$(trim "$F2")" "$(trim "$F3")" "$(trim "$F4")" "$(trim "$F5")" \
+            "$(trim "${F6:---updates=5}")" > "$ROW/fields"
+        if needs_file "$(trim "$F2")"; then make_first "$(trim "$F1")"; fi
     done < "$TABLE"
+done
+for ((R = 1; R <= ROWS; R++)); do
+    while [ "$(jobs -rp | wc -l)" -ge "$JOBS" ]; do wait -n; done
+    (
+        mapfile -t FIELDS < "$WORK/row$R/fields"
+        run_row "$WORK/row$R" "${FIELDS[@]}" > "$WORK/row$R/report" 2>&1 || touch "$WORK/row$R/failed"
+    ) &
+done
+wait
+for ((R = 1; R <= ROWS; R++)); do
+    cat "$WORK/row$R/report"
+    [ ! -e "$WORK/row$R/failed" ] || FAILED=1
 done
 echo "$ROWS rows"
 [ "$ROWS" -gt 0 ] || FAILED=1
