@@ -34,8 +34,8 @@
 set -u
 GAME=$1 DATA=$2 PLAYER=$3
 shift 3
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
+# shellcheck source=scratch.sh
+source "$(dirname "$0")/scratch.sh"
 # Each row runs in a folder of its own (its own player's folder and single-instance lock); the
 # reports are printed in the tables' order.
 JOBS=${TESSELON_TEST_JOBS:-$(nproc)}

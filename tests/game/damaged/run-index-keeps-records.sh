@@ -6,10 +6,8 @@
 #   run-index-keeps-records.sh GAME GAMEDATA PROFILE
 set -u
 GAME=$1 DATA=$2 PROFILE=$3
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-export HOME=$WORK/home XDG_DATA_HOME=$WORK/home/d XDG_RUNTIME_DIR=$WORK/home/r
-mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
+# shellcheck source=scratch.sh
+source "$(dirname "$0")/scratch.sh"
 FAILED=0
 
 run_case() { # name, wanted status, wanted message (regex, may be empty), index editor

@@ -7,10 +7,8 @@
 #   run-saves-kept-aside.sh GAME GAMEDATA PLAYER
 set -u
 GAME=$1 DATA=$2 PLAYER=$3
-WORK=$(mktemp -d)
-trap 'rm -rf "$WORK"' EXIT
-export HOME=$WORK/home XDG_DATA_HOME=$WORK/home/d XDG_RUNTIME_DIR=$WORK/home/r
-mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
+# shellcheck source=scratch.sh
+source "$(dirname "$0")/scratch.sh"
 FAILED=0
 
 run() { # folder; sets STATUS and OUT
