@@ -239,8 +239,10 @@ void GameScreen::UpdateHintButtons()
     User* aUser = CurrentUser(mApp);
     if (mGrid == nullptr)
         return;
-    // The glue warning comes once per player, hints or not.
-    if (mGrid->mHasSticky && aUser != nullptr && !aUser->mHintsSeen[kStickyFlag]) {
+    // The glue warning comes once per player, hints or not; it waits for a message already open
+    // (a saved puzzle dropped, a lesson's opening) instead of taking its place.
+    if (mGrid->mHasSticky && aUser != nullptr && !aUser->mHintsSeen[kStickyFlag] &&
+        mApp->GetDialog(DIALOG_MESSAGE) == nullptr) {
         bool anExpert = aUser->mExpertMode;
         ShowMessage(mApp, 260, 200, "Sticky Spots", gHintTexts[anExpert ? HINT_STICKY_SPOTS_EXPERT : HINT_STICKY_SPOTS],
                     0, -60);

@@ -10,6 +10,7 @@
 #include "game/Hints.h"
 #include "game/ResourceTables.h"
 #include "tests/puzzlescreen/PuzzleScreenSupport.h"
+#include "tests/support/TestSupport.h"
 
 using PuzzleTest::PuzzleBed;
 
@@ -113,6 +114,26 @@ TEST(GameScreenHintsTest, TheEmptyBenchBubbleShowsOnceWhileItIsUp)
     EXPECT_EQ(aScreen->mHintId, anId);
     EXPECT_EQ(aScreen->mHintBubbles->mBubbles.Count(), 1);
     EXPECT_EQ(aGame.CountSamples(SOUND_ILLEGAL_NONE_LEFT), 2);
+}
+
+// A message already open (here: a saved puzzle dropped) is not replaced by the sticky-spots
+// message, which comes once it is closed: the player reads both.
+TEST(GameScreenHintsTest, TheStickyMessageWaitsForAMessageAlreadyOpen)
+{
+    PuzzleBed aBed;
+    auto& aGame = aBed.Start();
+    aBed.Player()->SetShowHelp(false);
+    TestSupport::WriteFileText("users/his1", "not-a-uuid#AL03-1#0303#03AL03-1#100#\r\n");
+    aBed.Play("Flora", 2, true);
+    aBed.Step(3);
+    ASSERT_NE(aGame.GetDialog(DIALOG_MESSAGE), nullptr);
+    EXPECT_EQ(aGame.GetDialog(DIALOG_MESSAGE)->mDialogHeader, "Saved Puzzle Dropped");
+    EXPECT_FALSE(aBed.Player()->mHintsSeen[4]);
+    aGame.OnButtonRelease(DIALOG_MESSAGE + 2000);
+    aBed.Step();
+    ASSERT_NE(aGame.GetDialog(DIALOG_MESSAGE), nullptr);
+    EXPECT_EQ(aGame.GetDialog(DIALOG_MESSAGE)->mDialogHeader, "Sticky Spots");
+    EXPECT_TRUE(aBed.Player()->mHintsSeen[4]);
 }
 
 TEST(GameScreenHintsTest, WithHintsOffOnlyTheStickyMessageAndTheUndoGlowRemain)
