@@ -8,6 +8,7 @@
 
 #include "framework/util/Buffer.h"
 #include "platform/Files.h"
+#include "puzzle/Exception.h"
 
 namespace Mozar {
 
@@ -159,6 +160,13 @@ std::string KeepDamagedSave(const std::string& thePath, const std::string& theWh
     if (aKept)
         return aShown + " is damaged (" + theWhat + "); it was kept as " + ShownPath(aKeptPath);
     return aShown + " is damaged (" + theWhat + ") and could not be kept aside; it is left as it is";
+}
+
+std::string WhatIsWrong(const Utility::Exception& theError)
+{
+    std::string aText = theError.what();
+    size_t aColon = aText.find("() : ");
+    return aColon == std::string::npos ? aText : aText.substr(aColon + 5);
 }
 
 void ReportDataProblem(const std::string& theText)

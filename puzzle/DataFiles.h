@@ -10,6 +10,9 @@
 namespace Quib {
 class Buffer;
 }
+namespace Utility {
+class Exception;
+}
 
 namespace Mozar {
 
@@ -75,6 +78,10 @@ std::string ShownPath(const std::string& thePath);
 // player, naming the file, theWhat (what is wrong) and where it went, or that it could not be
 // moved (*theKept false: the caller must then write nothing over it).
 std::string KeepDamagedSave(const std::string& thePath, const std::string& theWhat, bool* theKept = nullptr);
+
+// What a reader's exception says, without the name of the operation that threw it: the part a
+// player is told.
+std::string WhatIsWrong(const Utility::Exception& theError);
 
 // Says a file problem that play goes on after, through the application's mReport (on standard
 // error without one).

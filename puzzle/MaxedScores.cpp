@@ -40,14 +40,6 @@ bool ForEachField(const Quib::Buffer& theBuffer, OnField theOnField)
     return aField.empty();
 }
 
-// What a reader's exception says, without the name of the operation that threw it.
-std::string WhatIsWrong(const Utility::Exception& theError)
-{
-    std::string aText = theError.what();
-    size_t aColon = aText.find("() : ");
-    return aColon == std::string::npos ? aText : aText.substr(aColon + 5);
-}
-
 } // namespace
 
 bool _loadMaxedScores::Load(MaxedScores& theStore, const Quib::Buffer& theBuffer)
@@ -171,8 +163,7 @@ std::string MaxedScores::ProveRecords(std::map<Uuid, MaxedScore>* theScores) con
             const MaxedScore& aScore = aProof.mRecord->second;
             try {
                 ReplayOutcome anOutcome = ReplayOnLevel(aProof.mLevelText, aScore.mSolution);
-                aProof.mFalse = anOutcome.mLoaded &&
-                                (!anOutcome.mPlayed || !anOutcome.mSolved || anOutcome.mMoves != aScore.mMoves);
+                aProof.mFalse = anOutcome.mLoaded && !anOutcome.SolvesIn(aScore.mMoves);
             } catch (...) {
                 aProof.mFalse = false; // out of memory: nothing proven either way
             }

@@ -90,21 +90,14 @@ ReplayOutcome ReplayOnLevel(const std::string& theLevelText, const std::string& 
     return anOutcome;
 }
 
-namespace {
-bool IsSolveIn(const ReplayOutcome& theOutcome, int32_t theCount)
-{
-    return theOutcome.mPlayed && theOutcome.mSolved && theOutcome.mMoves == theCount;
-}
-} // namespace
-
 bool SolvesIn(const std::string& thePuzzlePath, const std::string& theMoves, int32_t theCount)
 {
-    return IsSolveIn(ReplayFromStart(thePuzzlePath, theMoves), theCount);
+    return ReplayFromStart(thePuzzlePath, theMoves).SolvesIn(theCount);
 }
 
 bool LevelSolvesIn(const std::string& theLevelText, const std::string& theMoves, int32_t theCount)
 {
-    return IsSolveIn(ReplayOnLevel(theLevelText, theMoves), theCount);
+    return ReplayOnLevel(theLevelText, theMoves).SolvesIn(theCount);
 }
 
 } // namespace Mozar

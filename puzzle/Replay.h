@@ -14,6 +14,9 @@ struct ReplayOutcome {
     int32_t mMoves = 0;      // moves the board counted
     std::string mBoardState; // the board-state text after the last move
     std::string mError;      // why mPlayed is false
+
+    // Every move was accepted and the last one solved the board, in exactly theCount moves.
+    bool SolvesIn(int32_t theCount) const { return mPlayed && mSolved && mMoves == theCount; }
 };
 
 // Loads thePuzzlePath (a path below the data folder, e.g. "levels/flora01.txt"), plays theMoves

@@ -114,12 +114,8 @@ User* UserManager::LoadUser(int32_t theId)
     } catch (const Utility::Exception& anError) {
         // A profile that does not read whole stops the start, after it is kept aside: the player
         // keeps every byte of it, and the next start goes on without it.
-        std::string aText = anError.what();
-        size_t aColon = aText.find("() : ");
-        if (aColon != std::string::npos)
-            aText = aText.substr(aColon + 5);
         bool aKept = false;
-        std::string aMessage = Mozar::KeepDamagedSave(aPath, aText, &aKept);
+        std::string aMessage = Mozar::KeepDamagedSave(aPath, Mozar::WhatIsWrong(anError), &aKept);
         throw Utility::Exception(aMessage + (aKept ? "; the game starts without this player next time" : ""));
     }
     // The file name is the profile's id: a copied or edited file that says otherwise would
