@@ -44,8 +44,8 @@ public:
     static constexpr int32_t kBoardX = 246;
     static constexpr int32_t kBoardY = 78;
     static constexpr int32_t kQueueX = 204;
-    // The supply stands on the shelf at the window's foot: its 22-pixel tiles end two pixels above the edge.
-    static constexpr int32_t kQueueY = 456;
+    // The supply's row of tiles stands in the shelf's slot along the window's foot (16 rows show).
+    static constexpr int32_t kQueueY = 464;
     static constexpr int32_t kSnapshotSize = 320;
     // Updates after the solve animation before the results screen.
     static constexpr int32_t kResultDelay = 60;

@@ -2,8 +2,6 @@
 #include "game/MoreGamesScreen.h"
 
 #include "framework/graphics/Graphics.h"
-#include "framework/graphics/ImageFont.h"
-#include "framework/graphics/MemoryImage.h"
 #include "framework/net/InternetManager.h"
 #include "framework/widgets/MoreGamesButton.h"
 #include "framework/widgets/WidgetManager.h"
@@ -16,12 +14,6 @@ const Quib::Rect kAdPlaces[MoreGamesScreen::kAdCount] = {{57, 107, 250, 150},
                                                          {333, 107, 250, 150},
                                                          {57, 276, 250, 150},
                                                          {333, 276, 250, 150}};
-
-// Without any advertisement one panel covers the four openings and says so.
-const Quib::Rect kNothingPanel(51, 101, 538, 331);
-const Quib::Color kPanelFill(238, 230, 213);
-const Quib::Color kPanelRim(112, 62, 30);
-const Quib::Color kPanelText(176, 82, 44);
 } // namespace
 
 MoreGamesScreen::MoreGamesScreen(GameApp* theApp) : mApp(theApp)
@@ -32,11 +24,9 @@ MoreGamesScreen::MoreGamesScreen(GameApp* theApp) : mApp(theApp)
     if (theApp->mInternetManager != nullptr)
         theApp->mInternetManager->GetMoreGamesAds(&mAds, false);
     mAds.resize(kAdCount);
+    // A slot without an advertisement is a disabled button; the picture's niche shades it.
     for (int i = 0; i < kAdCount; ++i)
         mAdButtons[i] = new Quib::MoreGamesButton(&mAds[i]);
-    // An empty slot shows nothing at all rather than a black box.
-    for (Quib::MoreGamesButton* aButton : mAdButtons)
-        aButton->SetVisible(aButton->mAd->mImage != nullptr);
     mBackButton = MakeButton(theApp, 0, this, "BACK TO MAIN MENU", 1, nullptr, 3);
 }
 
@@ -76,46 +66,10 @@ void MoreGamesScreen::Resize(int theX, int theY, int theWidth, int theHeight)
     mBackButton->Resize(theX + 147, theY + 441, 346, mBackButton->mHeight);
 }
 
-bool MoreGamesScreen::HasAds() const
-{
-    for (const Quib::MoreGamesAd& anAd : mAds)
-        if (anAd.mImage != nullptr)
-            return true;
-    return false;
-}
-
 void MoreGamesScreen::Draw(Quib::Graphics* g)
 {
-    // An opening without an advertisement is filled as the screen's title plate, not left open.
-    for (int i = 0; i < kAdCount; ++i) {
-        if (mAds[size_t(i)].mImage != nullptr)
-            continue;
-        g->SetColor(kPanelFill);
-        g->FillRect(kAdPlaces[i]);
-    }
     if (Quib::Image* aPicture = mApp->ZoApp::GetImage(IMAGE_MORE_GAMES_SCREEN))
         g->DrawImage(aPicture, 0, 0);
-    if (HasAds())
-        return;
-    const Quib::Rect& P = kNothingPanel;
-    g->SetColor(kPanelRim);
-    g->FillRect(P);
-    g->SetColor(kPanelFill);
-    g->FillRect(P.mX + 2, P.mY + 2, P.mWidth - 4, P.mHeight - 4);
-    const struct {
-        int mFont;
-        int mY;
-        const char* mText;
-    } kLines[] = {{FONT_GARAMOND24, 256, "No other games to show"},
-                  {FONT_GARAMOND14, 290, "There are none on offer just now."}};
-    for (const auto& aLine : kLines) {
-        Quib::ImageFont* aFont = mApp->GetFont(aLine.mFont);
-        if (aFont == nullptr)
-            continue;
-        g->SetFont(aFont);
-        g->SetColor(kPanelText);
-        g->DrawString(aLine.mText, P.mX + (P.mWidth - aFont->StringWidth(aLine.mText)) / 2, aLine.mY);
-    }
 }
 
 void MoreGamesScreen::OnButtonRelease(int theId)

@@ -33,7 +33,4 @@ public:
     void Resize(int theX, int theY, int theWidth, int theHeight) override;
     void Draw(Quib::Graphics* g) override;
     void OnButtonRelease(int theId) override;
-
-    // True when at least one slot has an advertisement to show.
-    bool HasAds() const;
 };

@@ -3,6 +3,7 @@
 // that the code drawing it relies on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -50,6 +51,12 @@ struct Area {
     int mX, mY, mWidth, mHeight;
 };
 
+// An area that something behind the picture shows through: no pixel more opaque than the limit.
+struct Veil {
+    Area mArea;
+    uint32_t mMaxAlpha;
+};
+
 // What the drawing code expects of one picture. Zero means "no constraint".
 struct Rule {
     std::string mName;
@@ -63,6 +70,7 @@ struct Rule {
     bool mTurned = false;            // drawn turned: a 1-pixel transparent border all round
     bool mHotCentre = false;         // a cursor: the click point (the centre) is drawn
     std::vector<Area> mClear = {};   // must be see-through (alpha 0)
+    std::vector<Veil> mVeiled = {};  // may be shaded, but must let what lies behind show
     std::vector<Area> mAnchors = {}; // points (mX, mY) inside every cell; mWidth > 0: art within mWidth px
 };
 
@@ -103,10 +111,20 @@ const std::vector<Rule>& Rules()
         {.mName = "images/puzzlecompleted", .mWidth = 640, .mHeight = 480},
         {.mName = "images/hintscreen", .mWidth = 640, .mHeight = 480},
         {.mName = "images/storybackdrop", .mWidth = 640, .mHeight = 480},
+        // The advertisements lie behind the picture: its niches shade the openings (an empty slot
+        // is black) but never hide them, and leave the middle, inside the niche's walls, at least
+        // a third clear.
         {.mName = "images/MoreGamesScreen",
          .mWidth = 640,
          .mHeight = 480,
-         .mClear = {{57, 107, 250, 150}, {333, 107, 250, 150}, {57, 276, 250, 150}, {333, 276, 250, 150}}},
+         .mVeiled = {{{59, 109, 246, 146}, 240},
+                     {{335, 109, 246, 146}, 240},
+                     {{59, 278, 246, 146}, 240},
+                     {{335, 278, 246, 146}, 240},
+                     {{73, 123, 218, 118}, 170},
+                     {{349, 123, 218, 118}, 170},
+                     {{73, 292, 218, 118}, 170},
+                     {{349, 292, 218, 118}, 170}}},
         {.mName = "images/helpfront",
          .mWidth = 640,
          .mHeight = 480,
@@ -305,6 +323,15 @@ void CheckRule(const Rule& theRule)
     for (const Area& aClear : theRule.mClear) {
         EXPECT_TRUE(IsClear(anImg, aClear)) << "the opening at (" << aClear.mX << "," << aClear.mY << ") "
                                             << aClear.mWidth << "x" << aClear.mHeight << " must be see-through";
+    }
+    for (const Veil& aVeil : theRule.mVeiled) {
+        const Area& A = aVeil.mArea;
+        uint32_t aMost = 0;
+        for (int y = A.mY; y < A.mY + A.mHeight; ++y)
+            for (int x = A.mX; x < A.mX + A.mWidth; ++x)
+                aMost = std::max(aMost, Alpha(anImg, x, y));
+        EXPECT_LE(aMost, aVeil.mMaxAlpha) << "the opening at (" << A.mX << "," << A.mY << ") " << A.mWidth << "x"
+                                          << A.mHeight << " hides what lies behind the picture";
     }
     for (const Area& anAnchor : theRule.mAnchors) {
         EXPECT_LT(anAnchor.mX, aCellWidth) << "anchor outside the cell";

@@ -294,19 +294,21 @@ TEST(GameApp, DataFolderWritabilityIsJudgedAsThePlayer)
     EXPECT_EQ(aResult, 0);
 }
 
-// Without advertisements (no server set) the screen hides the empty slots and says there is
-// nothing to show (the tour's frame shows how).
-TEST(GameApp, MoreGamesWithoutAdsShowsNoEmptyBoxes)
+// Without advertisements (no server set) the screen is its picture, four disabled empty openings
+// behind it and the back button in front; only the back button reacts.
+TEST(GameApp, MoreGamesWithoutAdsShowsFourDisabledOpenings)
 {
     GameBed aBed;
     auto aGame = aBed.Start();
     aGame->ShowMoreGamesScreen();
     MoreGamesScreen* aScreen = aGame->mMoreGamesScreen;
     ASSERT_NE(aScreen, nullptr);
-    EXPECT_FALSE(aScreen->HasAds());
-    for (Quib::MoreGamesButton* aButton : aScreen->mAdButtons)
-        EXPECT_FALSE(aButton->mVisible);
+    for (Quib::MoreGamesButton* aButton : aScreen->mAdButtons) {
+        EXPECT_TRUE(aButton->mVisible);
+        EXPECT_TRUE(aButton->mDisabled);
+    }
     EXPECT_TRUE(aScreen->mBackButton->mVisible);
+    EXPECT_FALSE(aScreen->mBackButton->mDisabled);
     aGame->LeaveMoreGamesToMainMenu();
     aGame->FlushDeletedWidgets();
 }
