@@ -153,6 +153,9 @@ void Graphics::DrawImage(Image* theImage, int32_t theX, int32_t theY)
 {
     if (theImage == nullptr)
         return;
+    if (sDrawObserver != nullptr && mDrawMode == DRAW_NORMAL)
+        sDrawObserver->ImageDrawn(mDestImage, theImage, Point(TransX(theX), TransY(theY)),
+                                  Rect(0, 0, theImage->mWidth, theImage->mHeight));
     const int32_t x = TransX(theX), y = TransY(theY);
     const Rect aDest = Rect(x, y, theImage->mWidth, theImage->mHeight).Intersection(mClipRect);
     if (aDest.mWidth < 1 || aDest.mHeight < 1)
@@ -162,6 +165,13 @@ void Graphics::DrawImage(Image* theImage, int32_t theX, int32_t theY)
 }
 
 void Graphics::DrawImage(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect)
+{
+    if (sDrawObserver != nullptr && theImage != nullptr && mDrawMode == DRAW_NORMAL)
+        sDrawObserver->ImageDrawn(mDestImage, theImage, Point(TransX(theX), TransY(theY)), theSrcRect);
+    DrawImagePart(theImage, theX, theY, theSrcRect);
+}
+
+void Graphics::DrawImagePart(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect)
 {
     if (theImage == nullptr)
         return;
@@ -250,10 +260,10 @@ void Graphics::DrawImageBox(const Rect& theSrcRect, const Rect& theDestRect, Ima
     if (sDrawObserver != nullptr)
         sDrawObserver->BoxDrawn(mDestImage, Rect(TransX(D.mX), TransY(D.mY), D.mWidth, D.mHeight));
 
-    DrawImage(theImage, D.mX, D.mY, Rect(S.mX, S.mY, cw, ch));
-    DrawImage(theImage, D.mX + D.mWidth - cw, D.mY, Rect(S.mX + cw + mw, S.mY, cw, ch));
-    DrawImage(theImage, D.mX, D.mY + D.mHeight - ch, Rect(S.mX, S.mY + ch + mh, cw, ch));
-    DrawImage(theImage, D.mX + D.mWidth - cw, D.mY + D.mHeight - ch, Rect(S.mX + cw + mw, S.mY + ch + mh, cw, ch));
+    DrawImagePart(theImage, D.mX, D.mY, Rect(S.mX, S.mY, cw, ch));
+    DrawImagePart(theImage, D.mX + D.mWidth - cw, D.mY, Rect(S.mX + cw + mw, S.mY, cw, ch));
+    DrawImagePart(theImage, D.mX, D.mY + D.mHeight - ch, Rect(S.mX, S.mY + ch + mh, cw, ch));
+    DrawImagePart(theImage, D.mX + D.mWidth - cw, D.mY + D.mHeight - ch, Rect(S.mX + cw + mw, S.mY + ch + mh, cw, ch));
 
     const int32_t n = (D.mWidth - 2 * cw + mw - 1) / mw;
     const int32_t m = (D.mHeight - 2 * ch + mh - 1) / mh;
@@ -261,18 +271,18 @@ void Graphics::DrawImageBox(const Rect& theSrcRect, const Rect& theDestRect, Ima
         Graphics anEdges(*this);
         anEdges.ClipRect(D.mX + cw, D.mY, D.mWidth - 2 * cw, D.mHeight);
         for (int32_t i = 0; i < n; ++i) {
-            anEdges.DrawImage(theImage, D.mX + cw + i * mw, D.mY, Rect(S.mX + cw, S.mY, mw, ch));
-            anEdges.DrawImage(theImage, D.mX + cw + i * mw, D.mY + D.mHeight - ch,
-                              Rect(S.mX + cw, S.mY + ch + mh, mw, ch));
+            anEdges.DrawImagePart(theImage, D.mX + cw + i * mw, D.mY, Rect(S.mX + cw, S.mY, mw, ch));
+            anEdges.DrawImagePart(theImage, D.mX + cw + i * mw, D.mY + D.mHeight - ch,
+                                  Rect(S.mX + cw, S.mY + ch + mh, mw, ch));
         }
     }
     {
         Graphics aSides(*this);
         aSides.ClipRect(D.mX, D.mY + ch, D.mWidth, D.mHeight - 2 * ch);
         for (int32_t j = 0; j < m; ++j) {
-            aSides.DrawImage(theImage, D.mX, D.mY + ch + j * mh, Rect(S.mX, S.mY + ch, cw, mh));
-            aSides.DrawImage(theImage, D.mX + D.mWidth - cw, D.mY + ch + j * mh,
-                             Rect(S.mX + cw + mw, S.mY + ch, cw, mh));
+            aSides.DrawImagePart(theImage, D.mX, D.mY + ch + j * mh, Rect(S.mX, S.mY + ch, cw, mh));
+            aSides.DrawImagePart(theImage, D.mX + D.mWidth - cw, D.mY + ch + j * mh,
+                                 Rect(S.mX + cw + mw, S.mY + ch, cw, mh));
         }
     }
     {
@@ -280,7 +290,8 @@ void Graphics::DrawImageBox(const Rect& theSrcRect, const Rect& theDestRect, Ima
         aCentre.ClipRect(D.mX + cw, D.mY + ch, D.mWidth - 2 * cw, D.mHeight - 2 * ch);
         for (int32_t i = 0; i < n; ++i)
             for (int32_t j = 0; j < m; ++j)
-                aCentre.DrawImage(theImage, D.mX + cw + i * mw, D.mY + ch + j * mh, Rect(S.mX + cw, S.mY + ch, mw, mh));
+                aCentre.DrawImagePart(theImage, D.mX + cw + i * mw, D.mY + ch + j * mh,
+                                      Rect(S.mX + cw, S.mY + ch, mw, mh));
     }
 }
 

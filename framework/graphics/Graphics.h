@@ -26,6 +26,16 @@ public:
     // A widget starts or ends drawing itself; theIsButton for push buttons.
     virtual void WidgetBegun(const Image* theDest, const Rect& theBounds, bool theIsButton) = 0;
     virtual void WidgetEnded(const Image* theDest) = 0;
+    // A picture drawn unscaled in the normal mode, whole or a part of it (theSource) with its
+    // top-left corner at theAt, outside any nine-part box: the plate a caption may be written on
+    // (light added on, such as a glow, is none).
+    virtual void ImageDrawn(const Image* theDest, const Image* theImage, const Point& theAt, const Rect& theSource)
+    {
+        (void)theDest;
+        (void)theImage;
+        (void)theAt;
+        (void)theSource;
+    }
 };
 
 // Every drawing call translates its coordinates (integer positions truncated toward zero), clips
@@ -78,6 +88,9 @@ public:
     void DrawLine(int32_t theX1, int32_t theY1, int32_t theX2, int32_t theY2);
     void DrawImage(Image* theImage, int32_t theX, int32_t theY);
     void DrawImage(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect);
+    // DrawImage without telling the draw observer: a piece of something reported as a whole (a
+    // nine-part box's pieces, a string's glyphs).
+    void DrawImagePart(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect);
     void DrawImageF(Image* theImage, float theX, float theY);
     void DrawImageF(Image* theImage, float theX, float theY, const Rect& theSrcRect);
     void DrawImageStretched(Image* theImage, const Rect& theDestRect, const Rect& theSrcRect);

@@ -477,7 +477,7 @@ void ImageFont::DrawStringEx(Graphics* theGraphics, int32_t theX, int32_t theY, 
             if (aCommand->mDrawMode != -1)
                 theGraphics->mDrawMode = aCommand->mDrawMode;
             theGraphics->mColor = aCommand->mColor;
-            theGraphics->DrawImage(aCommand->mImage, aCommand->mDest.mX, aCommand->mDest.mY, aCommand->mSrcRect);
+            theGraphics->DrawImagePart(aCommand->mImage, aCommand->mDest.mX, aCommand->mDest.mY, aCommand->mSrcRect);
             theGraphics->mDrawMode = anOldMode;
         }
     }

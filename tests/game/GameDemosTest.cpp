@@ -36,6 +36,7 @@
 #include "tests/journey/DemoSetup.h"
 #include "tests/puzzlescreen/PuzzleScreenSupport.h"
 #include "tests/support/DemoScript.h"
+#include "tests/support/GameData.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -167,8 +168,7 @@ protected:
 
 TEST_P(GameDemos, ReplaysAsRecorded)
 {
-    if (!HasGameData())
-        GTEST_SKIP() << "no game data in " << GameDataFolder();
+    REQUIRE_GAMEDATA(HasGameData(), "the game data in " << GameDataFolder());
     const std::string aBase = TestSupport::SourcePath("tests/demos/game/" + GetParam());
     TestSupport::DemoScript aScript;
     std::string anError;

@@ -16,6 +16,7 @@
 #include "game/TempleScreen.h"
 #include "game/UserDialogs.h"
 #include "tests/journey/JourneySupport.h"
+#include "tests/support/GameData.h"
 
 using JourneyTest::JourneyBed;
 
@@ -76,11 +77,7 @@ bool Overlap(const Quib::Rect& theOne, const Quib::Rect& theOther)
 class BubblesAndPanels : public ::testing::Test {
 protected:
     BubblesAndPanels() : mBed(), mGame(mBed.Start()) { }
-    void SetUp() override
-    {
-        if (!mBed.LoadArt() || !mBed.RecordTexts())
-            GTEST_SKIP() << "the game's pictures and fonts have not been made";
-    }
+    void SetUp() override { REQUIRE_GAMEDATA(mBed.LoadArt() && mBed.RecordTexts(), "the game's pictures and fonts"); }
     Quib::MemoryImage* Picture(int theId) { return mGame.mImages[size_t(theId)]; }
 
     JourneyBed mBed;

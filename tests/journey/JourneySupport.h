@@ -234,8 +234,9 @@ public:
         return *mJourney;
     }
 
-    // Loads the game's own pictures from the build's game data; false (the test should skip) when
-    // the art has not been made. The folder "images" stays the test's own (level pictures).
+    // Loads the game's own pictures from the build's game data; false when the art has not been
+    // made (REQUIRE_GAMEDATA says what that means for the test). Art that is there but does not
+    // load is a failure, named. The folder "images" stays the test's own (level pictures).
     bool LoadArt()
     {
         const std::string aSource = std::string(TESSELON_GAMEDATA_DIR) + "/images/";
@@ -247,9 +248,14 @@ public:
         bool isLoaded = true;
         for (int i = 0; i < IMAGE_COUNT; ++i) {
             mGame->mImages[size_t(i)] = mGame->LoadImageFile(aSource + gImageTable[i].mFileName);
+            if (mGame->mImages[size_t(i)] == nullptr)
+                ADD_FAILURE() << "the game's picture " << aSource << gImageTable[i].mFileName << " did not load";
             isLoaded = isLoaded && mGame->mImages[size_t(i)] != nullptr;
         }
-        isLoaded = isLoaded && mGame->ComposeImages();
+        if (isLoaded && !mGame->ComposeImages()) {
+            ADD_FAILURE() << "the heads and faces could not be composed from the game's pictures";
+            isLoaded = false;
+        }
         // The libraries take the pictures they need when made.
         delete mGame->mAnimations;
         delete mGame->mParticles;

@@ -3,6 +3,9 @@
 // medals, the pointer light, what the screen writes, and damaged puzzle files left out.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <type_traits>
 
 #include "framework/graphics/MemoryImage.h"
@@ -290,6 +293,105 @@ TEST_F(TempleScreenTest, ADamagedSavedPuzzlesFileIsKeptAsideAndSaidWhenAPuzzleIs
     EXPECT_TRUE(aSaid);
     mBed.Step();
     EXPECT_NE(mGame.mGameScreen, nullptr) << "the puzzle starts afresh";
+}
+
+// The saved puzzles file damaged in every way a save can be, met when a puzzle with a saved state
+// is chosen: the message the player reads, what becomes of the file, and the puzzle starting
+// afresh. Damage that can be read is kept aside and said where it is met; a file that cannot be
+// read at all is left as it is, and the puzzle screen says its saved puzzles cannot be read.
+TEST_F(TempleScreenTest, EveryKindOfDamagedSavedPuzzlesFileIsSaidAndThePuzzleStartsAfresh)
+{
+    namespace fs = std::filesystem;
+    enum class After { Kept, Left, Empty };
+    struct Case {
+        const char* mKind;
+        void (*mDamage)(const std::string& thePath);
+        const char* mBox;    // the start of the message box, "" for none
+        const char* mDialog; // the puzzle screen's message, "" for none
+        After mAfter;
+    };
+    static const char* const kUnreadable =
+        "The saved puzzles in users/his1 cannot be read, so this puzzle starts from the beginning.";
+    const Case kCases[] = {
+        {"empty", [](const std::string& p) { TestSupport::WriteFileText(p, ""); }, "", "", After::Empty},
+        {"truncated",
+         [](const std::string& p) {
+             const std::string aText = TestSupport::ReadFileText(p);
+             TestSupport::WriteFileText(p, aText.substr(0, aText.size() / 2));
+         },
+         "users/his1 is damaged (the file is cut short); it was kept as users/his1.damaged", "", After::Kept},
+        {"garbage", [](const std::string& p) { TestSupport::WriteFileText(p, "\x01\xff#garbage#\xfe\xe9\xe9\xe9"); },
+         "users/his1 is damaged (the file is cut short); it was kept as users/his1.damaged", "", After::Kept},
+        {"huge", [](const std::string& p) { fs::resize_file(p, uintmax_t(4) << 30); },
+         "users/his1 is damaged (larger than 16777216 bytes); it was kept as users/his1.damaged", "", After::Kept},
+        {"fifo",
+         [](const std::string& p) {
+             fs::remove(p);
+             ASSERT_EQ(mkfifo(p.c_str(), 0644), 0);
+         },
+         "", kUnreadable, After::Left},
+        {"folder",
+         [](const std::string& p) {
+             fs::remove(p);
+             fs::create_directory(p);
+         },
+         "", kUnreadable, After::Left},
+        {"missing", [](const std::string& p) { fs::remove(p); }, "", "", After::Empty},
+    };
+    for (const Case& aCase : kCases) {
+        SCOPED_TRACE(aCase.mKind);
+        const std::string aPath = Mozar::MaxedScores::HistoryPath(mBed.Player()->mId);
+        ASSERT_EQ(aPath, "users/his1");
+        std::error_code anError;
+        fs::remove_all(aPath, anError);
+        fs::remove(aPath + ".damaged", anError);
+        ASSERT_TRUE(mGame.mMaxedScores->SetHistory(mBed.Player()->mId, mBed.TemplePuzzleUuid(kFlora, 1), "AL08-1", "",
+                                                   "", "5000", false));
+        aCase.mDamage(aPath);
+        const size_t aBoxesBefore = mBed.mMessageBoxes.ShownBoxes().size();
+
+        Open(kFlora);
+        Click(SlotCentre(1, 0));
+        mBed.Step();
+        EXPECT_EQ(mGame.GetDialog(DIALOG_PUZZLE_IN_PROGRESS), nullptr) << "no saved state is offered";
+        EXPECT_NE(mGame.mGameScreen, nullptr) << "the puzzle starts afresh";
+
+        const auto aBoxes = mBed.mMessageBoxes.ShownBoxes();
+        std::vector<std::string> aSaid;
+        for (size_t i = aBoxesBefore; i < aBoxes.size(); ++i)
+            aSaid.push_back(aBoxes[i].mRequest.mText);
+        if (*aCase.mBox != 0)
+            EXPECT_EQ(aSaid, std::vector<std::string>{aCase.mBox});
+        else
+            EXPECT_TRUE(aSaid.empty()) << aSaid.front();
+        Quib::Dialog* aMessage = mGame.GetDialog(DIALOG_MESSAGE);
+        if (*aCase.mDialog != 0) {
+            EXPECT_TRUE(aMessage != nullptr && aMessage->mDialogHeader == "Saved Puzzle Dropped" &&
+                        aMessage->mDialogLines == aCase.mDialog)
+                << (aMessage != nullptr ? aMessage->mDialogHeader + ": " + aMessage->mDialogLines : "no message");
+        } else {
+            EXPECT_EQ(aMessage, nullptr) << aMessage->mDialogHeader << ": " << aMessage->mDialogLines;
+        }
+        switch (aCase.mAfter) {
+        case After::Kept:
+            EXPECT_TRUE(fs::exists(aPath + ".damaged")) << "the damaged bytes are kept aside";
+            break;
+        case After::Left:
+            EXPECT_FALSE(fs::exists(aPath + ".damaged"));
+            EXPECT_TRUE(std::string(aCase.mKind) == "fifo" ? fs::is_fifo(aPath) : fs::is_directory(aPath))
+                << "what cannot be read is left as it is";
+            break;
+        case After::Empty:
+            EXPECT_FALSE(fs::exists(aPath + ".damaged"));
+            EXPECT_TRUE(fs::is_regular_file(aPath) && fs::file_size(aPath) == 0) << "nothing saved is left";
+            break;
+        }
+        mGame.KillDialog(DIALOG_MESSAGE);
+        mGame.DeleteScreens();
+        mBed.Step();
+        fs::remove_all(aPath, anError);
+        fs::remove(aPath + ".damaged", anError);
+    }
 }
 
 TEST_F(TempleScreenTest, LockedAndWaitingPuzzlesExplainThemselves)

@@ -1,14 +1,20 @@
 // A layout check of one drawn frame: the drawing context tells it where every text, nine-part box
 // and widget went, and it names what a player would see as broken: a text outside the window, out
-// of the control or across the edge of the panel it belongs to, or over another text; a button
-// partly off the window. A text cut by a clip on purpose (a scrolling scroll) is no fault.
+// of the control or across the edge of the panel it belongs to, or over another text; a caption
+// hanging off the picture it is written on (its plate: the last picture drawn under it, such as
+// a bar or a plaque); a button partly off the window. A text cut by a clip on purpose (a
+// scrolling scroll) is no fault.
 #pragma once
 
+#include <algorithm>
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/Image.h"
+#include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/WidgetManager.h"
 
 namespace TourTest {
@@ -30,6 +36,12 @@ public:
     struct WidgetMark {
         Quib::Rect mBounds;
         bool mIsButton;
+    };
+    struct PictureMark {
+        Quib::Rect mPlace; // where the drawn part of the picture went
+        Quib::Rect mBody;  // its pixels more opaque than not, in the same coordinates; empty if none
+        int mWidget;
+        int mOrder;
     };
 
     LayoutCheck(Quib::WidgetManager* theManager, int theWidth, int theHeight)
@@ -65,6 +77,17 @@ public:
         if (OnScreen(theDest) && !mStack.empty())
             mStack.pop_back();
     }
+    void ImageDrawn(const Quib::Image* theDest, const Quib::Image* theImage, const Quib::Point& theAt,
+                    const Quib::Rect& theSource) override
+    {
+        if (!OnScreen(theDest) || theSource.mWidth <= 0 || theSource.mHeight <= 0)
+            return;
+        const Quib::Rect aBody = Body(theImage, theSource);
+        mPictures.push_back({Quib::Rect(theAt.mX, theAt.mY, theSource.mWidth, theSource.mHeight),
+                             Quib::Rect(theAt.mX + aBody.mX - theSource.mX, theAt.mY + aBody.mY - theSource.mY,
+                                        aBody.mWidth, aBody.mHeight),
+                             Current(), mOrder++});
+    }
 
     // What is wrong with the frame, one line each; empty when it is right.
     std::vector<std::string> Problems() const
@@ -87,6 +110,12 @@ public:
             if (aText.mWidget >= 0 && !Inside(aText.mInk, mWidgets[size_t(aText.mWidget)].mBounds)) {
                 aProblems.push_back(aName + " leaves its control at " +
                                     Describe(mWidgets[size_t(aText.mWidget)].mBounds));
+                continue;
+            }
+            // The picture it is written on holds it whole: a caption on a bar, a label on a plaque.
+            if (const PictureMark* aPlate = Plate(aText); aPlate != nullptr && !Inside(aText.mInk, aPlate->mBody)) {
+                aProblems.push_back(aName + " hangs off the picture it is written on, whose body is at " +
+                                    Describe(aPlate->mBody));
                 continue;
             }
             // A panel of the same widget that the text starts in holds it whole.
@@ -122,6 +151,7 @@ public:
     std::vector<TextMark> mTexts;
     std::vector<BoxMark> mBoxes;
     std::vector<WidgetMark> mWidgets;
+    std::vector<PictureMark> mPictures;
 
 private:
     // Boxes of inked pixels, not the pixels: the descenders of one line and the ascenders of the
@@ -135,6 +165,57 @@ private:
                (mManager->mOverlayCache != nullptr && theDest == mManager->mOverlayCache);
     }
     int Current() const { return mStack.empty() ? -1 : mStack.back(); }
+
+    // The part of theSource whose pixels have more than half alpha, in the picture's coordinates.
+    Quib::Rect Body(const Quib::Image* theImage, const Quib::Rect& theSource)
+    {
+        auto aKey = std::make_tuple(theImage, theSource.mX, theSource.mY, theSource.mWidth, theSource.mHeight);
+        if (auto aFound = mBodies.find(aKey); aFound != mBodies.end())
+            return aFound->second;
+        Quib::Rect aBody(theSource.mX, theSource.mY, 0, 0);
+        auto* aPicture = dynamic_cast<Quib::MemoryImage*>(const_cast<Quib::Image*>(theImage));
+        if (aPicture != nullptr && theSource.mX >= 0 && theSource.mY >= 0 &&
+            theSource.mX + theSource.mWidth <= aPicture->mWidth &&
+            theSource.mY + theSource.mHeight <= aPicture->mHeight) {
+            const uint32_t* aBits = aPicture->GetBits();
+            int aLeft = theSource.mX + theSource.mWidth, aTop = theSource.mY + theSource.mHeight, aRight = -1,
+                aBottom = -1;
+            for (int y = theSource.mY; y < theSource.mY + theSource.mHeight; ++y)
+                for (int x = theSource.mX; x < theSource.mX + theSource.mWidth; ++x)
+                    if ((aBits[size_t(y) * size_t(aPicture->mWidth) + size_t(x)] >> 24) > 128) {
+                        aLeft = std::min(aLeft, x);
+                        aRight = std::max(aRight, x);
+                        aTop = std::min(aTop, y);
+                        aBottom = std::max(aBottom, y);
+                    }
+            if (aRight >= 0)
+                aBody = Quib::Rect(aLeft, aTop, aRight - aLeft + 1, aBottom - aTop + 1);
+        } else {
+            aBody = theSource; // a picture without pixels to look at counts as solid
+        }
+        mBodies[aKey] = aBody;
+        return aBody;
+    }
+    // The picture a text is written on: the last one drawn before it, in its widget, whose body
+    // lies under the text across at least kSlack columns, with no panel drawn between them under
+    // the text; null when none.
+    const PictureMark* Plate(const TextMark& theText) const
+    {
+        const PictureMark* aPlate = nullptr;
+        for (const PictureMark& aPicture : mPictures) {
+            if (aPicture.mOrder > theText.mOrder)
+                break;
+            const Quib::Rect aShared = theText.mInk.Intersection(aPicture.mBody);
+            if (aPicture.mWidget == theText.mWidget && aShared.mWidth >= kSlack && aShared.mHeight >= 1)
+                aPlate = &aPicture;
+        }
+        // A panel drawn over the picture and under the text is what the text is written on.
+        for (const BoxMark& aBox : mBoxes)
+            if (aPlate != nullptr && aBox.mOrder > aPlate->mOrder && aBox.mOrder < theText.mOrder &&
+                !Empty(aBox.mBox.Intersection(theText.mInk)))
+                return nullptr;
+        return aPlate;
+    }
 
     static bool Empty(const Quib::Rect& theRect) { return theRect.mWidth <= 0 || theRect.mHeight <= 0; }
     static bool Inside(const Quib::Rect& theInner, const Quib::Rect& theOuter)
@@ -166,6 +247,7 @@ private:
     Quib::Rect mWindow;
     Quib::DrawObserver* mPrevious = nullptr;
     std::vector<int> mStack;
+    std::map<std::tuple<const Quib::Image*, int, int, int, int>, Quib::Rect> mBodies;
     int mOrder = 0;
 };
 

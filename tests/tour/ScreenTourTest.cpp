@@ -29,16 +29,19 @@
 #include "game/ResultsScreen.h"
 #include "game/SolutionScreen.h"
 #include "game/StoryScreen.h"
+#include "game/TempleInfoPanel.h"
 #include "game/TempleScreen.h"
 #include "game/TitleScreen.h"
 #include "game/UserDialogs.h"
 #include "platform/Files.h"
 #include "puzzle/LevelData.h"
 #include "puzzle/MaxedScores.h"
+#include "puzzle/Move.h"
 #include "puzzle/OldGrid.h"
 #include "puzzle/User.h"
 #include "puzzle/UserManager.h"
 #include "tests/journey/JourneySupport.h"
+#include "tests/support/GameData.h"
 #include "tests/support/TestSupport.h"
 #include "tests/tour/LayoutCheck.h"
 
@@ -53,8 +56,12 @@ struct KnownFault {
     const char* mProblem;
     const char* mWhy;
 };
-// Empty: every frame passes as it is.
-const std::vector<KnownFault> kKnownBad;
+const std::vector<KnownFault> kKnownBad = {
+    {"island-temple-page", "\"Solved ",
+     "the progress bars' picture ends above its caption; the bars are being redrawn to hold it"},
+    {"island-temple-page", "\"Perfect ",
+     "the progress bars' picture ends above its caption; the bars are being redrawn to hold it"},
+};
 
 const KnownFault* FindKnown(const std::string& theFrame, const std::string& theProblem)
 {
@@ -79,11 +86,12 @@ bool HasGameData()
            !JourneyTest::ShippedStoriesFolder().empty() && !PuzzleTest::ShippedLevelsFolder().empty();
 }
 
-// Links the build's title pictures, fonts and puzzle pictures into the game's folder (the working
-// folder), where the game looks for them, keeping what the folder has of its own.
+// Links the build's title pictures, fonts, puzzle pictures and signed product settings into the
+// game's folder (the working folder), where the game looks for them, keeping what the folder has
+// of its own.
 void LinkGameData()
 {
-    for (const char* aFolder : {"DiVedudoziv/images", "data", "images"}) {
+    for (const char* aFolder : {"DiVedudoziv/images", "data", "images", "properties"}) {
         fs::create_directories(aFolder);
         for (const auto& anEntry : fs::directory_iterator(GameData() + "/" + aFolder)) {
             if (anEntry.is_directory())
@@ -222,28 +230,29 @@ public:
         mGame.DeleteScreens();
         Step(2);
     }
-    // A solve of the current puzzle handed to the results screen as the puzzle screen does.
-    void FinishPuzzle(int theMoves, int theTimeMs)
+    // Plays the current puzzle's best known solution (the shipped score file's) cell by cell, as a
+    // player would click it, and waits for the results the solve brings.
+    void PlaySolution()
     {
         ASSERT_NE(mGame.mGameScreen, nullptr);
-        const auto& anEntry = mGame.mLevelData->GetPuzzles()[size_t(mGame.mLevelData->mCurrentPuzzle)];
-        PuzzleResult aResult;
-        aResult.mMoves = theMoves;
-        aResult.mTimeMs = theTimeMs;
-        aResult.mSolution = "";
-        Uuid aUuid = anEntry.mUuid;
         GameScreen* aScreen = mGame.mGameScreen;
-        {
-            Quib::Graphics g(aScreen->mSnapshot);
-            Quib::Point anOrigin = aScreen->mGrid->GetOrigin();
-            aScreen->mGrid->SetOrigin(Quib::Point(0, 0));
-            aScreen->mGrid->Draw(&g, false, true, true);
-            aScreen->mGrid->SetOrigin(anOrigin);
+        const auto& anEntry = mGame.mLevelData->GetPuzzles()[size_t(mGame.mLevelData->mCurrentPuzzle)];
+        const std::string aSolution = mGame.mMaxedScores->GetSolution(anEntry.mUuid);
+        std::vector<Mozar::Move> aMoves;
+        ASSERT_TRUE(Mozar::ParseMoveText(aSolution, 16, 16, aMoves) && !aMoves.empty())
+            << anEntry.mFile << " has no best solution to play";
+        for (const Mozar::Move& aMove : aMoves) {
+            int aRow = 0;
+            int aCol = 0;
+            ASSERT_TRUE(PuzzleTest::MoveCell(*aScreen->mGrid, aMove, aRow, aCol))
+                << anEntry.mFile << ": move " << aMove.ToString() << " cannot be clicked";
+            mBed.ClickCell(aRow, aCol);
+            mBed.Settle();
         }
-        const std::string aTitle = aScreen->mGrid->GetTitle();
-        mGame.OnPuzzleFinished(aScreen->mSnapshot, GameScreen::kBoardX, GameScreen::kBoardY, aResult, &aUuid,
-                               aTitle.c_str());
-        ASSERT_NE(mGame.mResultsScreen, nullptr);
+        ASSERT_TRUE(aScreen->mGrid->IsSolved()) << anEntry.mFile << " is not solved by its best solution";
+        for (int i = 0; i < 3000 && mGame.mResultsScreen == nullptr; ++i)
+            Step();
+        ASSERT_NE(mGame.mResultsScreen, nullptr) << "no results after solving " << anEntry.mFile;
     }
 
     std::vector<Stop> mStops;
@@ -258,8 +267,7 @@ private:
 
 TEST(ScreenTour, EveryScreenIsDrawnRight)
 {
-    if (!HasGameData())
-        GTEST_SKIP() << "the game's content has not been made";
+    REQUIRE_GAMEDATA(HasGameData(), "the game's pictures, fonts, levels or stories");
     JourneyTest::JourneyBed aBed{JourneyTest::ShippedContent{}};
     LinkGameData();
     JourneyTest::JourneyGame& aGame = aBed.Start(false);
@@ -385,7 +393,7 @@ TEST(ScreenTour, EveryScreenIsDrawnRight)
     aGame.KillDialog(DIALOG_MESSAGE);
     aTour.Step(600);
     aTour.Shoot("lesson-hint");
-    aTour.FinishPuzzle(6, 41000);
+    ASSERT_NO_FATAL_FAILURE(aTour.PlaySolution());
     aTour.Step(120);
     aTour.Shoot("results-lesson");
     aTour.Clear();
@@ -396,6 +404,15 @@ TEST(ScreenTour, EveryScreenIsDrawnRight)
     aGame.ShowIslandMap();
     aTour.Step(90);
     aTour.Shoot("island-temple-opening");
+    // Flora's page of the map's panel, as a pointer resting on her temple shows it.
+    {
+        Quib::ButtonWidget* aFlora = aGame.mIslandMapScreen->mTempleButtons[1];
+        ASSERT_NE(aFlora, nullptr);
+        aGame.mWidgetManager->MouseMove(aFlora->mX + aFlora->mWidth / 2, aFlora->mY + aFlora->mHeight / 2);
+        aTour.Step(120);
+        ASSERT_EQ(aGame.mIslandMapScreen->mInfoPanel->mTemple, 1);
+        aTour.Shoot("island-temple-page");
+    }
     aTour.Clear();
 
     // A temple and its puzzles.
@@ -454,15 +471,19 @@ TEST(ScreenTour, EveryScreenIsDrawnRight)
     aTour.Step(30);
 
     // Results: a first solve at the best known count, and one that opens a temple.
-    aTour.FinishPuzzle(2, 24000);
+    aTour.Clear();
+    aTour.Enter(1, 0);
+    aGame.PlayPuzzle(false);
+    aTour.Step(30);
+    ASSERT_NO_FATAL_FAILURE(aTour.PlaySolution());
     aTour.Step(200);
     aTour.Shoot("results");
     aTour.Clear();
     aTour.Solve(1, 8);
     aTour.Enter(1, 8);
     aGame.PlayPuzzle(false);
-    aTour.Step(10);
-    aTour.FinishPuzzle(40, 380000);
+    aTour.Step(30);
+    ASSERT_NO_FATAL_FAILURE(aTour.PlaySolution());
     aTour.Step(200);
     aTour.Shoot("results-temple-opened");
     aGame.mResultsScreen->OnButtonRelease(0);

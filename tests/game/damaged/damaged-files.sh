@@ -11,8 +11,9 @@
 #       kept  - its damaged bytes kept aside as FILE.damaged (or FILE.damaged.N after earlier ones);
 #       any   - not checked (a file the game may write again, as the settings);
 #       remade - made again by the game: a plain file other than the damaged one.
-# A file the data folder does not hold (the music cache the game makes on its first start) is made
-# first by one run of the game, so that there is something to damage.
+# A file the data folder does not hold is made first by one run of the game, so that there is
+# something to damage; the music cache the game makes on its first start is the one every row
+# finds made (music-cache.sh).
 #
 #   damaged-files.sh GAME GAMEDATA PLAYER TABLE...
 #
@@ -29,13 +30,15 @@
 #   folder    a folder in its place
 #   missing   no file there
 #   edit:SED  the file edited by a sed script
-# MESSAGE is an extended regular expression, or "-" for none wanted. GAME OPTIONS default to
-# --updates=5.
+# MESSAGE is an extended regular expression, or "-" where the game must say nothing at all. GAME
+# OPTIONS default to --updates=5.
 set -u
 GAME=$1 DATA=$2 PLAYER=$3
 shift 3
 # shellcheck source=scratch.sh
 source "$(dirname "$0")/scratch.sh"
+# shellcheck source=music-cache.sh
+source "$(dirname "$0")/music-cache.sh"
 # Each row runs in a folder of its own (its own player's folder and single-instance lock); the
 # reports are printed in the tables' order.
 JOBS=${TESSELON_TEST_JOBS:-$(nproc)}
@@ -70,6 +73,7 @@ damage() { # path, kind
 # copied into each run that damages it.
 make_first() { # file
     [ -e "$DATA/$1" ] || [ -e "$PLAYER/$1" ] || [ -f "$WORK/made/$1" ] && return
+    [ "$1" = "$MUSIC_CACHE" ] && mkdir -p "$WORK/made/music" && cp "$SHARED_CACHE" "$WORK/made/$1" && return
     local FIRST=$WORK/first
     rm -rf "$FIRST" && mkdir -p "$FIRST/home/d" "$FIRST/home/r" && cp -r "$DATA" "$FIRST/data"
     (cd "$FIRST" && HOME=$FIRST/home XDG_DATA_HOME=$FIRST/home/d XDG_RUNTIME_DIR=$FIRST/home/r \
@@ -85,6 +89,7 @@ run_row() { # row folder, file, damage, status, message, after, options
     export HOME=$ROW/home XDG_DATA_HOME=$ROW/home/d XDG_RUNTIME_DIR=$ROW/home/r
     mkdir -p "$XDG_DATA_HOME" "$XDG_RUNTIME_DIR"
     cp -r "$DATA" "$RUN" && cp -r "$PLAYER/." "$RUN/"
+    [ "$FILE" = "$MUSIC_CACHE" ] || link_music_cache "$RUN"
     mkdir -p "$(dirname "$RUN/$FILE")"
     if needs_file "$KIND" && [ ! -e "$RUN/$FILE" ] && [ -f "$WORK/made/$FILE" ]; then cp "$WORK/made/$FILE" "$RUN/$FILE"; fi
     records "$RUN" "$FILE" > "$ROW/records.before"
@@ -98,6 +103,7 @@ run_row() { # row folder, file, damage, status, message, after, options
     local STATUS=$?
     [ "$STATUS" = "$WANT" ] || BAD="$BAD exit status $STATUS, wanted $WANT;"
     if [ "$TEXT" != - ] && ! grep -Eq -- "$TEXT" "$ROW/out"; then BAD="$BAD no message matching '$TEXT';"; fi
+    if [ "$TEXT" = - ] && grep -v "PALLETIZED\|32 Bit Only" "$ROW/out" | grep -q .; then BAD="$BAD it said something;"; fi
     records "$RUN" "$FILE" > "$ROW/records.after"
     cmp -s "$ROW/records.before" "$ROW/records.after" ||
         BAD="$BAD another record changed: $(diff "$ROW/records.before" "$ROW/records.after" | grep '^>' | cut -c45- | tr '\n' ' ');"
@@ -134,6 +140,7 @@ run_row() { # row folder, file, damage, status, message, after, options
     echo "ok   $NAME: exit $STATUS"
 }
 
+make_shared_cache || exit 1
 for TABLE in "$@"; do
     while IFS= read -r LINE || [ -n "$LINE" ]; do
         case $(trim "$LINE") in '' | '#'*) continue ;; esac

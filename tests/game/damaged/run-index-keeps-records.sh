@@ -8,11 +8,15 @@ set -u
 GAME=$1 DATA=$2 PROFILE=$3
 # shellcheck source=scratch.sh
 source "$(dirname "$0")/scratch.sh"
+# shellcheck source=music-cache.sh
+source "$(dirname "$0")/music-cache.sh"
+make_shared_cache || exit 1
 FAILED=0
 
 run_case() { # name, wanted status, wanted message (regex, may be empty), index editor
     local NAME=$1 WANT=$2 TEXT=$3 EDIT=$4 RUN=$WORK/$5
     cp -r "$DATA" "$RUN"
+    link_music_cache "$RUN"
     mkdir -p "$RUN/users"
     cp "$PROFILE" "$RUN/users/1"
     printf '1\r\n' > "$RUN/users/directory.txt"

@@ -9,6 +9,9 @@ set -u
 GAME=$1 DATA=$2 PLAYER=$3
 # shellcheck source=scratch.sh
 source "$(dirname "$0")/scratch.sh"
+# shellcheck source=music-cache.sh
+source "$(dirname "$0")/music-cache.sh"
+make_shared_cache || exit 1
 FAILED=0
 
 run() { # folder; sets STATUS and OUT
@@ -20,6 +23,7 @@ run() { # folder; sets STATUS and OUT
 run_case() {
     local NAME=$1 FILE=$2 DAMAGE=$3 WANT=$4 TEXT=$5 NEXT=$6 RUN=$WORK/$7 BAD="" OTHER
     cp -r "$DATA" "$RUN" && cp -r "$PLAYER/." "$RUN/"
+    link_music_cache "$RUN"
     printf 'an earlier kept copy' > "$RUN/$FILE.damaged"
     $DAMAGE "$RUN/$FILE" || { echo "FAIL $NAME: could not damage the file"; FAILED=1; return; }
     cp "$RUN/$FILE" "$WORK/damaged.before"
