@@ -46,6 +46,16 @@ row 2 "is a folder, not a file" -- --backend=headless --updates=1 --frame=folder
 if [[ $EUID != 0 ]]; then
   row 2 "cannot be written" -- --backend=headless --updates=1 --frame=shut/last.png
 fi
+# A data folder named wrongly is named, and nothing is written beside the program.
+touch "$work/stamp" "$work/file"
+sleep 1
+row 1 "TESSELON_DATA_DIR names '$work/missing', which is not there" TESSELON_DATA_DIR="$work/missing" -- \
+  --backend=headless --updates=1
+row 1 "TESSELON_DATA_DIR names '$work/file', which is not a folder" TESSELON_DATA_DIR="$work/file" -- \
+  --backend=headless --updates=1
+beside=$(find "$(dirname "$program")" "$work" -newer "$work/stamp" ! -type d | head -3)
+[[ -z $beside ]] || { echo "FAIL: written with a wrong TESSELON_DATA_DIR: $beside"; failed=1; }
+
 # A window without a display: said, and a failed run (in the scratch folder: it gets as far as
 # the settings).
 row 1 "display" ASAN_OPTIONS=detect_leaks=0 -- --backend=sdl2 --updates=1 --here
