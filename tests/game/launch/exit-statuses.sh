@@ -64,8 +64,9 @@ row 1 "display" ASAN_OPTIONS=detect_leaks=0 -- --backend=sdl2 --updates=1 --here
 # a reporter on the same back end, which says it on stderr instead of asking for a display. Its
 # status is the signal's, which a sanitizer may change: only the words are checked.
 if [[ -n $data ]]; then
-  out=$(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u TESSELON_BACKEND HOME="$work/home" \
-        XDG_DATA_HOME="$work/home/d" XDG_RUNTIME_DIR="$work/runtime" TESSELON_DATA_DIR="$data" \
+  # The build's data folder (GAMEDATA) is found by the program itself and only read.
+  out=$(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u TESSELON_BACKEND -u TESSELON_DATA_DIR HOME="$work/home" \
+        XDG_DATA_HOME="$work/home/d" XDG_RUNTIME_DIR="$work/runtime" \
         ASAN_OPTIONS=detect_leaks=0:handle_segv=0 "$program" --backend=headless --updates=50 -crash 2>&1)
   if [[ $out == *"crash report: $work/home/d/tesselon/crash.txt"* && $out != *display* ]]; then
     echo "ok: --backend=headless -crash -> reported on stderr"
