@@ -126,7 +126,8 @@ public:
     // Where an installed program's data lies: the way from the program's folder to it follows
     // the install folders the build was configured with ("../share/tesselon" by default).
     static std::string InstalledDataFolder(const std::string& theExeFolder);
-    // False, and *theError naming it, when TESSELON_DATA_DIR is set to something not a folder.
+    // False, and *theError naming it, when TESSELON_DATA_DIR is set to something not a folder,
+    // or, when it is not set, there is no folder for the player's saves (UserDataFolder).
     static bool CheckDataFolderSetting(std::string* theError);
     // Whether every folder of the data folder that the game writes into takes a new file (a file
     // of the probe's own, made exclusively, never through a link; removed again).

@@ -27,7 +27,10 @@ struct CarriedSave {
     const char* mName; // below the build's data folder
     bool mIsSetting;   // goes to the settings folder, else to the saves folder
 };
-const CarriedSave kCarriedSaves[] = {{"users", false}, {"levels/maxedscores.txt", false}, {"registry.txt", true}};
+const CarriedSave kCarriedSaves[] = {{"users", false},
+                                     {"levels/maxedscores.txt", false},
+                                     {"venmoor.dmo", false},
+                                     {"registry.txt", true}};
 // The list, in the player's folder, of the build data folders already carried over.
 const char* const kCarriedList = "carried-from-builds.txt";
 
@@ -148,7 +151,15 @@ std::string GameApp::FindDataFolder(const std::string& theExeFolder)
 bool GameApp::CheckDataFolderSetting(std::string* theError)
 {
     const char* aSet = std::getenv("TESSELON_DATA_DIR");
-    if (aSet == nullptr || *aSet == 0 || Platform::IsDirectory(aSet))
+    if (aSet == nullptr || *aSet == 0) {
+        // Without a folder of the player's the saves would land in the data folder.
+        if (!Platform::UserDataFolder().empty())
+            return true;
+        *theError = "no folder for the player's saves: XDG_DATA_HOME and HOME are not set, and the account has "
+                    "no home folder";
+        return false;
+    }
+    if (Platform::IsDirectory(aSet))
         return true;
     *theError = std::string("TESSELON_DATA_DIR names '") + aSet + "', " +
                 (Platform::FileExists(aSet) ? "which is not a folder" : "which is not there");

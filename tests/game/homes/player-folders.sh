@@ -66,6 +66,7 @@ done
 cp "$DATA"/levels/* "$BUILD/gamedata/levels/"
 cp -r "$PLAYER/users" "$BUILD/gamedata/"
 cp "$WORK/registry.txt" "$BUILD/gamedata/registry.txt"
+printf 'a recording\n' > "$BUILD/gamedata/venmoor.dmo"
 printf '%s\n' "$LINE" >> "$BUILD/gamedata/levels/maxedscores.txt"
 cp -r "$BUILD/gamedata/users" "$WORK/users.before"
 start_home() {
@@ -75,7 +76,7 @@ start_home() {
 }
 start_home
 run "$BUILD/tesselon"
-WANT="the saves found in $BUILD/gamedata (users, levels/maxedscores.txt, registry.txt) were copied to $SAVES and $SETTINGS"
+WANT="the saves found in $BUILD/gamedata (users, levels/maxedscores.txt, venmoor.dmo, registry.txt) were copied to $SAVES and $SETTINGS"
 [ "$(grep -c "saves found in" "$WORK/out")" = 1 ] && grep -qF "tesselon: $WANT" "$WORK/out" ||
     fail "the carry-over was not said as wanted: $(grep "saves found" "$WORK/out")"
 for f in 1 his1; do
@@ -83,6 +84,7 @@ for f in 1 his1; do
 done
 grep -qxF -- "$LINE" "$SAVES/levels/maxedscores.txt" || fail "the build's score file was not carried over"
 starts || fail "the build's settings were not carried over"
+cmp -s "$BUILD/gamedata/venmoor.dmo" "$SAVES/venmoor.dmo" || fail "the build's demo was not carried over"
 diff -r "$WORK/users.before" "$BUILD/gamedata/users" > /dev/null || fail "the build's own copies changed"
 run "$BUILD/tesselon"
 grep -q "saves found in" "$WORK/out" && fail "the carry-over was said again on the next start"
