@@ -71,7 +71,7 @@ desktop-file-validate "$entry" || fail "desktop-file-validate"
 appstreamcli validate --no-net "$root/$datarootdir/metainfo/$id.metainfo.xml" || fail "appstreamcli validate"
 
 chmod -R a-w "$dest"
-mkdir -p "$work/elsewhere" "$work/home" "$work/home2" "$work/runtime" "$work/out"
+mkdir -p "$work/elsewhere" "$work/home" "$work/home2" "$work/home3" "$work/runtime" "$work/out"
 listing() { (cd "$1" && find . -printf '%p %s %T@\n' | sort); }
 listing "$dest" >"$work/install-before.txt"
 touch "$work/stamp"
@@ -103,9 +103,22 @@ fi
 
 listing "$dest" >"$work/install-after.txt"
 diff "$work/install-before.txt" "$work/install-after.txt" || fail "the program changed its install"
+
+# The program reads its own install's data, not another folder's (the build's, which it would
+# also find): without the install's level index it cannot start, and says so.
+chmod u+w "$root/$data/levels"
+mv "$root/$data/levels/levels.txt" "$root/$data/levels/levels.txt.away"
+own=0
+(cd "$work/elsewhere" && env -u XDG_DATA_HOME -u XDG_CONFIG_HOME -u XDG_CACHE_HOME -u TESSELON_DATA_DIR \
+   -u TESSELON_BACKEND HOME="$work/home3" XDG_RUNTIME_DIR="$work/runtime" \
+   timeout 400 "$root/$bindir/tesselon" --backend=headless --updates=5) >"$work/own.log" 2>&1 || own=$?
+mv "$root/$data/levels/levels.txt.away" "$root/$data/levels/levels.txt"
+chmod u-w "$root/$data/levels"
+[[ $own == 1 ]] && grep -q "levels/levels.txt" "$work/own.log" ||
+  { cat "$work/own.log"; fail "the installed program did not read the data of its install (status $own)"; }
 [[ -z "$(ls -A "$work/elsewhere")" ]] || fail "the program wrote into its working folder: $(ls -A "$work/elsewhere")"
-strays=$(cd "$work" && find home home2 runtime -newer stamp ! -type d |
-         grep -v -E -e '^home2?/\.(local/share|config|cache)/tesselon/' -e '^runtime/' || true)
+strays=$(cd "$work" && find home home2 home3 runtime -newer stamp ! -type d |
+         grep -v -E -e '^home[23]?/\.(local/share|config|cache)/tesselon/' -e '^runtime/' || true)
 [[ -z "$strays" ]] || fail "written outside the player's folder: $strays"
 newer=$(find "$gamedata" -newer "$work/stamp" | head -5)
 [[ -z "$newer" ]] || fail "the build's data folder was written: $newer"
