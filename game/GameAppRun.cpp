@@ -12,6 +12,12 @@
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 
+// The way from an installed program's folder to its data, which the build computes from the
+// install folders it is configured with (cmake/Install.cmake).
+#ifndef TESSELON_INSTALLED_DATA
+#define TESSELON_INSTALLED_DATA "../share/tesselon"
+#endif
+
 namespace {
 
 // A folder holds the game's data when its level index is there.
@@ -52,10 +58,10 @@ bool CopyNew(const std::string& theFrom, const std::string& theTo)
            Platform::WriteNewFile(theTo, aData.data(), aData.size());
 }
 
-// A player who played from this build (the working folder) before: their saves were written into its data folder.
-// They are copied to the player's folders once (the build's copies stay; the build may rewrite
-// them), and the one line says what came over and what was left because the player's folder
-// holds one already.
+// A player who played from this build (the working folder) before: their saves were written into
+// its data folder. They are copied to the player's folders once (the build's copies stay; the
+// build may rewrite them), and the one line says what came over and what was left because the
+// player's folder holds one already.
 void CarryOverBuildSaves(const std::string& theSaves, const std::string& theSettings)
 {
     const std::string aBuild = Platform::CurrentDirectory();
@@ -120,10 +126,6 @@ void MoveToTheirFolders(const std::string& theSaves, const std::string& theSetti
 
 std::string GameApp::InstalledDataFolder(const std::string& theExeFolder)
 {
-    // The build computes the way from the program's folder to its data from the install folders.
-#ifndef TESSELON_INSTALLED_DATA
-#define TESSELON_INSTALLED_DATA "../share/tesselon"
-#endif
     return theExeFolder.empty() ? std::string() : theExeFolder + "/" TESSELON_INSTALLED_DATA;
 }
 
