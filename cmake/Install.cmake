@@ -1,13 +1,20 @@
 # cmake --install BUILD [--prefix P] (and DESTDIR) lays the game out as Linux programs are:
 #   bin/tesselon, bin/tesselon.map              the program and the symbol map its crash reports read
-#   share/tesselon/                             the game's data, the fonts' and SoundFont's licences
-#                                               among it (data/licences, music/licences)
+#                                               (BINDIR)
+#   share/tesselon/                             the game's data (DATADIR/tesselon), the fonts' and
+#                                               SoundFont's licences among it (data/licences,
+#                                               music/licences)
 #   share/applications/ID.desktop               the menu entry
 #   share/icons/hicolor/NxN/apps/ID.png         its icon, drawn from the game's own art at each size
 #   share/metainfo/ID.metainfo.xml              the description software centres show
-# The installed program finds its data as ../share/tesselon from its own folder and writes only
-# into the player's folder.
+# The folders follow CMAKE_INSTALL_BINDIR and CMAKE_INSTALL_DATADIR (Debian puts games in games/
+# and share/games/); the menu entry, icons and metainfo go below CMAKE_INSTALL_DATAROOTDIR, where
+# menus and software centres look. The installed program finds its data by the way from its own
+# folder to DATADIR/tesselon, computed here, and writes only into the player's folders.
 include(GNUInstallDirs)
+
+file(RELATIVE_PATH installed_data ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_DATADIR}/tesselon)
+target_compile_definitions(tesselon_game PRIVATE TESSELON_INSTALLED_DATA="${installed_data}")
 
 set(TESSELON_APP_ID "org.tesselon.Tesselon" CACHE STRING
     "The game's id in menus and software centres: the names of its desktop entry, icon and metainfo")
@@ -72,13 +79,14 @@ install(DIRECTORY ${TESSELON_GAMEDATA_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}
   PATTERN *.damaged* EXCLUDE
   PATTERN *.lock EXCLUDE
   PATTERN *.tmp EXCLUDE
-  PATTERN .tesselon-write-probe EXCLUDE
+  PATTERN .tesselon-write-probe* EXCLUDE
   PATTERN writeprobe.txt EXCLUDE
   REGEX "/levels/maxedscores\\.txt$" EXCLUDE)
 install(FILES ${PROJECT_SOURCE_DIR}/data/levels/maxedscores.txt DESTINATION ${CMAKE_INSTALL_DATADIR}/tesselon/levels)
-install(FILES ${CMAKE_BINARY_DIR}/desktop/${TESSELON_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
-install(FILES ${CMAKE_BINARY_DIR}/desktop/${TESSELON_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+install(FILES ${CMAKE_BINARY_DIR}/desktop/${TESSELON_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/applications)
+install(FILES ${CMAKE_BINARY_DIR}/desktop/${TESSELON_APP_ID}.metainfo.xml
+        DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/metainfo)
 foreach(size IN LISTS icon_sizes)
   install(FILES ${icon_root}/hicolor/${size}x${size}/apps/${TESSELON_APP_ID}.png
-          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/icons/hicolor/${size}x${size}/apps)
 endforeach()

@@ -113,19 +113,30 @@ public:
     void DeleteScreens();
 
     // ---- The run: data folder, launcher settings (GameAppRun.cpp) -----------------------------------
-    // Changes into the game's data folder (FindDataFolder) unless told to stay.
+    // Changes into the game's data folder (FindDataFolder) unless told to stay. What the game
+    // writes goes to the player's folders (UseUserFolder), never into an install's or a build's
+    // data folder; only a folder named by TESSELON_DATA_DIR is written into, when it can be.
+    // Saves a player left in a build's data folder are copied over once, and settings and the
+    // music cache kept with the saves before are moved once to their own folders.
     bool ChangeDirHook(const char* theExeFolder) override;
     // TESSELON_DATA_DIR when set; else the install's data folder (InstalledDataFolder), else
     // "gamedata" beside the program, else the folder the build made; empty when none has the
     // game's data.
     static std::string FindDataFolder(const std::string& theExeFolder);
-    // Where an installed program's data lies: "../share/tesselon" from the program's folder.
+    // Where an installed program's data lies: the way from the program's folder to it follows
+    // the install folders the build was configured with ("../share/tesselon" by default).
     static std::string InstalledDataFolder(const std::string& theExeFolder);
-    // Whether every folder of the data folder that the game writes into takes a new file.
+    // False, and *theError naming it, when TESSELON_DATA_DIR is set to something not a folder,
+    // or, when it is not set, there is no folder for the player's saves (UserDataFolder).
+    static bool CheckDataFolderSetting(std::string* theError);
+    // Whether every folder of the data folder that the game writes into takes a new file (a file
+    // of the probe's own, made exclusively, never through a link; removed again).
     static bool DataFolderIsWritable();
     // Lays theFolder over the data folder for everything the game writes (Platform::
-    // SetWritableFolder) and copies the shipped score file there the first time.
-    static void UseUserFolder(const std::string& theFolder);
+    // SetWritableFolder), the settings (registry.txt) in theSettings and the music cache in
+    // theCache when given, and copies the shipped score file there the first time.
+    static void UseUserFolder(const std::string& theFolder, const std::string& theSettings = "",
+                              const std::string& theCache = "");
     // The entry point's box for a failure that ends the game: the text, captioned "Tesselon",
     // also on the error output.
     static void ShowStartFailure(const std::string& theText);

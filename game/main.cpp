@@ -130,6 +130,11 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tesselon: %s\n", anError.c_str());
         return 2;
     }
+    // A data folder named wrongly stops here, before anything is written anywhere.
+    if (!GameApp::CheckDataFolderSetting(&anError)) {
+        std::fprintf(stderr, "tesselon: %s\n", anError.c_str());
+        return 1;
+    }
     Quib::LaunchServices aServices;
     if (!aServices.Start(aLaunch, &anError)) {
         std::fprintf(stderr, "tesselon: %s\n", anError.c_str());

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <mutex>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -630,8 +631,8 @@ bool ListDirectory(const std::string& thePath, std::vector<DirEntry>* theEntries
     if (aNative.empty())
         aNative = ".";
     std::string anOver = OverlaidPath(aNative, false);
-    if (anOver == aNative)
-        return ListFolder(aNative, theEntries);
+    if (anOver == aNative || IsOverlaidOnly(aNative))
+        return ListFolder(anOver, theEntries);
     // Both folders, one entry per name; the overlay's wins.
     std::vector<DirEntry> aBelow, anAbove;
     bool aBelowOk = ListFolder(aNative, &aBelow);
@@ -857,15 +858,47 @@ bool GetModifiedTime(const std::string& thePath, int64_t* theSeconds)
     return true;
 }
 
-std::string UserDataFolder()
+std::string HomeFolder()
 {
-    const char* aDataHome = std::getenv("XDG_DATA_HOME");
-    if (aDataHome != nullptr && aDataHome[0] == '/')
-        return std::string(aDataHome) + "/tesselon";
     const char* aHome = std::getenv("HOME");
     if (aHome != nullptr && aHome[0] == '/')
-        return std::string(aHome) + "/.local/share/tesselon";
+        return aHome;
+    // Started without HOME (a service, env -i): the account still has a home folder.
+    std::vector<char> aBuffer(16384);
+    struct passwd anEntry { };
+    struct passwd* aFound = nullptr;
+    if (::getpwuid_r(::getuid(), &anEntry, aBuffer.data(), aBuffer.size(), &aFound) == 0 && aFound != nullptr &&
+        aFound->pw_dir != nullptr && aFound->pw_dir[0] == '/')
+        return aFound->pw_dir;
     return std::string();
+}
+
+namespace {
+
+std::string XdgFolder(const char* theVariable, const char* theDefault)
+{
+    const char* aSet = std::getenv(theVariable);
+    if (aSet != nullptr && aSet[0] == '/')
+        return std::string(aSet) + "/tesselon";
+    std::string aHome = HomeFolder();
+    return aHome.empty() ? std::string() : aHome + "/" + theDefault + "/tesselon";
+}
+
+} // namespace
+
+std::string UserDataFolder()
+{
+    return XdgFolder("XDG_DATA_HOME", ".local/share");
+}
+
+std::string UserConfigFolder()
+{
+    return XdgFolder("XDG_CONFIG_HOME", ".config");
+}
+
+std::string UserCacheFolder()
+{
+    return XdgFolder("XDG_CACHE_HOME", ".cache");
 }
 
 bool WriteNewFile(const std::string& thePath, const void* theData, size_t theSize, std::string* theError)

@@ -129,11 +129,17 @@ bool ChangeDirectory(const std::string& thePath);
 // Last-write time in seconds since 1970 UTC; false when the file is not there.
 bool GetModifiedTime(const std::string& thePath, int64_t* theSeconds);
 
-// The player's own folder for what the program writes when its data folder cannot be written
-// (profiles, scores, settings, caches, demos, reports): $XDG_DATA_HOME/tesselon, else
-// $HOME/.local/share/tesselon. Only relative or empty XDG_DATA_HOME values are ignored, as the XDG
-// rules say. Empty when neither variable gives an absolute folder. The folder is not created here.
+// The player's own folders, after the XDG rules (a relative or empty variable is ignored), each
+// with "tesselon" below it; none is created here:
+// - UserDataFolder: saves (profiles, scores, demos, reports): $XDG_DATA_HOME, else ~/.local/share;
+// - UserConfigFolder: settings: $XDG_CONFIG_HOME, else ~/.config;
+// - UserCacheFolder: what is made again at will (the music cache): $XDG_CACHE_HOME, else ~/.cache.
+// ~ is $HOME when it is absolute, else the account's home folder; empty when there is none.
 std::string UserDataFolder();
+std::string UserConfigFolder();
+std::string UserCacheFolder();
+// $HOME when absolute, else the account's home folder (the password database); "" when neither.
+std::string HomeFolder();
 
 // A writable folder laid over the working folder, for a data folder the player cannot write.
 // While one is set, every relative path that is written (files, folders, removals, renames) is
@@ -142,6 +148,13 @@ std::string UserDataFolder();
 // alone. Empty: no overlay (the start). The folder itself is made when needed.
 void SetWritableFolder(const std::string& theFolder);
 const std::string& WritableFolder();
+// While a writable folder is set, relative paths that begin with thePrefix ("registry.txt",
+// "music/cached_"; "users/" names the folder users too) are taken below theFolder instead, under
+// the same relative name. Reads fall through to the working folder as above unless theOnly: then
+// reads and listings see theFolder alone. Any SetWritableFolder call drops the routes.
+void AddWritableRoute(const std::string& thePrefix, const std::string& theFolder, bool theOnly = false);
+// Whether theNative (already NativePath'd) is reached through a route that sees its folder alone.
+bool IsOverlaidOnly(const std::string& theNative);
 // theNative (already NativePath'd) as the file operations reach it under the overlay.
 std::string OverlaidPath(const std::string& theNative, bool theForWriting);
 

@@ -2,6 +2,8 @@
 #include "platform/Files.h"
 
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace Platform {
 
@@ -19,15 +21,77 @@ std::string& OverlayFolder()
     return sFolder;
 }
 
+struct Route {
+    std::string mPrefix;
+    std::string mFolder;
+    bool mOnly; // reads and listings see this folder alone
+};
+
+// The first route whose prefix matches wins.
+std::vector<Route>& Routes()
+{
+    static std::vector<Route> sRoutes;
+    return sRoutes;
+}
+
+// A prefix that ends with '/' also names the folder itself.
+bool Matches(const std::string& theRelative, const std::string& thePrefix)
+{
+    if (theRelative.compare(0, thePrefix.size(), thePrefix) == 0)
+        return true;
+    return !thePrefix.empty() && thePrefix.back() == '/' && theRelative == thePrefix.substr(0, thePrefix.size() - 1);
+}
+
+// The folder that theNative (relative, "./" taken off) is taken below, and whether only there;
+// "" when none.
+std::string FolderFor(const std::string& theRelative, bool* theOnly)
+{
+    std::lock_guard<std::mutex> aLock(OverlayLock());
+    *theOnly = false;
+    if (OverlayFolder().empty())
+        return "";
+    for (const Route& aRoute : Routes()) {
+        if (Matches(theRelative, aRoute.mPrefix)) {
+            *theOnly = aRoute.mOnly;
+            return aRoute.mFolder;
+        }
+    }
+    return OverlayFolder();
+}
+
+std::string Relative(const std::string& theNative)
+{
+    return theNative.compare(0, 2, "./") == 0 ? theNative.substr(2) : theNative;
+}
+
+std::string WithoutTrailingSlashes(std::string theFolder)
+{
+    while (theFolder.size() > 1 && theFolder.back() == '/')
+        theFolder.pop_back();
+    return theFolder;
+}
+
 } // namespace
 
 void SetWritableFolder(const std::string& theFolder)
 {
     std::lock_guard<std::mutex> aLock(OverlayLock());
-    std::string aFolder = NativePath(theFolder);
-    while (aFolder.size() > 1 && aFolder.back() == '/')
-        aFolder.pop_back();
-    OverlayFolder() = aFolder;
+    OverlayFolder() = WithoutTrailingSlashes(NativePath(theFolder));
+    Routes().clear();
+}
+
+void AddWritableRoute(const std::string& thePrefix, const std::string& theFolder, bool theOnly)
+{
+    std::lock_guard<std::mutex> aLock(OverlayLock());
+    Routes().push_back({NativePath(thePrefix), WithoutTrailingSlashes(NativePath(theFolder)), theOnly});
+}
+
+bool IsOverlaidOnly(const std::string& theNative)
+{
+    if (theNative.empty() || theNative[0] == '/')
+        return false;
+    bool anOnly = false;
+    return !FolderFor(Relative(theNative), &anOnly).empty() && anOnly;
 }
 
 const std::string& WritableFolder()
@@ -37,14 +101,13 @@ const std::string& WritableFolder()
 
 std::string OverlaidPath(const std::string& theNative, bool theForWriting)
 {
-    std::string aFolder;
-    {
-        std::lock_guard<std::mutex> aLock(OverlayLock());
-        aFolder = OverlayFolder();
-    }
-    if (aFolder.empty() || theNative.empty() || theNative[0] == '/')
+    if (theNative.empty() || theNative[0] == '/')
         return theNative;
-    std::string aRelative = theNative.compare(0, 2, "./") == 0 ? theNative.substr(2) : theNative;
+    std::string aRelative = Relative(theNative);
+    bool anOnly = false;
+    std::string aFolder = FolderFor(aRelative, &anOnly);
+    if (aFolder.empty())
+        return theNative;
     if (aRelative.empty() || aRelative == ".")
         return aFolder;
     std::string anOver = aFolder + "/" + aRelative;
@@ -53,7 +116,7 @@ std::string OverlaidPath(const std::string& theNative, bool theForWriting)
         MakeParentDirectories(anOver);
         return anOver;
     }
-    return FileExists(anOver) ? anOver : theNative;
+    return anOnly || FileExists(anOver) ? anOver : theNative;
 }
 
 } // namespace Platform

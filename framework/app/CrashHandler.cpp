@@ -719,7 +719,9 @@ void CrashHandler::NoteAppInfo()
     std::map<std::string, std::string> aFieldMap = {{"program", gSelf}};
     if (anApp != nullptr) {
         anInfo = anApp->GetCrashInfo();
-        std::string aDemo = anApp->mDemoFileName;
+        // The demo as it is written: a relative name goes to the player's folder when one is laid
+        // over the data folder (a played one is read from there when it is there).
+        std::string aDemo = Platform::OverlaidPath(Platform::NativePath(anApp->mDemoFileName), anApp->mRecordingDemo);
         if (!aDemo.empty() && aDemo[0] != '/')
             aDemo = Platform::CurrentDirectory() + "/" + aDemo;
         aFieldMap.insert({

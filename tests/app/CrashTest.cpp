@@ -158,6 +158,17 @@ TEST(CrashTest, TheDemoIsOfferedButSentOnlyWhenChosen)
     EXPECT_TRUE(LengthFits(aChosen.substr(aChosen.find("Request:\n") + 9)));
 }
 
+TEST(CrashTest, TheDemoOfferedIsTheOneWrittenToThePlayersFolder)
+{
+    TestSupport::TempDir aDir;
+    int aStatus = RunCrasher({"null", aDir.Path(), "record-player"});
+    ASSERT_TRUE(WIFSIGNALED(aStatus));
+    const std::string aSent = WaitForFile(aDir.File("sent.txt"));
+    EXPECT_TRUE(Has(aSent, "Demo: " + aDir.File("player/venmoor.dmo") + "\n")) << aSent;
+    EXPECT_TRUE(Platform::FileExists(aDir.File("player/venmoor.dmo")));
+    EXPECT_FALSE(Platform::FileExists(aDir.File("data/venmoor.dmo")));
+}
+
 TEST(CrashTest, AFailureOnAnotherThreadLeavesTheDemoOutAndSaysSo)
 {
     // The main thread records; a second one fails. The demo is neither closed nor offered, and

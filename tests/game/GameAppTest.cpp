@@ -20,6 +20,7 @@
 #include "tests/platform/Unprivileged.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using GameTest::GameBed;
 
@@ -292,6 +293,47 @@ TEST(GameApp, DataFolderWritabilityIsJudgedAsThePlayer)
         ::chmod(aFolder, 0755);
     int aResult = PlatformTest::RunUnprivileged([] { return GameApp::DataFolderIsWritable() ? 1 : 0; });
     EXPECT_EQ(aResult, 0);
+}
+
+TEST(GameApp, TheWriteProbeNeverWritesThroughALink)
+{
+    GameBed aBed;
+    // Links named as the probe names its files, into a file that must keep its bytes.
+    TestSupport::WriteFileText("precious.txt", "keep me");
+    const std::string aTarget = aBed.mDir.Path() + "/precious.txt";
+    std::vector<std::string> aLinks = {".tesselon-write-probe", "levels/.tesselon-write-probe"};
+    for (int i = 0; i < 50; ++i)
+        aLinks.push_back(".tesselon-write-probe-" + std::to_string(::getpid()) + "-" + std::to_string(i));
+    for (const std::string& aLink : aLinks)
+        ASSERT_EQ(::symlink(aTarget.c_str(), aLink.c_str()), 0) << aLink;
+    EXPECT_TRUE(GameApp::DataFolderIsWritable());
+    EXPECT_EQ(TestSupport::ReadFileText("precious.txt"), "keep me");
+    struct stat aStat;
+    for (const std::string& aLink : aLinks)
+        EXPECT_TRUE(::lstat(aLink.c_str(), &aStat) == 0 && S_ISLNK(aStat.st_mode)) << aLink << " was replaced";
+}
+
+TEST(GameApp, ADataFolderNamedWronglyIsNamed)
+{
+    GameBed aBed;
+    TestSupport::WriteFileText("a-file", "");
+    struct Case {
+        const char* mValue;
+        const char* mMessage; // "" when the setting is fine
+    };
+    const Case kCases[] = {
+        {nullptr, ""},
+        {"", ""},
+        {".", ""},
+        {"missing", "TESSELON_DATA_DIR names 'missing', which is not there"},
+        {"a-file", "TESSELON_DATA_DIR names 'a-file', which is not a folder"},
+    };
+    for (const Case& aCase : kCases) {
+        TestSupport::ScopedEnv aSet("TESSELON_DATA_DIR", aCase.mValue);
+        std::string anError;
+        EXPECT_EQ(GameApp::CheckDataFolderSetting(&anError), *aCase.mMessage == 0) << anError;
+        EXPECT_EQ(anError, aCase.mMessage);
+    }
 }
 
 // Without advertisements (no server set) the screen is its picture, four disabled empty openings

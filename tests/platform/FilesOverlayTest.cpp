@@ -91,3 +91,35 @@ TEST_F(OverlayTest, AbsolutePathsAndNoOverlayAreLeftAlone)
     ASSERT_TRUE(Platform::WriteFileAtomic("plain.txt", std::string("here")));
     EXPECT_EQ(TestSupport::ReadFileText(mDir.Path() + "/data/plain.txt"), "here");
 }
+
+TEST_F(OverlayTest, RoutesTakeTheirNamesToFoldersOfTheirOwn)
+{
+    TestSupport::WriteFileText("registry.txt", "the build's settings");
+    const std::string aSettings = mDir.Path() + "/config", aCache = mDir.Path() + "/cache";
+    Platform::AddWritableRoute("users/", mOver, true);
+    Platform::AddWritableRoute("registry.txt", aSettings, true);
+    Platform::AddWritableRoute("music/cached_", aCache);
+    // A route that sees its folder alone hides what the data folder holds under that name.
+    EXPECT_FALSE(Platform::FileExists("registry.txt"));
+    EXPECT_FALSE(Platform::FileExists("users/1"));
+    std::vector<Platform::DirEntry> anEntries;
+    EXPECT_FALSE(Platform::ListDirectory("users", &anEntries) && !anEntries.empty());
+    ASSERT_TRUE(Platform::WriteFileAtomic("registry.txt", std::string("mine")));
+    ASSERT_TRUE(Platform::WriteFileAtomic("users/2", std::string("new")));
+    ASSERT_TRUE(Platform::WriteFileAtomic("music\\cached_x.wav", std::string("wave")));
+    ASSERT_TRUE(Platform::WriteFileAtomic("music/x.txt", std::string("other")));
+    EXPECT_EQ(TestSupport::ReadFileText(aSettings + "/registry.txt"), "mine");
+    EXPECT_EQ(TestSupport::ReadFileText(aCache + "/music/cached_x.wav"), "wave");
+    EXPECT_EQ(TestSupport::ReadFileText(mOver + "/music/x.txt"), "other");
+    EXPECT_EQ(TestSupport::ReadFileText(mOver + "/users/2"), "new");
+    EXPECT_EQ(Read("registry.txt"), "mine");
+    EXPECT_EQ(Read("music/cached_x.wav"), "wave");
+    ASSERT_TRUE(Platform::ListDirectory("users", &anEntries));
+    ASSERT_EQ(anEntries.size(), 1u);
+    EXPECT_EQ(anEntries[0].mName, "2");
+    EXPECT_EQ(TestSupport::ReadFileText(mDir.Path() + "/data/registry.txt"), "the build's settings");
+    // A new writable folder drops the routes.
+    Platform::SetWritableFolder(mOver);
+    EXPECT_TRUE(Platform::FileExists("users/1"));
+    EXPECT_EQ(Read("registry.txt"), "the build's settings");
+}

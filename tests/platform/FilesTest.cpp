@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <pwd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -355,28 +356,48 @@ namespace {
 
 using TestSupport::ScopedEnv;
 
+// The account's home folder, as the password database has it.
+std::string AccountHome()
+{
+    const struct passwd* anEntry = ::getpwuid(::getuid());
+    return anEntry != nullptr && anEntry->pw_dir != nullptr ? anEntry->pw_dir : "";
+}
+
 TEST(UserDataFolder, FollowsTheXdgRules)
 {
+    const std::string anAccount = AccountHome();
+    ASSERT_FALSE(anAccount.empty()) << "this account has no home folder in the password database";
     struct Case {
-        const char* mDataHome;
+        const char* mVariable; // the folder's XDG variable, set to mXdg
+        const char* mXdg;
         const char* mHome;
-        const char* mExpected;
+        std::string (*mFolder)();
+        std::string mExpected; // "~" stands for the account's home folder
     };
     const Case kCases[] = {
-        // XDG_DATA_HOME        HOME          folder
-        {"/data/home", "/home/ann", "/data/home/tesselon"},
-        {nullptr, "/home/ann", "/home/ann/.local/share/tesselon"},
-        {"", "/home/ann", "/home/ann/.local/share/tesselon"},
-        {"relative/path", "/home/ann", "/home/ann/.local/share/tesselon"},
-        {nullptr, nullptr, ""},
-        {nullptr, "not/abs", ""},
+        // XDG variable          value           HOME          folder                     expected
+        {"XDG_DATA_HOME", "/data/home", "/home/ann", Platform::UserDataFolder, "/data/home/tesselon"},
+        {"XDG_DATA_HOME", nullptr, "/home/ann", Platform::UserDataFolder, "/home/ann/.local/share/tesselon"},
+        {"XDG_DATA_HOME", "", "/home/ann", Platform::UserDataFolder, "/home/ann/.local/share/tesselon"},
+        {"XDG_DATA_HOME", "relative/path", "/home/ann", Platform::UserDataFolder, "/home/ann/.local/share/tesselon"},
+        {"XDG_DATA_HOME", nullptr, nullptr, Platform::UserDataFolder, "~/.local/share/tesselon"},
+        {"XDG_DATA_HOME", nullptr, "not/abs", Platform::UserDataFolder, "~/.local/share/tesselon"},
+        {"XDG_CONFIG_HOME", "/conf", "/home/ann", Platform::UserConfigFolder, "/conf/tesselon"},
+        {"XDG_CONFIG_HOME", nullptr, "/home/ann", Platform::UserConfigFolder, "/home/ann/.config/tesselon"},
+        {"XDG_CONFIG_HOME", "rel", "/home/ann", Platform::UserConfigFolder, "/home/ann/.config/tesselon"},
+        {"XDG_CONFIG_HOME", nullptr, nullptr, Platform::UserConfigFolder, "~/.config/tesselon"},
+        {"XDG_CACHE_HOME", "/cache", "/home/ann", Platform::UserCacheFolder, "/cache/tesselon"},
+        {"XDG_CACHE_HOME", "", "/home/ann", Platform::UserCacheFolder, "/home/ann/.cache/tesselon"},
+        {"XDG_CACHE_HOME", nullptr, "", Platform::UserCacheFolder, "~/.cache/tesselon"},
     };
     for (const Case& aCase : kCases) {
-        ScopedEnv aDataHome("XDG_DATA_HOME", aCase.mDataHome);
+        ScopedEnv aXdg(aCase.mVariable, aCase.mXdg);
         ScopedEnv aHome("HOME", aCase.mHome);
-        EXPECT_EQ(Platform::UserDataFolder(), aCase.mExpected)
-            << "XDG_DATA_HOME=" << (aCase.mDataHome ? aCase.mDataHome : "(unset)")
-            << " HOME=" << (aCase.mHome ? aCase.mHome : "(unset)");
+        std::string anExpected = aCase.mExpected;
+        if (anExpected[0] == '~')
+            anExpected = anAccount + anExpected.substr(1);
+        EXPECT_EQ(aCase.mFolder(), anExpected) << aCase.mVariable << "=" << (aCase.mXdg ? aCase.mXdg : "(unset)")
+                                               << " HOME=" << (aCase.mHome ? aCase.mHome : "(unset)");
     }
 }
 

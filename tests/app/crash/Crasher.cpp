@@ -4,7 +4,8 @@
 //
 // It installs the crash handler with FOLDER as its report folder and its own reporter in the mode
 // that writes what it would send (FOLDER/sent.txt) instead of showing a window, makes an
-// application (whose lines the report carries; "record" makes it record a demo), then fails as
+// application (whose lines the report carries; "record" makes it record a demo, "record-player"
+// record one under a relative name with FOLDER/player laid over FOLDER/data), then fails as
 // MODE says: "null" writes through a null pointer, "abort" aborts, "stack" recurses until the
 // stack runs out, "thread" writes through a null pointer on a second thread, "option" starts the
 // application with "-crash" in FOLDER, whose signed properties name the product (as a game's do).
@@ -105,6 +106,14 @@ int main(int argc, char** argv)
     anApp.SetString("CrashReportServer", "https://reports.invalid");
     if (argc > 3 && std::string(argv[3]) == "record") {
         anApp.mDemoFileName = aFolder + "/venmoor.dmo";
+        anApp.mRecordingDemo = true;
+    } else if (argc > 3 && std::string(argv[3]) == "record-player") {
+        // As an installed game records: a relative name, in a read-only data folder with the
+        // player's folder laid over it.
+        if (!Platform::MakeDirectories(aFolder + "/data") || !Platform::ChangeDirectory(aFolder + "/data"))
+            return 3;
+        Platform::SetWritableFolder(aFolder + "/player");
+        anApp.mDemoFileName = "venmoor.dmo";
         anApp.mRecordingDemo = true;
     }
     Quib::CrashHandler::NoteAppInfo();

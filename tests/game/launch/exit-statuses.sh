@@ -46,18 +46,27 @@ row 2 "is a folder, not a file" -- --backend=headless --updates=1 --frame=folder
 if [[ $EUID != 0 ]]; then
   row 2 "cannot be written" -- --backend=headless --updates=1 --frame=shut/last.png
 fi
+# A data folder named wrongly is named, and nothing is written beside the program.
+touch "$work/stamp" "$work/file"
+sleep 1
+row 1 "TESSELON_DATA_DIR names '$work/missing', which is not there" TESSELON_DATA_DIR="$work/missing" -- \
+  --backend=headless --updates=1
+row 1 "TESSELON_DATA_DIR names '$work/file', which is not a folder" TESSELON_DATA_DIR="$work/file" -- \
+  --backend=headless --updates=1
+beside=$(find "$(dirname "$program")" "$work" -newer "$work/stamp" ! -type d | head -3)
+[[ -z $beside ]] || { echo "FAIL: written with a wrong TESSELON_DATA_DIR: $beside"; failed=1; }
+
 # A window without a display: said, and a failed run (in the scratch folder: it gets as far as
 # the settings).
 row 1 "display" ASAN_OPTIONS=detect_leaks=0 -- --backend=sdl2 --updates=1 --here
 
 # A headless copy that fails on purpose (-crash, once its properties are read) hands its report to
 # a reporter on the same back end, which says it on stderr instead of asking for a display. Its
-# status is the signal's, which a sanitizer may change: only the words are checked. It runs on a
-# copy of the data: the game writes into its data folder, which other tests read at the same time.
+# status is the signal's, which a sanitizer may change: only the words are checked.
 if [[ -n $data ]]; then
-  cp -r "$data" "$work/data"
-  out=$(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u TESSELON_BACKEND HOME="$work/home" \
-        XDG_DATA_HOME="$work/home/d" XDG_RUNTIME_DIR="$work/runtime" TESSELON_DATA_DIR="$work/data" \
+  # The build's data folder (GAMEDATA) is found by the program itself and only read.
+  out=$(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u TESSELON_BACKEND -u TESSELON_DATA_DIR HOME="$work/home" \
+        XDG_DATA_HOME="$work/home/d" XDG_RUNTIME_DIR="$work/runtime" \
         ASAN_OPTIONS=detect_leaks=0:handle_segv=0 "$program" --backend=headless --updates=50 -crash 2>&1)
   if [[ $out == *"crash report: $work/home/d/tesselon/crash.txt"* && $out != *display* ]]; then
     echo "ok: --backend=headless -crash -> reported on stderr"
