@@ -366,3 +366,26 @@ TEST(GameScreenTest, ThePausePanelStaysUnderAQuestion)
         EXPECT_FALSE(aPanelShows());
     }
 }
+
+// A paused puzzle outside the tutorial changes nothing once its panel is down: nothing is marked
+// for drawing until the frame's shine comes round.
+TEST(GameScreenTest, APausedPuzzleIsDrawnNoMoreOnceThePanelIsDown)
+{
+    PuzzleBed aBed;
+    PuzzleTest::TestGame& aGame = aBed.Start();
+    GameScreen* aScreen = aBed.Play("Flora", 0);
+    ASSERT_NE(aScreen, nullptr);
+    aBed.Step(200);
+    aScreen->mNextShine = aScreen->mUpdateCount + 100000;
+    aScreen->mShine = 1.0;
+    aGame.mWidgetManager->KeyDown(32);
+    aGame.mWidgetManager->KeyUp(32);
+    ASSERT_TRUE(aGame.IsPaused());
+    aBed.Step(30);
+    EXPECT_DOUBLE_EQ(aScreen->mPauseFade, 1.0);
+    aGame.mWidgetManager->mDirtyThisFrame = false;
+    for (int i = 0; i < 100; i++) {
+        aBed.Step();
+        ASSERT_FALSE(aGame.mWidgetManager->mDirtyThisFrame) << "update " << i;
+    }
+}
