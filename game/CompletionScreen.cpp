@@ -33,8 +33,8 @@ void CompletionScreen::Resize(int theX, int theY, int theWidth, int theHeight)
 {
     Widget::Resize(theX, theY, theWidth, theHeight);
     int32_t aHeight = mContinueButton->mHeight;
-    // Wholly inside the window, its bottom edge two pixels above the window's.
-    mContinueButton->Resize(theX + 411, theY + theHeight - aHeight - 2, 150, aHeight);
+    // One pixel past the window's bottom edge: the picture's bottom row is empty.
+    mContinueButton->Resize(theX + 411, theY + theHeight - aHeight + 1, 150, aHeight);
 }
 
 void CompletionScreen::Update()

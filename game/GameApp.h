@@ -190,10 +190,6 @@ public:
     void CloseHelpScreen();
     void BackToMainMenu();
     bool KillDialog(int theId) override;
-    // A dialog opened over another takes its place on the screen: only the newest open dialog is
-    // in the widget manager, and closing it brings back the one it covered.
-    void AddDialog(int theId, Quib::Dialog* theDialog) override;
-    void ShowNewestDialogOnly();
     // Sizes a screen to the window, adds it and gives it the focus.
     void AddScreen(Quib::Widget* theScreen);
     // Off the manager, deleted after this update, field cleared.

@@ -152,10 +152,8 @@ void GameApp::ShowRenameUserDialog(const std::string& theName)
 void GameApp::ShowDeleteUserDialog(const std::string& theName)
 {
     KillDialog(DIALOG_DELETE_USER);
-    // In the place of the player list it answers for (centred, as the user dialogs are).
-    CenterWidget(DoDialog(DIALOG_DELETE_USER, true, "Are you sure?",
-                          "This will permanently remove <" + theName + "> from the player roster!", "",
-                          Quib::BUTTONS_YES_NO));
+    DoDialog(DIALOG_DELETE_USER, true, "Are you sure?",
+             "This will permanently remove <" + theName + "> from the player roster!", "", Quib::BUTTONS_YES_NO);
 }
 
 void GameApp::ShowResetPuzzleDialog()
@@ -213,10 +211,9 @@ void GameApp::AnswerNewUser(bool theOk)
     bool aNoPlayer = mUserManager->GetCurrentUser() == nullptr;
     if ((theOk && aName.empty()) || (!theOk && aNoPlayer)) {
         // A first player cannot cancel: the game needs someone to keep the records of.
-        CenterWidget(
-            DoDialog(DIALOG_NEW_USER_MESSAGE, true, "Enter your name",
-                     "Enter your name to create a new user profile for storing high score data and games in progress.",
-                     "OK", Quib::BUTTONS_FOOTER));
+        DoDialog(DIALOG_NEW_USER_MESSAGE, true, "Enter your name",
+                 "Enter your name to create a new user profile for storing high score data and games in progress.",
+                 "OK", Quib::BUTTONS_FOOTER);
         return;
     }
     if (!theOk) {
@@ -225,9 +222,9 @@ void GameApp::AnswerNewUser(bool theOk)
     }
     User* aUser = mUserManager->AddUser(aName);
     if (aUser == nullptr) {
-        CenterWidget(DoDialog(DIALOG_NEW_USER_MESSAGE, true, "Name conflict",
-                              "The name you entered is already being used. Please enter a unique player name.", "OK",
-                              Quib::BUTTONS_FOOTER));
+        DoDialog(DIALOG_NEW_USER_MESSAGE, true, "Name conflict",
+                 "The name you entered is already being used. Please enter a unique player name.", "OK",
+                 Quib::BUTTONS_FOOTER);
         return;
     }
     if (anExpert)

@@ -3,7 +3,6 @@
 
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
-#include "framework/widgets/Dialog.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/Animation.h"
 #include "game/CompletionScreen.h"
@@ -346,39 +345,10 @@ void GameApp::CloseHelpScreen()
     }
 }
 
-// Two dialogs on the screen at once read as one muddle of frames and buttons: the ones below the
-// newest leave the widget manager (with their controls) until they are on top again.
-void GameApp::ShowNewestDialogOnly()
-{
-    if (mWidgetManager == nullptr || mDialogList.empty())
-        return;
-    Quib::Dialog* aNewest = mDialogList.back();
-    for (Quib::Dialog* aDialog : mDialogList) {
-        if (aDialog != aNewest && mWidgetManager->HasWidget(aDialog))
-            mWidgetManager->RemoveWidget(aDialog);
-    }
-    if (!mWidgetManager->HasWidget(aNewest)) {
-        mWidgetManager->AddWidget(aNewest);
-        if (aNewest->IsModal())
-            mWidgetManager->SetModalWidget(aNewest);
-        // A dialog that gave the focus to a control of its own while attaching keeps it so.
-        Quib::Widget* aFocus = mWidgetManager->mFocusWidget;
-        if (aFocus == nullptr || !mWidgetManager->HasWidget(aFocus))
-            mWidgetManager->SetFocus(aNewest);
-    }
-}
-
-void GameApp::AddDialog(int theId, Quib::Dialog* theDialog)
-{
-    ZoApp::AddDialog(theId, theDialog);
-    ShowNewestDialogOnly();
-}
-
 bool GameApp::KillDialog(int theId)
 {
     if (!QuibApp::KillDialog(theId))
         return false;
-    ShowNewestDialogOnly();
     if (GetDialogCount() == 0 && mIslandMapScreen != nullptr)
         mWidgetManager->SetFocus(mIslandMapScreen);
     return true;

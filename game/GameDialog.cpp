@@ -169,10 +169,14 @@ void SetupCentredDialog(GameApp* theApp, Quib::Dialog* theDialog, int theMinWidt
     int aHeaderWidth = aHeaderFont != nullptr ? aHeaderFont->StringWidth(theDialog->mDialogHeader) : 0;
     int aWidth = std::max(theMinWidth, aHeaderWidth + theDialog->mContentInsets[2] + theDialog->mContentInsets[0] +
                                            theDialog->mBackgroundInsets[2] + theDialog->mBackgroundInsets[0] + 20);
-    // Centred in the window: a dialog opened over another takes its place rather than standing
-    // lower (GameApp shows only the newest dialog), so no stacking offset pushes it to the edge.
+    // Near the top; a dialog opened over another stands lower than the open one with the smallest
+    // id, so that both show.
+    int y = 90 - theDialog->mBackgroundInsets[1];
+    if (!theApp->mDialogMap.empty())
+        y += theApp->mDialogMap.begin()->second->mY + 20;
     int aHeight = theDialog->GetPreferredHeight(aWidth);
-    int y = std::max(10, (480 - aHeight) / 2);
+    if (y + aHeight > 470)
+        y = 10;
     theDialog->Resize((640 - aWidth) / 2, y, aWidth, aHeight);
     SetButtonImageStrip(theApp, theDialog->mYesButton, 3);
     SetButtonImageStrip(theApp, theDialog->mNoButton, 3);

@@ -137,9 +137,9 @@ void GameScreen::Resize(int theX, int theY, int theWidth, int theHeight)
     Quib::Image* anImage = mApp->GetImage(IMAGE_BACKTOTEMPLE);
     int32_t aWidth = anImage != nullptr ? anImage->GetWidth() / 3 : 0;
     int32_t aHeight = anImage != nullptr ? anImage->GetHeight() : 0;
-    // At the window's top edge, not 3 px above it: a button partly off the window.
-    mLeaveButton->Resize(theX + 6, theY, aWidth, aHeight);
-    mLeaveCaveButton->Resize(theX + 6, theY, aWidth, aHeight);
+    // The picture's top rim is empty, so the plaque may reach above the window.
+    mLeaveButton->Resize(theX + 6, theY - 3, aWidth, aHeight);
+    mLeaveCaveButton->Resize(theX + 6, theY - 3, aWidth, aHeight);
 }
 
 // ---- Starting a puzzle ------------------------------------------------------------------------------
@@ -428,11 +428,7 @@ void GameScreen::Draw(Quib::Graphics* g)
         mTileQueue->Draw(g);
 
     int32_t aPauseY = -360 + static_cast<int32_t>(420 * mPauseFade);
-    // A question over the pause (the options, the reset question) takes the pause panel's place:
-    // two frames one over the other would read as a fault.
-    const bool aQuestionOpen =
-        mApp->GetDialog(DIALOG_OPTIONS) != nullptr || mApp->GetDialog(DIALOG_RESET_PUZZLE) != nullptr;
-    if (mPauseFade > 0.0 && !aQuestionOpen) {
+    if (mPauseFade > 0.0) {
         if (Quib::Image* aCanvas = mApp->GetImage(IMAGE_PAUSECANVAS))
             g->DrawImage(aCanvas, 220, aPauseY);
     }
@@ -479,14 +475,14 @@ void GameScreen::DrawPause(Quib::Graphics* g, int32_t theY)
     aShade.SetColor(Quib::Color(0, 0, 0, static_cast<int32_t>(mPauseFade * 128)));
     aShade.FillRect(170, 0, 470, 480);
 
-    if (mApp->GetDialog(DIALOG_OPTIONS) != nullptr || mApp->GetDialog(DIALOG_RESET_PUZZLE) != nullptr)
-        return;
     Quib::Graphics aText(*g);
     aText.SetFont(mApp->GetFont(FONT_PRAITOR36));
     aText.SetColor(Quib::Color(255, 255, 255));
     if (aText.GetFont() != nullptr)
         DrawCentred(&aText, "PAUSED", 405, theY + 170);
-    {
+    // The resume line would be wrong under a question (the options, the reset question): a click
+    // there answers the question, it does not resume.
+    if (mApp->GetDialog(DIALOG_OPTIONS) == nullptr && mApp->GetDialog(DIALOG_RESET_PUZZLE) == nullptr) {
         aText.SetFont(mApp->GetFont(FONT_PRAITOR24));
         if (aText.GetFont() != nullptr) {
             aText.SetColor(Quib::Color(0, 0, 0));

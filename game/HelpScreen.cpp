@@ -30,17 +30,10 @@ double PointerX(int32_t theColumn)
     return (5.0 * theColumn + 25.0) * 4.0;
 }
 
-// The veil over the board that waits for its turn: the pale marble of the screen's panels, so the
-// resting board fades to a light picture of itself instead of sinking into the dark.
-const Quib::Color kCoverColor(241, 233, 216);
-constexpr int32_t kCoverMostAlpha = 170;
-
-// The veil's colour at a board's cover (0 to 200).
+// The veil over the board that waits for its turn: black, as dark as its cover (at most 200).
 Quib::Color CoverColor(double theCover)
 {
-    Quib::Color aColor = kCoverColor;
-    aColor.mAlpha = std::min(static_cast<int32_t>(theCover * kCoverMostAlpha / 200.0), kCoverMostAlpha);
-    return aColor;
+    return Quib::Color(0, 0, 0, std::min(static_cast<int32_t>(theCover), 200));
 }
 
 } // namespace
@@ -74,9 +67,6 @@ HelpDemoBoard::HelpDemoBoard(GameApp* theApp) : HelpBoard(theApp, HELP_RUNNING)
     mGrid->SetOrigin(Quib::Point(100, -40));
     mGrid->SetGlintEnabled(false);
     mGrid->mNotifyApp = false;
-    // The boards show how the game plays under the help screen's music, without sounds of their own.
-    mGrid->mIsDemonstration = true;
-    mGrid->mSilent = true;
     mTileMaster = new TileMaster(theApp, mGrid);
     mTileMaster->SetAim(6, 1);
     mGrid->SetCell(6, 4, Mozar::CELL_TARGET);
@@ -214,8 +204,6 @@ HelpReplayBoard::HelpReplayBoard(GameApp* theApp) : HelpBoard(theApp, HELP_WAITI
     mGrid = new Mozar::OldGrid(theApp->GetPuzzleHost(), 16, 16, Quib::Point(5, -43), false, false);
     mGrid->SetGlintEnabled(false);
     mGrid->mNotifyApp = false;
-    mGrid->mIsDemonstration = true;
-    mGrid->mSilent = true;
     mHasLevel = LoadHelpLevel();
     StartHelpReplay();
 }

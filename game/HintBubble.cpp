@@ -151,14 +151,11 @@ void HintBubbleOverlay::Draw(Quib::Graphics* g)
         int32_t aX, aY, anOffset;
         if (aPicture == nullptr || !PlaceBubble(aBubble, aPicture->GetWidth(), aPicture->GetHeight(), aX, aY, anOffset))
             continue;
-        // A bubble is whole once faded in, over the board too (there its fade ends at 200): words on
-        // a see-through bubble are lost in the board's lines. The words fade with their bubble.
-        const int32_t anOpacity = std::min(255, aBubble.mAlpha * 255 / (aBubble.mX > 200 ? 200 : 255));
-        aPictures.SetColor(Quib::Color(255, 255, 255, anOpacity));
+        // The picture fades; the words are drawn whole from the first frame the bubble shows.
+        aPictures.SetColor(Quib::Color(255, 255, 255, aBubble.mAlpha));
         aPictures.DrawImage(aPicture, aX, aY);
         if (aFont == nullptr)
             continue;
-        g->SetColor(Quib::Color(255, 255, 255, anOpacity));
         // The text column stands in the middle of the picture, whatever its width.
         const int32_t aTextX = aX + (aPicture->GetWidth() - kTextWidth) / 2;
         int32_t aSpacing = aFont->GetLineSpacing();

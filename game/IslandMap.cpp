@@ -156,8 +156,8 @@ void IslandMapScreen::Resize(int theX, int theY, int theWidth, int theHeight)
 {
     Widget::Resize(theX, theY, theWidth, theHeight);
     Quib::Image* aBack = mApp->GetImage(IMAGE_BACKTOMAINMENU);
-    // At the window's top edge, not 3 px above it: a button partly off the window.
-    mBackButton->Resize(theX + 6, theY, 125, aBack != nullptr ? aBack->GetHeight() : 0);
+    // The picture's top rim is empty, so the plaque may reach above the window.
+    mBackButton->Resize(theX + 6, theY - 3, 125, aBack != nullptr ? aBack->GetHeight() : 0);
 }
 
 void IslandMapScreen::KeyDown(int) { }

@@ -117,12 +117,10 @@ void OptionsDialog::Resize(int theX, int theY, int theWidth, int theHeight)
     }
 }
 
-// The row of HOW TO PLAY (and MAIN MENU) takes one more button pitch of 36; the framework's
-// height already leaves 4 pixels of it free above CREDITS, which the full pitch would add to the
-// gap above CREDITS only, unlike the others between the buttons.
+// The row of HOW TO PLAY (and MAIN MENU) takes one more button pitch.
 int OptionsDialog::GetPreferredHeight(int theWidth)
 {
-    return ZoOptionsDialog::GetPreferredHeight(theWidth) + 32;
+    return ZoOptionsDialog::GetPreferredHeight(theWidth) + 36;
 }
 
 void OptionsDialog::Draw(Quib::Graphics* g)

@@ -26,8 +26,6 @@ SolutionScreen::SolutionScreen(GameApp* theApp) : mApp(theApp)
     mGrid = new Mozar::OldGrid(theApp->GetPuzzleHost(), 16, 16, Quib::Point(mFrameRect.mX + 4, mFrameRect.mY + 4),
                                false, theApp->Is3DAccelerated());
     mGrid->mNotifyApp = false;
-    // The replay's solve is not the player's: no fanfare, and the music plays on.
-    mGrid->mIsDemonstration = true;
     LoadPuzzle(false);
     theApp->PlaySample(SOUND_HINT_SCREEN);
 }

@@ -194,8 +194,8 @@ void TempleScreen::Resize(int theX, int theY, int theWidth, int theHeight)
     int32_t w = 0;
     int32_t h = 0;
     aSize(IMAGE_BACKTOISLAND, &w, &h);
-    // At the window's top edge, not 3 px above it: a button partly off the window.
-    mBackButton->Resize(theX + 6, theY, 130, h);
+    // The picture's top rim is empty, so the plaque may reach above the window.
+    mBackButton->Resize(theX + 6, theY - 3, 130, h);
     // Centred under the board: the picture holds three looks side by side.
     aSize(IMAGE_MOREPUZZLESBUTTON, &w, &h);
     const Quib::Rect aBoard = gTempleLayout.GetBoardRect();
@@ -577,11 +577,7 @@ void TempleScreen::SkipTutorial()
 
 const char* TempleScreen::GetTutorialText() const
 {
-    int32_t aSelection = GetSelection();
-    // With the pointer off the lessons the panel is not left an empty box: it tells the lesson
-    // that comes next (the one the "Click here" label sits on), or the first when all are done.
-    if (IsTutorial() && aSelection == -1)
-        aSelection = mFirstUnsolved != -1 ? mFirstUnsolved : 0;
+    const int32_t aSelection = GetSelection();
     if (!IsTutorial() || aSelection < 0 || aSelection >= kTutorialPuzzleCount)
         return nullptr;
     if (mFirstUnsolved != -1 && aSelection > mFirstUnsolved)

@@ -1,8 +1,6 @@
 // The game's title and loading screen.
 #include "game/TitleScreen.h"
 
-#include <algorithm>
-
 #include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/HyperlinkWidget.h"
 #include "game/GameApp.h"
@@ -26,14 +24,6 @@ void TitleScreen::Update()
     if (!mApp->mHasFocus)
         return;
     ZoTitleScreen::Update();
-    // The link takes the loading bar's place: it shows as the full bar fades out, so that its words
-    // never stand on the bar.
-    if (mLoaded) {
-        const int32_t anAlpha = 255 - std::clamp(static_cast<int32_t>(mBarAlpha), 0, 255);
-        mPlayLink->mTextColor.mAlpha = anAlpha;
-        mPlayLink->mOverColor.mAlpha = anAlpha;
-        mPlayLink->MarkDirty();
-    }
 }
 
 void TitleScreen::PlaceLink()

@@ -68,29 +68,12 @@ void UserNameDialog::Resize(int theX, int theY, int theWidth, int theHeight)
     GameDialog::Resize(theX, theY, theWidth, theHeight);
     int aLeft = GetContentLeft() + 32;
     int aTop = GetContentTop() + 20;
-    mNameEdit->Resize(aLeft, aTop, std::min(GetContentWidth() - 64, NameFieldWidth()), 24);
+    mNameEdit->Resize(aLeft, aTop, GetContentWidth() - 64, 24);
     if (mExpertCheckbox != nullptr) {
         Quib::Image* aBox = mApp->ZoApp::GetImage(IMAGE_CHECKBOX_CHECKED);
         mExpertCheckbox->Resize(aLeft + 20, aTop + 42, aBox != nullptr ? aBox->mWidth : 0,
                                 aBox != nullptr ? aBox->mHeight : 0);
     }
-}
-
-// The field ends where the name must end, so that the box's right edge shows the player the limit
-// while typing and the keystroke that would pass it is refused in plain sight rather than into
-// empty room. Its text room (4 pixels each side) holds the width limit and one more character:
-// a character is measured in place before the limit takes it out again, and the text must not
-// scroll for it.
-int UserNameDialog::NameFieldWidth()
-{
-    int aWidest = 0;
-    if (Quib::Font* aFont = mNameEdit->mFont) {
-        for (int c = 32; c < 127; ++c) {
-            if (AllowEditChar(0, static_cast<char>(c)))
-                aWidest = std::max(aWidest, aFont->CharWidth(static_cast<char>(c)));
-        }
-    }
-    return mNameEdit->mMaxPixels + aWidest + 8;
 }
 
 int UserNameDialog::GetPreferredHeight(int theWidth)

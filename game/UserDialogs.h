@@ -42,8 +42,6 @@ public:
     bool IsExpert();
 
     static std::string NormaliseName(const std::string& theText);
-    // Wide enough for the longest name the limit lets in, and no wider.
-    int NameFieldWidth();
 };
 
 // The player list: the selection bar of its own and " (Expert)" after expert players.

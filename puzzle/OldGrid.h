@@ -36,10 +36,6 @@ public:
     PuzzleHost* mApp;
     bool mIsThumbnail = false;
     bool mNotifyApp = true; // report taken and returned tiles to the tile supply
-    // A replay shown to the player (the solution, the help screen's boards): its solve is none of
-    // the player's, so it plays no fanfare and leaves the music playing.
-    bool mIsDemonstration = false;
-    bool mSilent = false; // plays no sound at all (a board beside the music of the help screen)
     bool mWobble = false;
     bool mGlintActive = false;
     double mGlintPos = 0.0;

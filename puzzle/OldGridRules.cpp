@@ -145,8 +145,7 @@ bool OldGrid::Shoot(bool theRecord)
         int32_t aKind = aBounce ? MOVE_BOUNCE : (mFlyThrough ? MOVE_FLYTHROUGH : MOVE_ADD);
         mHistory.Add(Move{mAimDir, mAimIndex, -1, aKind});
     }
-    if (!mSilent)
-        mApp->PlaySample(SOUND_TILE_MOVING);
+    mApp->PlaySample(SOUND_TILE_MOVING);
     CountCells();
     if (mEmptyTargets == 0)
         SetSolved();
@@ -178,8 +177,7 @@ bool OldGrid::Pull(bool theRecord, bool theForce)
         mHistory.Add(Move{mAimDir, mAimIndex, aPosition, MOVE_REMOVE});
         mMoveCount++;
     }
-    if (!mSilent)
-        mApp->PlaySample(SOUND_TILE_MOVING);
+    mApp->PlaySample(SOUND_TILE_MOVING);
     CountCells();
     return true;
 }
@@ -196,14 +194,12 @@ void OldGrid::OnTileLanded(int32_t theRow, int32_t theCol, int32_t theDir)
     if (IsInside(theRow, theCol)) {
         const Cell& aCell = mCells[theRow][theCol];
         // A sticky target starts the target sound twice, as the game always did.
-        if (!mSilent) {
-            if (aCell.mIsSticky)
-                mApp->PlaySample(SOUND_TILE_TARGET);
-            if (aCell.mIsTarget)
-                mApp->PlaySample(SOUND_TILE_TARGET);
-            else
-                mApp->PlaySample(SOUND_TILE_NON_TARGET);
-        }
+        if (aCell.mIsSticky)
+            mApp->PlaySample(SOUND_TILE_TARGET);
+        if (aCell.mIsTarget)
+            mApp->PlaySample(SOUND_TILE_TARGET);
+        else
+            mApp->PlaySample(SOUND_TILE_NON_TARGET);
     }
     BumpTiles(theRow, theCol, theDir);
 }
@@ -268,10 +264,8 @@ void OldGrid::SetSolved()
     mSolveFade = 1.0;
     mRevealCount = mNumRows * mNumCols;
     mRevealDone = false;
-    if (!mIsDemonstration) {
-        mApp->PlaySample(SOUND_PUZZLE_COMPLETED);
-        mApp->FadeOutAllMusic();
-    }
+    mApp->PlaySample(SOUND_PUZZLE_COMPLETED);
+    mApp->FadeOutAllMusic();
     if (!mGlintActive) {
         mGlintActive = true;
         mGlintPos = -25.0;

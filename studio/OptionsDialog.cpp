@@ -287,7 +287,13 @@ void ZoOptionsDialog::OnCheckboxToggled(int theId, bool theChecked)
 
 // ---- Credits ---------------------------------------------------------------------------------------------
 
-const char* const ZoCreditsDialog::kStudioLine = "Made with SDL2, libpng, libjpeg, zlib and Tremor";
+// The build names the home page (TESSELON_HOME_PAGE); one built without a home page names the
+// libraries every game on this layer is built on instead.
+#ifndef TESSELON_HOME_PAGE
+#define TESSELON_HOME_PAGE ""
+#endif
+const char* const ZoCreditsDialog::kStudioLine =
+    TESSELON_HOME_PAGE[0] != '\0' ? TESSELON_HOME_PAGE : "Made with SDL2, libpng, libjpeg, zlib and Tremor";
 
 ZoCreditsDialog::ZoCreditsDialog(const ZoCreditsInfo& theInfo)
     : Dialog(theInfo.mApp->GetImage(theInfo.mDialogImage), theInfo.mApp->GetImage(theInfo.mButtonImage), DIALOG_CREDITS,

@@ -117,6 +117,7 @@ public:
     void OnButtonPress(int theId) override;
     void Draw(Quib::Graphics* g) override;
 
-    // The fixed line under the makers: the libraries every game on this layer is built on.
+    // The fixed line under the makers: the project's home page when the build names one, else the
+    // libraries every game on this layer is built on.
     static const char* const kStudioLine;
 };

@@ -96,15 +96,20 @@ TEST(TitleScreen, TheLinkWaitsForTheEndOfLoadingAndTheBarFades)
     for (int i = 0; i < 100; ++i)
         aTitle->Update();
     EXPECT_DOUBLE_EQ(aTitle->mBarAlpha, 255.0) << "100 updates before the fade";
-    EXPECT_EQ(aTitle->mPlayLink->mTextColor.mAlpha, 0) << "no words on the full bar";
+    // The link shows at once in its own colours, over the bar.
+    EXPECT_EQ(aTitle->mPlayLink->mTextColor, Quib::Color(235, 235, 235, 255));
+    EXPECT_EQ(aTitle->mPlayLink->mOverColor, Quib::Color(255, 255, 255, 255));
     aTitle->Update();
     EXPECT_NEAR(aTitle->mBarAlpha, 253.6, 1e-9);
-    EXPECT_EQ(aTitle->mPlayLink->mTextColor.mAlpha, 255 - 253);
     for (int i = 0; i < 200; ++i)
         aTitle->Update();
     EXPECT_EQ(aTitle->mBarAlpha, 0.0);
-    EXPECT_EQ(aTitle->mPlayLink->mTextColor.mAlpha, 255) << "the link has taken the bar's place";
-    EXPECT_EQ(aTitle->mPlayLink->mOverColor.mAlpha, 255);
+    EXPECT_EQ(aTitle->mPlayLink->mTextColor, Quib::Color(235, 235, 235, 255));
+    // Once the bar has gone the screen stands still: nothing is marked for drawing.
+    aGame->mWidgetManager->mDirtyThisFrame = false;
+    for (int i = 0; i < 50; ++i)
+        aTitle->Update();
+    EXPECT_FALSE(aGame->mWidgetManager->mDirtyThisFrame);
     // Without the focus the screen stands still.
     aGame->mHasFocus = false;
     int aCount = aTitle->mUpdateCount;
@@ -209,8 +214,8 @@ TEST(OptionsDialog, LayoutFromTheMenuAndFromAPuzzle)
         EXPECT_EQ(aDialog->mWidth, 420);
         EXPECT_EQ(aDialog->mX, 110);
         // No links, no update check here ("DontUpdate" of the game's properties is not loaded).
-        // The game's row adds a button pitch less the 4 pixels the framework's height left free.
-        int aHeight = 356 + 36 * static_cast<int>(aDialog->mLinkButtons.size()) + (aGame->mDontUpdate ? 0 : 36) + 32;
+        // The game's row adds one button pitch.
+        int aHeight = 356 + 36 * static_cast<int>(aDialog->mLinkButtons.size()) + (aGame->mDontUpdate ? 0 : 36) + 36;
         EXPECT_EQ(aDialog->mHeight, aHeight);
         EXPECT_EQ(aDialog->mY, 240 - aHeight / 2);
         int aLeft = aDialog->mX + aDialog->mContentInsets[0];
@@ -355,7 +360,7 @@ TEST(GameDialogs, CreditsAndMessagesStandWhereTheyShould)
     EXPECT_GE(aLesson->mHeight, aLesson->GetPreferredHeight(250)) << "the OK button stays below the text";
 }
 
-TEST(GameDialogs, CentredDialogsStandInTheMiddleWhateverIsOpen)
+TEST(GameDialogs, CentredDialogsStackAndFallBackToTheTop)
 {
     GameBed aBed;
     auto aGame = aBed.Start();
@@ -368,14 +373,21 @@ TEST(GameDialogs, CentredDialogsStandInTheMiddleWhateverIsOpen)
     };
     Sized aDialog(aGame.get(), nullptr, nullptr, 41, true, "B", "x", "", Quib::BUTTONS_NONE, nullptr);
     SetupCentredDialog(aGame.get(), &aDialog, 300);
-    EXPECT_EQ(aDialog.mY, 40) << "centred, not pushed below the open dialog nor to the top";
-    EXPECT_EQ(aDialog.mWidth, std::max(300, aDialog.mWidth));
+    EXPECT_EQ(aDialog.mY, 10) << "90 + 60 + 20 + 400 passes 470";
     EXPECT_EQ(aDialog.mX, (640 - aDialog.mWidth) / 2);
+    aDialog.mPreferred = 200;
+    SetupCentredDialog(aGame.get(), &aDialog, 300);
+    EXPECT_EQ(aDialog.mY, 170) << "below the open dialog";
     aGame->KillDialog(40);
-    aDialog.mPreferred = 120;
+    aDialog.mPreferred = 380;
     SetupCentredDialog(aGame.get(), &aDialog, 300);
-    EXPECT_EQ(aDialog.mY, 180);
-    aDialog.mPreferred = 470;
+    EXPECT_EQ(aDialog.mY, 90) << "90 + 380 is exactly 470";
+    aDialog.mPreferred = 381;
     SetupCentredDialog(aGame.get(), &aDialog, 300);
-    EXPECT_EQ(aDialog.mY, 10) << "a dialog taller than the window's middle keeps 10 pixels above it";
+    EXPECT_EQ(aDialog.mY, 10);
+    // A picture above the box: the box itself stands at 90.
+    aDialog.mBackgroundInsets[1] = 30;
+    aDialog.mPreferred = 200;
+    SetupCentredDialog(aGame.get(), &aDialog, 300);
+    EXPECT_EQ(aDialog.mY, 60);
 }

@@ -228,67 +228,73 @@ std::vector<Quib::Dialog*> DialogsOnScreen(GameApp& theApp)
     return aShown;
 }
 
-// One dialog on the screen, with its own buttons only, centred in the window.
-void ExpectAloneAndCentred(GameApp& theApp, int theId, const char* theStep)
+// The open dialogs, all shown, the newest modal on top.
+void ExpectShown(GameApp& theApp, std::vector<int> theIds, const char* theStep)
 {
-    std::vector<Quib::Dialog*> aShown = DialogsOnScreen(theApp);
-    ASSERT_EQ(aShown.size(), 1u) << theStep;
-    Quib::Dialog* aDialog = aShown[0];
-    EXPECT_EQ(aDialog, theApp.GetDialog(theId)) << theStep;
-    EXPECT_EQ(theApp.mWidgetManager->mModalWidget, aDialog) << theStep;
-    for (auto& anEntry : theApp.mDialogMap) {
-        if (anEntry.second == aDialog)
-            continue;
-        for (Quib::Widget* aButton : {static_cast<Quib::Widget*>(anEntry.second->mYesButton),
-                                      static_cast<Quib::Widget*>(anEntry.second->mNoButton)})
-            EXPECT_FALSE(aButton != nullptr && theApp.mWidgetManager->HasWidget(aButton))
-                << theStep << ": a button of dialog " << anEntry.first << " shows too";
+    std::vector<Quib::Dialog*> aWant;
+    for (int anId : theIds) {
+        ASSERT_NE(theApp.GetDialog(anId), nullptr) << theStep << ": dialog " << anId;
+        aWant.push_back(theApp.GetDialog(anId));
     }
-    EXPECT_NEAR(aDialog->mX + aDialog->mWidth / 2.0, 320.0, 1.0) << theStep;
-    EXPECT_NEAR(aDialog->mY + aDialog->mHeight / 2.0, 240.0, 1.0) << theStep;
+    EXPECT_EQ(DialogsOnScreen(theApp), aWant) << theStep;
+    EXPECT_EQ(theApp.GetDialogCount(), static_cast<int>(theIds.size())) << theStep;
+    EXPECT_EQ(theApp.mWidgetManager->mModalWidget, aWant.back()) << theStep;
+}
+
+// Where a dialog of the framework's making stands.
+void ExpectAtTheGamesPlace(GameApp& theApp, int theId)
+{
+    Quib::Dialog* aDialog = theApp.GetDialog(theId);
+    ASSERT_NE(aDialog, nullptr) << theId;
+    EXPECT_EQ(aDialog->mX, 206) << theId;
+    EXPECT_EQ(aDialog->mY, 42) << theId;
+    EXPECT_EQ(aDialog->mWidth, 336) << theId;
 }
 
 } // namespace
 
-TEST(UserDialogs, MakingAPlayerShowsOneCentredDialogAtATime)
+// The player dialogs nest: the list under the name, rename and delete questions, the messages
+// over the name dialogs, which stay open; each stands lower than the one it opens over.
+TEST(UserDialogs, PlayerDialogsNestOverOneAnother)
 {
     GameBed aBed;
     auto aGame = aBed.Start();
     UserSelectDialog* aSelect = SelectAmongAnnaAndBea(*aGame);
     ASSERT_NE(aSelect, nullptr);
-    ExpectAloneAndCentred(*aGame, DIALOG_USER_SELECT, "who are you");
+    ExpectShown(*aGame, {DIALOG_USER_SELECT}, "who are you");
+    EXPECT_EQ(aSelect->mY, 90);
+    EXPECT_EQ(aSelect->mX, (640 - aSelect->mWidth) / 2);
     aSelect->OnListClick(0, 0, 1); // (Create a New User)
-    ExpectAloneAndCentred(*aGame, DIALOG_NEW_USER, "new user over the list");
+    ExpectShown(*aGame, {DIALOG_USER_SELECT, DIALOG_NEW_USER}, "new user over the list");
+    Quib::Dialog* aNew = aGame->GetDialog(DIALOG_NEW_USER);
+    EXPECT_EQ(aNew->mY, aNew->mHeight + 200 > 470 ? 10 : 200) << "90 + the list's 90 + 20";
     aGame->OnButtonRelease(2000 + DIALOG_NEW_USER); // OK without a name
-    ExpectAloneAndCentred(*aGame, DIALOG_NEW_USER_MESSAGE, "the name is asked for");
+    ExpectShown(*aGame, {DIALOG_USER_SELECT, DIALOG_NEW_USER, DIALOG_NEW_USER_MESSAGE}, "the name is asked for");
+    ExpectAtTheGamesPlace(*aGame, DIALOG_NEW_USER_MESSAGE);
     aGame->OnButtonRelease(2000 + DIALOG_NEW_USER_MESSAGE);
-    ExpectAloneAndCentred(*aGame, DIALOG_NEW_USER, "back to the name");
-    // The name field has the keyboard again: typing and Enter make the player.
+    ExpectShown(*aGame, {DIALOG_USER_SELECT, DIALOG_NEW_USER}, "back to the name");
     UserNameDialog* aName = NameDialog(*aGame, DIALOG_NEW_USER);
-    EXPECT_EQ(aGame->mWidgetManager->mFocusWidget, aName->mNameEdit);
-    for (char c : std::string("Cleo"))
-        aGame->mWidgetManager->CharInput(c);
-    aGame->mWidgetManager->KeyDown(13);
+    aName->SetName("Cleo");
+    aGame->OnButtonRelease(2000 + DIALOG_NEW_USER);
     EXPECT_EQ(aGame->mUserManager->GetCurrentUser()->mName, "Cleo");
     EXPECT_TRUE(DialogsOnScreen(*aGame).empty()) << "both player dialogs closed";
-    EXPECT_EQ(aGame->GetDialogCount(), 0);
 
-    // Renaming and deleting also take the list's place and give it back.
+    // Renaming and deleting open over the list and leave it open.
     aGame->ShowUserSelectDialog();
     aSelect = SelectDialog(*aGame);
     ASSERT_NE(aSelect, nullptr);
     aSelect->OnButtonRelease(1);
-    ExpectAloneAndCentred(*aGame, DIALOG_RENAME_USER, "rename");
+    ExpectShown(*aGame, {DIALOG_USER_SELECT, DIALOG_RENAME_USER}, "rename");
+    NameDialog(*aGame, DIALOG_RENAME_USER)->SetName("Anna");
+    aGame->OnButtonRelease(2000 + DIALOG_RENAME_USER); // a name another player has
+    ExpectShown(*aGame, {DIALOG_USER_SELECT, DIALOG_RENAME_USER, DIALOG_RENAME_MESSAGE}, "rename conflict");
+    ExpectAtTheGamesPlace(*aGame, DIALOG_RENAME_MESSAGE);
+    aGame->OnButtonRelease(2000 + DIALOG_RENAME_MESSAGE);
     aGame->OnButtonRelease(3000 + DIALOG_RENAME_USER);
-    ExpectAloneAndCentred(*aGame, DIALOG_USER_SELECT, "back from rename");
+    ExpectShown(*aGame, {DIALOG_USER_SELECT}, "back from rename");
     aSelect->OnButtonRelease(2);
-    ExpectAloneAndCentred(*aGame, DIALOG_DELETE_USER, "delete");
+    ExpectShown(*aGame, {DIALOG_USER_SELECT, DIALOG_DELETE_USER}, "delete");
+    ExpectAtTheGamesPlace(*aGame, DIALOG_DELETE_USER);
     aGame->OnButtonRelease(3000 + DIALOG_DELETE_USER);
-    ExpectAloneAndCentred(*aGame, DIALOG_USER_SELECT, "back from delete");
-    // The expert-mode note over the new-player dialog.
-    aSelect->OnListClick(0, 0, 1);
-    NameDialog(*aGame, DIALOG_NEW_USER)->mExpertCheckbox->SetChecked(true, true);
-    ExpectAloneAndCentred(*aGame, DIALOG_EXPERT_NOTE, "expert note");
-    aGame->OnButtonRelease(2000 + DIALOG_EXPERT_NOTE);
-    ExpectAloneAndCentred(*aGame, DIALOG_NEW_USER, "back from the note");
+    ExpectShown(*aGame, {DIALOG_USER_SELECT}, "back from delete");
 }

@@ -2,6 +2,8 @@
 // shots and pulls, undo, pause, the hand-over to the results screen.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "game/GameDialog.h"
@@ -320,5 +322,70 @@ TEST(GameScreenTest, MenuAndResetDialogsAreCentredInThePlayArea)
         aGame.KillDialog(c.mDialog);
         aGame.Pause(false);
         aBed.Step(2);
+    }
+}
+
+// A question asked over a paused puzzle (the options, the reset question) stands over the pause
+// panel: the panel stays drawn under it.
+TEST(GameScreenTest, ThePausePanelStaysUnderAQuestion)
+{
+    PuzzleBed aBed;
+    PuzzleTest::TestGame& aGame = aBed.Start();
+    PuzzleTest::InstallTestArt(aGame);
+    GameScreen* aScreen = aBed.Play("Flora", 0);
+    ASSERT_NE(aScreen, nullptr);
+    aBed.Step(2);
+    auto aPanelShows = [&] {
+        Quib::MemoryImage aCanvas(nullptr);
+        aCanvas.Create(640, 480);
+        Quib::Graphics g(&aCanvas);
+        aScreen->Draw(&g);
+        // The panel stands at (220, 60) once faded in, under the half-dark shade.
+        const uint32_t aPixel = aCanvas.GetBits()[100 * 640 + 400];
+        const uint32_t aWant = 0xE0D0A0;
+        for (int aShift : {16, 8, 0}) {
+            int aGot = int((aPixel >> aShift) & 0xFF);
+            int aShaded = int((aWant >> aShift) & 0xFF) * 127 / 255;
+            if (std::abs(aGot - aShaded) > 3)
+                return false;
+        }
+        return true;
+    };
+    for (int aDialog : {int(DIALOG_OPTIONS), int(DIALOG_RESET_PUZZLE)}) {
+        SCOPED_TRACE(aDialog);
+        GameButton* aButton = aDialog == DIALOG_OPTIONS ? aScreen->mMenuButton : aScreen->mResetButton;
+        aBed.Click(aButton->mX + aButton->mWidth / 2, aButton->mY + aButton->mHeight / 2);
+        ASSERT_NE(aGame.GetDialog(aDialog), nullptr);
+        aBed.Step(30);
+        EXPECT_DOUBLE_EQ(aScreen->mPauseFade, 1.0);
+        EXPECT_TRUE(aPanelShows());
+        aGame.KillDialog(aDialog);
+        aGame.Pause(false);
+        aBed.Step(30);
+        EXPECT_DOUBLE_EQ(aScreen->mPauseFade, 0.0);
+        EXPECT_FALSE(aPanelShows());
+    }
+}
+
+// A paused puzzle outside the tutorial changes nothing once its panel is down: nothing is marked
+// for drawing until the frame's shine comes round.
+TEST(GameScreenTest, APausedPuzzleIsDrawnNoMoreOnceThePanelIsDown)
+{
+    PuzzleBed aBed;
+    PuzzleTest::TestGame& aGame = aBed.Start();
+    GameScreen* aScreen = aBed.Play("Flora", 0);
+    ASSERT_NE(aScreen, nullptr);
+    aBed.Step(200);
+    aScreen->mNextShine = aScreen->mUpdateCount + 100000;
+    aScreen->mShine = 1.0;
+    aGame.mWidgetManager->KeyDown(32);
+    aGame.mWidgetManager->KeyUp(32);
+    ASSERT_TRUE(aGame.IsPaused());
+    aBed.Step(30);
+    EXPECT_DOUBLE_EQ(aScreen->mPauseFade, 1.0);
+    aGame.mWidgetManager->mDirtyThisFrame = false;
+    for (int i = 0; i < 100; i++) {
+        aBed.Step();
+        ASSERT_FALSE(aGame.mWidgetManager->mDirtyThisFrame) << "update " << i;
     }
 }

@@ -3,6 +3,8 @@
 // of the puzzle, help and solution screens.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "framework/graphics/Graphics.h"
 #include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/WidgetManager.h"
@@ -100,6 +102,29 @@ TEST(GoldenTest, BubblesByTail)
         anOverlay.Update();
     anOverlay.Draw(&aCanvas.mGraphics);
     EXPECT_TRUE(Matches("bubbles_by_tail", aCanvas.mImage));
+}
+
+// The picture of a bubble fades in (to 200 over the board); its words are whole from the start.
+TEST(GoldenTest, ABubblesWordsAreWholeWhileItsPictureFades)
+{
+    ArtBed b;
+    HintBubbleOverlay anOverlay(b.mGame);
+    anOverlay.AddBubble(420, 300, 2, "Words", true);
+    for (int i = 0; i < 10; i++)
+        anOverlay.Update();
+    Canvas aCanvas(640, 480, 0xFF000000);
+    anOverlay.Draw(&aCanvas.mGraphics);
+    const uint32_t* aBits = aCanvas.mImage.GetBits();
+    int aWhole = 0;
+    int aBrightestElse = 0;
+    for (int i = 0; i < 640 * 480; i++) {
+        if ((aBits[i] & 0xFFFFFF) == 0xFFFFFF)
+            aWhole++;
+        else
+            aBrightestElse = std::max(aBrightestElse, int((aBits[i] >> 8) & 0xFF));
+    }
+    EXPECT_GT(aWhole, 0) << "the words at full opacity";
+    EXPECT_LE(aBrightestElse, 50 + 1) << "the picture at 10 x 5";
 }
 
 TEST(GoldenTest, TileMasterPoses)

@@ -88,10 +88,12 @@ TEST(HelpScreenTest, TheBoardsTakeTurns)
     EXPECT_LE(aUpdates, 200 + 225 + 100 + 2 * 128 + 40);
     EXPECT_EQ(aHelp->mReplayBoard->mState, HELP_WAITING);
     EXPECT_EQ(aHelp->mReplayBoard->mGrid->GetMoveCount(), 0) << "the puzzle is loaded afresh for the next turn";
-    // The boards play under the help screen's music without tile sounds, fanfare or fading.
-    for (int aSound : {SOUND_TILE_MOVING, SOUND_TILE_TARGET, SOUND_TILE_NON_TARGET, SOUND_PUZZLE_COMPLETED})
-        EXPECT_EQ(aGame.CountSamples(aSound), 0) << "sound " << aSound;
-    EXPECT_EQ(aGame.mMusic->Joined().find("FadeOutAll"), std::string::npos);
+    // The boards are grids like any other: their tiles sound, and the replay's solve plays the
+    // completion sting and fades the music.
+    for (int aSound : {SOUND_TILE_MOVING, SOUND_TILE_TARGET, SOUND_TILE_NON_TARGET})
+        EXPECT_GT(aGame.CountSamples(aSound), 0) << "sound " << aSound;
+    EXPECT_EQ(aGame.CountSamples(SOUND_PUZZLE_COMPLETED), 1);
+    EXPECT_NE(aGame.mMusic->Joined().find("FadeOutAll"), std::string::npos);
 }
 
 TEST(HelpScreenTest, WithoutTheHelpPuzzleTheTurnsStillGoRound)
@@ -241,9 +243,9 @@ TEST(SolutionScreenTest, AllMovesSolvesFadesAndEachRestartIsSlower)
             aUpdates++;
         }
         ASSERT_TRUE(b.mScreen->mGrid->IsSolved()) << "run " << aRun;
-        // The replay's solve is none of the player's: no fanfare, and the music plays on.
-        EXPECT_EQ(b.mBed.mGame->CountSamples(SOUND_PUZZLE_COMPLETED), 0);
-        EXPECT_EQ(b.mBed.mGame->mMusic->Joined().find("FadeOutAll"), std::string::npos);
+        // Every solve of a grid plays the completion sting and fades the music, the replay's too.
+        EXPECT_EQ(b.mBed.mGame->CountSamples(SOUND_PUZZLE_COMPLETED), aRun + 1);
+        EXPECT_NE(b.mBed.mGame->mMusic->Joined().find("FadeOutAll"), std::string::npos);
         EXPECT_EQ(b.mScreen->mGrid->mReplayDelay, aRun == 0 ? 25 : aRun == 1 ? 50 : 75);
         // 100 updates solved, then 185 fading out.
         b.mBed.Step(100 + 186);

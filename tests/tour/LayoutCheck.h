@@ -2,8 +2,8 @@
 // and widget went, and it names what a player would see as broken: a text outside the window, out
 // of the control or across the edge of the panel it belongs to, or over another text; a caption
 // hanging off the picture it is written on (its plate: the last picture drawn under it, such as
-// a bar or a plaque); a button partly off the window. A text cut by a clip on purpose (a
-// scrolling scroll) is no fault.
+// a bar or a plaque); a button reaching more than 3 pixels off the window. A text cut by a clip on
+// purpose (a scrolling scroll) is no fault.
 #pragma once
 
 #include <algorithm>
@@ -95,7 +95,7 @@ public:
         std::vector<std::string> aProblems;
         for (const WidgetMark& aWidget : mWidgets)
             if (aWidget.mIsButton && aWidget.mBounds.mWidth > 0 && aWidget.mBounds.mHeight > 0 &&
-                !Inside(aWidget.mBounds, mWindow))
+                !Inside(aWidget.mBounds, ButtonReach()))
                 aProblems.push_back("a button at " + Describe(aWidget.mBounds) + " lies partly outside the window");
         for (size_t i = 0; i < mTexts.size(); ++i) {
             const TextMark& aText = mTexts[i];
@@ -218,6 +218,15 @@ private:
     }
 
     static bool Empty(const Quib::Rect& theRect) { return theRect.mWidth <= 0 || theRect.mHeight <= 0; }
+    // The back plaques stand 3 pixels above the window and CONTINUE of the completion screen 1 pixel
+    // below it: their pictures keep those rows empty. A button reaching further is cut.
+    static constexpr int kButtonOverhang = 3;
+    Quib::Rect ButtonReach() const
+    {
+        return Quib::Rect(mWindow.mX - kButtonOverhang, mWindow.mY - kButtonOverhang,
+                          mWindow.mWidth + 2 * kButtonOverhang, mWindow.mHeight + 2 * kButtonOverhang);
+    }
+
     static bool Inside(const Quib::Rect& theInner, const Quib::Rect& theOuter)
     {
         return theInner.mX >= theOuter.mX && theInner.mY >= theOuter.mY &&
