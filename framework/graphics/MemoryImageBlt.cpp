@@ -383,9 +383,9 @@ inline void AddPixels(uint32_t* theDest, const Row& theRow, int32_t theCount, co
 
 // The scalar forms over ARGB rows.
 struct ScalarRows {
-    // Copies the leading pixels of the row while whole blocks of them are opaque and returns how
-    // many it copied; the scalar form leaves every pixel to the run walk.
-    static int32_t CopyOpaque(uint32_t*, const uint32_t*, int32_t) { return 0; }
+    // No vector form of the opaque destination's blend: the run walk does it.
+    static constexpr bool kHasOverOpaque = false;
+    static void OverOpaque(uint32_t*, const uint32_t*, const uint8_t*, int32_t) { }
     static void Blend(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount)
     {
         BlendPixels(theDest, ArgbRow{theSrc}, theCount);
@@ -508,22 +508,50 @@ struct Sse2Rows {
         }
     }
 
-    // Blocks of 32 pixels: all loaded, their alphas checked, stored only when all are opaque.
-    static int32_t CopyOpaque(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount)
+    // An ARGB row over an opaque destination, four pixels a step: all opaque are stored as they
+    // stand, all clear leave the destination, others are blended with the opaque ones taken as
+    // they stand (what the run walk does, without waiting on each run's length). A step that
+    // finds itself in a clear run (theRuns: the source's alpha runs of the row) skips the whole
+    // run: clear rims and holes cost a look-up, not a load of every pixel.
+    static constexpr bool kHasOverOpaque = true;
+    static void OverOpaque(uint32_t* theDest, const uint32_t* theSrc, const uint8_t* theRuns, int32_t theCount)
     {
         const __m128i anAlpha = Set(0xFF000000u);
         int32_t i = 0;
-        for (; i + 32 <= theCount; i += 32) {
-            __m128i v[8];
-            __m128i aAll = anAlpha;
-            for (int k = 0; k < 8; ++k)
-                aAll = _mm_and_si128(aAll, v[k] = Load(theSrc + i + 4 * k));
-            if (!AllOpaque(aAll))
-                break;
-            for (int k = 0; k < 8; ++k)
-                Store(theDest + i + 4 * k, v[k]);
+        while (i + 4 <= theCount) {
+            const __m128i s = Load(theSrc + i);
+            const __m128i a = _mm_and_si128(s, anAlpha);
+            const __m128i anOpaque = _mm_cmpeq_epi32(a, anAlpha);
+            const int aOpaqueBits = _mm_movemask_epi8(anOpaque);
+            if (aOpaqueBits == 0xFFFF) {
+                Store(theDest + i, s);
+                i += 4;
+                continue;
+            }
+            const __m128i aClear = _mm_cmpeq_epi32(a, _mm_setzero_si128());
+            if (_mm_movemask_epi8(aClear) == 0xFFFF) {
+                i += std::min<int32_t>(theRuns[i], theCount - i);
+                continue;
+            }
+            // The blend under the clear pixels would be their destination made opaque: they are
+            // left as they are, as the run walk leaves them.
+            const __m128i d = Load(theDest + i);
+            const __m128i b = _mm_or_si128(_mm_and_si128(anOpaque, s), _mm_andnot_si128(anOpaque, Blend4(d, s)));
+            Store(theDest + i, _mm_or_si128(_mm_and_si128(aClear, d), _mm_andnot_si128(aClear, b)));
+            i += 4;
         }
-        return i;
+        OverOpaqueTail(theDest + i, theSrc + i, theCount - i);
+    }
+    // The last pixels of a row, one by one.
+    static void OverOpaqueTail(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount)
+    {
+        for (int32_t k = 0; k < theCount; ++k) {
+            const uint32_t a = theSrc[k] >> 24;
+            if (a == 255)
+                theDest[k] = theSrc[k];
+            else if (a != 0)
+                ScalarRows::Blend(theDest + k, theSrc + k, 1);
+        }
     }
     static void Blend(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount)
     {
@@ -703,33 +731,35 @@ struct Avx2Rows {
         }
     }
 
-    // Windows of up to 2048 pixels: the opaque blocks of 64 at the window's start found by a
-    // scan (which leaves them in the first-level cache), then copied as one.
-    QUIB_AVX2 static int32_t CopyOpaque(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount)
+    // As the SSE2 form, eight pixels a step, the destination aligned first.
+    static constexpr bool kHasOverOpaque = true;
+    QUIB_AVX2 static void OverOpaque(uint32_t* theDest, const uint32_t* theSrc, const uint8_t* theRuns,
+                                     int32_t theCount)
     {
+        int32_t i = Head(theDest, theCount);
+        Sse2Rows::OverOpaque(theDest, theSrc, theRuns, i);
         const __m256i anAlpha = Set(0xFF000000u);
-        int32_t i = 0;
-        while (i + 64 <= theCount) {
-            const int32_t aLimit = std::min(theCount - i, 2048);
-            int32_t n = 0;
-            for (; n + 64 <= aLimit; n += 64) {
-                const uint32_t* p = theSrc + i + n;
-                const __m256i aAll = _mm256_and_si256(
-                    _mm256_and_si256(_mm256_and_si256(Load(p), Load(p + 8)),
-                                     _mm256_and_si256(Load(p + 16), Load(p + 24))),
-                    _mm256_and_si256(_mm256_and_si256(Load(p + 32), Load(p + 40)),
-                                     _mm256_and_si256(Load(p + 48), _mm256_and_si256(Load(p + 56), anAlpha))));
-                if (!AllOpaque(aAll))
-                    break;
+        while (i + 8 <= theCount) {
+            const __m256i s = Load(theSrc + i);
+            const __m256i a = _mm256_and_si256(s, anAlpha);
+            const __m256i anOpaque = _mm256_cmpeq_epi32(a, anAlpha);
+            const int aOpaqueBits = _mm256_movemask_epi8(anOpaque);
+            if (aOpaqueBits == -1) {
+                Store(theDest + i, s);
+                i += 8;
+                continue;
             }
-            if (n == 0)
-                break;
-            std::memcpy(theDest + i, theSrc + i, size_t(n) * 4);
-            i += n;
-            if (n < aLimit - 63)
-                break;
+            const __m256i aClear = _mm256_cmpeq_epi32(a, _mm256_setzero_si256());
+            if (_mm256_movemask_epi8(aClear) == -1) {
+                i += std::min<int32_t>(theRuns[i], theCount - i);
+                continue;
+            }
+            const __m256i d = Load(theDest + i);
+            Store(theDest + i, _mm256_blendv_epi8(_mm256_blendv_epi8(Blend8(d, s), s, anOpaque), d, aClear));
+            i += 8;
         }
-        return i;
+        _mm256_zeroupper();
+        Sse2Rows::OverOpaqueTail(theDest + i, theSrc + i, theCount - i);
     }
     QUIB_AVX2 static void Blend(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount)
     {
@@ -911,12 +941,12 @@ void CopyRows(MemoryImage& theSource, const BltArea& theArea)
 }
 
 // Path A: an opaque destination, untinted. Walks the source's alpha runs: opaque runs are copied,
-// transparent ones skipped, translucent ones blended with weights a / 256 - a. Before each run,
-// the pixels from there on are copied block by block while whole blocks are opaque: the walk
-// from run to run waits on each load, the block copy does not, so an opaque picture is copied at
-// the speed of a row copy.
+// transparent ones skipped, translucent ones blended with weights a / 256 - a. An ARGB row from
+// another image takes the vector form of the same (OverOpaque) instead: a walk from run to run
+// waits on each run's length, a fixed step does not. theSelf: the source is the destination,
+// whose areas may overlap, which only the run walk's copies allow for.
 template <typename Row, typename Rows>
-void BltOpaqueDest(MemoryImage& theSource, const BltArea& theArea, const uint8_t* theRuns)
+void BltOpaqueDest(MemoryImage& theSource, const BltArea& theArea, const uint8_t* theRuns, bool theSelf)
 {
     const BltArea anArea = Joined(theArea, theSource);
     for (int32_t j = 0; j < anArea.mHeight; ++j) {
@@ -924,14 +954,14 @@ void BltOpaqueDest(MemoryImage& theSource, const BltArea& theArea, const uint8_t
         const int32_t sy = anArea.mSrcY + j;
         const Row aRow = SourceRow<Row>(theSource, sy, anArea.mSrcX);
         const uint8_t* aRuns = theRuns + size_t(sy) * size_t(theSource.mWidth) + anArea.mSrcX;
+        if constexpr (Row::kContiguous && Rows::kHasOverOpaque) {
+            if (!theSelf) {
+                Rows::OverOpaque(aDest, aRow.mPixels, aRuns, anArea.mWidth);
+                continue;
+            }
+        }
         int32_t i = 0;
         while (i < anArea.mWidth) {
-            if constexpr (Row::kContiguous) {
-                const int32_t aCopied = Rows::CopyOpaque(aDest + i, aRow.mPixels + i, anArea.mWidth - i);
-                i += aCopied;
-                if (aCopied > 0)
-                    continue;
-            }
             const int32_t aRun = std::min<int32_t>(aRuns[i], anArea.mWidth - i);
             const uint32_t a = aRow[i] >> 24;
             if (a == 255) {
@@ -1088,8 +1118,8 @@ void MemoryImage::BltNormal(Image* theImage, int32_t theX, int32_t theY, const R
             if (aCopy)
                 CopyRows(*aSource, anArea);
             else if (anOpaqueDest)
-                aPalette ? BltOpaqueDest<PaletteRow, Rows>(*aSource, anArea, aRuns)
-                         : BltOpaqueDest<ArgbRow, Rows>(*aSource, anArea, aRuns);
+                aPalette ? BltOpaqueDest<PaletteRow, Rows>(*aSource, anArea, aRuns, aSource == this)
+                         : BltOpaqueDest<ArgbRow, Rows>(*aSource, anArea, aRuns, aSource == this);
             else if (aTint.mIsWhite)
                 aPalette ? BltUntinted<PaletteRow, Rows>(*aSource, anArea)
                          : BltUntinted<ArgbRow, Rows>(*aSource, anArea);
