@@ -384,6 +384,7 @@ inline void AddPixels(uint32_t* theDest, const Row& theRow, int32_t theCount, co
 // The scalar forms over ARGB rows.
 struct ScalarRows {
     // No vector form of the opaque destination's blend: the run walk does it.
+    static constexpr bool kVector = false;
     static constexpr bool kHasOverOpaque = false;
     static void OverOpaque(uint32_t*, const uint32_t*, const uint8_t*, int32_t) { }
     static void Blend(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount)
@@ -513,6 +514,7 @@ struct Sse2Rows {
     // they stand (what the run walk does, without waiting on each run's length). A step that
     // finds itself in a clear run (theRuns: the source's alpha runs of the row) skips the whole
     // run: clear rims and holes cost a look-up, not a load of every pixel.
+    static constexpr bool kVector = true;
     static constexpr bool kHasOverOpaque = true;
     static void OverOpaque(uint32_t* theDest, const uint32_t* theSrc, const uint8_t* theRuns, int32_t theCount)
     {
@@ -732,6 +734,7 @@ struct Avx2Rows {
     }
 
     // As the SSE2 form, eight pixels a step, the destination aligned first.
+    static constexpr bool kVector = true;
     static constexpr bool kHasOverOpaque = true;
     QUIB_AVX2 static void OverOpaque(uint32_t* theDest, const uint32_t* theSrc, const uint8_t* theRuns,
                                      int32_t theCount)
@@ -982,6 +985,21 @@ void BltOpaqueDest(MemoryImage& theSource, const BltArea& theArea, const uint8_t
     }
 }
 
+// A palette row's pixels as ARGB words, a stretch at a time, for the vector forms of the rows:
+// each pixel's result depends on it alone, so the stretches draw what the whole row draws.
+template <typename Body>
+void InStretches(const PaletteRow& theRow, int32_t theWidth, Body&& theBody)
+{
+    constexpr int32_t kStretch = 256;
+    uint32_t aPixels[kStretch];
+    for (int32_t i = 0; i < theWidth; i += kStretch) {
+        const int32_t n = std::min(kStretch, theWidth - i);
+        for (int32_t k = 0; k < n; ++k)
+            aPixels[k] = theRow[i + k];
+        theBody(i, aPixels, n);
+    }
+}
+
 // Path B: untinted, any destination: each pixel of alpha above 0 blended by the standard blend.
 template <typename Row, typename Rows>
 void BltUntinted(MemoryImage& theSource, const BltArea& theArea)
@@ -992,6 +1010,10 @@ void BltUntinted(MemoryImage& theSource, const BltArea& theArea)
         const Row aRow = SourceRow<Row>(theSource, anArea.mSrcY + j, anArea.mSrcX);
         if constexpr (Row::kContiguous)
             Rows::Untinted(aDest, aRow.mPixels, anArea.mWidth);
+        else if constexpr (Rows::kVector)
+            InStretches(aRow, anArea.mWidth, [&](int32_t i, const uint32_t* thePixels, int32_t n) {
+                Rows::Untinted(aDest + i, thePixels, n);
+            });
         else
             UntintedPixels(aDest, aRow, anArea.mWidth);
     }
@@ -1007,6 +1029,10 @@ void BltTinted(MemoryImage& theSource, const BltArea& theArea, const Blend::Tint
         const Row aRow = SourceRow<Row>(theSource, anArea.mSrcY + j, anArea.mSrcX);
         if constexpr (Row::kContiguous)
             Rows::Tinted(aDest, aRow.mPixels, anArea.mWidth, theTint);
+        else if constexpr (Rows::kVector)
+            InStretches(aRow, anArea.mWidth, [&](int32_t i, const uint32_t* thePixels, int32_t n) {
+                Rows::Tinted(aDest + i, thePixels, n, theTint);
+            });
         else
             TintedPixels(aDest, aRow, anArea.mWidth, theTint);
     }
