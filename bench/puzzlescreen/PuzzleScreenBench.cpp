@@ -7,6 +7,8 @@
 // nobody hears; game time over wall time (real time is 100 updates a second). Demo: the puzzle
 // screen's recorded demos (tests/demos/game) replayed headless at full speed, game time over
 // processor time.
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -131,6 +133,13 @@ void PuzzleScreenUpdate(benchmark::State& theState)
         benchmark::Counter(static_cast<double>(theState.iterations()) * 0.01, benchmark::Counter::kIsRate);
 }
 
+double ProcessCpuSeconds()
+{
+    timespec aTime{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &aTime);
+    return double(aTime.tv_sec) + double(aTime.tv_nsec) / 1e9;
+}
+
 // A sound device nobody hears that mixes all the same: after every update the bench pulls one
 // update's worth of the mix (effects and music) into a buffer, as a sound card would pull it.
 class MixingNullDevice : public Platform::AudioDevice {
@@ -241,7 +250,7 @@ void ReplayToResults(benchmark::State& theState, ReplayBed& theBed, const char* 
     GameApp& aGame = *theBed.mGame;
     Quib::MemoryImage aScreen(nullptr);
     aScreen.Create(640, 480);
-    double aGameSeconds = 0.0;
+    double aGameSeconds = 0.0, aCpuSeconds = 0.0;
     Uuid aPlayed;
     bool aPlayedOnce = false;
     for (auto _ : theState) {
@@ -250,6 +259,7 @@ void ReplayToResults(benchmark::State& theState, ReplayBed& theBed, const char* 
             ForgetRecord(aGame, aPlayed);
             theState.ResumeTiming();
         }
+        const double aCpuAtStart = ProcessCpuSeconds();
         const int aWritesBefore = theBed.mWrites.mWrites;
         GameScreen* aPuzzle = theBed.mBed.Play(theLevel, theIndex);
         aPlayed = aPuzzle->mGrid->GetUuid();
@@ -281,13 +291,18 @@ void ReplayToResults(benchmark::State& theState, ReplayBed& theBed, const char* 
         aGame.RemoveScreen(aGame.mResultsScreen);
         aGame.RemoveScreen(aGame.mGameScreen);
         theBed.Step();
+        aCpuSeconds += ProcessCpuSeconds() - aCpuAtStart;
         if (theBed.mWrites.mWrites == aWritesBefore) {
             theState.SkipWithError("the solve's result was not saved");
             return;
         }
     }
-    // Game seconds per second of wall time: how many times faster than real time.
+    // Game seconds per second of wall time: how many times faster than real time; and the same
+    // over the processor time of the whole process, which a machine busy with other work
+    // leaves nearly as it is.
     theState.counters["times_real_time"] = benchmark::Counter(aGameSeconds, benchmark::Counter::kIsRate);
+    if (aCpuSeconds > 0)
+        theState.counters["times_real_time_cpu"] = aGameSeconds / aCpuSeconds;
 }
 
 // Flora's four-target puzzle of the test levels, by clicks.
