@@ -743,6 +743,21 @@ struct Avx2Rows {
         Sse2Rows::OverOpaque(theDest, theSrc, theRuns, i);
         const __m256i anAlpha = Set(0xFF000000u);
         while (i + 8 <= theCount) {
+            // Opaque and clear stretches two vectors a step, with one test each.
+            while (i + 16 <= theCount) {
+                const __m256i s0 = Load(theSrc + i), s1 = Load(theSrc + i + 8);
+                if (AllOpaque(_mm256_and_si256(s0, s1))) {
+                    Store(theDest + i, s0);
+                    Store(theDest + i + 8, s1);
+                    i += 16;
+                } else if (_mm256_testz_si256(_mm256_or_si256(s0, s1), anAlpha)) {
+                    i += std::min<int32_t>(theRuns[i], theCount - i);
+                } else {
+                    break;
+                }
+            }
+            if (i + 8 > theCount)
+                break;
             const __m256i s = Load(theSrc + i);
             const __m256i a = _mm256_and_si256(s, anAlpha);
             const __m256i anOpaque = _mm256_cmpeq_epi32(a, anAlpha);
@@ -945,7 +960,7 @@ void CopyRows(MemoryImage& theSource, const BltArea& theArea)
 
 // Path A: an opaque destination, untinted. Walks the source's alpha runs: opaque runs are copied,
 // transparent ones skipped, translucent ones blended with weights a / 256 - a. An ARGB row from
-// another image takes the vector form of the same (OverOpaque) instead: a walk from run to run
+// another image, 32 pixels wide or more, takes the vector form of the same (OverOpaque) instead: a walk from run to run
 // waits on each run's length, a fixed step does not. theSelf: the source is the destination,
 // whose areas may overlap, which only the run walk's copies allow for.
 template <typename Row, typename Rows>
@@ -958,7 +973,8 @@ void BltOpaqueDest(MemoryImage& theSource, const BltArea& theArea, const uint8_t
         const Row aRow = SourceRow<Row>(theSource, sy, anArea.mSrcX);
         const uint8_t* aRuns = theRuns + size_t(sy) * size_t(theSource.mWidth) + anArea.mSrcX;
         if constexpr (Row::kContiguous && Rows::kHasOverOpaque) {
-            if (!theSelf) {
+            // A narrow row (a tile's) has too few steps to repay the vector form's start.
+            if (!theSelf && anArea.mWidth >= 32) {
                 Rows::OverOpaque(aDest, aRow.mPixels, aRuns, anArea.mWidth);
                 continue;
             }
