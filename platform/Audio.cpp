@@ -9,6 +9,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace Platform {
 
 double GainOfVolume(int32_t theVolume)
@@ -33,6 +37,9 @@ uint64_t StepOf(uint32_t theRate)
 {
     return (static_cast<uint64_t>(theRate) << 32) / kMixRate;
 }
+
+// The step of a source at the mix rate: one frame of it an output frame.
+constexpr uint64_t kUnitStep = uint64_t(1) << 32;
 
 // One sample of a PCM block as a 16-bit value; 8-bit data are unsigned around 128.
 inline int32_t SampleAt(const uint8_t* theBytes, uint16_t theBits, size_t theIndex)
@@ -316,6 +323,28 @@ void RunVoice(VoiceState& theVoice, float* theAcc, size_t theFrames)
             aPos += aStep;
             continue;
         }
+        if (aStep == kUnitStep && (aPos & 0xFFFFFFFFu) == 0 && aBits == 16) {
+            // A sound at the mix rate on a whole frame: every frame up to the sound's end is a
+            // sample as it stands (the interpolation's weight is 0), mixed in one pass.
+            const size_t anIndex = static_cast<size_t>(aPos >> 32);
+            const size_t n = static_cast<size_t>(std::min<uint64_t>(theFrames - i, aFrames - anIndex));
+            float* anOut = theAcc + 2 * i;
+            if (aStereo) {
+                for (size_t k = 0; k < n; ++k) {
+                    anOut[2 * k] += static_cast<float>(SampleAt(aBytes, 16, (anIndex + k) * 2)) * aLeftGain;
+                    anOut[2 * k + 1] += static_cast<float>(SampleAt(aBytes, 16, (anIndex + k) * 2 + 1)) * aRightGain;
+                }
+            } else {
+                for (size_t k = 0; k < n; ++k) {
+                    const float aS = static_cast<float>(SampleAt(aBytes, 16, anIndex + k));
+                    anOut[2 * k] += aS * aLeftGain;
+                    anOut[2 * k + 1] += aS * aRightGain;
+                }
+            }
+            aPos += static_cast<uint64_t>(n) << 32;
+            i += n - 1;
+            continue;
+        }
         size_t anIndex = static_cast<size_t>(aPos >> 32);
         float aFrac = static_cast<float>(aPos & 0xFFFFFFFFu) * kScale;
         size_t aNext = anIndex + 1 < aFrames ? anIndex + 1 : (theVoice.mLooping ? 0 : anIndex);
@@ -358,6 +387,28 @@ void RunChannel(ChannelState& theChannel, float* theAcc, size_t theFrames, float
                 theChannel.mStream->Rewind();
                 return;
             }
+        }
+        const size_t aWhole = anIndex + 1 < theChannel.mBufferFrames ? theChannel.mBufferFrames - 1 - anIndex : 0;
+        if (kMix && aStep == kUnitStep && (theChannel.mPosition & 0xFFFFFFFFu) == 0 && aWhole > 0) {
+            // Music at the mix rate on a whole frame: the frames decoded so far (all but the last,
+            // which waits for the refill as above) are samples as they stand, mixed in one pass.
+            const size_t n = std::min(theFrames - i, aWhole);
+            const int16_t* aBuf = theChannel.mBuffer.data();
+            float* anOut = theAcc + 2 * i;
+            if (aStereo) {
+                for (size_t k = 0; k < 2 * n; ++k)
+                    anOut[k] += static_cast<float>(aBuf[anIndex * 2 + k]) * theGain;
+            } else {
+                for (size_t k = 0; k < n; ++k) {
+                    const float aS = static_cast<float>(aBuf[anIndex + k]) * theGain;
+                    anOut[2 * k] += aS;
+                    anOut[2 * k + 1] += aS;
+                }
+            }
+            theChannel.mPosition += static_cast<uint64_t>(n) << 32;
+            theChannel.mFramesPlayed += n;
+            i += n - 1;
+            continue;
         }
         if constexpr (kMix) {
             size_t aNext = anIndex + 1 < theChannel.mBufferFrames ? anIndex + 1 : anIndex;
@@ -466,7 +517,20 @@ void AudioMixer::Render(int16_t* theOut, size_t theFrames)
                              static_cast<float>(aChannel->mVolume * mImpl->mMusicGain));
     }
     const float aMaster = static_cast<float>(mImpl->mMasterGain);
-    for (size_t i = 0; i < theFrames * 2; ++i) {
+    const size_t aCount = theFrames * 2;
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Eight samples a step: the conversion rounds in the current rounding mode as nearbyint does,
+    // and the values are clamped before it, so the samples are those of the loop below.
+    const __m128 aGain = _mm_set1_ps(aMaster), aLow = _mm_set1_ps(-32768.0f), aHigh = _mm_set1_ps(32767.0f);
+    for (; i + 8 <= aCount; i += 8) {
+        const __m128 a = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_loadu_ps(anAcc.data() + i), aGain), aLow), aHigh);
+        const __m128 b = _mm_min_ps(_mm_max_ps(_mm_mul_ps(_mm_loadu_ps(anAcc.data() + i + 4), aGain), aLow), aHigh);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(theOut + i),
+                         _mm_packs_epi32(_mm_cvtps_epi32(a), _mm_cvtps_epi32(b)));
+    }
+#endif
+    for (; i < aCount; ++i) {
         float aValue = std::nearbyint(anAcc[i] * aMaster);
         theOut[i] = static_cast<int16_t>(std::clamp(aValue, -32768.0f, 32767.0f));
     }

@@ -5,6 +5,8 @@
 // straight ones), so the numbers compare the work, not identical arithmetic. Pixel counts: the
 // source area for blits and rotation, the destination area for stretches and fills. The cells of a
 // row are timed interleaved, round after round (see RateTable.h: --rounds=N, --batch-ms=M, --ops=TEXT, --columns=TEXT).
+// The row "our pictures" draws a fixed set of the game's own pictures, read from the game data
+// folder, onto the opaque destination one after another (pixels: their areas), then each alone.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -22,6 +24,7 @@
 #include "bench/support/RateTable.h"
 #include "framework/app/QuibApp.h"
 #include "framework/graphics/Graphics.h"
+#include "framework/graphics/ImageLib.h"
 #include "framework/graphics/MemoryImage.h"
 #include "tests/support/TestImages.h"
 
@@ -81,6 +84,49 @@ struct Ours {
     }
 };
 
+// The game's own pictures, as the game draws them onto its opaque screen: a wholly opaque
+// backdrop, and pictures whose opaque, clear and translucent runs come as the art made them.
+const char* const kOurPictures[] = {"playfield.png",    "dialog.png",
+                                    "flora-body.png",   "pausecanvas.png",
+                                    "bubbleleft.png",   "gameselectorbutton_play.png",
+                                    "speechbubble.png", "selectpuzzleboard.png",
+                                    "storyframe.png",   "tilemaster.png",
+                                    "menu.png",         "tileblue01.png"};
+
+struct Picture {
+    std::string mName;
+    int mWidth = 0, mHeight = 0; // as drawn: clipped to the 640x480 destination
+    bool mOpaque = false;
+    std::vector<uint32_t> mPixels; // straight alpha, the file's whole width
+    int mFileWidth = 0;
+};
+
+// Loads the pictures from the game data folder; a picture that does not load ends the program,
+// as a benchmark that measured fewer pictures than it names would mislead.
+std::vector<Picture> LoadOurPictures()
+{
+    std::vector<Picture> aPictures;
+    for (const char* aName : kOurPictures) {
+        const std::string aPath = std::string(TESSELON_GAMEDATA_DIR) + "/images/" + aName;
+        std::unique_ptr<ImageLib::Image> aFile(ImageLib::GetImage(aPath, true));
+        if (aFile == nullptr) {
+            std::fprintf(stderr, "bench_blit: cannot load %s (the game's data is made by the test build)\n",
+                         aPath.c_str());
+            std::exit(1);
+        }
+        Picture aPicture;
+        aPicture.mName = aName;
+        aPicture.mFileWidth = aFile->mWidth;
+        aPicture.mWidth = std::min(aFile->mWidth, kW);
+        aPicture.mHeight = std::min(aFile->mHeight, kH);
+        aPicture.mPixels.assign(aFile->mBits, aFile->mBits + size_t(aFile->mWidth) * size_t(aFile->mHeight));
+        aPicture.mOpaque =
+            std::all_of(aPicture.mPixels.begin(), aPicture.mPixels.end(), [](uint32_t p) { return (p >> 24) == 255; });
+        aPictures.push_back(std::move(aPicture));
+    }
+    return aPictures;
+}
+
 // ---- pixman ----
 
 struct PixmanImage {
@@ -112,8 +158,9 @@ struct SdlSurface {
 };
 
 // The operations measured, in table order.
-const char* const kOps[] = {"opaque copy",         "alpha blend",          "additive blend", "tinted blend", "rotated",
-                            "stretched (nearest)", "stretched (filtered)", "solid fill",     "alpha fill"};
+const char* const kOps[] = {"opaque copy", "alpha blend",         "additive blend",       "tinted blend",
+                            "rotated",     "stretched (nearest)", "stretched (filtered)", "solid fill",
+                            "alpha fill",  "our pictures"};
 
 // The table of Mpixel/s by operation and implementation.
 void PrintTable(const BenchSupport::RateTable& theRates)
@@ -130,6 +177,29 @@ void PrintTable(const BenchSupport::RateTable& theRates)
     }
     std::printf("(ratios: median of the rounds, lowest round in brackets; above 1 ours is faster; memcpy copies\n"
                 " the bytes the operation reads)\n");
+}
+
+// Our pictures one by one: nanoseconds a pixel drawn, and the ratio to pixman.
+void PrintPictures(const BenchSupport::RateTable& theRates, const std::vector<Picture>& thePictures)
+{
+    auto aNs = [&](const std::string& theOp, const char* theImpl) {
+        const std::string aRate = theRates.Rate(theOp, theImpl, 3);
+        if (aRate == "n/a")
+            return aRate;
+        char aText[32];
+        std::snprintf(aText, sizeof aText, "%.3f", 1000.0 / std::atof(aRate.c_str()));
+        return std::string(aText);
+    };
+    std::printf("\n%-30s %9s %9s %12s\n", "our pictures, ns a pixel", "ours", "pixman", "ours/pix");
+    for (const std::string& anOp : {std::string("our pictures")}) {
+        std::printf("%-30s %9s %9s %12s\n", "all, one after another", aNs(anOp, "ours").c_str(),
+                    aNs(anOp, "pixman").c_str(), theRates.Ratio(anOp, "ours", "pixman").c_str());
+    }
+    for (const Picture& aPicture : thePictures) {
+        const std::string anOp = "our pictures: " + aPicture.mName;
+        std::printf("%-30s %9s %9s %12s\n", aPicture.mName.c_str(), aNs(anOp, "ours").c_str(),
+                    aNs(anOp, "pixman").c_str(), theRates.Ratio(anOp, "ours", "pixman").c_str());
+    }
 }
 
 } // namespace
@@ -151,6 +221,15 @@ int main(int argc, char** argv)
 
     const int64_t kFull = int64_t(kW) * kH;
     const int64_t kHalf = int64_t(kHalfW) * kHalfH;
+    const std::vector<Picture> aPictures = LoadOurPictures();
+    int64_t aPicturePixels = 0;
+    std::vector<std::unique_ptr<Quib::MemoryImage>> anOurPictures;
+    for (const Picture& aPicture : aPictures) {
+        aPicturePixels += int64_t(aPicture.mWidth) * aPicture.mHeight;
+        anOurPictures.push_back(Ours::Make(aPicture.mPixels, aPicture.mFileWidth,
+                                           int(aPicture.mPixels.size() / size_t(aPicture.mFileWidth))));
+        anOurPictures.back()->GetAlphaRunLengths();
+    }
 
     // Ours, through the drawing context as the game draws.
     Register("opaque copy", "ours", kFull, [&] { g.DrawImage(ours.mOpaque.get(), 0, 0); });
@@ -186,6 +265,13 @@ int main(int argc, char** argv)
         f.SetColor(Quib::Color(30, 60, 90, 128));
         f.FillRect(0, 0, kW, kH);
     });
+    Register("our pictures", "ours", aPicturePixels, [&] {
+        for (const auto& aPicture : anOurPictures)
+            g.DrawImage(aPicture.get(), 0, 0);
+    });
+    for (size_t i = 0; i < aPictures.size(); ++i)
+        Register("our pictures: " + aPictures[i].mName, "ours", int64_t(aPictures[i].mWidth) * aPictures[i].mHeight,
+                 [&, i] { g.DrawImage(anOurPictures[i].get(), 0, 0); });
 
     // pixman, on premultiplied copies of the same pictures.
     PixmanImage pDest(MakePixels(kW, kH, Src::Opaque), kW, kH);
@@ -251,6 +337,25 @@ int main(int argc, char** argv)
         pixman_image_fill_rectangles(PIXMAN_OP_OVER, pDest.mImage, &c, 1, &aRect);
     });
 
+    // Our pictures premultiplied; a wholly opaque one copied (pixman's fastest for it), the others
+    // composited over.
+    std::vector<std::unique_ptr<PixmanImage>> aPixmanPictures;
+    for (const Picture& aPicture : aPictures)
+        aPixmanPictures.push_back(
+            std::make_unique<PixmanImage>(Premultiplied(aPicture.mPixels), aPicture.mFileWidth,
+                                          int(aPicture.mPixels.size() / size_t(aPicture.mFileWidth))));
+    auto aPixmanPicture = [&](size_t i) {
+        pixman_image_composite32(aPictures[i].mOpaque ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, aPixmanPictures[i]->mImage,
+                                 nullptr, pDest.mImage, 0, 0, 0, 0, 0, 0, aPictures[i].mWidth, aPictures[i].mHeight);
+    };
+    Register("our pictures", "pixman", aPicturePixels, [&] {
+        for (size_t i = 0; i < aPictures.size(); ++i)
+            aPixmanPicture(i);
+    });
+    for (size_t i = 0; i < aPictures.size(); ++i)
+        Register("our pictures: " + aPictures[i].mName, "pixman", int64_t(aPictures[i].mWidth) * aPictures[i].mHeight,
+                 [&, i] { aPixmanPicture(i); });
+
     // SDL2's software blitter, straight alpha, no window.
     SdlSurface sDest(MakePixels(kW, kH, Src::Opaque), kW, kH);
     SdlSurface sOpaque(MakePixels(kW, kH, Src::Opaque), kW, kH);
@@ -285,6 +390,8 @@ int main(int argc, char** argv)
     std::vector<uint32_t> aFrom(size_t(kFull), 0x12345678u);
     std::vector<uint32_t> aTo(size_t(kFull), 0u);
     for (const char* anOp : kOps) {
+        if (std::strcmp(anOp, "our pictures") == 0)
+            continue;
         const bool aSmall = std::strcmp(anOp, "rotated") == 0;
         const int64_t aPixels = aSmall ? kHalf : kFull;
         Register(anOp, "memcpy", aPixels, [&, aPixels] {
@@ -295,6 +402,7 @@ int main(int argc, char** argv)
 
     aTable.Run();
     PrintTable(aTable);
+    PrintPictures(aTable, aPictures);
     pixman_image_unref(aMask);
     return 0;
 }

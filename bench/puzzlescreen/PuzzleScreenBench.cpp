@@ -1,15 +1,19 @@
 // The puzzle screen's benchmark. Frame: the whole screen drawn in software into a 640x480 image
 // while three tiles fly, a bubble explains and the tile master's trail fades (the game's own
 // pictures and fonts when the build has made them, else test pictures of the same sizes). Update:
-// one game update in play. Replay: a headless game plays a puzzle by clicks from its start until
-// the results screen takes over (first solve: with a result that changes the saved profile).
-// Demo: the puzzle screen's recorded demos (tests/demos/game) replayed headless at full speed, as
-// a player's replay runs. The replay figures are game time over processor time (real time is 100
-// updates a second).
+// one game update in play. Replay: what a player's replay costs: the game on the build's data
+// plays a puzzle by clicks from its start until the results screen takes over, each run a first
+// solve whose result is really saved, sound effects and music mixed at every update into a device
+// nobody hears; game time over wall time (real time is 100 updates a second). Demo: the puzzle
+// screen's recorded demos (tests/demos/game) replayed headless at full speed, game time over
+// processor time.
+#include <time.h>
+
 #include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -18,8 +22,10 @@
 #include "framework/graphics/MemoryImage.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/Animation.h"
+#include "game/Particles.h"
 #include "game/ResourceTables.h"
 #include "game/ResultsScreen.h"
+#include "platform/Audio.h"
 #include "platform/Files.h"
 #include "puzzle/LevelData.h"
 #include "puzzle/MaxedScores.h"
@@ -127,6 +133,99 @@ void PuzzleScreenUpdate(benchmark::State& theState)
         benchmark::Counter(static_cast<double>(theState.iterations()) * 0.01, benchmark::Counter::kIsRate);
 }
 
+double ProcessCpuSeconds()
+{
+    timespec aTime{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &aTime);
+    return double(aTime.tv_sec) + double(aTime.tv_nsec) / 1e9;
+}
+
+// A sound device nobody hears that mixes all the same: after every update the bench pulls one
+// update's worth of the mix (effects and music) into a buffer, as a sound card would pull it.
+class MixingNullDevice : public Platform::AudioDevice {
+public:
+    const char* Name() const override { return "null, mixing"; }
+    Platform::AudioMixer& Mixer() override { return mMixer; }
+    void MixOneUpdate()
+    {
+        mMixer.Render(mBuffer.data(), kFrames);
+        benchmark::DoNotOptimize(mBuffer.data());
+    }
+
+private:
+    static constexpr size_t kFrames = Platform::kMixRate / 100;
+    Platform::AudioMixer mMixer;
+    std::vector<int16_t> mBuffer = std::vector<int16_t>(2 * kFrames);
+};
+
+// The game as a player runs it: its own sound manager, music and loading, not the test game's
+// recorders.
+class ReplayGame : public PuzzleTest::TestGame {
+public:
+    Quib::MusicInterface* CreateMusicInterface(uint32_t theWindow) override
+    {
+        return GameApp::CreateMusicInterface(theWindow);
+    }
+    Quib::SoundManager* CreateSoundManager() override { return GameApp::CreateSoundManager(); }
+    void PlaySample(int theSound) override { GameApp::PlaySample(theSound); }
+    void LoadingThreadProc() override { GameApp::LoadingThreadProc(); }
+};
+
+// Counts the files the game writes.
+class WriteCounter : public Quib::AppObserver {
+public:
+    void FileWritten(const std::string&, const uint8_t*, int, bool theResult) override { mWrites += theResult; }
+    int mWrites = 0;
+};
+
+// A player's replay: the game on the build's data (pictures, fonts, sounds, the music with its
+// cache made once, as after a first start), its writes in a scratch folder over it that holds
+// theLevelsFrom's levels (the test levels when empty), sound and music mixed at every update.
+struct ReplayBed {
+    MixingNullDevice mAudio;
+    Platform::ScopedAudioDevice mScopedAudio{&mAudio};
+    PuzzleBed mBed;
+    ReplayGame* mGame = nullptr;
+    WriteCounter mWrites;
+    std::string mError;
+
+    explicit ReplayBed(const std::string& theLevelsFrom = "") : mBed(true, theLevelsFrom)
+    {
+        const std::string aData = TESSELON_GAMEDATA_DIR;
+        if (!Platform::FileExists(aData + "/images/playfield.png")) {
+            mError = "no game data in " + aData + " (the test build makes it)";
+            return;
+        }
+        if (GameTest::SharedMusicCache(aData, &mError).empty() ||
+            !GameTest::LinkSharedMusicCache(aData, mBed.mDir.Path(), &mError))
+            return;
+        Platform::ChangeDirectory(aData);
+        Platform::SetWritableFolder(mBed.mDir.Path());
+        mGame = &mBed.Start<ReplayGame>();
+        mGame->LoadingThreadProc();
+        mGame->mLoadingThreadCompleted = true;
+        if (mGame->GetImage(IMAGE_PLAYFIELD) == nullptr || mGame->mFonts.empty() || mGame->mFonts[0] == nullptr) {
+            mError = "the game's data did not load from " + aData;
+            mGame = nullptr;
+            return;
+        }
+        mGame->mAnimations = new GameAnimations(mGame);
+        mGame->mParticles = new GameParticles(mGame);
+        mGame->SeedRandomSources(11);
+        mGame->mObserver = &mWrites;
+    }
+    ~ReplayBed()
+    {
+        if (mGame != nullptr)
+            mGame->mObserver = nullptr;
+    }
+    void Step()
+    {
+        mBed.Step();
+        mAudio.MixOneUpdate();
+    }
+};
+
 // The player's record of theUuid dropped and the profiles saved: the next solve of the puzzle is a
 // first one again, whose result changes the saved profile.
 void ForgetRecord(GameApp& theApp, const Uuid& theUuid)
@@ -139,67 +238,92 @@ void ForgetRecord(GameApp& theApp, const Uuid& theUuid)
     theApp.mUserManager->Save();
 }
 
-// Plays Flora's four-target puzzle by clicks to the results screen; theDrawEvery: a frame every
-// that many updates (0: none). The same solve again finds its result saved already, and a save that
-// changes no byte writes nothing; theFirstSolve: every run is the puzzle's first solve (its record
-// dropped beforehand, untimed), so that the result's save reaches the disk, flushed, every time.
-void PlayToResults(benchmark::State& theState, int theDrawEvery, bool theFirstSolve)
+// One puzzle played to the results screen by theClick (one a second, about as a player goes)
+// until it has no more clicks, then updates until the results take over; theDrawEvery: a frame
+// every that many updates (0: none). Every run is the puzzle's first solve (its record dropped
+// beforehand, untimed), so that the result's save really reaches the disk each time; wall clock.
+// False with theState's error set when a run goes wrong.
+template <typename Clicks>
+void ReplayToResults(benchmark::State& theState, ReplayBed& theBed, const char* theLevel, int theIndex,
+                     int theDrawEvery, Clicks&& theClick)
 {
-    BenchGame b;
+    GameApp& aGame = *theBed.mGame;
     Quib::MemoryImage aScreen(nullptr);
     aScreen.Create(640, 480);
-    double aGameSeconds = 0.0;
+    double aGameSeconds = 0.0, aCpuSeconds = 0.0;
     Uuid aPlayed;
     bool aPlayedOnce = false;
     for (auto _ : theState) {
-        if (theFirstSolve && aPlayedOnce) {
+        if (aPlayedOnce) {
             theState.PauseTiming();
-            ForgetRecord(*b.mGame, aPlayed);
+            ForgetRecord(aGame, aPlayed);
             theState.ResumeTiming();
         }
-        aPlayed = b.mBed.Play("Flora", 3)->mGrid->GetUuid();
+        const double aCpuAtStart = ProcessCpuSeconds();
+        const int aWritesBefore = theBed.mWrites.mWrites;
+        GameScreen* aPuzzle = theBed.mBed.Play(theLevel, theIndex);
+        aPlayed = aPuzzle->mGrid->GetUuid();
         aPlayedOnce = true;
         int aUpdates = 0;
         auto aStep = [&] {
-            b.mBed.Step();
-            if (theDrawEvery > 0 && ++aUpdates % theDrawEvery == 0 && b.mGame->mGameScreen != nullptr) {
-                b.mGame->mWidgetManager->mScreenImage = &aScreen;
-                b.mGame->mWidgetManager->MarkAllDirty();
-                b.mGame->mWidgetManager->DrawScreen();
-                b.mGame->mWidgetManager->mScreenImage = nullptr;
+            theBed.Step();
+            if (theDrawEvery > 0 && ++aUpdates % theDrawEvery == 0 && aGame.mGameScreen != nullptr) {
+                aGame.mWidgetManager->mScreenImage = &aScreen;
+                aGame.mWidgetManager->MarkAllDirty();
+                aGame.mWidgetManager->DrawScreen();
+                aGame.mWidgetManager->mScreenImage = nullptr;
             }
         };
-        int aStart = b.mGame->mUpdateCount;
-        // A click a second, about as a player goes.
-        for (int aCol = 3; aCol <= 6; aCol++) {
+        const int aStart = aGame.mUpdateCount;
+        for (int aClick = 0;; aClick++) {
             for (int i = 0; i < 100; i++)
                 aStep();
-            b.mBed.ClickCell(3, aCol);
+            if (!theClick(*aPuzzle, aClick))
+                break;
         }
-        while (b.mGame->mResultsScreen == nullptr && b.mGame->mUpdateCount - aStart < 5000)
+        while (aGame.mResultsScreen == nullptr && aGame.mUpdateCount - aStart < 20000)
             aStep();
-        aGameSeconds += (b.mGame->mUpdateCount - aStart) / 100.0;
-        b.mGame->RemoveScreen(b.mGame->mResultsScreen);
-        b.mGame->RemoveScreen(b.mGame->mGameScreen);
-        b.mBed.Step();
+        if (aGame.mResultsScreen == nullptr) {
+            theState.SkipWithError("the puzzle was not solved");
+            return;
+        }
+        aGameSeconds += (aGame.mUpdateCount - aStart) / 100.0;
+        aGame.RemoveScreen(aGame.mResultsScreen);
+        aGame.RemoveScreen(aGame.mGameScreen);
+        theBed.Step();
+        aCpuSeconds += ProcessCpuSeconds() - aCpuAtStart;
+        if (theBed.mWrites.mWrites == aWritesBefore) {
+            theState.SkipWithError("the solve's result was not saved");
+            return;
+        }
     }
-    // Game seconds per second of processor time: how many times faster than real time.
+    // Game seconds per second of wall time: how many times faster than real time; and the same
+    // over the processor time of the whole process, which a machine busy with other work
+    // leaves nearly as it is.
     theState.counters["times_real_time"] = benchmark::Counter(aGameSeconds, benchmark::Counter::kIsRate);
+    if (aCpuSeconds > 0)
+        theState.counters["times_real_time_cpu"] = aGameSeconds / aCpuSeconds;
 }
 
+// Flora's four-target puzzle of the test levels, by clicks.
 void PuzzleReplay(benchmark::State& theState)
 {
-    PlayToResults(theState, static_cast<int>(theState.range(0)), false);
+    ReplayBed aBed;
+    if (aBed.mGame == nullptr) {
+        theState.SkipWithError(aBed.mError.c_str());
+        return;
+    }
+    ReplayToResults(theState, aBed, "Flora", 3, static_cast<int>(theState.range(0)), [&](GameScreen&, int theClick) {
+        if (theClick >= 4)
+            return false;
+        aBed.mBed.ClickCell(3, 3 + theClick);
+        return true;
+    });
 }
 
-void PuzzleFirstSolveReplay(benchmark::State& theState)
-{
-    PlayToResults(theState, 0, true);
-}
-
-// A shipped puzzle of the median best count (23 moves) played by its best solution, one click a
-// second, to the results screen: a whole puzzle as a player goes through it, where the tiny
-// puzzle above is mostly its solve animation and the hand-over to the results.
+// A shipped puzzle of the median best count (23 moves) played by its best solution: a whole
+// puzzle as a player goes through it, where the tiny puzzle above is mostly its solve animation
+// and the hand-over to the results.
 void PuzzleShippedReplay(benchmark::State& theState)
 {
     const std::string aLevels = PuzzleTest::ShippedLevelsFolder();
@@ -207,43 +331,35 @@ void PuzzleShippedReplay(benchmark::State& theState)
         theState.SkipWithError("the game's levels have not been made");
         return;
     }
-    BenchGame b(aLevels);
+    ReplayBed aBed(aLevels);
+    if (aBed.mGame == nullptr) {
+        theState.SkipWithError(aBed.mError.c_str());
+        return;
+    }
     std::string aLevel;
     int anIndex = -1;
-    for (const auto& anEntry : b.mGame->mLevelData->mLevels)
+    for (const auto& anEntry : aBed.mGame->mLevelData->mLevels)
         for (size_t i = 0; i < anEntry.second.mPuzzles.size(); i++)
             if (anEntry.second.mPuzzles[i].mFile == "venus12.txt") {
                 aLevel = anEntry.first;
                 anIndex = static_cast<int>(i);
             }
     std::vector<Mozar::Move> aMoves;
-    if (anIndex < 0 || !Mozar::ParseMoveText(b.mGame->mMaxedScores->GetSolution(
-                                                 b.mGame->mLevelData->mLevels[aLevel].mPuzzles[anIndex].mUuid),
+    if (anIndex < 0 || !Mozar::ParseMoveText(aBed.mGame->mMaxedScores->GetSolution(
+                                                 aBed.mGame->mLevelData->mLevels[aLevel].mPuzzles[anIndex].mUuid),
                                              16, 16, aMoves)) {
         theState.SkipWithError("no venus12.txt with a best solution");
         return;
     }
-    double aGameSeconds = 0.0;
-    for (auto _ : theState) {
-        GameScreen* aScreen = b.mBed.Play(aLevel.c_str(), anIndex);
-        int aStart = b.mGame->mUpdateCount;
-        for (const Mozar::Move& aMove : aMoves) {
-            b.mBed.Step(100);
-            int aRow, aCol;
-            if (!PuzzleTest::MoveCell(*aScreen->mGrid, aMove, aRow, aCol)) {
-                theState.SkipWithError("a move of the solution does nothing");
-                return;
-            }
-            b.mBed.ClickCell(aRow, aCol);
-        }
-        while (b.mGame->mResultsScreen == nullptr && b.mGame->mUpdateCount - aStart < 20000)
-            b.mBed.Step();
-        aGameSeconds += (b.mGame->mUpdateCount - aStart) / 100.0;
-        b.mGame->RemoveScreen(b.mGame->mResultsScreen);
-        b.mGame->RemoveScreen(b.mGame->mGameScreen);
-        b.mBed.Step();
-    }
-    theState.counters["times_real_time"] = benchmark::Counter(aGameSeconds, benchmark::Counter::kIsRate);
+    ReplayToResults(theState, aBed, aLevel.c_str(), anIndex, 0, [&](GameScreen& thePuzzle, int theClick) {
+        if (theClick >= static_cast<int>(aMoves.size()))
+            return false;
+        int aRow, aCol;
+        if (!PuzzleTest::MoveCell(*thePuzzle.mGrid, aMoves[size_t(theClick)], aRow, aCol))
+            return false; // the run then ends unsolved, and says so
+        aBed.mBed.ClickCell(aRow, aCol);
+        return true;
+    });
 }
 
 void PuzzleDemoReplay(benchmark::State& theState, const char* theName)
@@ -288,9 +404,8 @@ BENCHMARK(PuzzleScreenFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(PuzzleDemoReplay, temple, "puzzle_temple")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PuzzleDemoReplay, tutorial, "puzzle_tutorial")->Unit(benchmark::kMillisecond);
 BENCHMARK(PuzzleScreenUpdate)->Unit(benchmark::kMicrosecond);
-BENCHMARK(PuzzleReplay)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond);
-BENCHMARK(PuzzleFirstSolveReplay)->Unit(benchmark::kMillisecond);
-BENCHMARK(PuzzleShippedReplay)->Unit(benchmark::kMillisecond);
+BENCHMARK(PuzzleReplay)->Arg(0)->Arg(10)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PuzzleShippedReplay)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -383,9 +383,10 @@ inline void AddPixels(uint32_t* theDest, const Row& theRow, int32_t theCount, co
 
 // The scalar forms over ARGB rows.
 struct ScalarRows {
-    // Copies the leading pixels of the row while whole blocks of them are opaque and returns how
-    // many it copied; the scalar form leaves every pixel to the run walk.
-    static int32_t CopyOpaque(uint32_t*, const uint32_t*, int32_t) { return 0; }
+    // No vector form of the opaque destination's blend: the run walk does it.
+    static constexpr bool kVector = false;
+    static constexpr bool kHasOverOpaque = false;
+    static void OverOpaque(uint32_t*, const uint32_t*, const uint8_t*, int32_t) { }
     static void Blend(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount)
     {
         BlendPixels(theDest, ArgbRow{theSrc}, theCount);
@@ -508,22 +509,51 @@ struct Sse2Rows {
         }
     }
 
-    // Blocks of 32 pixels: all loaded, their alphas checked, stored only when all are opaque.
-    static int32_t CopyOpaque(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount)
+    // An ARGB row over an opaque destination, four pixels a step: all opaque are stored as they
+    // stand, all clear leave the destination, others are blended with the opaque ones taken as
+    // they stand (what the run walk does, without waiting on each run's length). A step that
+    // finds itself in a clear run (theRuns: the source's alpha runs of the row) skips the whole
+    // run: clear rims and holes cost a look-up, not a load of every pixel.
+    static constexpr bool kVector = true;
+    static constexpr bool kHasOverOpaque = true;
+    static void OverOpaque(uint32_t* theDest, const uint32_t* theSrc, const uint8_t* theRuns, int32_t theCount)
     {
         const __m128i anAlpha = Set(0xFF000000u);
         int32_t i = 0;
-        for (; i + 32 <= theCount; i += 32) {
-            __m128i v[8];
-            __m128i aAll = anAlpha;
-            for (int k = 0; k < 8; ++k)
-                aAll = _mm_and_si128(aAll, v[k] = Load(theSrc + i + 4 * k));
-            if (!AllOpaque(aAll))
-                break;
-            for (int k = 0; k < 8; ++k)
-                Store(theDest + i + 4 * k, v[k]);
+        while (i + 4 <= theCount) {
+            const __m128i s = Load(theSrc + i);
+            const __m128i a = _mm_and_si128(s, anAlpha);
+            const __m128i anOpaque = _mm_cmpeq_epi32(a, anAlpha);
+            const int aOpaqueBits = _mm_movemask_epi8(anOpaque);
+            if (aOpaqueBits == 0xFFFF) {
+                Store(theDest + i, s);
+                i += 4;
+                continue;
+            }
+            const __m128i aClear = _mm_cmpeq_epi32(a, _mm_setzero_si128());
+            if (_mm_movemask_epi8(aClear) == 0xFFFF) {
+                i += std::min<int32_t>(theRuns[i], theCount - i);
+                continue;
+            }
+            // The blend under the clear pixels would be their destination made opaque: they are
+            // left as they are, as the run walk leaves them.
+            const __m128i d = Load(theDest + i);
+            const __m128i b = _mm_or_si128(_mm_and_si128(anOpaque, s), _mm_andnot_si128(anOpaque, Blend4(d, s)));
+            Store(theDest + i, _mm_or_si128(_mm_and_si128(aClear, d), _mm_andnot_si128(aClear, b)));
+            i += 4;
         }
-        return i;
+        OverOpaqueTail(theDest + i, theSrc + i, theCount - i);
+    }
+    // The last pixels of a row, one by one.
+    static void OverOpaqueTail(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount)
+    {
+        for (int32_t k = 0; k < theCount; ++k) {
+            const uint32_t a = theSrc[k] >> 24;
+            if (a == 255)
+                theDest[k] = theSrc[k];
+            else if (a != 0)
+                ScalarRows::Blend(theDest + k, theSrc + k, 1);
+        }
     }
     static void Blend(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount)
     {
@@ -703,33 +733,51 @@ struct Avx2Rows {
         }
     }
 
-    // Windows of up to 2048 pixels: the opaque blocks of 64 at the window's start found by a
-    // scan (which leaves them in the first-level cache), then copied as one.
-    QUIB_AVX2 static int32_t CopyOpaque(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount)
+    // As the SSE2 form, eight pixels a step, the destination aligned first.
+    static constexpr bool kVector = true;
+    static constexpr bool kHasOverOpaque = true;
+    QUIB_AVX2 static void OverOpaque(uint32_t* theDest, const uint32_t* theSrc, const uint8_t* theRuns,
+                                     int32_t theCount)
     {
+        int32_t i = Head(theDest, theCount);
+        Sse2Rows::OverOpaque(theDest, theSrc, theRuns, i);
         const __m256i anAlpha = Set(0xFF000000u);
-        int32_t i = 0;
-        while (i + 64 <= theCount) {
-            const int32_t aLimit = std::min(theCount - i, 2048);
-            int32_t n = 0;
-            for (; n + 64 <= aLimit; n += 64) {
-                const uint32_t* p = theSrc + i + n;
-                const __m256i aAll = _mm256_and_si256(
-                    _mm256_and_si256(_mm256_and_si256(Load(p), Load(p + 8)),
-                                     _mm256_and_si256(Load(p + 16), Load(p + 24))),
-                    _mm256_and_si256(_mm256_and_si256(Load(p + 32), Load(p + 40)),
-                                     _mm256_and_si256(Load(p + 48), _mm256_and_si256(Load(p + 56), anAlpha))));
-                if (!AllOpaque(aAll))
+        while (i + 8 <= theCount) {
+            // Opaque and clear stretches two vectors a step, with one test each.
+            while (i + 16 <= theCount) {
+                const __m256i s0 = Load(theSrc + i), s1 = Load(theSrc + i + 8);
+                if (AllOpaque(_mm256_and_si256(s0, s1))) {
+                    Store(theDest + i, s0);
+                    Store(theDest + i + 8, s1);
+                    i += 16;
+                } else if (_mm256_testz_si256(_mm256_or_si256(s0, s1), anAlpha)) {
+                    i += std::min<int32_t>(theRuns[i], theCount - i);
+                } else {
                     break;
+                }
             }
-            if (n == 0)
+            if (i + 8 > theCount)
                 break;
-            std::memcpy(theDest + i, theSrc + i, size_t(n) * 4);
-            i += n;
-            if (n < aLimit - 63)
-                break;
+            const __m256i s = Load(theSrc + i);
+            const __m256i a = _mm256_and_si256(s, anAlpha);
+            const __m256i anOpaque = _mm256_cmpeq_epi32(a, anAlpha);
+            const int aOpaqueBits = _mm256_movemask_epi8(anOpaque);
+            if (aOpaqueBits == -1) {
+                Store(theDest + i, s);
+                i += 8;
+                continue;
+            }
+            const __m256i aClear = _mm256_cmpeq_epi32(a, _mm256_setzero_si256());
+            if (_mm256_movemask_epi8(aClear) == -1) {
+                i += std::min<int32_t>(theRuns[i], theCount - i);
+                continue;
+            }
+            const __m256i d = Load(theDest + i);
+            Store(theDest + i, _mm256_blendv_epi8(_mm256_blendv_epi8(Blend8(d, s), s, anOpaque), d, aClear));
+            i += 8;
         }
-        return i;
+        _mm256_zeroupper();
+        Sse2Rows::OverOpaqueTail(theDest + i, theSrc + i, theCount - i);
     }
     QUIB_AVX2 static void Blend(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount)
     {
@@ -911,12 +959,12 @@ void CopyRows(MemoryImage& theSource, const BltArea& theArea)
 }
 
 // Path A: an opaque destination, untinted. Walks the source's alpha runs: opaque runs are copied,
-// transparent ones skipped, translucent ones blended with weights a / 256 - a. Before each run,
-// the pixels from there on are copied block by block while whole blocks are opaque: the walk
-// from run to run waits on each load, the block copy does not, so an opaque picture is copied at
-// the speed of a row copy.
+// transparent ones skipped, translucent ones blended with weights a / 256 - a. An ARGB row from
+// another image, 32 pixels wide or more, takes the vector form of the same (OverOpaque) instead: a walk from run to run
+// waits on each run's length, a fixed step does not. theSelf: the source is the destination,
+// whose areas may overlap, which only the run walk's copies allow for.
 template <typename Row, typename Rows>
-void BltOpaqueDest(MemoryImage& theSource, const BltArea& theArea, const uint8_t* theRuns)
+void BltOpaqueDest(MemoryImage& theSource, const BltArea& theArea, const uint8_t* theRuns, bool theSelf)
 {
     const BltArea anArea = Joined(theArea, theSource);
     for (int32_t j = 0; j < anArea.mHeight; ++j) {
@@ -924,14 +972,15 @@ void BltOpaqueDest(MemoryImage& theSource, const BltArea& theArea, const uint8_t
         const int32_t sy = anArea.mSrcY + j;
         const Row aRow = SourceRow<Row>(theSource, sy, anArea.mSrcX);
         const uint8_t* aRuns = theRuns + size_t(sy) * size_t(theSource.mWidth) + anArea.mSrcX;
+        if constexpr (Row::kContiguous && Rows::kHasOverOpaque) {
+            // A narrow row (a tile's) has too few steps to repay the vector form's start.
+            if (!theSelf && anArea.mWidth >= 32) {
+                Rows::OverOpaque(aDest, aRow.mPixels, aRuns, anArea.mWidth);
+                continue;
+            }
+        }
         int32_t i = 0;
         while (i < anArea.mWidth) {
-            if constexpr (Row::kContiguous) {
-                const int32_t aCopied = Rows::CopyOpaque(aDest + i, aRow.mPixels + i, anArea.mWidth - i);
-                i += aCopied;
-                if (aCopied > 0)
-                    continue;
-            }
             const int32_t aRun = std::min<int32_t>(aRuns[i], anArea.mWidth - i);
             const uint32_t a = aRow[i] >> 24;
             if (a == 255) {
@@ -952,6 +1001,21 @@ void BltOpaqueDest(MemoryImage& theSource, const BltArea& theArea, const uint8_t
     }
 }
 
+// A palette row's pixels as ARGB words, a stretch at a time, for the vector forms of the rows:
+// each pixel's result depends on it alone, so the stretches draw what the whole row draws.
+template <typename Body>
+void InStretches(const PaletteRow& theRow, int32_t theWidth, Body&& theBody)
+{
+    constexpr int32_t kStretch = 256;
+    uint32_t aPixels[kStretch];
+    for (int32_t i = 0; i < theWidth; i += kStretch) {
+        const int32_t n = std::min(kStretch, theWidth - i);
+        for (int32_t k = 0; k < n; ++k)
+            aPixels[k] = theRow[i + k];
+        theBody(i, aPixels, n);
+    }
+}
+
 // Path B: untinted, any destination: each pixel of alpha above 0 blended by the standard blend.
 template <typename Row, typename Rows>
 void BltUntinted(MemoryImage& theSource, const BltArea& theArea)
@@ -962,6 +1026,10 @@ void BltUntinted(MemoryImage& theSource, const BltArea& theArea)
         const Row aRow = SourceRow<Row>(theSource, anArea.mSrcY + j, anArea.mSrcX);
         if constexpr (Row::kContiguous)
             Rows::Untinted(aDest, aRow.mPixels, anArea.mWidth);
+        else if constexpr (Rows::kVector)
+            InStretches(aRow, anArea.mWidth, [&](int32_t i, const uint32_t* thePixels, int32_t n) {
+                Rows::Untinted(aDest + i, thePixels, n);
+            });
         else
             UntintedPixels(aDest, aRow, anArea.mWidth);
     }
@@ -977,6 +1045,10 @@ void BltTinted(MemoryImage& theSource, const BltArea& theArea, const Blend::Tint
         const Row aRow = SourceRow<Row>(theSource, anArea.mSrcY + j, anArea.mSrcX);
         if constexpr (Row::kContiguous)
             Rows::Tinted(aDest, aRow.mPixels, anArea.mWidth, theTint);
+        else if constexpr (Rows::kVector)
+            InStretches(aRow, anArea.mWidth, [&](int32_t i, const uint32_t* thePixels, int32_t n) {
+                Rows::Tinted(aDest + i, thePixels, n, theTint);
+            });
         else
             TintedPixels(aDest, aRow, anArea.mWidth, theTint);
     }
@@ -1088,8 +1160,8 @@ void MemoryImage::BltNormal(Image* theImage, int32_t theX, int32_t theY, const R
             if (aCopy)
                 CopyRows(*aSource, anArea);
             else if (anOpaqueDest)
-                aPalette ? BltOpaqueDest<PaletteRow, Rows>(*aSource, anArea, aRuns)
-                         : BltOpaqueDest<ArgbRow, Rows>(*aSource, anArea, aRuns);
+                aPalette ? BltOpaqueDest<PaletteRow, Rows>(*aSource, anArea, aRuns, aSource == this)
+                         : BltOpaqueDest<ArgbRow, Rows>(*aSource, anArea, aRuns, aSource == this);
             else if (aTint.mIsWhite)
                 aPalette ? BltUntinted<PaletteRow, Rows>(*aSource, anArea)
                          : BltUntinted<ArgbRow, Rows>(*aSource, anArea);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -292,6 +293,47 @@ TEST(AudioMixerTest, StreamWithoutLoopStopsAndMusicGainScalesIt)
     EXPECT_EQ(anOut[2], 25);
     EXPECT_EQ(anOut[6], 75);
     EXPECT_EQ(anOut[10], 0);
+    EXPECT_FALSE(aChannel->IsPlaying());
+}
+
+// Sources at the mix rate are mixed a stretch at a time: every sample must still be the source's
+// times its gain, rounded to the nearest with ties to even, clipped, across the music's refills
+// and up to the end of a one-shot effect, in renders of odd lengths.
+TEST(AudioMixerTest, SourcesAtTheMixRateGiveTheirSamplesTimesTheGainRoundedToEven)
+{
+    SoundFixtures::HeadlessAudio anAudio;
+    Platform::AudioMixer& aMixer = anAudio.mDevice.Mixer();
+    // Music: 5000 frames (more than two decoded blocks), odd steps so that half gains make ties.
+    auto aChannel = aMixer.CreateChannel(std::make_unique<RampStream>(5000, 44100, 3));
+    ASSERT_TRUE(aChannel);
+    aMixer.SetMusicGain(0.5);
+    aChannel->Play(true, false);
+    // An effect of 700 frames panned right (its left side at -6 dB), loud enough to clip.
+    std::vector<int16_t> anEffect;
+    for (int i = 0; i < 700; ++i)
+        anEffect.push_back(static_cast<int16_t>((i % 2 ? 1 : -1) * (i * 47 % 32768)));
+    auto aVoice = aMixer.CreateBuffer(Mono16(44100, anEffect));
+    aVoice->SetPan(600);
+    aVoice->Play(false);
+    double aLeftGain, aRightGain;
+    Platform::GainsOfPan(600, &aLeftGain, &aRightGain);
+    auto anExpected = [&](int theFrame, double theGain) {
+        float aSum = 0.0f;
+        if (theFrame < 700)
+            aSum += static_cast<float>(anEffect[size_t(theFrame)]) * static_cast<float>(theGain);
+        if (theFrame < 5000)
+            aSum += static_cast<float>(3 * theFrame) * 0.5f;
+        return static_cast<int>(std::clamp(std::nearbyint(aSum), -32768.0f, 32767.0f));
+    };
+    int aFrame = 0;
+    for (size_t aLength : {1u, 7u, 441u, 2047u, 3u, 2600u}) {
+        std::vector<int16_t> anOut = anAudio.Render(aLength);
+        for (size_t i = 0; i < aLength; ++i, ++aFrame) {
+            ASSERT_EQ(anOut[2 * i], anExpected(aFrame, aLeftGain)) << "left, frame " << aFrame;
+            ASSERT_EQ(anOut[2 * i + 1], anExpected(aFrame, aRightGain)) << "right, frame " << aFrame;
+        }
+    }
+    EXPECT_FALSE(aVoice->IsPlaying());
     EXPECT_FALSE(aChannel->IsPlaying());
 }
 

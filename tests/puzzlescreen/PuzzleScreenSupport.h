@@ -214,10 +214,14 @@ public:
     }
     ~PuzzleBed() { mGame.reset(); }
 
-    // Starts the game with one player (expert or not), who has seen the help screen.
-    TestGame& Start(bool theExpert = false)
+    // Starts the game (a TestGame, or one made from it) with one player (expert or not), who has
+    // seen the help screen.
+    template <typename Game = TestGame>
+    Game& Start(bool theExpert = false)
     {
-        mGame = std::make_unique<TestGame>();
+        auto aGame = std::make_unique<Game>();
+        Game& aStarted = *aGame;
+        mGame = std::move(aGame);
         Prepare(*mGame);
         if (mGame->Init() != Quib::AppStatus::Ok)
             throw std::runtime_error("the game did not start");
@@ -227,7 +231,7 @@ public:
         aUser->SetShowHelp(false);
         // The title screen is not under test.
         mGame->mWidgetManager->RemoveWidget(mGame->mTitleScreen);
-        return *mGame;
+        return aStarted;
     }
 
     User* Player() const { return mGame->mUserManager->GetCurrentUser(); }
