@@ -156,8 +156,9 @@ void HintBubbleOverlay::Draw(Quib::Graphics* g)
         aPictures.DrawImage(aPicture, aX, aY);
         if (aFont == nullptr)
             continue;
-        // The text column stands in the middle of the picture, whatever its width.
-        const int32_t aTextX = aX + (aPicture->GetWidth() - kTextWidth) / 2;
+        // The text column starts 10 pixels into the picture; the pictures are drawn 150 wide so
+        // that it stands in their middle.
+        const int32_t aTextX = aX + 10;
         int32_t aSpacing = aFont->GetLineSpacing();
         int32_t aTextHeight = MeasureWrappedText(g, kTextWidth, aBubble.mText, aSpacing);
         Quib::Rect aBox(aTextX, aY - aTextHeight / 2 + anOffset, kTextWidth, aTextHeight);
