@@ -96,8 +96,10 @@ Quib::AppStatus GameApp::Init()
     // The model reads and writes through the application, so a demo records and replays it.
     InstallDataFileHooks();
     mLevelData = new LevelData();
-    // A replay's score file is the recording's, while the puzzles are today's: nothing to prove.
-    mMaxedScores = new Mozar::MaxedScores(mLevelData, true, !mPlayingDemo);
+    // A replay proves the recording's score file as the recording did, so that it finds the
+    // same records false and says so as the recording did (a remade puzzle takes a new uuid, so
+    // a recording's records are never replayed on another puzzle).
+    mMaxedScores = new Mozar::MaxedScores(mLevelData, true);
     mUserManager = new UserManager(mLevelData, mMaxedScores);
     mTitleScreen = CreateTitleScreen(this);
     mTitleScreen->Resize(0, 0, mWidth, mHeight);

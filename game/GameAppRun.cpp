@@ -61,14 +61,10 @@ bool GameApp::DataFolderIsWritable()
 
 void GameApp::UseUserFolder(const std::string& theFolder)
 {
-    const char* const kScores = "levels/maxedscores.txt";
-    std::vector<uint8_t> aShipped;
-    bool aHasShipped = !Platform::FileExists(theFolder + "/" + kScores) && Platform::ReadWholeFile(kScores, &aShipped);
     Platform::MakeDirectories(theFolder);
+    // The shipped best solutions are read beside the player's own at every start (MaxedScores),
+    // so they are not copied: records shipped later reach a player who has a score file.
     Platform::SetWritableFolder(theFolder);
-    // The player's records start from the shipped best solutions and go on from there.
-    if (aHasShipped)
-        Platform::WriteFileAtomic(kScores, aShipped.data(), aShipped.size());
 }
 
 bool GameApp::ChangeDirHook(const char* theExeFolder)
