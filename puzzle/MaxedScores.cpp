@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <set>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -158,7 +160,8 @@ void MaxedScores::MergeShipped(const std::string& thePath)
     SaveRead aRead = ReadSaveFile(thePath, &aBuffer, kMaxScoreFileSize, &aWhy, false, true);
     if (aRead == SaveRead::Missing)
         return;
-    const std::string aShown = ShownPath(thePath);
+    // Named as the data folder holds it, wherever that folder is.
+    const std::string aShown = "the game's own " + ShownPath(kScoreFile);
     if (aRead != SaveRead::Read) {
         ReportDataProblem(aShown + " cannot be read (" + aWhy + "); the game's best solutions are left out");
         return;
@@ -207,40 +210,34 @@ std::string MaxedScores::ChooseRecords(const ScoreLines& theLines, std::map<Uuid
 {
     // Each puzzle's lines, fewest moves first (the file's order on ties), without repeats.
     std::map<Uuid, std::vector<const MaxedScore*>> aByPuzzle;
-    std::string aWhat;
+    std::map<Uuid, std::set<std::pair<int32_t, std::string_view>>> aSeen;
+    std::string aLong, aFalse, aCapped, aUnchecked;
     for (const auto& [aUuid, aScore] : theLines) {
         // A line longer than any best solution is left out unreplayed: it bounds the check.
         if (aScore.mMoves > kMaxRecordMoves || aScore.mSolution.size() > 6 * size_t(kMaxRecordMoves)) {
-            if (aWhat.empty())
-                aWhat = "the solution of " + Uuid::Uuid2String(aUuid) + " is longer than " +
+            if (aLong.empty())
+                aLong = "the solution of " + Uuid::Uuid2String(aUuid) + " is longer than " +
                         std::to_string(kMaxRecordMoves) + " moves";
             continue;
         }
-        std::vector<const MaxedScore*>& aList = aByPuzzle[aUuid];
-        bool aRepeat = std::any_of(aList.begin(), aList.end(), [&](const MaxedScore* theOther) {
-            return theOther->mMoves == aScore.mMoves && theOther->mSolution == aScore.mSolution;
-        });
-        if (!aRepeat)
-            aList.push_back(&aScore);
+        if (aSeen[aUuid].emplace(aScore.mMoves, aScore.mSolution).second)
+            aByPuzzle[aUuid].push_back(&aScore);
     }
     for (auto& [aUuid, aList] : aByPuzzle)
         std::stable_sort(aList.begin(), aList.end(),
                          [](const MaxedScore* a, const MaxedScore* b) { return a->mMoves < b->mMoves; });
 
     // A record of a puzzle the index does not list, or whose file cannot be read, cannot be
-    // replayed: its fewest moves are kept as they are. The puzzles are read here; the replays,
-    // which touch nothing shared, run side by side (one puzzle to a worker) to keep the start short.
+    // replayed: its fewest moves are kept as they are. The puzzles are read here.
     struct Proof {
         const Uuid* mUuid = nullptr;
         const std::vector<const MaxedScore*>* mLines = nullptr;
         std::string mLevelText;
         const MaxedScore* mChosen = nullptr;
-        std::string mWhat; // the first line found false
+        bool mDone = false;
     };
     std::vector<Proof> aProofs;
     for (const auto& [aUuid, aList] : aByPuzzle) {
-        if (aList.empty())
-            continue;
         const char* aFile = mLevelData != nullptr && mProveRecords ? mLevelData->FindPuzzleFile(aUuid) : nullptr;
         Quib::Buffer aBuffer;
         if (aFile == nullptr || !ReadDataFile(std::string("levels/") + aFile, &aBuffer, true)) {
@@ -255,63 +252,107 @@ std::string MaxedScores::ChooseRecords(const ScoreLines& theLines, std::map<Uuid
             aProof.mLevelText.assign(reinterpret_cast<const char*>(aData), size_t(aBuffer.GetByteSize()));
         aProofs.push_back(std::move(aProof));
     }
-    std::atomic<size_t> aNext{0};
-    auto aWorker = [&]() {
-        for (size_t i = aNext++; i < aProofs.size(); i = aNext++) {
-            Proof& aProof = aProofs[i];
-            const MaxedScore* aKnown = nullptr;
+
+    // In rounds: each puzzle's lowest line not yet found false, while the moves replayed stay
+    // within kReplayBudgetMoves. Which lines are replayed is decided before each round in uuid
+    // order, so the outcome does not depend on the threads; the replays, which touch nothing
+    // shared, run side by side.
+    struct Replay {
+        Proof* mProof;
+        const MaxedScore* mLine;
+        bool mTrue = false;
+    };
+    auto aDescribe = [](const Uuid& theUuid, const MaxedScore& theLine) {
+        return "the solution of " + Uuid::Uuid2String(theUuid) + " does not solve it in " +
+               std::to_string(theLine.mMoves) + " moves";
+    };
+    size_t aBudget = kReplayBudgetMoves;
+    for (size_t aRound = 0;; ++aRound) {
+        std::vector<Replay> aReplays;
+        for (Proof& aProof : aProofs) {
+            if (aProof.mDone)
+                continue;
+            const std::vector<const MaxedScore*>& aLines = *aProof.mLines;
+            if (aRound >= aLines.size()) {
+                aProof.mDone = true;
+                continue;
+            }
+            const MaxedScore* aLine = aLines[aRound];
+            if (aRound == kMaxTriedRecords) {
+                if (aCapped.empty())
+                    aCapped = std::to_string(kMaxTriedRecords) + " lines of " + Uuid::Uuid2String(*aProof.mUuid) +
+                              " with the fewest moves do not replay true";
+                aProof.mDone = true;
+                continue;
+            }
             if (theKnownTrue != nullptr) {
                 auto it = theKnownTrue->find(*aProof.mUuid);
-                if (it != theKnownTrue->end())
-                    aKnown = &it->second;
+                if (it != theKnownTrue->end() && it->second.mMoves == aLine->mMoves &&
+                    it->second.mSolution == aLine->mSolution) {
+                    aProof.mChosen = aLine;
+                    aProof.mDone = true;
+                    continue;
+                }
             }
-            size_t aTried = 0;
-            for (const MaxedScore* aLine : *aProof.mLines) {
-                if (aKnown != nullptr && aKnown->mMoves == aLine->mMoves && aKnown->mSolution == aLine->mSolution) {
-                    aProof.mChosen = aLine;
-                    break;
-                }
-                if (aTried++ == kMaxTriedRecords) {
-                    aProof.mWhat = std::to_string(kMaxTriedRecords) + " lines of " + Uuid::Uuid2String(*aProof.mUuid) +
-                                   " with the fewest moves do not replay true";
-                    break;
-                }
-                bool aFalse = false;
+            // Every move a replay accepts counts one: moves that are not the count never solve in it.
+            if (aLine->mMoves < 0 || aLine->mSolution.size() != 6 * size_t(aLine->mMoves)) {
+                if (aFalse.empty())
+                    aFalse = aDescribe(*aProof.mUuid, *aLine);
+                continue;
+            }
+            if (size_t(aLine->mMoves) > aBudget) {
+                if (aUnchecked.empty())
+                    aUnchecked = "the check replays at most " + std::to_string(kReplayBudgetMoves) +
+                                 " moves, and the lines of " + Uuid::Uuid2String(*aProof.mUuid) + " were not reached";
+                aProof.mDone = true;
+                continue;
+            }
+            aBudget -= size_t(aLine->mMoves);
+            aReplays.push_back(Replay{&aProof, aLine});
+        }
+        bool aLeft = std::any_of(aProofs.begin(), aProofs.end(), [](const Proof& p) { return !p.mDone; });
+        if (aReplays.empty() && !aLeft)
+            break;
+        std::atomic<size_t> aNext{0};
+        auto aWorker = [&]() {
+            for (size_t i = aNext++; i < aReplays.size(); i = aNext++) {
+                Replay& aReplay = aReplays[i];
                 try {
-                    ReplayOutcome anOutcome = ReplayOnLevel(aProof.mLevelText, aLine->mSolution);
-                    aFalse = anOutcome.mLoaded && !anOutcome.SolvesIn(aLine->mMoves);
+                    ReplayOutcome anOutcome = ReplayOnLevel(aReplay.mProof->mLevelText, aReplay.mLine->mSolution);
+                    aReplay.mTrue = !anOutcome.mLoaded || anOutcome.SolvesIn(aReplay.mLine->mMoves);
                 } catch (...) {
-                    aFalse = false; // out of memory: nothing proven either way
+                    aReplay.mTrue = true; // out of memory: nothing proven either way
                 }
-                if (!aFalse) {
-                    aProof.mChosen = aLine;
-                    break;
-                }
-                if (aProof.mWhat.empty())
-                    aProof.mWhat = "the solution of " + Uuid::Uuid2String(*aProof.mUuid) + " does not solve it in " +
-                                   std::to_string(aLine->mMoves) + " moves";
+            }
+        };
+        size_t aThreadCount = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, aReplays.size()});
+        std::vector<std::thread> aThreads;
+        // A thread the system refuses leaves its share to the others: the calling thread alone
+        // finishes the check.
+        try {
+            for (size_t t = 1; t < aThreadCount; ++t)
+                aThreads.emplace_back(aWorker);
+        } catch (const std::exception&) { }
+        aWorker();
+        for (std::thread& aThread : aThreads)
+            aThread.join();
+        for (const Replay& aReplay : aReplays) {
+            if (aReplay.mTrue) {
+                aReplay.mProof->mChosen = aReplay.mLine;
+                aReplay.mProof->mDone = true;
+            } else if (aFalse.empty()) {
+                aFalse = aDescribe(*aReplay.mProof->mUuid, *aReplay.mLine);
             }
         }
-    };
-    size_t aThreadCount = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), 8, aProofs.size()});
-    std::vector<std::thread> aThreads;
-    // A thread the system refuses leaves its share to the others: the calling thread alone
-    // finishes the check.
-    try {
-        for (size_t t = 1; t < aThreadCount; ++t)
-            aThreads.emplace_back(aWorker);
-    } catch (const std::exception&) { }
-    aWorker();
-    for (std::thread& aThread : aThreads)
-        aThread.join();
+    }
 
-    for (const Proof& aProof : aProofs) {
+    for (const Proof& aProof : aProofs)
         if (aProof.mChosen != nullptr)
             (*theChosen)[*aProof.mUuid] = *aProof.mChosen;
-        if (aWhat.empty() && !aProof.mWhat.empty())
-            aWhat = aProof.mWhat;
-    }
-    return aWhat;
+    for (const std::string* aWhat : {&aLong, &aCapped, &aUnchecked, &aFalse})
+        if (!aWhat->empty())
+            return *aWhat;
+    return std::string();
 }
 
 bool MaxedScores::Save()

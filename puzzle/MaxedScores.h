@@ -115,8 +115,12 @@ public:
     // Longest record kept: no puzzle's best solution comes near it (the game's longest is 40
     // moves), and it bounds the replay of each line at load.
     static constexpr int32_t kMaxRecordMoves = 1024;
-    // Lines of one puzzle replayed at load, fewest moves first, before the rest are left out.
+    // Lines of one puzzle tried at load, fewest moves first, before the rest are left out.
     static constexpr size_t kMaxTriedRecords = 4;
+    // Moves replayed at load, at most, over all lines of a file: six times what the game's own
+    // file takes (every puzzle's best, under 5,000 moves), so that a start stays short whatever
+    // the file holds. Lines the check does not reach are left out.
+    static constexpr size_t kReplayBudgetMoves = 32768;
 
     std::map<Uuid, MaxedScore> mScores;
     std::map<Uuid, HistoryRecord> mHistory;
@@ -133,8 +137,9 @@ public:
 private:
     // Picks each puzzle's record from the lines read: too long lines are left out; with a level
     // index (and mProveRecords), the line with the fewest moves that replays true to a solve in its
-    // count, the first on ties, trying at most kMaxTriedRecords; without one, or for a puzzle that
-    // cannot be replayed, the one with the fewest moves. A line equal to theKnownTrue's record of
+    // count, the first on ties, trying at most kMaxTriedRecords and replaying at most
+    // kReplayBudgetMoves in all; without one, or for a puzzle that cannot be replayed, the one with
+    // the fewest moves. A line equal to theKnownTrue's record of
     // its puzzle counts as true unreplayed. Returns what is wrong with the first line left out,
     // or "" when none is.
     std::string ChooseRecords(const ScoreLines& theLines, std::map<Uuid, MaxedScore>* theChosen,

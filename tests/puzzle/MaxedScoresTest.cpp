@@ -594,8 +594,8 @@ TEST_F(MaxedScoresTest, TheShippedFileIsReadBesideThePlayers)
         {"a better shipped record", aTrue + aShippedGone, aMyGone, 2, 3, aTrue + aMyGone, ""},
         {"a better record of the player's", aTrue + aMyGone, aShippedGone, 2, 3, aTrue + aShippedGone, ""},
         {"a false shipped record", aFalse + aShippedGone, aMyOwn, 0, 3, aShippedGone + aMyOwn,
-         "/levels/maxedscores.txt is damaged (the solution of ffffffff-0000-0000-0000-000000000000 does not solve it "
-         "in 1 moves); the records that replay true are used"},
+         "the game's own levels/maxedscores.txt is damaged (the solution of ffffffff-0000-0000-0000-000000000000 "
+         "does not solve it in 1 moves); the records that replay true are used"},
         {"a false record of the player's", aTrue, aFalse + aMyOwn, 2, 0, aTrue + aMyOwn,
          "levels/maxedscores.txt is damaged (the solution of ffffffff-0000-0000-0000-000000000000 does not solve it "
          "in 1 moves); it was kept as levels/maxedscores.txt.damaged"},
@@ -674,4 +674,35 @@ TEST_F(MaxedScoresTest, ARefusedThreadLeavesTheCheckToTheCallingThread)
         EXPECT_EQ(aStore->GetMoves(U(aUuid)), 2) << aUuid;
     ASSERT_EQ(aReports.size(), 1u);
     EXPECT_NE(aReports[0].find("does not solve it in 1 moves"), std::string::npos) << aReports[0];
+}
+
+// However many long lines a file holds, the check replays a bounded number of moves: the lines it
+// does not reach are left out, and said.
+TEST_F(MaxedScoresTest, TheCheckReplaysABoundedNumberOfMoves)
+{
+    Write("levels/two.txt", TwoTargets());
+    LevelData anIndex(false);
+    std::string aLong;
+    for (int32_t i = 0; i < Mozar::MaxedScores::kMaxRecordMoves; ++i)
+        aLong += "AR08-1";
+    const size_t aPuzzles = Mozar::MaxedScores::kReplayBudgetMoves / Mozar::MaxedScores::kMaxRecordMoves + 8;
+    std::string aText;
+    std::vector<Uuid> aUuids;
+    for (size_t i = 0; i < aPuzzles; ++i) {
+        char aUuid[40];
+        std::snprintf(aUuid, sizeof aUuid, "%08zx-1111-4111-8111-111111111111", i + 1);
+        aUuids.push_back(U(aUuid));
+        anIndex.AddPuzzle("Flora", "two.txt", aUuids.back());
+        aText += std::string(aUuid) + "#" + std::to_string(Mozar::MaxedScores::kMaxRecordMoves) + "#" + aLong + "#\r\n";
+    }
+    std::vector<std::string> aReports;
+    RecordFixtures::CatchReports(&aReports);
+    Write(kScoreFile, aText);
+    Mozar::MaxedScores aStore(&anIndex);
+    aStore.mSaved = true;
+    EXPECT_TRUE(aStore.mScores.empty());
+    ASSERT_EQ(aReports.size(), 1u);
+    EXPECT_NE(aReports[0].find("the check replays at most 32768 moves, and the lines of "), std::string::npos)
+        << aReports[0];
+    EXPECT_EQ(Read(std::string(kScoreFile) + ".damaged"), aText);
 }

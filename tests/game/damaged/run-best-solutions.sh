@@ -7,7 +7,9 @@
 #   - as installed (the player's folder laid over a data folder the game never writes), a player's
 #     score file that lacks a record of the shipped file gets it, and keeps its own lines;
 #   - a shipped score file with a record that does not replay true is said, left as it is, and the
-#     player's records are saved all the same.
+#     player's records are saved all the same;
+#   - a recorded demo cut short inside the score file it recorded names the demo, not the score
+#     file, and no kept copy.
 #
 #   run-best-solutions.sh GAME GAMEDATA OLD
 set -u
@@ -105,7 +107,7 @@ cp "$SHIPPED" "$C/shipped.before"
 STATUS=$(run_installed "$C")
 chmod -R u+w "$C/inst"
 [ "$STATUS" = 0 ] || BAD="$BAD exit status $STATUS;"
-grep -Eq "share/tesselon/levels/maxedscores.txt is damaged \(the solution of $UUID does not solve it in 1 moves\); the records that replay true are used" "$C/out" ||
+grep -Eq "the game's own levels/maxedscores.txt is damaged \(the solution of $UUID does not solve it in 1 moves\); the records that replay true are used" "$C/out" ||
     BAD="$BAD no message naming the shipped file;"
 cmp -s "$C/shipped.before" "$SHIPPED" || BAD="$BAD the shipped file changed;"
 [ -z "$(ls "$C/inst/share/tesselon/levels/" | grep damaged)" ] || BAD="$BAD a copy kept aside in the install;"
@@ -113,5 +115,26 @@ cmp -s "$C/shipped.before" "$SHIPPED" || BAD="$BAD the shipped file changed;"
     BAD="$BAD the player's records were not saved;"
 ! grep -q "^$UUID#" "$MINE" 2> /dev/null || BAD="$BAD the false record reached the player's file;"
 report "a false record in a read-only shipped file stops no save" "$C/out"
+
+# A demo cut short inside the score file's bytes it recorded.
+C=$WORK/demo
+mkdir -p "$C" && cp -r "$DATA" "$C/data"
+(cd "$C" && TESSELON_DATA_DIR=$C/data timeout 300 "$GAME" --backend=headless --updates=30 -record > "$C/out" 2>&1 < /dev/null)
+# The score file is most of the recording: half of it ends inside the score file's bytes.
+SIZE=$(stat -c %s "$C/data/levels/maxedscores.txt")
+if [ ! -f "$C/data/venmoor.dmo" ]; then
+    BAD="$BAD no demo was recorded;"
+else
+    truncate -s $(($(stat -c %s "$C/data/venmoor.dmo") / 2)) "$C/data/venmoor.dmo"
+    (cd "$C" && TESSELON_DATA_DIR=$C/data timeout 300 "$GAME" --backend=headless --updates=30 -play > "$C/out" 2>&1 < /dev/null)
+    STATUS=$?
+    [ "$STATUS" = 1 ] || BAD="$BAD exit status $STATUS, wanted 1;"
+    grep -q "demo out of step at update 0: FILE_READ length $SIZE runs past the end of the demo" "$C/out" ||
+        BAD="$BAD no message naming the demo cut inside the score file;"
+    ! grep -q "maxedscores" "$C/out" || BAD="$BAD a message naming the score file;"
+    ! grep -q "kept as" "$C/out" || BAD="$BAD a message naming a kept copy;"
+    [ -z "$(ls "$C/data/levels/" | grep damaged)" ] || BAD="$BAD a copy kept aside;"
+fi
+report "a demo cut short names the demo, not the score file" "$C/out"
 
 exit $FAILED
