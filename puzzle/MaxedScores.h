@@ -117,10 +117,10 @@ public:
     static constexpr int32_t kMaxRecordMoves = 1024;
     // Lines of one puzzle tried at load, fewest moves first, before the rest are left out.
     static constexpr size_t kMaxTriedRecords = 4;
-    // Moves replayed at load, at most, over all lines of a file: six times what the game's own
+    // Moves replayed at load, at most, over all lines of a file: three times what the game's own
     // file takes (every puzzle's best, under 5,000 moves), so that a start stays short whatever
     // the file holds. Lines the check does not reach are left out.
-    static constexpr size_t kReplayBudgetMoves = 32768;
+    static constexpr size_t kReplayBudgetMoves = 16384;
 
     std::map<Uuid, MaxedScore> mScores;
     std::map<Uuid, HistoryRecord> mHistory;

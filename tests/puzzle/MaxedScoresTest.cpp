@@ -702,7 +702,9 @@ TEST_F(MaxedScoresTest, TheCheckReplaysABoundedNumberOfMoves)
     aStore.mSaved = true;
     EXPECT_TRUE(aStore.mScores.empty());
     ASSERT_EQ(aReports.size(), 1u);
-    EXPECT_NE(aReports[0].find("the check replays at most 32768 moves, and the lines of "), std::string::npos)
+    EXPECT_NE(aReports[0].find("the check replays at most " + std::to_string(Mozar::MaxedScores::kReplayBudgetMoves) +
+                               " moves, and the lines of "),
+              std::string::npos)
         << aReports[0];
     EXPECT_EQ(Read(std::string(kScoreFile) + ".damaged"), aText);
 }
