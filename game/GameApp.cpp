@@ -96,8 +96,10 @@ Quib::AppStatus GameApp::Init()
     // The model reads and writes through the application, so a demo records and replays it.
     InstallDataFileHooks();
     mLevelData = new LevelData();
-    // A replay's score file is the recording's, while the puzzles are today's: nothing to prove.
-    mMaxedScores = new Mozar::MaxedScores(mLevelData, true, !mPlayingDemo);
+    // A replay proves the recording's score file as the recording did, so that it finds the
+    // same records false and says so as the recording did (a remade puzzle takes a new uuid, so
+    // a recording's records are never replayed on another puzzle).
+    mMaxedScores = new Mozar::MaxedScores(mLevelData, true);
     mUserManager = new UserManager(mLevelData, mMaxedScores);
     mTitleScreen = CreateTitleScreen(this);
     mTitleScreen->Resize(0, 0, mWidth, mHeight);
@@ -129,12 +131,19 @@ void GameApp::InstallDataFileHooks()
     aHooks.mKeepAside = [this](const std::string& thePath, std::string* theKeptPath) {
         if (!mPlayingDemo)
             return Platform::KeepFileAside(Mozar::ShownPath(thePath), theKeptPath);
+        // A replay out of step has read no file at all: nothing was kept, not even in the recording.
+        if (!mDemoError.empty())
+            return false;
         *theKeptPath = Mozar::ShownPath(thePath) + ".damaged";
         return true;
     };
     // Said in a box, which also goes to standard error (a replay shows it as the recording did);
     // once the game is ending, on standard error only.
     aHooks.mReport = [this](const std::string& theText) {
+        // A replay out of step reads nothing more from the recording: what a file then seems to lack
+        // is the demo's fault, which its own message names.
+        if (mPlayingDemo && !mDemoError.empty())
+            return;
         if (!mShutdown)
             Platform::ShowMessageBox("Tesselon", theText, Platform::MessageBoxIcon::Warning);
         else
@@ -202,16 +211,18 @@ GameApp::~GameApp()
         delete anImage;
         anImage = nullptr;
     }
-    // Saved once, here, not again by the destructors; a save that fails is said, not dropped.
+    // Saved once, here, not again by the destructors; a save that fails is said, not dropped (but
+    // for a replay out of step, whose files are the demo's).
+    const bool aSayFailures = !mPlayingDemo || mDemoError.empty();
     if (mUserManager != nullptr) {
-        if (!mUserManager->Save())
+        if (!mUserManager->Save() && aSayFailures)
             ReportFailedSave("the players", mUserManager->GetLastError());
         mUserManager->mSaved = true;
     }
     delete mUserManager;
     mUserManager = nullptr;
     if (mMaxedScores != nullptr) {
-        if (!mMaxedScores->Flush())
+        if (!mMaxedScores->Flush() && aSayFailures)
             ReportFailedSave("the best solutions", mMaxedScores->GetLastError());
         mMaxedScores->mSaved = true;
         delete mMaxedScores;

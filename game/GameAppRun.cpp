@@ -195,10 +195,9 @@ bool GameApp::DataFolderIsWritable()
 
 void GameApp::UseUserFolder(const std::string& theFolder, const std::string& theSettings, const std::string& theCache)
 {
-    const char* const kScores = "levels/maxedscores.txt";
-    std::vector<uint8_t> aShipped;
-    bool aHasShipped = !Platform::FileExists(theFolder + "/" + kScores) && Platform::ReadWholeFile(kScores, &aShipped);
     Platform::MakeDirectories(theFolder);
+    // The shipped best solutions are read beside the player's own at every start (MaxedScores),
+    // so they are not copied: records shipped later reach a player who has a score file.
     Platform::SetWritableFolder(theFolder);
     // The players are the ones in the player's folder alone: profiles a build's data folder may
     // still hold from before never mix in. Settings and the cache live in folders of their own.
@@ -207,9 +206,6 @@ void GameApp::UseUserFolder(const std::string& theFolder, const std::string& the
         Platform::AddWritableRoute("registry.txt", theSettings, true);
     if (!theCache.empty())
         Platform::AddWritableRoute("music/cached_", theCache, true);
-    // The player's records start from the shipped best solutions and go on from there.
-    if (aHasShipped)
-        Platform::WriteFileAtomic(kScores, aShipped.data(), aShipped.size());
 }
 
 bool GameApp::ChangeDirHook(const char* theExeFolder)

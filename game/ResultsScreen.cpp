@@ -40,7 +40,9 @@ ResultsScreen::ResultsScreen(GameApp* theApp, Quib::MemoryImage* theScreenImage,
     AddControl(mFadeOverlay);
     EvaluateResult();
     CreateSprites();
-    if (!mSaveError.empty())
+    if (!mRefusal.empty())
+        ReportRefusal();
+    else if (!mSaveError.empty())
         ReportSaveError();
 }
 
@@ -64,18 +66,25 @@ void ResultsScreen::EvaluateResult()
     int32_t aBestKnown = aScores.GetMoves(mUuid);
     mWasMaxed = hadRecord && aRecord->mBestMoves <= aBestKnown;
     // A result whose moves do not replay to a solve in its count (a forged save) is no record, of
-    // the world or of the player.
-    bool aCounts = aScores.Submit(mUuid, &mIsWorldRecord, mResult);
-    if (!aCounts)
-        Platform::DebugOutput("ResultsScreen: the result does not replay to a solution; it is not recorded\n");
-    // With no score record before it, this solve is the record: say so, not that it came close.
-    if (aBestKnown <= 0 && aCounts)
-        mIsWorldRecord = true;
+    // the world or of the player: the player is told why, and the screen claims nothing of it.
+    std::string aRefusal;
+    bool aCounts = aScores.Submit(mUuid, &mIsWorldRecord, mResult, &aRefusal);
+    if (!aCounts) {
+        mRefusal = aRefusal.empty() ? std::string("its moves do not replay to a solve") : aRefusal;
+        mWasMaxed = false;
+        if (hadRecord) {
+            mPrevBestMoves = aRecord->mBestMoves;
+            mPrevBestTime = aRecord->mBestTime;
+        }
+        return;
+    }
     if (!aScores.Flush())
         mSaveError = aScores.GetLastError();
 
     mBetterMoves = hadRecord && mResult.mMoves < aRecord->mBestMoves;
-    if (((!mIsWorldRecord && mBetterMoves) || !hadRecord) && aBestKnown > 0) {
+    // A puzzle without a score record counts its best as 0: a first solve is the record without
+    // being maxed, and within 5 or 10 moves of nothing wins a medal.
+    if ((!mIsWorldRecord && mBetterMoves) || !hadRecord) {
         if (mResult.mMoves <= aBestKnown + 5)
             mWithin5 = true;
         else if (mResult.mMoves <= aBestKnown + 10)
@@ -86,8 +95,7 @@ void ResultsScreen::EvaluateResult()
         mPrevBestTime = aRecord->mBestTime;
     }
 
-    if (aCounts)
-        aUser->AddRecord(mUuid, mResult.mMoves, mResult.mTimeMs);
+    aUser->AddRecord(mUuid, mResult.mMoves, mResult.mTimeMs);
 
     if (!hadRecord) {
         if (mIsTutorial) {
@@ -146,6 +154,14 @@ void ResultsScreen::ReportSaveError()
                         "\n\nThe files saved before are unchanged. Check that there is room on the disk.";
     // Centred on the screen (the message's own place is the puzzle screen's play area).
     ShowMessage(mApp, 360, -1, "Not saved!", aText.c_str(), mApp->mWidth / 2 - 406);
+}
+
+void ResultsScreen::ReportRefusal()
+{
+    Platform::DebugOutput("ResultsScreen: the result is not recorded: " + mRefusal + "\n");
+    std::string aText =
+        "Your result was not recorded: " + mRefusal + ".\n\nYour records and the best solutions are as they were.";
+    ShowMessage(mApp, 360, -1, "Not recorded!", aText.c_str(), mApp->mWidth / 2 - 406);
 }
 
 void ResultsScreen::CreateSprites()

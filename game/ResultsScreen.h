@@ -107,9 +107,13 @@ public:
     float mMedalAlpha = 0.0f;
     // Why the score file or the profiles could not be written ("" when they were).
     std::string mSaveError;
+    // Why the result was refused as no solve in its count ("" when it counts); nothing of it was
+    // recorded.
+    std::string mRefusal;
 
 private:
     void EvaluateResult();
     void CreateSprites();
     void ReportSaveError();
+    void ReportRefusal();
 };

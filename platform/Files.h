@@ -157,5 +157,10 @@ void AddWritableRoute(const std::string& thePrefix, const std::string& theFolder
 bool IsOverlaidOnly(const std::string& theNative);
 // theNative (already NativePath'd) as the file operations reach it under the overlay.
 std::string OverlaidPath(const std::string& theNative, bool theForWriting);
+// Both copies of a relative path while an overlay is set: theOwn receives the overlay's (the
+// player's, whether there or not), theBeneath the working folder's own (the data folder's, as
+// shipped), both absolute. False, with both left alone, when no overlay is set or the path is
+// absolute. Makes no folder.
+bool OverlayCopies(const std::string& thePath, std::string* theOwn, std::string* theBeneath);
 
 } // namespace Platform

@@ -119,4 +119,23 @@ std::string OverlaidPath(const std::string& theNative, bool theForWriting)
     return anOnly || FileExists(anOver) ? anOver : theNative;
 }
 
+bool OverlayCopies(const std::string& thePath, std::string* theOwn, std::string* theBeneath)
+{
+    std::string aFolder;
+    {
+        std::lock_guard<std::mutex> aLock(OverlayLock());
+        aFolder = OverlayFolder();
+    }
+    std::string aNative = NativePath(thePath);
+    if (aFolder.empty() || aNative.empty() || aNative[0] == '/')
+        return false;
+    std::string aRelative = aNative.compare(0, 2, "./") == 0 ? aNative.substr(2) : aNative;
+    std::string aBeneath = CurrentDirectory();
+    if (aBeneath.empty())
+        return false;
+    *theOwn = aFolder + "/" + aRelative;
+    *theBeneath = aBeneath + "/" + aRelative;
+    return true;
+}
+
 } // namespace Platform

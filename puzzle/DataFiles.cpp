@@ -106,16 +106,16 @@ bool MakeDataFolder(const std::string& theFolder)
 }
 
 SaveRead ReadSaveFile(const std::string& thePath, Quib::Buffer* theBuffer, size_t theMaxSize, std::string* theWhy,
-                      bool theAskIfThere)
+                      bool theAskIfThere, bool theNotDemoSynced)
 {
     theBuffer->Clear();
     std::string anError;
     errno = 0;
     bool aRead = false;
     if (Hooks().mReadLimited) {
-        aRead = Hooks().mReadLimited(thePath, theBuffer, false, theMaxSize, &anError);
+        aRead = Hooks().mReadLimited(thePath, theBuffer, theNotDemoSynced, theMaxSize, &anError);
     } else if (Hooks().mRead) {
-        aRead = Hooks().mRead(thePath, theBuffer, false);
+        aRead = Hooks().mRead(thePath, theBuffer, theNotDemoSynced);
         if (aRead && size_t(theBuffer->GetByteSize()) > theMaxSize) {
             theBuffer->Clear();
             aRead = false;

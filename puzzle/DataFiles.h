@@ -67,8 +67,9 @@ enum class SaveRead {
 // receives what is wrong unless the result is Read or Missing. theAskIfThere: a failed read asks
 // DataFileExists whether anything is there (a question a demo records and replays); else the
 // read's own answer tells.
+// theNotDemoSynced: a read that a demo neither records nor replays (the game's own data).
 SaveRead ReadSaveFile(const std::string& thePath, Quib::Buffer* theBuffer, size_t theMaxSize, std::string* theWhy,
-                      bool theAskIfThere = false);
+                      bool theAskIfThere = false, bool theNotDemoSynced = false);
 
 // The path as the player sees it ('/' between folders).
 std::string ShownPath(const std::string& thePath);

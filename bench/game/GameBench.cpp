@@ -4,6 +4,11 @@
 //                     main menu and its first frame: wall time, the music cache already built.
 //   FirstStartToMainMenu  the same on a first start, which builds the in-game music's cache.
 //   MainMenuFrame     one update and one whole frame of the main menu drawn in software, 640x480.
+//   StartWithLargestScoreFile  the start to the main menu on a score file of the largest size read
+//                     (16 MiB) made to cost the most to check: for every puzzle, as many lines as
+//                     are tried, each of about 1024 legal moves (a shot and a pull over and over)
+//                     that solve nothing, and lines of puzzles the game does not have up to the size;
+//                     counter cpu_all_threads_s: the processor time of all threads per start.
 //   IdleTitle/IdleMenu  the loop running in real time, headless: the share of one core it takes
 //                     (counter "cpu") over three seconds on the title screen once its bar has faded
 //                     and nothing changes, and on the main menu, whose scenery moves; both with the
@@ -17,6 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "framework/util/Buffer.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/GameApp.h"
 #include "game/MainMenu.h"
@@ -30,6 +36,10 @@
 #include "platform/headless/HeadlessVideo.h"
 #include "platform/headless/NullAudio.h"
 #include "puzzle/DataFiles.h"
+#include "puzzle/LevelData.h"
+#include "puzzle/MaxedScores.h"
+#include "puzzle/Move.h"
+#include "puzzle/Replay.h"
 #include "puzzle/UserManager.h"
 #include "studio/MusicCache.h"
 #include "tests/support/TestSupport.h"
@@ -161,6 +171,98 @@ void FirstStartToMainMenu(benchmark::State& theState)
     }
 }
 BENCHMARK(FirstStartToMainMenu)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A shot and a pull that leave the board as it was (so that they can be played over and over,
+// every move legal, without solving it); "" when none is found.
+std::string ShotAndPull(const std::string& theLevel)
+{
+    using namespace Mozar;
+    const std::string aStart = ReplayOnLevel(theLevel, "").mBoardState;
+    for (int32_t aDir = 0; aDir < 4; ++aDir)
+        for (int32_t anEdge = 0; anEdge < 16; ++anEdge) {
+            std::string aShot = Move::Format(aDir, anEdge, -1, MOVE_ADD);
+            ReplayOutcome aShotOutcome = ReplayOnLevel(theLevel, aShot);
+            if (!aShotOutcome.mPlayed || aShotOutcome.mSolved)
+                continue;
+            for (int32_t aPullDir : {aDir, OppositeDirection(aDir)})
+                for (int32_t aPos = 0; aPos < 16; ++aPos) {
+                    std::string aPair = aShot + Move::Format(aPullDir, anEdge, aPos, MOVE_REMOVE);
+                    ReplayOutcome anOutcome = ReplayOnLevel(theLevel, aPair);
+                    if (anOutcome.mPlayed && anOutcome.mMoves == 2 && anOutcome.mBoardState == aStart)
+                        return aPair;
+                }
+        }
+    return std::string();
+}
+
+void StartWithLargestScoreFile(benchmark::State& theState)
+{
+    Bed aBed;
+    std::string aText;
+    {
+        LevelData anIndex;
+        Mozar::MaxedScores aShipped(&anIndex, true);
+        aShipped.mSaved = true;
+        int aForgedPuzzles = 0;
+        for (const auto& [aUuid, aScore] : aShipped.mScores) {
+            const char* aFile = anIndex.FindPuzzleFile(aUuid);
+            Quib::Buffer aLevel;
+            if (aFile == nullptr || !Mozar::ReadDataFile(std::string("levels/") + aFile, &aLevel, true))
+                continue;
+            std::string aPair =
+                ShotAndPull(std::string(reinterpret_cast<const char*>(aLevel.GetData()), size_t(aLevel.GetByteSize())));
+            if (aPair.empty())
+                continue;
+            ++aForgedPuzzles;
+            const std::string aUuidText = Uuid::Uuid2String(aUuid);
+            for (size_t i = 0; i < Mozar::MaxedScores::kMaxTriedRecords; ++i) {
+                const int32_t aMoves = Mozar::MaxedScores::kMaxRecordMoves - 2 * int32_t(i);
+                std::string aLong;
+                while (aLong.size() < 6 * size_t(aMoves))
+                    aLong += aPair;
+                aText += aUuidText + "#" + std::to_string(aMoves) + "#" + aLong + "#\r\n";
+            }
+        }
+        if (aForgedPuzzles == 0) {
+            theState.SkipWithError("no puzzle to forge lines for");
+            return;
+        }
+        theState.counters["forged_puzzles"] = aForgedPuzzles;
+        // Lines of puzzles the game does not have fill the rest: read, never replayed.
+        std::string aFiller = "#30#";
+        for (int i = 0; i < 30; ++i)
+            aFiller += "AR08-1";
+        aFiller += "#\r\n";
+        for (uint32_t n = 0; aText.size() + 36 + aFiller.size() <= Mozar::MaxedScores::kMaxScoreFileSize; ++n) {
+            char aUuid[40];
+            std::snprintf(aUuid, sizeof aUuid, "%08x-0000-4000-8000-000000000000", n);
+            aText += aUuid + aFiller;
+        }
+    }
+    double aCpuAll = 0;
+    for (auto _ : theState) {
+        theState.PauseTiming();
+        std::string anError;
+        Platform::WriteFileAtomic("levels/maxedscores.txt", aText, &anError);
+        double aCpu = CpuSeconds();
+        theState.ResumeTiming();
+        auto aGame = StartToMenu();
+        theState.PauseTiming();
+        // The processor time of every thread: the start's cost on a machine with no other load.
+        aCpuAll += CpuSeconds() - aCpu;
+        if (aGame == nullptr) {
+            theState.SkipWithError("the game did not start on the build's data");
+            return;
+        }
+        aGame->Shutdown();
+        aGame.reset();
+        Platform::RemoveFile("levels/maxedscores.txt");
+        Platform::RemoveFile("levels/maxedscores.txt.damaged");
+        theState.ResumeTiming();
+    }
+    theState.counters["cpu_all_threads_s"] = aCpuAll / double(theState.iterations());
+}
+BENCHMARK(StartWithLargestScoreFile)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 void MainMenuFrame(benchmark::State& theState)
 {

@@ -262,7 +262,8 @@ TEST(GameApp, AnUnwritableDataFolderSendsWritesToThePlayersFolder)
     TestSupport::WriteFileText("levels/maxedscores.txt", "");
     std::string aUserFolder = aBed.mDir.Path() + "/home/tesselon";
     GameApp::UseUserFolder(aUserFolder);
-    EXPECT_TRUE(Platform::FileExists(aUserFolder + "/levels/maxedscores.txt")) << "the shipped scores are copied";
+    // The shipped scores are read beside the player's own, not copied.
+    EXPECT_FALSE(Platform::FileExists(aUserFolder + "/levels/maxedscores.txt"));
     {
         auto aGame = aBed.Start();
         GameBed::AddPlayer(*aGame, "Anna");
@@ -272,6 +273,7 @@ TEST(GameApp, AnUnwritableDataFolderSendsWritesToThePlayersFolder)
     Platform::SetWritableFolder("");
     EXPECT_TRUE(Platform::FileExists(aUserFolder + "/users/directory.txt"));
     EXPECT_TRUE(Platform::FileExists(aUserFolder + "/users/1"));
+    EXPECT_TRUE(Platform::FileExists(aUserFolder + "/levels/maxedscores.txt")) << "the player's score file";
     EXPECT_FALSE(Platform::FileExists("users/1")) << "nothing written into the data folder";
     EXPECT_FALSE(Platform::FileExists("users/directory.txt"));
     // The next start finds the player through the overlay's listing.

@@ -14,7 +14,9 @@
 // whose name starts with "damaged_" starts with the damaged profile and score file of
 // tests/game/fixtures/damaged/ in that folder: "damaged_scores" a score file that cannot be read,
 // "damaged_profile" the second of two players' profiles cut short. The game must say why it
-// cannot start and change none of those files. A demo whose name starts with "puzzle_" plays the
+// cannot start and change none of those files. "damaged_false_record" starts with the shipped best
+// solutions, one of whose records does not solve its puzzle in its count: the replay must prove
+// the recording's score file as the recording did, say the same and keep the same records. A demo whose name starts with "puzzle_" plays the
 // puzzle screen's test levels (tests/puzzlescreen/PuzzleScreenSupport.h). A demo with a NAME.setup starts with the player it
 // describes. Only "first_start" makes the in-game music cache as a player's first start does; the
 // others find it made (tests/game/SharedMusicCache.h), as on any later start.
@@ -120,6 +122,18 @@ void PrepareOverlay(const std::string& theName, const std::string& theFolder)
         Platform::MakeDirectories(theFolder + "/levels");
         TestSupport::WriteFileText(theFolder + "/levels/maxedscores.txt",
                                    TestSupport::ReadFileText(aFixtures + "maxedscores.txt"));
+    } else if (theName == "damaged_false_record") {
+        // The shipped best solutions with the first record's count made one that its moves do not
+        // make: the player's copy fails the check as it loads.
+        std::string aScores = TestSupport::ReadFileText(GameDataFolder() + "/levels/maxedscores.txt");
+        size_t aFirst = aScores.find('#');
+        size_t aSecond = aFirst == std::string::npos ? aFirst : aScores.find('#', aFirst + 1);
+        if (aSecond == std::string::npos)
+            ADD_FAILURE() << "the game data hold no best solution";
+        else
+            aScores.replace(aFirst + 1, aSecond - aFirst - 1, "1");
+        Platform::MakeDirectories(theFolder + "/levels");
+        TestSupport::WriteFileText(theFolder + "/levels/maxedscores.txt", aScores);
     } else if (theName == "damaged_profile") {
         Platform::MakeDirectories(theFolder + "/users");
         TestSupport::WriteFileText(theFolder + "/users/directory.txt", "1\r\n2\r\n");

@@ -209,19 +209,111 @@ TEST_F(ResultsTest, TheTutorialsLastPuzzleSetsTheFlagBeforeSaving)
     EXPECT_EQ(Continue(), "completion 5,0,1");
 }
 
-TEST_F(ResultsTest, FirstSolveOfAPuzzleWithoutAScoreRecordIsTheRecord)
+// A puzzle without a score record counts its best as 0: the first solve becomes the record without
+// being called the world record, and within 5 (or 10) moves of 0 wins the silver (or bronze) medal.
+TEST_F(ResultsTest, FirstSolveOfAPuzzleWithoutAScoreRecord)
 {
+    struct Case {
+        int mMoves;
+        const char* mFlags; // world record, within 5, within 10
+        int mMedal;
+        const char* mFirstMessage;
+    };
+    const Case kCases[] = {
+        {5, ".5.", IMAGE_MEDAL_SILVER, "Within 5 moves of the WORLD RECORD!"},
+        {8, "..A", IMAGE_MEDAL_BRONZE, "Within 10 moves of the WORLD RECORD!"},
+        {11, "...", 0, ""},
+    };
     mBed.SolveTutorial();
-    Uuid aUuid = mBed.TemplePuzzleUuid(1, 3);
-    mGame.mMaxedScores->mScores.erase(aUuid);
-    mBed.EnterLevel(1, 3);
-    ResultsScreen* aScreen = Solve(aUuid, 5, 9000);
-    // The player holds the record now, and is told so.
-    EXPECT_EQ(mGame.mMaxedScores->GetMoves(aUuid), 5);
-    EXPECT_TRUE(aScreen->mIsWorldRecord);
-    EXPECT_FALSE(aScreen->mWithin5);
-    EXPECT_EQ(aScreen->GetMedalImage(), IMAGE_MEDAL);
-    EXPECT_EQ(aScreen->GetMessages()[0].mText, "This is the WORLD RECORD!");
+    for (const Case& aCase : kCases) {
+        SCOPED_TRACE(aCase.mMoves);
+        Uuid aUuid = mBed.TemplePuzzleUuid(1, 3);
+        mGame.mMaxedScores->mScores.erase(aUuid);
+        mBed.EnterLevel(1, 3);
+        ResultsScreen* aScreen = Solve(aUuid, aCase.mMoves, 9000);
+        // The solve is the record now.
+        EXPECT_EQ(mGame.mMaxedScores->GetMoves(aUuid), aCase.mMoves);
+        std::string aFlags = std::string(aScreen->mIsWorldRecord ? "R" : ".") + (aScreen->mWithin5 ? "5" : ".") +
+                             (aScreen->mWithin10 ? "A" : ".");
+        EXPECT_EQ(aFlags, aCase.mFlags);
+        EXPECT_EQ(aScreen->GetMedalImage(), aCase.mMedal);
+        std::vector<ResultsLine> aMessages = aScreen->GetMessages();
+        EXPECT_EQ(aMessages.empty() ? std::string() : aMessages[0].mText, aCase.mFirstMessage);
+        Continue();
+        mBed.NewPlayer();
+        mBed.SolveTutorial();
+    }
+}
+
+// A result whose moves do not solve its puzzle in its count is said, with why, and the screen
+// claims nothing of it: no record, no medal, no shorter solution, no temple opened, no completion.
+TEST_F(ResultsTest, ARefusedResultIsSaidAndClaimsNothing)
+{
+    struct Case {
+        const char* mWhat;
+        int mBefore;       // the player's moves on the puzzle before (0: never solved)
+        int mOthers;       // the temple's other puzzles solved before
+        const char* mSaid; // what the message says is wrong
+        const char* mFirstMessage;
+    };
+    const Case kCases[] = {
+        {"a first solve that would open a temple", 0, 8, "its moves do not solve the puzzle", ""},
+        {"a shorter solution than the player's", 6, 0, "its moves do not solve the puzzle",
+         "Your shortest solution so far is 6 moves"},
+        {"moves that cannot be played", 0, 0, "its moves do not replay: move 1 is not possible", ""},
+    };
+    for (const Case& aCase : kCases) {
+        SCOPED_TRACE(aCase.mWhat);
+        User* aUser = mBed.NewPlayer();
+        mBed.SolveTutorial();
+        mBed.Solve(1, 0, aCase.mOthers);
+        Uuid aUuid = mBed.TemplePuzzleUuid(1, 8);
+        if (aCase.mBefore > 0)
+            aUser->AddRecordToLevel(1, aUuid, aCase.mBefore, 9000);
+        mBed.EnterLevel(1, 8);
+        const std::string aScoresBefore = TestSupport::ReadFileText("levels/maxedscores.txt");
+        const int32_t aBestBefore = mGame.mMaxedScores->GetMoves(aUuid);
+        PuzzleResult aResult;
+        aResult.mMoves = 2;
+        aResult.mTimeMs = 9000;
+        // Two targets, and moves that fill only one of them (or none: a shot into a fixed tile).
+        std::vector<std::string> aRows(16, std::string(16, '0'));
+        aRows[0] = "?X?X000000000000";
+        aResult.mSolution = std::string(aCase.mSaid).find("replay") != std::string::npos ? "AR00-1AR00-1" : "AL00-1";
+        if (std::string(aCase.mSaid).find("replay") != std::string::npos)
+            aRows[0] = "X?0?X00000000000";
+        aResult.mLevelText = "#data#\n";
+        for (const std::string& aRow : aRows)
+            aResult.mLevelText += aRow + "\n";
+        aResult.mMoves = int32_t(aResult.mSolution.size() / 6);
+        mGame.ShowResultsScreen(nullptr, 246, 78, aResult, &aUuid, "Title");
+        ResultsScreen* aScreen = mGame.mResultsScreen;
+        ASSERT_NE(aScreen, nullptr);
+        EXPECT_EQ(aScreen->mRefusal, aCase.mSaid);
+        ASSERT_NE(mGame.GetDialog(DIALOG_MESSAGE), nullptr);
+        EXPECT_EQ(mGame.GetDialog(DIALOG_MESSAGE)->mDialogHeader, "Not recorded!");
+        std::string aFlags = std::string(aScreen->mIsWorldRecord ? "R" : ".") + (aScreen->mWasMaxed ? "M" : ".") +
+                             (aScreen->mBetterMoves ? "B" : ".") + (aScreen->mWithin5 ? "5" : ".") +
+                             (aScreen->mWithin10 ? "A" : ".") + (aScreen->mOpenedSomething ? "O" : ".");
+        EXPECT_EQ(aFlags, "......");
+        EXPECT_EQ(aScreen->mCompletionKind, 0);
+        EXPECT_EQ(aScreen->mMaxedKind, 0);
+        EXPECT_EQ(aScreen->GetMedalImage(), 0);
+        std::vector<ResultsLine> aMessages = aScreen->GetMessages();
+        EXPECT_EQ(aMessages.empty() ? std::string() : aMessages[0].mText, aCase.mFirstMessage);
+        // Nothing was recorded.
+        EXPECT_EQ(mGame.mMaxedScores->GetMoves(aUuid), aBestBefore);
+        EXPECT_EQ(TestSupport::ReadFileText("levels/maxedscores.txt"), aScoresBefore);
+        PuzzleRecord* aRecord = aUser->GetRecord(aUuid);
+        if (aCase.mBefore > 0) {
+            ASSERT_NE(aRecord, nullptr);
+            EXPECT_EQ(aRecord->mBestMoves, aCase.mBefore);
+        } else {
+            EXPECT_EQ(aRecord, nullptr);
+        }
+        mGame.KillDialog(DIALOG_MESSAGE);
+        EXPECT_EQ(Continue(), "temple");
+    }
 }
 
 TEST_F(ResultsTest, TheGameCompletedAndMastered)

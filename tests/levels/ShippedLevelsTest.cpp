@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
+#include <sstream>
 #include <thread>
 
 #include "framework/graphics/ImageLib.h"
@@ -170,6 +172,59 @@ TEST_F(ShippedLevelsTest, EveryRecordReplaysInTheGamesGridToSolvedWithItsCount)
             EXPECT_TRUE(aGrid.IsSolved());
             EXPECT_EQ(aGrid.GetMoveCount(), aMoves);
         }
+}
+
+// A remade puzzle is a new puzzle: a board that changes under a uuid that a committed score file
+// (today's, or one a player may still have from before a puzzle was remade) holds a record for
+// would make that record false, and the player's score file be called damaged. tests/levels/
+// boards.txt holds the board of every such uuid.
+TEST_F(ShippedLevelsTest, NoBoardChangesUnderAUuidWithARecord)
+{
+    std::map<std::string, std::string> aBoards; // uuid -> board digest
+    std::istringstream aList(TestSupport::ReadFileText(TestSupport::SourcePath("tests/levels/boards.txt")));
+    std::string aLine;
+    while (std::getline(aList, aLine)) {
+        if (aLine.empty() || aLine[0] == '#')
+            continue;
+        std::istringstream aFields(aLine);
+        std::string aUuid, aDigest;
+        aFields >> aUuid >> aDigest;
+        EXPECT_TRUE(aBoards.emplace(aUuid, aDigest).second) << aUuid << " is listed twice in tests/levels/boards.txt";
+    }
+    ASSERT_FALSE(aBoards.empty()) << "tests/levels/boards.txt lists no board";
+    std::set<std::string> aRecorded;
+    for (const char* aFile :
+         {"data/levels/maxedscores.txt", "tests/game/fixtures/scores/maxedscores-before-remake.txt"}) {
+        std::string aText = TestSupport::ReadFileText(TestSupport::SourcePath(aFile));
+        ASSERT_FALSE(aText.empty()) << aFile;
+        std::istringstream aLines(aText);
+        while (std::getline(aLines, aLine))
+            if (aLine.size() > 36)
+                aRecorded.insert(aLine.substr(0, 36));
+    }
+    LevelData aData;
+    size_t aChecked = 0;
+    for (const auto& [aLevel, aContent] : aData.mLevels) {
+        for (const LevelData::PuzzleEntry& anEntry : aContent.mPuzzles) {
+            std::string aUuid = Uuid::Uuid2String(anEntry.mUuid);
+            std::string aDigest = PuzzleTools::BoardDigest(
+                TestSupport::ReadFileText(TestSupport::SourcePath("data/levels/" + anEntry.mFile)));
+            auto it = aBoards.find(aUuid);
+            if (it == aBoards.end()) {
+                EXPECT_EQ(aRecorded.count(aUuid), 0u)
+                    << anEntry.mFile << ": its uuid " << aUuid
+                    << " has a record but no board in tests/levels/boards.txt; "
+                    << "add the line \"" << aUuid << " " << aDigest << " " << anEntry.mFile << "\"";
+                continue;
+            }
+            ++aChecked;
+            EXPECT_EQ(it->second, aDigest)
+                << anEntry.mFile << ": its board changed under the uuid " << aUuid
+                << ", which a committed score file holds a record for; give the remade puzzle a new uuid "
+                << "(and add its board to tests/levels/boards.txt)";
+        }
+    }
+    EXPECT_GT(aChecked, 200u);
 }
 
 TEST_F(ShippedLevelsTest, HelpPuzzleSolutionStaysInTheVisibleArea)

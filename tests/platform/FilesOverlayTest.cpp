@@ -123,3 +123,21 @@ TEST_F(OverlayTest, RoutesTakeTheirNamesToFoldersOfTheirOwn)
     EXPECT_TRUE(Platform::FileExists("users/1"));
     EXPECT_EQ(Read("registry.txt"), "the build's settings");
 }
+
+// Both copies of a file are reachable by name: the player's (there or not) and the shipped one
+// beneath, whichever a read would find.
+TEST_F(OverlayTest, BothCopiesOfAFileAreNamed)
+{
+    std::string anOwn, aBeneath;
+    ASSERT_TRUE(Platform::OverlayCopies("levels\\maxedscores.txt", &anOwn, &aBeneath));
+    EXPECT_EQ(anOwn, mOver + "/levels/maxedscores.txt");
+    EXPECT_EQ(Read(aBeneath), "shipped scores");
+    EXPECT_FALSE(Platform::FileExists(anOwn));
+    EXPECT_FALSE(Platform::IsDirectory(mOver + "/levels")) << "no folder is made";
+    ASSERT_TRUE(Platform::WriteFileAtomic("levels/maxedscores.txt", std::string("player scores")));
+    EXPECT_EQ(Read(anOwn), "player scores");
+    EXPECT_EQ(Read(aBeneath), "shipped scores");
+    EXPECT_FALSE(Platform::OverlayCopies(mOver + "/levels/maxedscores.txt", &anOwn, &aBeneath)) << "absolute";
+    Platform::SetWritableFolder("");
+    EXPECT_FALSE(Platform::OverlayCopies("levels/maxedscores.txt", &anOwn, &aBeneath)) << "no overlay";
+}

@@ -1,7 +1,15 @@
 // Tests of the score file, Submit and the players' history files.
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <pthread.h>
+
+#include <atomic>
+#include <cerrno>
+#include <filesystem>
+#include <thread>
 
 #include "framework/util/Buffer.h"
+#include "platform/Files.h"
 #include "puzzle/LevelData.h"
 #include "puzzle/MaxedScores.h"
 #include "puzzle/Replay.h"
@@ -488,4 +496,215 @@ TEST_F(MaxedScoresTest, ForgedRecordsInTheScoreFileAreDroppedAndTheFileKept)
     aStore.mSaved = true;
     EXPECT_EQ(aStore.GetMoves(U(kMid)), 2);
     EXPECT_TRUE(aReports.empty());
+}
+
+// Of a puzzle's lines the one with the fewest moves that replays true is its record: a forged line
+// with fewer moves beside the true record leaves the true one, and the message says what is kept.
+// Only the lowest lines are replayed, and a line longer than any best solution is left out unread.
+TEST_F(MaxedScoresTest, TheBestLineThatReplaysTrueIsTheRecord)
+{
+    Write("levels/two.txt", TwoTargets());
+    LevelData anIndex(false);
+    anIndex.AddPuzzle("Flora", "two.txt", U(kMid));
+    std::vector<std::string> aReports;
+    RecordFixtures::CatchReports(&aReports);
+    const std::string aTrue = std::string(kMid) + "#2#AR08-1AR09-1#\r\n";
+    const std::string aGone = std::string(kGone) + "#3#AU01-1#\r\n";
+    auto aForged = [](int theCount) {
+        std::string aText;
+        for (int i = 0; i < theCount; ++i)
+            aText += std::string(kMid) + "#1#AR" + (i < 10 ? "0" : "") + std::to_string(i) + "-1#\r\n";
+        return aText;
+    };
+    std::string aLong = std::string(kGone) + "#1025#";
+    for (int i = 0; i < 1025; ++i)
+        aLong += "AU01-1";
+    aLong += "#\r\n";
+    struct Case {
+        const char* mWhat;
+        std::string mText;
+        int32_t mMid;  // the record of kMid kept
+        int32_t mGone; // the record of kGone kept
+        std::string mWritten;
+        const char* mSaid; // what the message says is wrong
+    };
+    const Case kCases[] = {
+        {"a forged lower line appended", aTrue + aGone + aForged(1), 2, 3, aTrue + aGone,
+         "the solution of ffffffff-0000-0000-0000-000000000000 does not solve it in 1 moves); it was kept as "
+         "levels/maxedscores.txt.damaged; the records that replay true are kept"},
+        {"three forged lower lines first", aForged(3) + aTrue + aGone, 2, 3, aTrue + aGone,
+         "does not solve it in 1 moves"},
+        {"the same forged line many times", aForged(1) + aForged(1) + aForged(1) + aForged(1) + aForged(1) + aTrue, 2,
+         0, aTrue, "does not solve it in 1 moves"},
+        {"as many forged lower lines as are tried", aForged(4) + aTrue + aGone, 0, 3, aGone,
+         "4 lines of ffffffff-0000-0000-0000-000000000000 with the fewest moves do not replay true"},
+        {"a line longer than any best solution", aTrue + aLong + aGone, 2, 3, aTrue + aGone,
+         "the solution of 22222222-2222-2222-2222-222222222222 is longer than 1024 moves"},
+    };
+    for (const Case& c : kCases) {
+        aReports.clear();
+        std::filesystem::remove(std::string(kScoreFile) + ".damaged");
+        Write(kScoreFile, c.mText);
+        {
+            Mozar::MaxedScores aStore(&anIndex);
+            aStore.mSaved = true;
+            EXPECT_EQ(aStore.GetMoves(U(kMid)), c.mMid) << c.mWhat;
+            EXPECT_EQ(aStore.GetMoves(U(kGone)), c.mGone) << c.mWhat;
+        }
+        EXPECT_EQ(Read(std::string(kScoreFile) + ".damaged"), c.mText) << c.mWhat;
+        EXPECT_EQ(Read(kScoreFile), c.mWritten) << c.mWhat;
+        ASSERT_EQ(aReports.size(), 1u) << c.mWhat;
+        EXPECT_NE(aReports[0].find(c.mSaid), std::string::npos) << c.mWhat << ": " << aReports[0];
+    }
+}
+
+// Installed, the player's folder lies over the data folder: the player's score file is read from
+// it alone and the shipped one beneath beside it. The better record that replays true wins, what the
+// player lacks comes from the shipped file, and the player's file keeps every line of its own.
+TEST_F(MaxedScoresTest, TheShippedFileIsReadBesideThePlayers)
+{
+    Write("levels/two.txt", TwoTargets());
+    LevelData anIndex(false);
+    anIndex.AddPuzzle("Flora", "two.txt", U(kMid));
+    std::vector<std::string> aReports;
+    RecordFixtures::CatchReports(&aReports);
+    const std::string anOwnFile = "own/levels/maxedscores.txt";
+    std::filesystem::create_directories("own/levels");
+    struct Overlay {
+        Overlay() { Platform::SetWritableFolder(Platform::CurrentDirectory() + "/own"); }
+        ~Overlay() { Platform::SetWritableFolder(""); }
+    } anOverlay;
+    const std::string aTrue = std::string(kMid) + "#2#AR08-1AR09-1#\r\n";
+    const std::string aFalse = std::string(kMid) + "#1#AR08-1#\r\n";
+    const std::string aShippedGone = std::string(kGone) + "#3#AU01-1#\r\n";
+    const std::string aMyGone = std::string(kGone) + "#5#AU02-1#\r\n";
+    const std::string aMyOwn = std::string(kHigh) + "#6#AU03-1#\r\n";
+    struct Case {
+        const char* mWhat;
+        std::string mShipped;
+        std::string mMine; // "-": no file of the player's
+        int32_t mMid;
+        int32_t mGone;
+        std::string mWritten; // the player's file after a save
+        const char* mSaid;    // "" for no message
+    };
+    const Case kCases[] = {
+        {"no file of the player's", aTrue + aShippedGone, "-", 2, 3, aTrue + aShippedGone, ""},
+        {"a record the player lacks", aTrue + aShippedGone, aMyOwn, 2, 3, aTrue + aShippedGone + aMyOwn, ""},
+        {"a better shipped record", aTrue + aShippedGone, aMyGone, 2, 3, aTrue + aMyGone, ""},
+        {"a better record of the player's", aTrue + aMyGone, aShippedGone, 2, 3, aTrue + aShippedGone, ""},
+        {"a false shipped record", aFalse + aShippedGone, aMyOwn, 0, 3, aShippedGone + aMyOwn,
+         "the game's own levels/maxedscores.txt is damaged (the solution of ffffffff-0000-0000-0000-000000000000 "
+         "does not solve it in 1 moves); the records that replay true are used"},
+        {"a false record of the player's", aTrue, aFalse + aMyOwn, 2, 0, aTrue + aMyOwn,
+         "levels/maxedscores.txt is damaged (the solution of ffffffff-0000-0000-0000-000000000000 does not solve it "
+         "in 1 moves); it was kept as levels/maxedscores.txt.damaged"},
+    };
+    for (const Case& c : kCases) {
+        aReports.clear();
+        std::filesystem::remove(anOwnFile);
+        std::filesystem::remove(anOwnFile + ".damaged");
+        Write(kScoreFile, c.mShipped);
+        if (std::string(c.mMine) != "-")
+            Write(anOwnFile, c.mMine);
+        {
+            Mozar::MaxedScores aStore(&anIndex);
+            EXPECT_EQ(aStore.GetMoves(U(kMid)), c.mMid) << c.mWhat;
+            EXPECT_EQ(aStore.GetMoves(U(kGone)), c.mGone) << c.mWhat;
+            EXPECT_TRUE(aStore.Save()) << c.mWhat << ": " << aStore.GetLastError();
+            aStore.mSaved = true;
+        }
+        EXPECT_EQ(Read(anOwnFile), c.mWritten) << c.mWhat;
+        EXPECT_EQ(Read(kScoreFile), c.mShipped) << c.mWhat << ": the shipped file is never written";
+        EXPECT_FALSE(Exists(std::string(kScoreFile) + ".damaged")) << c.mWhat;
+        if (*c.mSaid == 0) {
+            EXPECT_TRUE(aReports.empty()) << c.mWhat << ": " << (aReports.empty() ? "" : aReports[0]);
+        } else {
+            ASSERT_EQ(aReports.size(), 1u) << c.mWhat;
+            EXPECT_NE(aReports[0].find(c.mSaid), std::string::npos) << c.mWhat << ": " << aReports[0];
+        }
+    }
+}
+
+namespace {
+std::atomic<bool> gRefuseThreads{false};
+std::atomic<int> gRefusedThreads{0};
+} // namespace
+
+// Threads refused on demand (the system's answer when it has no more to give): the score file's
+// check is the one place here that makes threads.
+extern "C" int pthread_create(pthread_t* theThread, const pthread_attr_t* theAttributes, void* (*theStart)(void*),
+                              void* theArgument)
+{
+    using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+    static Create sCreate = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
+    if (gRefuseThreads) {
+        ++gRefusedThreads;
+        return EAGAIN;
+    }
+    return sCreate(theThread, theAttributes, theStart, theArgument);
+}
+
+// A thread the system refuses during the check costs nothing but time: the check ends on the
+// calling thread, with the same records.
+TEST_F(MaxedScoresTest, ARefusedThreadLeavesTheCheckToTheCallingThread)
+{
+    Write("levels/two.txt", TwoTargets());
+    LevelData anIndex(false);
+    std::string aText;
+    for (const char* aUuid : {kNeg, kMid, kHigh}) {
+        anIndex.AddPuzzle("Flora", "two.txt", U(aUuid));
+        aText += std::string(aUuid) + "#2#AR08-1AR09-1#\r\n";
+    }
+    aText += std::string(kMid) + "#1#AR08-1#\r\n";
+    Write(kScoreFile, aText);
+    std::vector<std::string> aReports;
+    RecordFixtures::CatchReports(&aReports);
+    gRefusedThreads = 0;
+    gRefuseThreads = true;
+    std::unique_ptr<Mozar::MaxedScores> aStore;
+    EXPECT_NO_THROW(aStore = std::make_unique<Mozar::MaxedScores>(&anIndex));
+    gRefuseThreads = false;
+    if (std::thread::hardware_concurrency() > 1) {
+        EXPECT_GT(gRefusedThreads.load(), 0) << "the check asked for no thread";
+    }
+    ASSERT_NE(aStore, nullptr);
+    aStore->mSaved = true;
+    for (const char* aUuid : {kNeg, kMid, kHigh})
+        EXPECT_EQ(aStore->GetMoves(U(aUuid)), 2) << aUuid;
+    ASSERT_EQ(aReports.size(), 1u);
+    EXPECT_NE(aReports[0].find("does not solve it in 1 moves"), std::string::npos) << aReports[0];
+}
+
+// However many long lines a file holds, the check replays a bounded number of moves: the lines it
+// does not reach are left out, and said.
+TEST_F(MaxedScoresTest, TheCheckReplaysABoundedNumberOfMoves)
+{
+    Write("levels/two.txt", TwoTargets());
+    LevelData anIndex(false);
+    std::string aLong;
+    for (int32_t i = 0; i < Mozar::MaxedScores::kMaxRecordMoves; ++i)
+        aLong += "AR08-1";
+    const size_t aPuzzles = Mozar::MaxedScores::kReplayBudgetMoves / Mozar::MaxedScores::kMaxRecordMoves + 8;
+    std::string aText;
+    std::vector<Uuid> aUuids;
+    for (size_t i = 0; i < aPuzzles; ++i) {
+        char aUuid[40];
+        std::snprintf(aUuid, sizeof aUuid, "%08zx-1111-4111-8111-111111111111", i + 1);
+        aUuids.push_back(U(aUuid));
+        anIndex.AddPuzzle("Flora", "two.txt", aUuids.back());
+        aText += std::string(aUuid) + "#" + std::to_string(Mozar::MaxedScores::kMaxRecordMoves) + "#" + aLong + "#\r\n";
+    }
+    std::vector<std::string> aReports;
+    RecordFixtures::CatchReports(&aReports);
+    Write(kScoreFile, aText);
+    Mozar::MaxedScores aStore(&anIndex);
+    aStore.mSaved = true;
+    EXPECT_TRUE(aStore.mScores.empty());
+    ASSERT_EQ(aReports.size(), 1u);
+    EXPECT_NE(aReports[0].find("the check replays at most " + std::to_string(Mozar::MaxedScores::kReplayBudgetMoves) +
+                               " moves, and the lines of "),
+              std::string::npos)
+        << aReports[0];
+    EXPECT_EQ(Read(std::string(kScoreFile) + ".damaged"), aText);
 }

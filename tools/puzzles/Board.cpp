@@ -7,6 +7,8 @@
 #include <memory>
 #include <mutex>
 
+#include "framework/util/MD5.h"
+
 namespace PuzzleTools {
 
 Bits Bits::ShiftRight() const
@@ -464,6 +466,29 @@ bool Position::Play(const std::vector<Move>& theMoves, std::string* theError)
         return false;
     }
     return true;
+}
+
+} // namespace PuzzleTools
+
+namespace PuzzleTools {
+
+std::string BoardDigest(const std::string& theLevelText)
+{
+    size_t aData = theLevelText.find("#data#");
+    if (aData == std::string::npos)
+        return std::string();
+    std::string aBoard;
+    for (size_t i = aData + 6; i < theLevelText.size(); ++i)
+        if (theLevelText[i] != '\r' && theLevelText[i] != '\n')
+            aBoard += theLevelText[i];
+    std::array<uint8_t, 16> aDigest = Quib::MD5Digest(reinterpret_cast<const uint8_t*>(aBoard.data()), aBoard.size());
+    std::string aHex;
+    for (uint8_t aByte : aDigest) {
+        char aPair[3];
+        std::snprintf(aPair, sizeof aPair, "%02x", aByte);
+        aHex += aPair;
+    }
+    return aHex;
 }
 
 } // namespace PuzzleTools

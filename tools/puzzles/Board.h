@@ -77,6 +77,10 @@ struct Layout {
 bool ParseLevel(const std::string& theText, int theRows, int theCols, Layout* theLayout, std::string* theError);
 // The canonical level-file text (uuid, name, title, difficulty, data; LF line ends).
 std::string LevelText(const Layout& theLayout);
+// What the board of level-file text is, as 32 hex digits: the MD5 digest of the bytes after its
+// "#data#" tag, CR and LF left out. Empty when the text has no data tag. Two files with the same
+// digest are played alike: the board is all that a solution's moves depend on.
+std::string BoardDigest(const std::string& theLevelText);
 
 // Cells behind a cell for each direction of travel: the lane from the entry edge up to the cell,
 // the cell excluded. Built once per board size.

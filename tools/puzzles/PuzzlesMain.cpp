@@ -360,15 +360,19 @@ int GeneratePuzzles(const std::set<std::string>& theOnly)
             return;
         }
         Layout aLayout = aResult.mLayout;
-        // A puzzle keeps the uuid its file already has (players' records stay with it; a file
-        // holding only its uuid line fixes the uuid of a puzzle still to be made).
+        // A puzzle keeps the uuid its file already has while its board stays (players' records
+        // stay with it; a file holding only its uuid line fixes the uuid of a puzzle still to be
+        // made). A board made again is a new puzzle with a uuid of its own: a record of the old
+        // board would not solve it, and a player's score file would be called damaged.
         std::string aPath = LevelsDir() + "/" + p.mFile, anOld, aReason;
-        aLayout.mUuid = ReadText(aPath, &anOld, &aReason) && anOld.compare(0, 6, "#uuid#") == 0 && anOld.size() >= 42
-                            ? anOld.substr(6, 36)
-                            : StableUuid("tesselon puzzle " + p.mFile);
+        bool aHasOld = ReadText(aPath, &anOld, &aReason) && anOld.compare(0, 6, "#uuid#") == 0 && anOld.size() >= 42;
+        aLayout.mUuid = aHasOld ? anOld.substr(6, 36) : StableUuid("tesselon puzzle " + p.mFile);
         aLayout.mName = p.mPicture;
         aLayout.mTitle = p.mTitle;
         aLayout.mDifficulty = aResult.mGrade.Difficulty();
+        std::string aBoard = BoardDigest(LevelText(aLayout));
+        if (aHasOld && !BoardDigest(anOld).empty() && BoardDigest(anOld) != aBoard)
+            aLayout.mUuid = StableUuid("tesselon puzzle " + p.mFile + " " + aBoard);
         if (!WriteText(aPath, LevelText(aLayout), &aReason)) {
             std::fprintf(stderr, "%s\n", aReason.c_str());
             aFailures++;
