@@ -246,8 +246,9 @@ void UserManager::LoadDirectory(const std::string& theFolder)
     case Mozar::SaveRead::Missing:
         break;
     }
-    // Rebuilt from the profile files and written at once (unless it is to be left as it is).
-    if (ScanDirectory(theFolder) && !mDirectoryLeftAlone)
+    // Rebuilt from the profile files and written at once, unless something is in the way or it
+    // is to be left as it is (the next Save writes it then, or never).
+    if (ScanDirectory(theFolder) && !Mozar::DataFileExists(aPath) && !mDirectoryLeftAlone)
         SaveDirectory(aPath);
 }
 
