@@ -6,7 +6,8 @@
 #   profiles and the puzzle in progress stay byte for byte, and the next start says nothing.
 # - While one copy runs, a second on the same player's folder, with another runtime folder, with
 #   none, or with the same one, ends at once with status 0 saying that the game is already running
-#   and was told so, and changes no file; the first then ends on one SIGTERM with status 0, its saves whole.
+#   and was told so, and changes none of the saves; the first then ends on one SIGTERM with status
+#   0, its saves whole.
 #
 #   run-profiles-kept.sh GAME GAMEDATA PLAYER
 set -u
@@ -87,10 +88,11 @@ done
 if [ ! -e "$LOCK" ] && [ ! -e "$RUNTIME_LOCK" ]; then
     report "the first copy runs" " it took no lock;" "$WORK/first.out"
 else
-    # Up and running: its loop has begun once the profiles are read. (It makes its music cache
-    # meanwhile: that folder is left out of the comparison.)
+    # Up and running: its loop has begun once the profiles are read. The saves at stake (the
+    # players and the best solutions) are compared; the first copy itself writes its settings and
+    # its music cache meanwhile.
     sleep 2
-    (cd "$RUN" && find . -type f ! -path './music/*' -exec md5sum {} + | sort) > "$WORK/files.before"
+    (cd "$RUN" && find users levels -type f -exec md5sum {} + | sort) > "$WORK/files.before"
     for CASE in "another runtime folder|XDG_RUNTIME_DIR=$WORK/r2" "no runtime folder|-u XDG_RUNTIME_DIR" \
                 "the same runtime folder|XDG_RUNTIME_DIR=$WORK/r1"; do
         IFS='|' read -r NAME ENV <<<"$CASE"
@@ -101,7 +103,7 @@ else
         # The first copy's lock file names its socket, wherever that is: it is told in every case.
         grep -q "Tesselon is already running; its window was brought to the front" "$WORK/second.out" ||
             BAD="$BAD it did not say that the game runs and was told;"
-        (cd "$RUN" && find . -type f ! -path './music/*' -exec md5sum {} + | sort) > "$WORK/files.after"
+        (cd "$RUN" && find users levels -type f -exec md5sum {} + | sort) > "$WORK/files.after"
         cmp -s "$WORK/files.before" "$WORK/files.after" || BAD="$BAD files changed: $(diff "$WORK/files.before" "$WORK/files.after" | grep '^>' | head -3 | tr '\n' ' ');"
         report "a second copy with $NAME" "$BAD" "$WORK/second.out"
     done
