@@ -7,6 +7,7 @@
 #include "puzzle/LevelData.h"
 #include "puzzle/MaxedScores.h"
 #include "puzzle/UserManager.h"
+#include "tests/platform/Unprivileged.h"
 #include "tests/puzzle/RecordFixtures.h"
 
 using RecordFixtures::GameFolderTest;
@@ -349,7 +350,8 @@ TEST_F(UserManagerTest, DirectoryTooLargeIsKeptAsideAndMadeAgain)
 }
 
 // A list said to be left as it is stays as it is, also through the saves and the exit: one that
-// cannot be read (a pipe), and one too large that could not be moved aside.
+// cannot be read (a pipe, a file without read permission), and one too large that could not be
+// moved aside.
 TEST_F(UserManagerTest, DirectoryLeftAsItIsIsNeverReplaced)
 {
     std::vector<std::string> aReports;
@@ -371,6 +373,30 @@ TEST_F(UserManagerTest, DirectoryLeftAsItIsIsNeverReplaced)
             << aReports[0];
         std::filesystem::remove("users/directory.txt");
         std::filesystem::remove("users/1"); // the new player's
+    }
+    {
+        // One that can be written but not read: the write at exit would go through.
+        Write("users/directory.txt", "3\r\n7\r\n");
+        ::chmod("users/directory.txt", 0222);
+        ::chmod(".", 0777);
+        ::chmod("users", 0777);
+        int aResult = PlatformTest::RunUnprivileged([&] {
+            std::vector<std::string> aSaid;
+            RecordFixtures::CatchReports(&aSaid);
+            {
+                auto aManager = Manager();
+                if (CurrentName(*aManager) != "three")
+                    return 2;
+            }
+            return aSaid.size() == 1 && aSaid[0].find("the file is left as it is") != std::string::npos ? 0 : 3;
+        });
+        EXPECT_EQ(aResult, 0);
+        struct stat aStat;
+        ASSERT_EQ(::stat("users/directory.txt", &aStat), 0);
+        EXPECT_EQ(aStat.st_mode & 0777, 0222u);
+        ::chmod("users/directory.txt", 0644);
+        EXPECT_EQ(Read("users/directory.txt"), "3\r\n7\r\n");
+        Mozar::ResetDataFileHooks();
     }
     {
         aReports.clear();
