@@ -185,6 +185,20 @@ void GameApp::InstallDataFileHooks()
             theNames->push_back(aList.ReadString());
         return true;
     };
+    // Not recorded: a replay's folder is not the recording's, so a replay sees nothing there.
+    aHooks.mListFilesOnDisk = [this](const std::string& theFolder, std::vector<std::string>* theNames,
+                                     std::vector<std::string>* theFolders) {
+        std::vector<Platform::DirEntry> anEntries;
+        if (mPlayingDemo || !Platform::ListDirectory(theFolder, &anEntries))
+            return false;
+        std::vector<std::string> aFolders;
+        theNames->clear();
+        for (const Platform::DirEntry& anEntry : anEntries)
+            (anEntry.mIsDirectory ? aFolders : *theNames).push_back(anEntry.mName);
+        if (theFolders != nullptr)
+            *theFolders = std::move(aFolders);
+        return true;
+    };
     Mozar::SetDataFileHooks(aHooks);
 }
 

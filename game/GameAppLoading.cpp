@@ -8,6 +8,7 @@
 #include "framework/graphics/MemoryImage.h"
 #include "game/ResourceTables.h"
 #include "platform/DebugOutput.h"
+#include "platform/Files.h"
 #include "studio/MusicCache.h"
 
 void GameApp::LoadingThreadProc()
@@ -22,8 +23,16 @@ void GameApp::LoadingThreadProc()
                                   "); it is made again");
         mBuildingMusicCache = true;
         mNumLoadingThreadTasks += aCache.CountPlaylistEntries(kInGameMusicBase) + 52;
-        aCache.Build(kInGameMusicBase, 52, &mCompletedLoadingThreadTasks);
+        std::string aWriteError;
+        aCache.Build(kInGameMusicBase, 52, &mCompletedLoadingThreadTasks, &aWriteError);
         mBuildingMusicCache = false;
+        // The cache cannot be written (a file-size limit, a full disk): every start would decode
+        // it again and fail the same way, so the run ends saying why.
+        if (!aWriteError.empty()) {
+            ShowFatalError("The music cache " + Platform::NativePath(aName) + " could not be written: " + aWriteError);
+            mLoadingFailed = true;
+            return;
+        }
         if (!aDamage.empty() && !aCache.IsCached(kInGameMusicBase))
             Platform::ErrorOutput("tesselon: the music cache " + aName + " could not be made again");
     }

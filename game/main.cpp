@@ -24,6 +24,7 @@
 #include "platform/Audio.h"
 #include "platform/BackEnds.h"
 #include "platform/Clock.h"
+#include "platform/EndSignals.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 #include "platform/Threads.h"
@@ -109,6 +110,10 @@ int RunGame(const Quib::LaunchOptions& theLaunch, int argc, char** argv, Platfor
 
 int main(int argc, char** argv)
 {
+    // An end signal is a normal end from the first line on, and to the last: installed here and
+    // never taken back, a signal that comes before the application set itself up, or after it
+    // was torn down, is only noted, and the run ends with its own status.
+    Platform::InstallEndSignals();
     Quib::LaunchOptions aLaunch;
     std::string anError;
     if (!Quib::ParseLaunchOptions(argc, argv, Platform::CurrentDirectory(), Quib::CrashReporterOptions(), &aLaunch,

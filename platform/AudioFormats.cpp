@@ -466,4 +466,29 @@ std::vector<uint8_t> PcmWavHeader(uint32_t theChannels, uint32_t theRate, uint32
     return aHeader;
 }
 
+bool ReadPcmWavHeader(const uint8_t* theHeader, PcmWavFacts* theFacts, std::string* theError)
+{
+    // Only the plain layout: "fmt " of 16 bytes right after "WAVE", "data" right after it.
+    const bool aPlain = std::memcmp(theHeader, "RIFF", 4) == 0 && std::memcmp(theHeader + 8, "WAVEfmt ", 8) == 0 &&
+                        U32(theHeader + 16) == 16 && U16(theHeader + 20) == 1 &&
+                        std::memcmp(theHeader + 36, "data", 4) == 0;
+    WavLayout aLayout;
+    if (!aPlain || !ParseWavLayout(theHeader, 44, &aLayout, nullptr) || aLayout.mDataOffset != 44) {
+        const bool aFormatOnly =
+            aPlain && !PcmFormat{U16(theHeader + 22), U32(theHeader + 24), U16(theHeader + 34)}.IsPlayable();
+        FailWith(theError,
+                 aFormatOnly ? "its WAV header states no 16-bit stereo or mono sound" : "it has no PCM WAV header");
+        return false;
+    }
+    const PcmFormat& aFormat = aLayout.mFormat;
+    if (U16(theHeader + 32) != aFormat.BlockAlign() || U32(theHeader + 28) != aFormat.BlockAlign() * aFormat.mRate) {
+        FailWith(theError, "its WAV header states no 16-bit stereo or mono sound");
+        return false;
+    }
+    theFacts->mFormat = aFormat;
+    theFacts->mRiffSize = U32(theHeader + 4);
+    theFacts->mDataSize = aLayout.mDataSize;
+    return true;
+}
+
 } // namespace Platform

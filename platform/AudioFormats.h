@@ -58,4 +58,16 @@ void PutLittle32(std::vector<uint8_t>& theOut, uint32_t theValue);
 void PutTag(std::vector<uint8_t>& theOut, const char* theTag); // the tag's four characters
 std::vector<uint8_t> PcmWavHeader(uint32_t theChannels, uint32_t theRate, uint32_t theBits, uint32_t theDataSize);
 
+// What a header as PcmWavHeader writes it states.
+struct PcmWavFacts {
+    PcmFormat mFormat;
+    uint32_t mRiffSize = 0; // the RIFF chunk's stated size (the file's size - 8 when whole)
+    uint32_t mDataSize = 0; // the "data" chunk's stated size
+};
+// Reads the 44 bytes at theHeader as PcmWavHeader lays them out, with the chunk walk of the sound
+// loader: a playable PCM format whose byte rate and block size agree with it. False, with what is
+// wrong in theError, for anything else ("it has no PCM WAV header", or a format it does not state
+// as playable).
+bool ReadPcmWavHeader(const uint8_t* theHeader, PcmWavFacts* theFacts, std::string* theError = nullptr);
+
 } // namespace Platform

@@ -36,7 +36,8 @@ struct State {
 
 State& TheState()
 {
-    static State sState;
+    // Never destroyed: a program may keep the handlers (and the watcher) to its very end.
+    static State& sState = *new State;
     return sState;
 }
 

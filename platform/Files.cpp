@@ -137,6 +137,25 @@ std::string NativePath(const std::string& thePath)
     return aResult;
 }
 
+namespace {
+
+// What stands at a path that is not a plain file, as the player is told: one word for reads and
+// writes alike.
+const char* KindOf(mode_t theMode)
+{
+    if (S_ISDIR(theMode))
+        return "a folder";
+    if (S_ISFIFO(theMode))
+        return "a FIFO";
+    if (S_ISSOCK(theMode))
+        return "a socket";
+    if (S_ISCHR(theMode) || S_ISBLK(theMode))
+        return "a device";
+    return "not a plain file";
+}
+
+} // namespace
+
 int OpenPlainFileForReading(const std::string& theNative, struct stat* theStat, std::string* theError)
 {
     // Without O_NONBLOCK, opening a FIFO waits for a writer that may never come; a device may
@@ -155,8 +174,7 @@ int OpenPlainFileForReading(const std::string& theNative, struct stat* theStat, 
     }
     if (!S_ISREG(theStat->st_mode)) {
         ::close(aFd);
-        SetError(theError,
-                 "cannot read '" + theNative + "': " + (S_ISDIR(theStat->st_mode) ? "a folder" : "not a plain file"));
+        SetError(theError, "cannot read '" + theNative + "': " + KindOf(theStat->st_mode));
         errno = S_ISDIR(theStat->st_mode) ? EISDIR : EINVAL;
         return -1;
     }
@@ -272,19 +290,6 @@ void SyncFolder(const std::string& theFolder)
         gFolderSyncObserver(theFolder);
 }
 
-const char* KindOf(mode_t theMode)
-{
-    if (S_ISDIR(theMode))
-        return "a folder";
-    if (S_ISFIFO(theMode))
-        return "a FIFO";
-    if (S_ISSOCK(theMode))
-        return "a socket";
-    if (S_ISCHR(theMode) || S_ISBLK(theMode))
-        return "a device";
-    return "not a regular file";
-}
-
 // Where a write of theNative really goes, and whether it may: a regular file or nothing at all.
 // A link is followed to its final target (which may be missing), so that the link stays a link.
 // A file with no write permission at all, or none for this user, was made read-only on purpose
@@ -327,7 +332,7 @@ bool ResolveTarget(const std::string& theNative, std::string* theTarget, struct 
         if (!S_ISREG(aStat.st_mode)) {
             SetError(theError, "cannot write '" + theNative +
                                    "': " + (aPath == theNative ? "it is " : "its link leads to ") +
-                                   KindOf(aStat.st_mode) + ", not a regular file");
+                                   KindOf(aStat.st_mode) + ", not a plain file");
             return false;
         }
         if ((aStat.st_mode & 0222) == 0 || ::faccessat(AT_FDCWD, aPath.c_str(), W_OK, AT_EACCESS) != 0) {
@@ -775,10 +780,15 @@ bool KeepFileAside(const std::string& thePath, std::string* theKeptPath)
 {
     for (int aNumber = 1; aNumber <= 1000; ++aNumber) {
         std::string aKept = thePath + ".damaged" + (aNumber > 1 ? "." + std::to_string(aNumber) : std::string());
+        // Any name that is taken is passed over: one seen through the overlay, and a link, also
+        // one that leads nowhere (the rename that never replaces tells).
         if (FileExists(aKept))
             continue;
-        if (!RenameFileNoReplace(thePath, aKept))
+        if (!RenameFileNoReplace(thePath, aKept)) {
+            if (errno == EEXIST)
+                continue;
             return false;
+        }
         if (theKeptPath != nullptr)
             *theKeptPath = aKept;
         return true;

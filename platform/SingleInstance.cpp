@@ -52,45 +52,99 @@ std::string SingleInstance::SafeName(const std::string& theName)
     return aName;
 }
 
-std::string SingleInstance::DefaultFolder()
+std::vector<std::string> SingleInstance::DefaultFolders()
 {
+    std::vector<std::string> aFolders;
     const char* aRuntime = std::getenv("XDG_RUNTIME_DIR");
     if (aRuntime != nullptr && aRuntime[0] == '/' && IsDirectory(aRuntime))
-        return aRuntime;
-    // A fixed place per user: the launch folder would let two copies started from different
-    // folders both run (and share one settings file).
+        aFolders.push_back(aRuntime);
+    // The player's own folder, where the saves are: two copies with different runtime folders
+    // (or none) must not both write them.
     std::string aFolder = UserDataFolder();
-    if (!aFolder.empty() && MakeDirectories(aFolder))
-        return aFolder;
-    return CurrentDirectory();
+    if (!aFolder.empty() && MakeDirectories(aFolder) && (aFolders.empty() || aFolders[0] != aFolder))
+        aFolders.push_back(aFolder);
+    // A fixed place per user above all: the launch folder would let two copies started from
+    // different folders both run.
+    if (aFolders.empty())
+        aFolders.push_back(CurrentDirectory());
+    return aFolders;
 }
+
+namespace {
+
+// The socket a running copy wrote into its lock file; empty when it names none (yet).
+std::string SocketNamedIn(const std::string& theLockPath)
+{
+    int aFd = ::open(theLockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (aFd < 0)
+        return std::string();
+    char aText[sizeof(sockaddr_un::sun_path) + 1];
+    ssize_t aRead = ::read(aFd, aText, sizeof(aText));
+    ::close(aFd);
+    if (aRead <= 1 || static_cast<size_t>(aRead) >= sizeof(aText) || aText[0] != '/')
+        return std::string();
+    std::string aPath(aText, static_cast<size_t>(aRead));
+    if (aPath.back() != '\n' || aPath.find('\0') != std::string::npos)
+        return std::string();
+    aPath.pop_back();
+    return aPath;
+}
+
+} // namespace
 
 SingleInstance::Outcome SingleInstance::Acquire(const std::string& theName, const std::string& theFolder,
                                                 std::string* theError)
 {
+    return Acquire(theName, theFolder.empty() ? std::vector<std::string>() : std::vector<std::string>{theFolder},
+                   theError);
+}
+
+SingleInstance::Outcome SingleInstance::Acquire(const std::string& theName, const std::vector<std::string>& theFolders,
+                                                std::string* theError)
+{
     Release();
-    std::string aFolder = theFolder.empty() ? DefaultFolder() : theFolder;
-    std::string aBase = aFolder + "/" + SafeName(theName);
-    std::string aLockPath = aBase + ".lock";
-    int aFd = ::open(aLockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (aFd < 0) {
+    std::vector<std::string> aFolders = theFolders.empty() ? DefaultFolders() : theFolders;
+    const std::string aSocketPath = aFolders[0] + "/" + SafeName(theName) + ".sock";
+    std::string aFailure;
+    for (const std::string& aFolder : aFolders) {
+        std::string aLockPath = aFolder + "/" + SafeName(theName) + ".lock";
+        int aFd = ::open(aLockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (aFd < 0) {
+            aFailure = "cannot open " + aLockPath + ": " + std::strerror(errno);
+            continue;
+        }
+        if (::flock(aFd, LOCK_EX | LOCK_NB) != 0) {
+            int anError = errno;
+            ::close(aFd);
+            if (anError == EWOULDBLOCK) {
+                // Another copy runs on this folder: the notice goes where its lock file says (its
+                // runtime folder may not be ours), else beside the lock.
+                std::string aNamed = SocketNamedIn(aLockPath);
+                Release();
+                mSocketPath = !aNamed.empty() ? aNamed : aFolder + "/" + SafeName(theName) + ".sock";
+                return Outcome::AlreadyRunning;
+            }
+            aFailure = "cannot lock " + aLockPath + ": " + std::strerror(anError);
+            continue;
+        }
+        mLockFds.push_back(aFd);
+        mLockPaths.push_back(aLockPath);
+    }
+    if (mLockFds.empty()) {
         if (theError != nullptr)
-            *theError = "cannot open " + aLockPath + ": " + std::strerror(errno);
+            *theError = aFailure;
         return Outcome::Failed;
     }
-    if (::flock(aFd, LOCK_EX | LOCK_NB) != 0) {
-        int anError = errno;
-        ::close(aFd);
-        mSocketPath = aBase + ".sock"; // where a notice goes
-        if (anError == EWOULDBLOCK)
-            return Outcome::AlreadyRunning;
-        if (theError != nullptr)
-            *theError = "cannot lock " + aLockPath + ": " + std::strerror(anError);
-        return Outcome::Failed;
+    if (!aFailure.empty() && theError != nullptr)
+        *theError = aFailure; // one of the folders is not guarded; the others are
+    mLockPath = mLockPaths[0];
+    mSocketPath = aSocketPath;
+    // Each lock file names the socket, for a second copy that shares only some of our folders.
+    const std::string aLine = mSocketPath + "\n";
+    for (int aFd : mLockFds) {
+        if (::ftruncate(aFd, 0) != 0 || ::pwrite(aFd, aLine.data(), aLine.size(), 0) < 0)
+            continue; // only the notice is at stake
     }
-    mLockFd = aFd;
-    mLockPath = aLockPath;
-    mSocketPath = aBase + ".sock";
 
     // A socket file left by a copy that died is ours to replace: we hold the lock now.
     sockaddr_un anAddress;
@@ -148,12 +202,12 @@ void SingleInstance::Release()
         mSocketFd = -1;
         ::unlink(mSocketPath.c_str());
     }
-    if (mLockFd >= 0) {
-        // The lock file stays: removing it would let a third copy lock a new file while a second
-        // still holds the old one open.
-        ::close(mLockFd);
-        mLockFd = -1;
-    }
+    // The lock files stay: removing one would let a third copy lock a new file while a second
+    // still holds the old one open.
+    for (int aFd : mLockFds)
+        ::close(aFd);
+    mLockFds.clear();
+    mLockPaths.clear();
     mLockPath.clear();
     mSocketPath.clear();
 }

@@ -3,14 +3,18 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace Platform {
 
-// The running copy holds an exclusive lock on "<folder>/<name>.lock" and listens on the datagram
-// socket "<folder>/<name>.sock". A second copy fails to take the lock and sends its notice there.
-// The folder is $XDG_RUNTIME_DIR when set and usable, else the per-user data folder
-// (UserDataFolder, made when missing), else (no home folder at all) the working folder. Locks go
-// with the process, so a crashed copy never blocks the next start.
+// The running copy holds an exclusive lock on "<folder>/<name>.lock" in each of its folders and
+// listens on the datagram socket "<name>.sock" in the first; each lock file names that socket. A
+// second copy fails to take one of the locks and sends its notice to the socket the lock file
+// names. The default folders are the per-user data folder, where the player's saves are
+// (UserDataFolder, made when missing), so that copies that share the saves never run together
+// whatever their runtime folders, and $XDG_RUNTIME_DIR when set and usable, which the socket then
+// lives in; without either, the working folder. Locks go with the process, so a crashed copy
+// never blocks the next start.
 class SingleInstance {
 public:
     enum class Outcome { First, AlreadyRunning, Failed };
@@ -21,9 +25,12 @@ public:
     SingleInstance& operator=(const SingleInstance&) = delete;
 
     // theName is made file-safe (characters other than letters, digits, '.', '-' and '_' become
-    // '_'; at most 64 of them). theFolder empty: the default folder above. Failed (reason in
-    // theError) when the lock file cannot be made at all; the program may then run anyway.
+    // '_'; at most 64 of them). theFolder empty: the default folders above. Failed (reason in
+    // theError) when no lock file can be made at all; the program may then run anyway.
     Outcome Acquire(const std::string& theName, const std::string& theFolder = "", std::string* theError = nullptr);
+    // The same over a list of folders (the socket in the first); an empty list is the defaults.
+    Outcome Acquire(const std::string& theName, const std::vector<std::string>& theFolders,
+                    std::string* theError = nullptr);
 
     // A second copy: sends theNotice to the first. False when it could not be delivered.
     bool Notify(const std::string& theNotice);
@@ -33,18 +40,21 @@ public:
     bool PollNotice(const std::string& theExpected);
 
     void Release();
-    bool IsHeld() const { return mLockFd >= 0; }
+    bool IsHeld() const { return !mLockFds.empty(); }
+    // The first lock file held; LockPaths all of them.
     const std::string& LockPath() const { return mLockPath; }
+    const std::vector<std::string>& LockPaths() const { return mLockPaths; }
     const std::string& SocketPath() const { return mSocketPath; }
 
-    // The folder used when none is given.
-    static std::string DefaultFolder();
+    // The folders used when none is given, the socket's first.
+    static std::vector<std::string> DefaultFolders();
     static std::string SafeName(const std::string& theName);
 
 private:
-    int mLockFd = -1;
+    std::vector<int> mLockFds;
     int mSocketFd = -1;
     std::string mLockPath;
+    std::vector<std::string> mLockPaths;
     std::string mSocketPath;
 };
 

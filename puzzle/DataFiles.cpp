@@ -88,13 +88,26 @@ bool ListDataFiles(const std::string& theFolder, std::vector<std::string>* theNa
 {
     if (Hooks().mListFiles)
         return Hooks().mListFiles(theFolder, theNames);
+    return ListDataFilesOnDisk(theFolder, theNames);
+}
+
+bool ListDataFilesOnDisk(const std::string& theFolder, std::vector<std::string>* theNames,
+                         std::vector<std::string>* theFolders)
+{
+    if (Hooks().mListFilesOnDisk)
+        return Hooks().mListFilesOnDisk(theFolder, theNames, theFolders);
     std::vector<Platform::DirEntry> aEntries;
     if (!Platform::ListDirectory(theFolder, &aEntries))
         return false;
     theNames->clear();
-    for (const Platform::DirEntry& aEntry : aEntries)
+    if (theFolders != nullptr)
+        theFolders->clear();
+    for (const Platform::DirEntry& aEntry : aEntries) {
         if (!aEntry.mIsDirectory)
             theNames->push_back(aEntry.mName);
+        else if (theFolders != nullptr)
+            theFolders->push_back(aEntry.mName);
+    }
     return true;
 }
 

@@ -44,6 +44,11 @@ struct DataFileHooks {
     std::function<bool(const std::string& thePath, std::string* theKeptPath)> mKeepAside;
     // Tells the player of a problem with one of the files that play goes on after.
     std::function<void(const std::string& theText)> mReport;
+    // ListDataFilesOnDisk; empty: the platform layer. A replay answers false (its folder is not
+    // the recording's, and the answer is not in the recording).
+    std::function<bool(const std::string& theFolder, std::vector<std::string>* theNames,
+                       std::vector<std::string>* theFolders)>
+        mListFilesOnDisk;
 };
 
 void SetDataFileHooks(const DataFileHooks& theHooks);
@@ -54,6 +59,10 @@ bool WriteDataFile(const std::string& thePath, const Quib::Buffer& theBuffer, st
 bool DataFileExists(const std::string& thePath);
 bool RemoveDataFile(const std::string& thePath);
 bool ListDataFiles(const std::string& theFolder, std::vector<std::string>* theNames);
+// As ListDataFiles, but what the disk holds now, which a demo does not record: a question whose
+// answer guards what is written over. theFolders, when given, receives the sub-folders' names.
+bool ListDataFilesOnDisk(const std::string& theFolder, std::vector<std::string>* theNames,
+                         std::vector<std::string>* theFolders = nullptr);
 bool MakeDataFolder(const std::string& theFolder);
 
 // What reading one of the player's saves (profile, directory, score file, history) gave.

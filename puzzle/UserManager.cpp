@@ -22,6 +22,7 @@ UserManager::UserManager(const LevelData* theLevelData, Mozar::MaxedScores* theS
     mContext.mScores = theScores;
     Mozar::MakeDataFolder("users");
     LoadDirectory("users\\");
+    AddUnlistedProfiles("users\\");
     for (int32_t aId : std::vector<int32_t>(mIds)) {
         User* aUser = LoadUser(aId);
         if (aUser == nullptr)
@@ -188,9 +189,11 @@ bool UserManager::DeleteUser(int32_t theId)
 
 int32_t UserManager::GetFreeId() const
 {
-    // Ids of profiles that failed to load stay in mIds: their files must not be taken over.
+    // Ids of profiles that failed to load stay in mIds, and an id that names any file of the
+    // folder (a profile, a history, a kept copy) is taken: no file is written over another's.
     for (int32_t aId = 1;; ++aId)
-        if (mUsersById.count(aId) == 0 && std::find(mIds.begin(), mIds.end(), aId) == mIds.end())
+        if (mUsersById.count(aId) == 0 && std::find(mIds.begin(), mIds.end(), aId) == mIds.end() &&
+            mTakenIds.count(aId) == 0)
             return aId;
 }
 
@@ -207,6 +210,11 @@ bool UserManager::Save()
 
 bool UserManager::SaveDirectory(const std::string& thePath)
 {
+    if (mDirectoryLeftAlone && thePath == kDirectoryPath) {
+        // The player was told it is left as it is: it stays so, also at exit.
+        mLastError = Mozar::ShownPath(thePath) + " is left as it is and not written";
+        return false;
+    }
     Quib::Buffer aBuffer;
     for (int32_t aId : mIds)
         aBuffer.WriteLine(std::to_string(aId));
@@ -220,42 +228,92 @@ void UserManager::LoadDirectory(const std::string& theFolder)
     std::string aWhy;
     switch (Mozar::ReadSaveFile(aPath, &aBuffer, kMaxDirectorySize, &aWhy)) {
     case Mozar::SaveRead::Read:
-        aWhy = ReadIds(aBuffer);
-        if (aWhy.empty())
-            return;
-        mIds.clear();
-        [[fallthrough]];
-    case Mozar::SaveRead::TooLarge:
+        ReadIds(aBuffer);
+        return;
+    case Mozar::SaveRead::TooLarge: {
         // The profiles are all there: the list is made again from them, once the damaged one is
         // out of the way (when it cannot be moved, nothing is written over it).
-        Mozar::ReportDataProblem(Mozar::KeepDamagedSave(aPath, aWhy) + "; the list of players is made again");
+        bool aKept = false;
+        Mozar::ReportDataProblem(Mozar::KeepDamagedSave(aPath, aWhy, &aKept) + "; the list of players is made again");
+        mDirectoryLeftAlone = !aKept;
         break;
+    }
     case Mozar::SaveRead::NotPlain:
         Mozar::ReportDataProblem(Mozar::ShownPath(aPath) + " cannot be read (" + aWhy +
                                  "); the list of players is made again and the file is left as it is");
+        mDirectoryLeftAlone = true;
         break;
     case Mozar::SaveRead::Missing:
         break;
     }
-    // Rebuilt from the profile files; written at once unless an unreadable file is in the way
-    // (the next Save writes it then).
-    if (ScanDirectory(theFolder) && !Mozar::DataFileExists(aPath))
+    // Rebuilt from the profile files and written at once, unless something is in the way or it
+    // is to be left as it is (the next Save writes it then, or never).
+    if (ScanDirectory(theFolder) && !Mozar::DataFileExists(aPath) && !mDirectoryLeftAlone)
         SaveDirectory(aPath);
 }
 
-std::string UserManager::ReadIds(Quib::Buffer& theBuffer)
+void UserManager::ReadIds(Quib::Buffer& theBuffer)
 {
-    // The game writes one id of at least 1 a line: any other line is damage, not a player 0.
-    while (!theBuffer.AtReadEnd()) {
-        std::string aLine = theBuffer.ReadLine();
-        bool aDigits =
-            !aLine.empty() && aLine.size() <= 10 && aLine.find_first_not_of("0123456789") == std::string::npos;
-        int32_t aId = aDigits ? Mozar::ParseLeadingInt(aLine) : 0;
-        if (aId < 1)
-            return "a line that is no player's id";
-        AppendId(aId);
+    // Each line as atoi reads it; a blank line is a 0, which names no profile.
+    while (!theBuffer.AtReadEnd())
+        AppendId(Mozar::ParseLeadingInt(theBuffer.ReadLine()));
+}
+
+namespace {
+
+// The id a file of the players' folder belongs to: "N" (a profile), "hisN" (a history) and
+// either with a kept-aside suffix ("N.damaged", "hisN.damaged.2"); 0 for any other name.
+int32_t OwnerId(const std::string& theName, bool* theIsProfile)
+{
+    size_t aStart = theName.compare(0, 3, "his") == 0 ? 3 : 0;
+    size_t anEnd = aStart;
+    while (anEnd < theName.size() && anEnd - aStart < 10 && theName[anEnd] >= '0' && theName[anEnd] <= '9')
+        ++anEnd;
+    if (anEnd == aStart || theName[aStart] == '0')
+        return 0;
+    bool aWhole = anEnd == theName.size();
+    if (!aWhole && theName.compare(anEnd, 8, ".damaged") != 0)
+        return 0;
+    int32_t anId = Mozar::ParseLeadingInt(theName.substr(aStart, anEnd - aStart));
+    *theIsProfile = aWhole && aStart == 0;
+    return anId;
+}
+
+} // namespace
+
+void UserManager::AddUnlistedProfiles(const std::string& theFolder)
+{
+    // Asked of the disk as it is now (a demo does not record it): it guards what is written over.
+    std::vector<std::string> aFiles, aFolders;
+    if (!Mozar::ListDataFilesOnDisk(theFolder, &aFiles, &aFolders))
+        return;
+    std::vector<int32_t> anUnlisted;
+    std::string aNames;
+    for (const std::vector<std::string>* aList : {&aFiles, &aFolders}) {
+        for (const std::string& aName : *aList) {
+            bool aProfile = false;
+            int32_t anId = OwnerId(aName, &aProfile);
+            if (anId < 1)
+                continue;
+            mTakenIds.insert(anId);
+            if (aProfile && aList == &aFiles && std::find(mIds.begin(), mIds.end(), anId) == mIds.end())
+                anUnlisted.push_back(anId);
+        }
     }
-    return std::string();
+    if (anUnlisted.empty())
+        return;
+    // A list that leaves a profile out would hide that player, and give its id (and its file) to
+    // the next new one: the list is made whole again from the folder.
+    std::sort(anUnlisted.begin(), anUnlisted.end());
+    for (int32_t anId : anUnlisted) {
+        aNames += (aNames.empty() ? "" : ", ") + Mozar::ShownPath(ProfilePath(anId));
+        AppendId(anId);
+    }
+    std::string aPath = theFolder + "directory.txt";
+    Mozar::ReportDataProblem(Mozar::ShownPath(aPath) + " does not list every player (" + aNames +
+                             " left out); the list of players is made again from the folder");
+    if (!mDirectoryLeftAlone)
+        SaveDirectory(aPath);
 }
 
 bool UserManager::ScanDirectory(const std::string& theFolder)

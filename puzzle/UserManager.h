@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,9 @@ public:
     // files when it is missing) and every profile, and picks the current player. theLevelData and
     // theScores may be null (tests) and must outlive the manager. A profile that cannot be read
     // is said and skipped but its id is kept, so that its file is never reused or overwritten; a
-    // directory that is no list of ids is kept aside, said and rebuilt. Throws Utility::Exception
+    // directory that leaves out a profile of the folder is made whole again and said; one too
+    // large to read is kept aside, said and rebuilt; one that cannot be read is said, rebuilt
+    // and never written. Throws Utility::Exception
     // naming the file for a profile that does not read whole, after keeping it aside.
     UserManager(const LevelData* theLevelData, Mozar::MaxedScores* theScores);
     // Saves everything once more (never throws), then frees the profiles.
@@ -51,7 +54,8 @@ public:
     // Forgets the player and removes its profile and history files; rewrites the directory. The
     // profile before it in load order (or the new first) becomes current when it was current.
     bool DeleteUser(int32_t theId);
-    // The smallest id >= 1 that neither a loaded profile nor the directory uses.
+    // The smallest id >= 1 that neither a loaded profile, the directory nor a file of the folder
+    // at start (profile, history, kept copy) uses.
     int32_t GetFreeId() const;
     // Writes every profile, then the directory. False (reason in GetLastError) when any write failed.
     bool Save();
@@ -79,10 +83,15 @@ public:
 
 private:
     void AppendId(int32_t theId);
-    // Appends the directory's ids; what is wrong with it, or "" when every line is an id.
-    std::string ReadIds(Quib::Buffer& theBuffer);
+    // Appends the directory's ids, each line read as atoi reads it.
+    void ReadIds(Quib::Buffer& theBuffer);
+    // Adds to mIds (and says, and writes at once) the profiles of the folder the directory does
+    // not list; notes in mTakenIds the id of every file of the folder.
+    void AddUnlistedProfiles(const std::string& theFolder);
 
     RecordContext mContext;
+    std::set<int32_t> mTakenIds;      // ids of the folder's files at start: never given to a new player
+    bool mDirectoryLeftAlone = false; // the directory could not be read or moved aside: never written
 
 public:
     bool mSaved = false; // set by the owner after its own final save: the destructor saves no more

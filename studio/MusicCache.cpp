@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 
@@ -82,8 +83,16 @@ public:
     uint64_t mBytes = 0; // the decoded size the stream states
 };
 
+// Why a write failed, for the player ("File too large" under a file-size limit).
+void NoteWriteError(std::string* theError)
+{
+    if (theError != nullptr && theError->empty())
+        *theError = errno != 0 ? std::strerror(errno) : "a write failed";
+}
+
 // Decodes a whole track into theFile; false unless every stated byte was decoded and written.
-bool AppendTrack(const std::string& thePath, FILE* theFile, uint64_t* theWritten)
+// theWriteError receives why a write failed (a track that does not decode leaves it empty).
+bool AppendTrack(const std::string& thePath, FILE* theFile, uint64_t* theWritten, std::string* theWriteError)
 {
     Track aTrack;
     if (!aTrack.Open(thePath))
@@ -95,8 +104,11 @@ bool AppendTrack(const std::string& thePath, FILE* theFile, uint64_t* theWritten
         long aRead = aTrack.Read(aChunk, aWanted);
         if (aRead <= 0)
             break;
-        if (std::fwrite(aChunk, 1, static_cast<size_t>(aRead), theFile) != static_cast<size_t>(aRead))
+        errno = 0;
+        if (std::fwrite(aChunk, 1, static_cast<size_t>(aRead), theFile) != static_cast<size_t>(aRead)) {
+            NoteWriteError(theWriteError);
             return false;
+        }
         aDone += static_cast<uint64_t>(aRead);
     }
     *theWritten += aDone;
@@ -174,17 +186,6 @@ std::vector<int> ZoMusicCache::ParsePlaylist(const std::string& theText, size_t 
 
 namespace {
 
-uint32_t Le32(const uint8_t* theBytes)
-{
-    return uint32_t(theBytes[0]) | uint32_t(theBytes[1]) << 8 | uint32_t(theBytes[2]) << 16 |
-           uint32_t(theBytes[3]) << 24;
-}
-
-uint16_t Le16(const uint8_t* theBytes)
-{
-    return uint16_t(theBytes[0] | theBytes[1] << 8);
-}
-
 // What is wrong with the cache file at theNative ("" when its header and size agree); the
 // sample bytes, channels and rate it holds.
 std::string CheckWavFile(const std::string& theNative, uint64_t* theDataSize, int32_t* theChannels, int32_t* theRate)
@@ -200,21 +201,20 @@ std::string CheckWavFile(const std::string& theNative, uint64_t* theDataSize, in
     const uint64_t aSize = static_cast<uint64_t>(aStat.st_size);
     if (aRead != static_cast<ssize_t>(sizeof aHeader))
         return "it is too short for a WAV header (" + std::to_string(aSize) + " bytes)";
-    if (std::memcmp(aHeader, "RIFF", 4) != 0 || std::memcmp(aHeader + 8, "WAVEfmt ", 8) != 0 ||
-        Le32(aHeader + 16) != 16 || Le16(aHeader + 20) != 1 || std::memcmp(aHeader + 36, "data", 4) != 0)
-        return "it has no PCM WAV header";
-    const int32_t aChannels = Le16(aHeader + 22);
-    const int32_t aRate = static_cast<int32_t>(Le32(aHeader + 24));
-    if (aChannels < 1 || aChannels > 2 || aRate < 1 || Le16(aHeader + 34) != 16 ||
-        Le16(aHeader + 32) != aChannels * 2 || Le32(aHeader + 28) != static_cast<uint32_t>(aRate * aChannels * 2))
+    Platform::PcmWavFacts aFacts;
+    std::string aWrong;
+    if (!Platform::ReadPcmWavHeader(aHeader, &aFacts, &aWrong))
+        return aWrong;
+    if (aFacts.mFormat.mBits != 16 || aFacts.mFormat.mChannels > 2)
         return "its WAV header states no 16-bit stereo or mono sound";
-    const uint64_t aData = Le32(aHeader + 40);
-    if (aData == 0 || aData + 44 != aSize || Le32(aHeader + 4) != aSize - 8 || aData % (aChannels * 2) != 0)
+    const uint64_t aData = aFacts.mDataSize;
+    const uint32_t aFrame = aFacts.mFormat.BlockAlign();
+    if (aData == 0 || aData + 44 != aSize || aFacts.mRiffSize != aSize - 8 || aData % aFrame != 0)
         return "its header states " + std::to_string(aData) + " bytes of sound, the file holds " +
                std::to_string(aSize - 44);
     *theDataSize = aData;
-    *theChannels = aChannels;
-    *theRate = aRate;
+    *theChannels = static_cast<int32_t>(aFacts.mFormat.mChannels);
+    *theRate = static_cast<int32_t>(aFacts.mFormat.mRate);
     return "";
 }
 
@@ -302,8 +302,11 @@ bool ZoMusicCache::WriteWavFile(FILE* theFile, const ZoPcmBuffer& theFirst, int 
     return aSize == 0 || std::fwrite(theFirst.mData, 1, aSize, theFile) == aSize;
 }
 
-void ZoMusicCache::Build(const char* theBaseName, int theLastTrack, std::atomic<int>* theProgress)
+void ZoMusicCache::Build(const char* theBaseName, int theLastTrack, std::atomic<int>* theProgress,
+                         std::string* theWriteError)
 {
+    if (theWriteError != nullptr)
+        theWriteError->clear();
     std::string aBase = theBaseName;
     std::string aCacheName = CacheFileName(aBase);
     if (IsCached(theBaseName))
@@ -351,16 +354,28 @@ void ZoMusicCache::Build(const char* theBaseName, int theLastTrack, std::atomic<
     if (!aCache.Open(aCacheName))
         return;
     FILE* aFile = aCache.Stream();
+    std::string aWriteError;
+    errno = 0;
     bool anOk = aFile != nullptr && WriteHeader(aFile, aChannels, aRate, 0);
+    if (!anOk && aFile != nullptr)
+        NoteWriteError(&aWriteError);
     uint64_t aWritten = 0;
     for (size_t i = 0; anOk && i < anEntries.size(); ++i) {
-        anOk = AppendTrack(TrackFileName(anEntries[i]), aFile, &aWritten);
+        anOk = AppendTrack(TrackFileName(anEntries[i]), aFile, &aWritten, &aWriteError);
         if (anOk && i > 0)
             StepProgress(theProgress);
     }
     anOk = anOk && aWritten <= 0xFFFFFFFFull - 36;
-    anOk = anOk && std::fseek(aFile, 0, SEEK_SET) == 0 &&
-           WriteHeader(aFile, aChannels, aRate, static_cast<uint32_t>(aWritten));
-    if (anOk)
-        aCache.Commit(); // a failure leaves no file: the next start decodes again
+    errno = 0;
+    if (anOk && (std::fseek(aFile, 0, SEEK_SET) != 0 ||
+                 !WriteHeader(aFile, aChannels, aRate, static_cast<uint32_t>(aWritten)))) {
+        anOk = false;
+        NoteWriteError(&aWriteError);
+    }
+    // A failure leaves no file: the next start decodes again.
+    std::string aCommitError;
+    if (anOk && !aCache.Commit(&aCommitError))
+        aWriteError = aCommitError;
+    if (theWriteError != nullptr)
+        *theWriteError = aWriteError;
 }

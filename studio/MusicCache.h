@@ -46,8 +46,11 @@ public:
     // The file is written under a temporary name, one track at a time, and renamed into place
     // only when complete: a killed build or a track that is missing, out of range or does not
     // decode in full leaves no cache file behind. Nothing is written for a playlist without
-    // entries.
-    void Build(const char* theBaseName, int theLastTrack, std::atomic<int>* theProgress);
+    // entries. theWriteError (when given) says why the file could not be written ("File too
+    // large", "No space left on device"); it stays empty when the cache was made or nothing was
+    // written for want of usable tracks.
+    void Build(const char* theBaseName, int theLastTrack, std::atomic<int>* theProgress,
+               std::string* theWriteError = nullptr);
 
     // A whole track decoded with Tremor; null when it cannot be opened or decoded in full.
     ZoPcmBuffer* DecodeOggFile(const std::string& thePath);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cinttypes>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -100,6 +101,9 @@ AppStatus QuibApp::Init()
         Platform::SetBlockedEndHandler(mPrimaryThreadId, [this](int theSignal) { EndWhileInBox(theSignal); });
         mEndSignalsInstalled = true;
     }
+    // Under a file-size limit (ulimit -f) a write past it fails with EFBIG, which the writer
+    // reports, instead of the signal killing the run in the middle of a save.
+    std::signal(SIGXFSZ, SIG_IGN);
     Platform::DebugOutput(FormatString("Product: %s\r\n", mProdName.c_str()));
     Platform::DebugOutput(FormatString("BuildNum: %d\r\n", mBuildNum));
     Platform::DebugOutput(FormatString("BuildDate: %s\r\n", mBuildDate.c_str()));

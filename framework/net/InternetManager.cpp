@@ -1,6 +1,8 @@
 // The update check's answer, the ad lines, the ad list file and the downloads of ad pictures.
 #include "framework/net/InternetManager.h"
 
+#include <curl/curl.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -130,28 +132,26 @@ std::string PercentEncode(const std::string& theText, const char* theKeep)
 
 std::string WebOrigin(const std::string& theAddress)
 {
-    const size_t aSchemeEnd = theAddress.find("://");
-    if (aSchemeEnd == std::string::npos || aSchemeEnd == 0)
+    // libcurl's own reading of the address: the host that a transfer would reach.
+    CURLU* aUrl = curl_url();
+    if (aUrl == nullptr)
         return std::string();
-    const std::string aScheme = LowerCase(theAddress.substr(0, aSchemeEnd));
-    const size_t aStart = aSchemeEnd + 3;
-    const size_t anEnd = theAddress.find_first_of("/?#", aStart);
-    std::string anAuthority =
-        LowerCase(theAddress.substr(aStart, anEnd == std::string::npos ? std::string::npos : anEnd - aStart));
-    const size_t anAt = anAuthority.rfind('@');
-    if (anAt != std::string::npos)
-        anAuthority.erase(0, anAt + 1);
-    // A port follows the last ':' after any bracketed address.
-    const size_t aBracket = anAuthority.rfind(']');
-    const size_t aColon = anAuthority.rfind(':');
-    const bool hasPort = aColon != std::string::npos && (aBracket == std::string::npos || aColon > aBracket);
-    const std::string aHost = hasPort ? anAuthority.substr(0, aColon) : anAuthority;
-    if (aHost.empty())
-        return std::string();
-    std::string aPort = hasPort ? anAuthority.substr(aColon + 1) : std::string();
-    if (aPort.empty())
-        aPort = aScheme == "https" ? "443" : aScheme == "http" ? "80" : "";
-    return aScheme + "://" + aHost + ":" + aPort;
+    std::string anOrigin;
+    char* aScheme = nullptr;
+    char* aHost = nullptr;
+    char* aPort = nullptr;
+    if (curl_url_set(aUrl, CURLUPART_URL, theAddress.c_str(), CURLU_NON_SUPPORT_SCHEME) == CURLUE_OK &&
+        curl_url_get(aUrl, CURLUPART_SCHEME, &aScheme, 0) == CURLUE_OK &&
+        curl_url_get(aUrl, CURLUPART_HOST, &aHost, 0) == CURLUE_OK && aHost[0] != 0) {
+        if (curl_url_get(aUrl, CURLUPART_PORT, &aPort, CURLU_DEFAULT_PORT) != CURLUE_OK)
+            aPort = nullptr;
+        anOrigin = LowerCase(aScheme) + "://" + LowerCase(aHost) + ":" + (aPort != nullptr ? aPort : "");
+    }
+    curl_free(aScheme);
+    curl_free(aHost);
+    curl_free(aPort);
+    curl_url_cleanup(aUrl);
+    return anOrigin;
 }
 
 bool IsAllowedAnswerPage(const std::string& thePage, const std::string& theUpdateAddress)

@@ -231,3 +231,41 @@ TEST(FileWriteTimeTest, IsAFileTimeOfTheModificationAndZeroWhenMissing)
 }
 
 } // namespace
+
+// The plain header the program writes reads back as it was written; anything else in its place is
+// refused, a header with a format no sound has said as such.
+TEST(PcmWavHeaderTest, ReadsBackWhatItWritesAndRefusesTheRest)
+{
+    const std::vector<uint8_t> aHeader = Platform::PcmWavHeader(2, 44100, 16, 4000);
+    Platform::PcmWavFacts aFacts;
+    ASSERT_TRUE(Platform::ReadPcmWavHeader(aHeader.data(), &aFacts));
+    EXPECT_EQ(aFacts.mFormat.mChannels, 2);
+    EXPECT_EQ(aFacts.mFormat.mRate, 44100u);
+    EXPECT_EQ(aFacts.mFormat.mBits, 16);
+    EXPECT_EQ(aFacts.mDataSize, 4000u);
+    EXPECT_EQ(aFacts.mRiffSize, 4036u);
+    struct Case {
+        const char* mName;
+        size_t mAt;
+        uint8_t mByte;
+        const char* mWhy;
+    };
+    const Case kCases[] = {
+        {"no RIFF tag", 0, 'X', "it has no PCM WAV header"},
+        {"no fmt chunk first", 12, 'X', "it has no PCM WAV header"},
+        {"a longer fmt chunk", 16, 18, "it has no PCM WAV header"},
+        {"not PCM", 20, 3, "it has no PCM WAV header"},
+        {"no data chunk next", 36, 'X', "it has no PCM WAV header"},
+        {"three channels", 22, 3, "its WAV header states no 16-bit stereo or mono sound"},
+        {"12 bits", 34, 12, "its WAV header states no 16-bit stereo or mono sound"},
+        {"a wrong block size", 32, 2, "its WAV header states no 16-bit stereo or mono sound"},
+        {"a wrong byte rate", 28, 0, "its WAV header states no 16-bit stereo or mono sound"},
+    };
+    for (const Case& c : kCases) {
+        std::vector<uint8_t> aBad = aHeader;
+        aBad[c.mAt] = c.mByte;
+        std::string aWhy;
+        EXPECT_FALSE(Platform::ReadPcmWavHeader(aBad.data(), &aFacts, &aWhy)) << c.mName;
+        EXPECT_EQ(aWhy, c.mWhy) << c.mName;
+    }
+}

@@ -94,7 +94,7 @@ TEST(Files, ReadsRefuseAFifoWithoutWaiting)
     std::vector<uint8_t> aData;
     std::string aError;
     EXPECT_FALSE(Platform::ReadWholeFile(aFifo, &aData, &aError));
-    EXPECT_NE(aError.find("not a plain file"), std::string::npos) << aError;
+    EXPECT_NE(aError.find("a FIFO"), std::string::npos) << aError;
     EXPECT_EQ(Platform::OpenFile(aFifo, "rb"), nullptr);
     EXPECT_FALSE(Platform::IsPlainFileOrMissing(aFifo));
     EXPECT_TRUE(Platform::IsPlainFileOrMissing(aDir.File("missing")));
@@ -107,6 +107,32 @@ TEST(Files, ReadsRefuseAFifoWithoutWaiting)
     EXPECT_EQ(aText, "earlier");
     EXPECT_TRUE(Platform::RenameFileNoReplace(aFifo, aDir.File("kept2")));
     EXPECT_FALSE(Platform::FileExists(aFifo));
+}
+
+// A name already taken, even by a link that leads nowhere or to another file, is passed over, and
+// the link is left as it is: a dangling NAME.damaged must not stop every later start.
+TEST(KeepFileAside, TakenNamesAndLinksArePassedOver)
+{
+    TempDir aDir;
+    const std::string aSave = aDir.File("save");
+    WriteFileText(aDir.File("other"), "someone else's");
+    ASSERT_EQ(::symlink(aDir.File("nowhere").c_str(), (aSave + ".damaged").c_str()), 0);
+    ASSERT_EQ(::symlink(aDir.File("other").c_str(), (aSave + ".damaged.2").c_str()), 0);
+    WriteFileText(aSave + ".damaged.3", "an earlier copy");
+    for (const char* aWanted : {".damaged.4", ".damaged.5"}) {
+        WriteFileText(aSave, std::string("damaged ") + aWanted);
+        std::string aKept;
+        ASSERT_TRUE(Platform::KeepFileAside(aSave, &aKept)) << aWanted;
+        EXPECT_EQ(aKept, aSave + aWanted);
+        EXPECT_EQ(ReadFileText(aKept), std::string("damaged ") + aWanted);
+        EXPECT_FALSE(Platform::FileExists(aSave));
+    }
+    char aTarget[256] = {};
+    ASSERT_GT(::readlink((aSave + ".damaged").c_str(), aTarget, sizeof aTarget - 1), 0);
+    EXPECT_EQ(std::string(aTarget), aDir.File("nowhere"));
+    EXPECT_FALSE(Platform::FileExists(aDir.File("nowhere"))) << "nothing written through the link";
+    EXPECT_EQ(ReadFileText(aDir.File("other")), "someone else's");
+    EXPECT_EQ(ReadFileText(aSave + ".damaged.3"), "an earlier copy");
 }
 
 TEST(WriteFileAtomic, ReplacesWholeAndLeavesNoTemporaryFiles)

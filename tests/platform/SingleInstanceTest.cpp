@@ -1,5 +1,6 @@
 // Tests of single-instance detection, the notice between copies, and checked web addresses.
 #include "platform/SingleInstance.h"
+#include "platform/Files.h"
 #include "platform/WebAddress.h"
 
 #include "tests/support/TestSupport.h"
@@ -12,6 +13,7 @@
 namespace {
 
 using namespace Platform;
+using TestSupport::TempDir;
 
 TEST(SingleInstance, SecondCopyIsToldAndItsNoticeArrives)
 {
@@ -42,6 +44,63 @@ TEST(SingleInstance, SecondCopyIsToldAndItsNoticeArrives)
     aFirst.Release();
     SingleInstance aThird;
     EXPECT_EQ(aThird.Acquire("TesselonMutex", aDir.Path()), SingleInstance::Outcome::First) << "free after release";
+}
+
+// Copies that share the player's folder never run together, whatever their runtime folders: the
+// lock is in the player's folder too, and the notice goes to the socket its lock file names.
+TEST(SingleInstance, CopiesOnOneSavesFolderMeetWhateverTheirRuntimeFolders)
+{
+    TempDir aDir;
+    const std::string aSaves = aDir.File("saves"), aRun1 = aDir.File("run1"), aRun2 = aDir.File("run2");
+    for (const std::string& aFolder : {aSaves, aRun1, aRun2})
+        ASSERT_TRUE(MakeDirectories(aFolder));
+    SingleInstance aFirst;
+    std::string anError;
+    ASSERT_EQ(aFirst.Acquire("TesselonMutex", std::vector<std::string>{aRun1, aSaves}, &anError),
+              SingleInstance::Outcome::First)
+        << anError;
+    EXPECT_EQ(aFirst.LockPaths(),
+              (std::vector<std::string>{aRun1 + "/TesselonMutex.lock", aSaves + "/TesselonMutex.lock"}));
+    EXPECT_EQ(aFirst.SocketPath(), aRun1 + "/TesselonMutex.sock");
+    struct Case {
+        const char* mWhat;
+        std::vector<std::string> mFolders;
+    };
+    const Case kCases[] = {
+        {"another runtime folder", {aRun2, aSaves}},
+        {"no runtime folder", {aSaves}},
+        {"the same runtime folder", {aRun1, aSaves}},
+    };
+    for (const Case& c : kCases) {
+        SingleInstance aSecond;
+        ASSERT_EQ(aSecond.Acquire("TesselonMutex", c.mFolders), SingleInstance::Outcome::AlreadyRunning) << c.mWhat;
+        EXPECT_FALSE(aSecond.IsHeld()) << c.mWhat << ": it holds no lock of the first's folders";
+        EXPECT_TRUE(aSecond.Notify("NotifyTesselon")) << c.mWhat;
+        EXPECT_TRUE(aFirst.PollNotice("NotifyTesselon")) << c.mWhat << ": the first is told";
+    }
+    // A runtime folder of its own is held no longer once the second gave up.
+    SingleInstance aThird;
+    EXPECT_EQ(aThird.Acquire("TesselonMutex", aRun2), SingleInstance::Outcome::First);
+    aFirst.Release();
+    aThird.Release();
+    SingleInstance aNext;
+    EXPECT_EQ(aNext.Acquire("TesselonMutex", std::vector<std::string>{aRun2, aSaves}), SingleInstance::Outcome::First)
+        << "free after release";
+}
+
+// Without a runtime folder the default is the player's folder, where the saves are.
+TEST(SingleInstance, DefaultFoldersIncludeThePlayersFolder)
+{
+    TempDir aDir;
+    TestSupport::ScopedEnv aData("XDG_DATA_HOME", aDir.File("data").c_str());
+    {
+        TestSupport::ScopedEnv aRuntime("XDG_RUNTIME_DIR", nullptr);
+        EXPECT_EQ(SingleInstance::DefaultFolders(), (std::vector<std::string>{aDir.File("data/tesselon")}));
+    }
+    ASSERT_TRUE(MakeDirectories(aDir.File("run")));
+    TestSupport::ScopedEnv aRuntime("XDG_RUNTIME_DIR", aDir.File("run").c_str());
+    EXPECT_EQ(SingleInstance::DefaultFolders(),
+              (std::vector<std::string>{aDir.File("run"), aDir.File("data/tesselon")}));
 }
 
 TEST(SingleInstance, NamesAreMadeSafeForFiles)

@@ -123,7 +123,7 @@ TEST_F(GameFolderTest, SaveReadsTellWhatIsInTheSavesPlace)
         {"users/none", Mozar::SaveRead::Missing, ""},
         {"users/big", Mozar::SaveRead::TooLarge, "larger than 8 bytes"},
         {"users/folder", Mozar::SaveRead::NotPlain, "a folder"},
-        {"users/pipe", Mozar::SaveRead::NotPlain, "not a plain file"},
+        {"users/pipe", Mozar::SaveRead::NotPlain, "a FIFO"},
     };
     for (bool aHooked : {false, true}) {
         if (aHooked) {

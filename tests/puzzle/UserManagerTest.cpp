@@ -1,10 +1,13 @@
 // Tests of the player manager: directory, current player, ids, deletion, and the progress tests.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "framework/util/Buffer.h"
 #include "puzzle/LevelData.h"
 #include "puzzle/MaxedScores.h"
 #include "puzzle/UserManager.h"
+#include "tests/platform/Unprivileged.h"
 #include "tests/puzzle/RecordFixtures.h"
 
 using RecordFixtures::GameFolderTest;
@@ -224,40 +227,193 @@ TEST_F(UserManagerTest, DirectoryOfIdsLoadsInItsOrder)
     EXPECT_EQ(Read("users/directory.txt"), "3\r\n7\r\n");
 }
 
-// A directory with a line that is no id is kept aside, said, and made again from the profiles.
-TEST_F(UserManagerTest, DamagedDirectoryIsKeptAsideAndMadeAgain)
+// Each line is read as atoi reads it: text after an id, a sign or a blank line is no damage.
+TEST_F(UserManagerTest, DirectoryLinesAreReadAsAtoiReadsThem)
 {
     std::vector<std::string> aReports;
     RecordFixtures::CatchReports(&aReports);
     WriteProfile(3, "three", true);
     WriteProfile(5, "five", false);
     struct Case {
-        const char* mWhat;
-        std::string mText;
-        const char* mKept;
-        const char* mWhy;
+        const char* mText;
+        std::vector<int32_t> mIds;
+        const char* mWritten; // by the save at exit
     };
     const Case kCases[] = {
-        {"text after an id", " 3 junk\r\n5\r\n", "users/directory.txt.damaged", "a line that is no player's id"},
-        {"a blank line", "3\r\n\r\n5\r\n", "users/directory.txt.damaged.2", "a line that is no player's id"},
-        {"garbage", "\x01\xff#garbage#\xfe", "users/directory.txt.damaged.3", "a line that is no player's id"},
-        {"a player 0", "0\r\n", "users/directory.txt.damaged.4", "a line that is no player's id"},
-        {"too large", std::string((1 << 20) + 1, '1'), "users/directory.txt.damaged.5", "larger than 1048576 bytes"},
+        {" 3 junk\r\n5\r\n", {3, 5}, "3\r\n5\r\n"},
+        {"3\r\n\r\n5\r\n", {3, 0, 5}, "3\r\n0\r\n5\r\n"},
+        {"+5\n3", {5, 3}, "5\r\n3\r\n"},
+        {"3x\r\n5\r\n3\r\n", {3, 5}, "3\r\n5\r\n"},
     };
     for (const Case& c : kCases) {
         aReports.clear();
         Write("users/directory.txt", c.mText);
         {
             auto aManager = Manager();
-            EXPECT_EQ(Ids(*aManager), (std::vector<int32_t>{3, 5})) << c.mWhat;
-            EXPECT_EQ(CurrentName(*aManager), "three") << c.mWhat;
+            EXPECT_EQ(Ids(*aManager), c.mIds) << c.mText;
+            EXPECT_EQ(CurrentName(*aManager), "three") << c.mText;
+            EXPECT_EQ(Read("users/directory.txt"), c.mText) << "nothing written before the save";
         }
-        EXPECT_EQ(Read(c.mKept), c.mText) << c.mWhat;
-        EXPECT_EQ(Read("users/directory.txt"), "3\r\n5\r\n") << c.mWhat;
+        EXPECT_EQ(Read("users/directory.txt"), c.mWritten) << c.mText;
+        EXPECT_TRUE(aReports.empty()) << c.mText << ": " << (aReports.empty() ? "" : aReports[0]);
+        EXPECT_FALSE(Exists("users/directory.txt.damaged")) << c.mText;
+    }
+}
+
+// A list that leaves out a profile of the folder (an empty one, one that names another id, one
+// of garbage) would hide that player and give its id, and its file, to the next new player: it is
+// made whole again from the folder, said in one line and written at once.
+TEST_F(UserManagerTest, ListThatLeavesOutAProfileIsMadeWholeAndNoProfileIsWrittenOver)
+{
+    std::vector<std::string> aReports;
+    RecordFixtures::CatchReports(&aReports);
+    struct Case {
+        const char* mWhat;
+        std::string mText;
+        std::vector<int32_t> mIds;
+        const char* mLeftOut;
+        const char* mWritten;
+    };
+    const Case kCases[] = {
+        {"empty", "", {1, 2}, "users/1, users/2", "1\r\n2\r\n"},
+        {"names 2 only", "2\r\n", {2, 1}, "users/1", "2\r\n1\r\n"},
+        {"names a missing 9", "9\r\n", {9, 1, 2}, "users/1, users/2", "9\r\n1\r\n2\r\n"},
+        {"garbage", "\x01\xff#garbage#\xfe", {0, 1, 2}, "users/1, users/2", "0\r\n1\r\n2\r\n"},
+    };
+    for (const Case& c : kCases) {
+        aReports.clear();
+        std::filesystem::remove_all("users");
+        std::filesystem::create_directories("users");
+        WriteProfile(1, "one", true);
+        WriteProfile(2, "two", false);
+        Write("users/his1", "a puzzle in progress");
+        Write("users/directory.txt", c.mText);
+        {
+            auto aManager = Manager();
+            EXPECT_EQ(Ids(*aManager), c.mIds) << c.mWhat;
+            EXPECT_EQ(aManager->mUsers.size(), 2u) << c.mWhat;
+            EXPECT_EQ(CurrentName(*aManager), "one") << c.mWhat;
+            EXPECT_EQ(Read("users/directory.txt"), c.mWritten) << c.mWhat << ": written at once";
+            User* aNew = aManager->AddUser("new");
+            ASSERT_NE(aNew, nullptr);
+            EXPECT_EQ(aNew->mId, 3) << c.mWhat;
+        }
         ASSERT_EQ(aReports.size(), 1u) << c.mWhat;
-        EXPECT_EQ(aReports[0], std::string("users/directory.txt is damaged (") + c.mWhy + "); it was kept as " +
-                                   c.mKept + "; the list of players is made again")
+        EXPECT_EQ(aReports[0], std::string("users/directory.txt does not list every player (") + c.mLeftOut +
+                                   " left out); the list of players is made again from the folder")
             << c.mWhat;
+        auto aAgain = Manager();
+        EXPECT_EQ(aAgain->FindUserById(1)->mName, "one") << c.mWhat;
+        EXPECT_EQ(aAgain->FindUserById(2)->mName, "two") << c.mWhat;
+        EXPECT_EQ(aAgain->FindUserById(3)->mName, "new") << c.mWhat;
+        EXPECT_EQ(Read("users/his1"), "a puzzle in progress") << c.mWhat;
+        EXPECT_EQ(aReports.size(), 1u) << c.mWhat << ": the next start has nothing to say";
+    }
+}
+
+// A new player's id is never that of a file of the folder: a history or a kept copy whose
+// profile is gone still holds its id, and so does anything else named like a profile.
+TEST_F(UserManagerTest, NewPlayerNeverGetsTheIdOfAFileInTheFolder)
+{
+    WriteProfile(1, "one", true);
+    Write("users/his2", "");
+    Write("users/3.damaged", "kept");
+    Write("users/his4.damaged.2", "kept");
+    std::filesystem::create_directories("users/5");
+    Write("users/7x", "not a player's file");
+    Write("users/06", "not a player's file");
+    Write("users/directory.txt", "1\r\n");
+    auto aManager = Manager();
+    EXPECT_EQ(Ids(*aManager), (std::vector<int32_t>{1}));
+    EXPECT_EQ(aManager->GetFreeId(), 6);
+}
+
+// A list too large to read is kept aside and made again from the profiles.
+TEST_F(UserManagerTest, DirectoryTooLargeIsKeptAsideAndMadeAgain)
+{
+    std::vector<std::string> aReports;
+    RecordFixtures::CatchReports(&aReports);
+    WriteProfile(3, "three", true);
+    WriteProfile(5, "five", false);
+    const std::string aHuge((1 << 20) + 1, '1');
+    Write("users/directory.txt", aHuge);
+    {
+        auto aManager = Manager();
+        EXPECT_EQ(Ids(*aManager), (std::vector<int32_t>{3, 5}));
+        EXPECT_EQ(CurrentName(*aManager), "three");
+    }
+    EXPECT_EQ(Read("users/directory.txt.damaged"), aHuge);
+    EXPECT_EQ(Read("users/directory.txt"), "3\r\n5\r\n");
+    ASSERT_EQ(aReports.size(), 1u);
+    EXPECT_EQ(aReports[0], "users/directory.txt is damaged (larger than 1048576 bytes); it was kept as "
+                           "users/directory.txt.damaged; the list of players is made again");
+}
+
+// A list said to be left as it is stays as it is, also through the saves and the exit: one that
+// cannot be read (a pipe, a file without read permission), and one too large that could not be
+// moved aside.
+TEST_F(UserManagerTest, DirectoryLeftAsItIsIsNeverReplaced)
+{
+    std::vector<std::string> aReports;
+    WriteProfile(3, "three", true);
+    {
+        RecordFixtures::CatchReports(&aReports);
+        ASSERT_EQ(::mkfifo("users/directory.txt", 0600), 0);
+        {
+            auto aManager = Manager();
+            EXPECT_EQ(Ids(*aManager), (std::vector<int32_t>{3}));
+            aManager->AddUser("new");
+            EXPECT_FALSE(aManager->Save());
+            EXPECT_EQ(aManager->GetLastError(), "users/directory.txt is left as it is and not written");
+        }
+        EXPECT_TRUE(std::filesystem::is_fifo("users/directory.txt"));
+        ASSERT_FALSE(aReports.empty());
+        EXPECT_NE(aReports[0].find("the list of players is made again and the file is left as it is"),
+                  std::string::npos)
+            << aReports[0];
+        std::filesystem::remove("users/directory.txt");
+        std::filesystem::remove("users/1"); // the new player's
+    }
+    {
+        // One that can be written but not read: the write at exit would go through.
+        Write("users/directory.txt", "3\r\n7\r\n");
+        ::chmod("users/directory.txt", 0222);
+        ::chmod(".", 0777);
+        ::chmod("users", 0777);
+        int aResult = PlatformTest::RunUnprivileged([&] {
+            std::vector<std::string> aSaid;
+            RecordFixtures::CatchReports(&aSaid);
+            {
+                auto aManager = Manager();
+                if (CurrentName(*aManager) != "three")
+                    return 2;
+            }
+            return aSaid.size() == 1 && aSaid[0].find("the file is left as it is") != std::string::npos ? 0 : 3;
+        });
+        EXPECT_EQ(aResult, 0);
+        struct stat aStat;
+        ASSERT_EQ(::stat("users/directory.txt", &aStat), 0);
+        EXPECT_EQ(aStat.st_mode & 0777, 0222u);
+        ::chmod("users/directory.txt", 0644);
+        EXPECT_EQ(Read("users/directory.txt"), "3\r\n7\r\n");
+        Mozar::ResetDataFileHooks();
+    }
+    {
+        aReports.clear();
+        const std::string aHuge((1 << 20) + 1, '1');
+        Write("users/directory.txt", aHuge);
+        Mozar::DataFileHooks aHooks;
+        aHooks.mReport = [&](const std::string& theText) { aReports.push_back(theText); };
+        aHooks.mKeepAside = [](const std::string&, std::string*) { return false; };
+        Mozar::SetDataFileHooks(aHooks);
+        {
+            auto aManager = Manager();
+            EXPECT_EQ(CurrentName(*aManager), "three");
+        }
+        EXPECT_EQ(Read("users/directory.txt"), aHuge);
+        ASSERT_FALSE(aReports.empty());
+        EXPECT_EQ(aReports[0], "users/directory.txt is damaged (larger than 1048576 bytes) and could not be kept "
+                               "aside; it is left as it is; the list of players is made again");
     }
 }
 

@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -232,6 +234,35 @@ TEST_F(CacheFixture, AKilledBuildLeavesNoTrustedFile)
         EXPECT_EQ(ReadBytes(mCacheFile).size(), 44u + 30u * 44100 * 4) << aDelayMs;
         // A killed build's temporary file stays until a later write finds it stale.
     }
+}
+
+// Under a file-size limit, with SIGXFSZ ignored as the program does, the build says why the file
+// could not be written and leaves no cache, whole or in part.
+TEST_F(CacheFixture, AFileSizeLimitIsAWriteErrorThatIsSaid)
+{
+    ASSERT_TRUE(MakeOgg("music/00.ogg", 2, 44100, 44100));
+    Playlist("0\n0\n0\n");
+    std::string anOutput;
+    const int aStatus = TestSupport::RunInChild(
+        [&] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            rlimit aLimit{64 * 1024, 64 * 1024};
+            if (::setrlimit(RLIMIT_FSIZE, &aLimit) != 0)
+                ::_exit(20);
+            std::string anError;
+            mCache.Build(mBase, 0, nullptr, &anError);
+            std::fprintf(stderr, "[%s]", anError.c_str());
+            ::_exit(Platform::FileExists(mCacheFile) || !Leftovers().empty() ? 21 : 0);
+        },
+        &anOutput);
+    ASSERT_TRUE(WIFEXITED(aStatus)) << "killed by signal " << WTERMSIG(aStatus);
+    EXPECT_EQ(WEXITSTATUS(aStatus), 0) << "no file left behind";
+    EXPECT_NE(anOutput.find("[File too large]"), std::string::npos) << anOutput;
+    // Without the limit the build is whole, and says nothing.
+    std::string anError = "unset";
+    mCache.Build(mBase, 0, nullptr, &anError);
+    EXPECT_EQ(anError, "");
+    EXPECT_TRUE(mCache.IsCached(mBase));
 }
 
 TEST_F(CacheFixture, DecodeAndWriteServices)
