@@ -277,10 +277,8 @@ Quib::Color* GameApp::GetThemeColor(int theIndex)
 
 void GameApp::ShowFatalError(const std::string& theErrorText)
 {
-    // Also where a player who started the game from a terminal looks.
-    if (!mShutdown)
-        std::fprintf(stderr, "tesselon: %s\n", theErrorText.c_str());
-    ZoApp::ShowFatalError(theErrorText);
+    // The box's text also goes where a player who started the game from a terminal looks.
+    ZoApp::ShowFatalError(FailureText(theErrorText));
 }
 
 void GameApp::UpdateFrames()

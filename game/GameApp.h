@@ -126,9 +126,13 @@ public:
     // Lays theFolder over the data folder for everything the game writes (Platform::
     // SetWritableFolder) and copies the shipped score file there the first time.
     static void UseUserFolder(const std::string& theFolder);
-    // The entry point's box for a failure that ends the game: the text, captioned "Tesselon",
-    // also on the error output.
+    // The entry point's box for a failure that ends the game: FailureText, captioned "Tesselon"
+    // (the box's text goes to the error output too, once).
     static void ShowStartFailure(const std::string& theText);
+    // A failure's text as the player is shown it: paths written with '/' (the resource tables
+    // name files with '\\'), and a line naming the folder the game reads its files from (and the
+    // player's folder laid over it).
+    static std::string FailureText(const std::string& theText);
     // Draws the whole screen once more and presents it (the launcher's --frame).
     void DrawFinalFrame();
 

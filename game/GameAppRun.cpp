@@ -1,6 +1,7 @@
 // The run: where the game's data is, and what the launcher asks of a run.
 #include "game/GameApp.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -99,6 +100,18 @@ void GameApp::DrawFinalFrame()
 
 void GameApp::ShowStartFailure(const std::string& theText)
 {
-    std::fprintf(stderr, "tesselon: %s\n", theText.c_str());
-    Platform::ShowMessageBox("Tesselon", theText, Platform::MessageBoxIcon::Error);
+    Platform::ShowMessageBox("Tesselon", FailureText(theText), Platform::MessageBoxIcon::Error);
+}
+
+std::string GameApp::FailureText(const std::string& theText)
+{
+    std::string aText = theText;
+    std::replace(aText.begin(), aText.end(), '\\', '/');
+    const std::string aFolder = Platform::CurrentDirectory();
+    if (!aFolder.empty()) {
+        aText += "\r\nData folder: " + aFolder;
+        if (!Platform::WritableFolder().empty())
+            aText += ", with the player's folder " + Platform::WritableFolder() + " laid over it";
+    }
+    return aText;
 }

@@ -8,6 +8,7 @@
 #include "game/ResourceTables.h"
 #include "platform/AudioFormats.h"
 #include "platform/DebugOutput.h"
+#include "platform/Files.h"
 #include "tests/game/GameTestSupport.h"
 
 using GameTest::GameBed;
@@ -49,7 +50,9 @@ TEST(Loading, AMissingImageStopsTheListWithOneMessage)
     auto aBoxes = aBed.mMessageBoxes.ShownBoxes();
     ASSERT_EQ(aBoxes.size(), 1u);
     EXPECT_EQ(aBoxes[0].mRequest.mCaption, "FATAL ERROR");
-    EXPECT_EQ(aBoxes[0].mRequest.mText, "Failed to load images\\missing");
+    // The table's path as this system writes it, and the folder it was looked for in.
+    EXPECT_EQ(aBoxes[0].mRequest.mText,
+              "Failed to load images/missing\r\nData folder: " + Platform::CurrentDirectory());
 }
 
 TEST(Loading, WithoutASoundDeviceEverySoundCountsAtOnce)
