@@ -60,6 +60,9 @@ row 2 "'-demofile=': wants the name of a demo file" -- -record -demofile=
 if [[ $EUID != 0 ]]; then
   row 2 "cannot be written" -- --backend=headless --updates=1 --frame=shut/last.png
 fi
+# A demo file's name is the whole value: '=' and quotes stay in it (in the scratch folder).
+row 1 "Demo file not found: $work/a=b\"c\".dmo" ASAN_OPTIONS=detect_leaks=0 -- --backend=headless --updates=1 --here \
+  -play '-demofile=a=b"c".dmo'
 # A window without a display: said, and a failed run (in the scratch folder: it gets as far as
 # the settings).
 row 1 "display" ASAN_OPTIONS=detect_leaks=0 -- --backend=sdl2 --updates=1 --here
