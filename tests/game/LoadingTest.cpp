@@ -87,7 +87,7 @@ TEST(Loading, TheTotalCountsTheMusicCacheOnlyWhenItIsBuilt)
     auto aBoxes = aBed.mMessageBoxes.ShownBoxes();
     ASSERT_FALSE(aBoxes.empty());
     for (const auto& aBox : aBoxes)
-        EXPECT_EQ(aBox.mRequest.mText.rfind("Font Descriptor Error in data\\", 0), 0u) << aBox.mRequest.mText;
+        EXPECT_EQ(aBox.mRequest.mText.rfind("Font Descriptor Error in data/", 0), 0u) << aBox.mRequest.mText;
 
     // A whole cache is not made again; a damaged one is, and that is said.
     GameBed aSecond;
@@ -120,7 +120,7 @@ TEST(Loading, TheTotalCountsTheMusicCacheOnlyWhenItIsBuilt)
         Platform::DebugCapture aDebug;
         aGame->GameApp::LoadingThreadProc();
         EXPECT_EQ(aGame->mNumLoadingThreadTasks, 328 + 52) << c.what;
-        EXPECT_NE(aDebug.Text().find("the music cache music\\cached_Tesselon In-Game.wav is damaged"),
+        EXPECT_NE(aDebug.Text().find("the music cache music/cached_Tesselon In-Game.wav is damaged"),
                   std::string::npos)
             << c.what << ": " << aDebug.Text();
         EXPECT_NE(aDebug.Text().find(c.said), std::string::npos) << c.what << ": " << aDebug.Text();
