@@ -277,8 +277,12 @@ Quib::Color* GameApp::GetThemeColor(int theIndex)
 
 void GameApp::ShowFatalError(const std::string& theErrorText)
 {
-    // The box's text also goes where a player who started the game from a terminal looks.
+    // The box's text also goes where a player who started the game from a terminal looks, and
+    // there the folder its files were looked for in.
+    if (mShutdown)
+        return;
     ZoApp::ShowFatalError(FailureText(theErrorText));
+    SayDataFolder();
 }
 
 void GameApp::UpdateFrames()

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/DebugOutput.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 
@@ -101,17 +102,23 @@ void GameApp::DrawFinalFrame()
 void GameApp::ShowStartFailure(const std::string& theText)
 {
     Platform::ShowMessageBox("Tesselon", FailureText(theText), Platform::MessageBoxIcon::Error);
+    SayDataFolder();
 }
 
 std::string GameApp::FailureText(const std::string& theText)
 {
     std::string aText = theText;
     std::replace(aText.begin(), aText.end(), '\\', '/');
-    const std::string aFolder = Platform::CurrentDirectory();
-    if (!aFolder.empty()) {
-        aText += "\r\nData folder: " + aFolder;
-        if (!Platform::WritableFolder().empty())
-            aText += ", with the player's folder " + Platform::WritableFolder() + " laid over it";
-    }
     return aText;
+}
+
+void GameApp::SayDataFolder()
+{
+    const std::string aFolder = Platform::CurrentDirectory();
+    if (aFolder.empty())
+        return;
+    std::string aText = "tesselon: the data folder is " + aFolder;
+    if (!Platform::WritableFolder().empty())
+        aText += ", with the player's folder " + Platform::WritableFolder() + " laid over it";
+    Platform::ErrorOutput(aText);
 }

@@ -28,6 +28,10 @@ row() {
     echo "FAIL: ${vars[*]} $* said more than one line:"
     echo "$out" | head -5
     failed=1
+  elif [[ -n $(sed -E 's/^[A-Za-z ]+: //' <<<"$out" | sort | uniq -d) ]]; then
+    echo "FAIL: ${vars[*]} $* said a line twice (under any caption):"
+    echo "$out" | head -5
+    failed=1
   elif [[ $status != "$want" || $out != *"$text"* ]]; then
     echo "FAIL: ${vars[*]} $* ended with $status (want $want), said:"
     echo "$out" | head -5
@@ -63,6 +67,10 @@ fi
 # A demo file's name is the whole value: '=' and quotes stay in it (in the scratch folder).
 row 1 "Demo file not found: $work/a=b\"c\".dmo" ASAN_OPTIONS=detect_leaks=0 -- --backend=headless --updates=1 --here \
   -play '-demofile=a=b"c".dmo'
+# A start that fails is said once, its path written with '/', then the folder the game looked in.
+mkdir -p "$work/empty"
+row 1 "couldn't open level data file levels/levels.txt"$'\n'"tesselon: the data folder is $work/empty" \
+  TESSELON_DATA_DIR="$work/empty" ASAN_OPTIONS=detect_leaks=0 -- --backend=headless --updates=1
 # A window without a display: said, and a failed run (in the scratch folder: it gets as far as
 # the settings).
 row 1 "display" ASAN_OPTIONS=detect_leaks=0 -- --backend=sdl2 --updates=1 --here
