@@ -78,9 +78,12 @@ row 1 "display" ASAN_OPTIONS=detect_leaks=0 -- --backend=sdl2 --updates=1 --here
 # A headless copy that fails on purpose (-crash, once its properties are read) hands its report to
 # a reporter on the same back end, which says it on stderr instead of asking for a display. Its
 # status is the signal's, which a sanitizer may change: only the words are checked.
+# It runs on a tree of links to the game's data: the folders it probes for writing are its own,
+# and the build's data folder is left as it was (the install's test checks that no run writes it).
 if [[ -n $data ]]; then
+  cp -rs "$(realpath "$data")" "$work/data"
   out=$(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u TESSELON_BACKEND HOME="$work/home" \
-        XDG_DATA_HOME="$work/home/d" XDG_RUNTIME_DIR="$work/runtime" TESSELON_DATA_DIR="$data" \
+        XDG_DATA_HOME="$work/home/d" XDG_RUNTIME_DIR="$work/runtime" TESSELON_DATA_DIR="$work/data" \
         ASAN_OPTIONS=detect_leaks=0:handle_segv=0 "$program" --backend=headless --updates=50 -crash 2>&1)
   if [[ $out == *"crash report: $work/home/d/tesselon/crash.txt"* && $out != *display* ]]; then
     echo "ok: --backend=headless -crash -> reported on stderr"
