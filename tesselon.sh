@@ -14,14 +14,23 @@ cd "$(dirname "$0")"
 jobs=$(nproc)
 
 # Installs the packages of deps/debian-packages.txt that are missing; apt-get update runs only
-# when something is.
+# when something is. One dpkg-query asks for all of them (one a package costs seconds).
 install_packages() {
-  local missing=()
-  local pkg
+  local wanted=() missing=()
+  local pkg line
   while read -r pkg; do
     [[ -z "$pkg" || "$pkg" == \#* ]] && continue
-    dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' || missing+=("$pkg")
+    wanted+=("$pkg")
   done < deps/debian-packages.txt
+  ((${#wanted[@]} == 0)) && return 0
+  local -A installed=()
+  # A package dpkg does not know is only missing from the answer (said on stderr).
+  while read -r line; do
+    [[ "$line" == *" install ok installed" ]] && installed[${line%% *}]=1
+  done < <(dpkg-query -W -f='${Package} ${Status}\n' "${wanted[@]}" 2>/dev/null || true)
+  for pkg in "${wanted[@]}"; do
+    [[ -n "${installed[${pkg%%:*}]:-}" ]] || missing+=("$pkg")
+  done
   ((${#missing[@]} == 0)) && return 0
   echo "Installing: ${missing[*]}"
   local sudo=()
@@ -31,9 +40,24 @@ install_packages() {
 }
 
 # The builds are the presets of CMakePresets.json (play, test, asan, bench); each has its folder.
-# configure PRESET
+# configure PRESET: skipped when the folder is configured and the presets have not changed since
+# (the build itself runs cmake again when a CMakeLists.txt or cmake/ file changes).
 configure() {
+  local folder
+  folder=$(preset_folder "$1")
+  if [[ -n "$folder" && -f "$folder/build.ninja" && -f "$folder/CMakeCache.txt" &&
+        ! CMakePresets.json -nt "$folder/CMakeCache.txt" ]]; then
+    return 0
+  fi
   cmake --preset "$1" >/dev/null
+}
+
+# The build folder of PRESET as CMakePresets.json names it ("${sourceDir}/build"); empty when it
+# cannot be told (configure then always runs).
+preset_folder() {
+  local dir
+  dir=$(sed -n '/"name": *"'"$1"'"/,/}/s/.*"binaryDir": *"\${sourceDir}\/\([^"]*\)".*/\1/p' CMakePresets.json | head -1)
+  [[ -n "$dir" ]] && echo "$PWD/$dir"
 }
 
 # build PRESET: what the preset builds (the play preset only the program and its data).

@@ -36,8 +36,11 @@ endfunction()
 # tesselon_test(NAME LIBS lib... [SOURCES file...]): a GoogleTest binary of the given sources
 # (default: every .cpp in the calling folder), its tests known to CTest one by one. Tests run in
 # the calling folder's build directory with TESSELON_SOURCE_DIR pointing at the source tree, so
-# that fixtures and golden files can be found.
+# that fixtures and golden files can be found. Nothing without BUILD_TESTING.
 function(tesselon_test name)
+  if(NOT BUILD_TESTING)
+    return()
+  endif()
   cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
   if(NOT ARG_SOURCES)
     file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)

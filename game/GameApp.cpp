@@ -302,10 +302,12 @@ Quib::Color* GameApp::GetThemeColor(int theIndex)
 
 void GameApp::ShowFatalError(const std::string& theErrorText)
 {
-    // Also where a player who started the game from a terminal looks.
-    if (!mShutdown)
-        std::fprintf(stderr, "tesselon: %s\n", theErrorText.c_str());
-    ZoApp::ShowFatalError(theErrorText);
+    // The box's text also goes where a player who started the game from a terminal looks, and
+    // there the folder its files were looked for in.
+    if (mShutdown)
+        return;
+    ZoApp::ShowFatalError(FailureText(theErrorText));
+    SayDataFolder();
 }
 
 void GameApp::UpdateFrames()

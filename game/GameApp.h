@@ -134,12 +134,20 @@ public:
     static bool DataFolderIsWritable();
     // Lays theFolder over the data folder for everything the game writes (Platform::
     // SetWritableFolder), the settings (registry.txt) in theSettings and the music cache in
-    // theCache when given, and copies the shipped score file there the first time.
+    // theCache when given. The shipped best solutions are not copied: they are read beside the
+    // player's own (MaxedScores).
     static void UseUserFolder(const std::string& theFolder, const std::string& theSettings = "",
                               const std::string& theCache = "");
-    // The entry point's box for a failure that ends the game: the text, captioned "Tesselon",
-    // also on the error output.
+    // The entry point's box for a failure that ends the game: FailureText, captioned "Tesselon"
+    // (the box's text goes to the error output too, once), then SayDataFolder.
     static void ShowStartFailure(const std::string& theText);
+    // A failure's text as the player is shown it: paths written with '/' (the resource tables
+    // name files with '\\').
+    static std::string FailureText(const std::string& theText);
+    // Says on the error output, after a failure, the folder the game reads its files from (and the
+    // player's folder laid over it). Not in the box: a recorded demo's boxes are the same on every
+    // machine.
+    static void SayDataFolder();
     // Draws the whole screen once more and presents it (the launcher's --frame).
     void DrawFinalFrame();
 

@@ -17,7 +17,7 @@ void GameApp::LoadingThreadProc()
     ZoMusicCache aCache;
     std::string aDamage;
     if (!aCache.IsCached(kInGameMusicBase, &aDamage)) {
-        const std::string aName = ZoMusicCache::CacheFileName(kInGameMusicBase);
+        const std::string aName = Platform::NativePath(ZoMusicCache::CacheFileName(kInGameMusicBase));
         if (!aDamage.empty())
             Platform::ErrorOutput("tesselon: the music cache " + aName + " is damaged (" + aDamage +
                                   "); it is made again");

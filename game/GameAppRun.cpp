@@ -1,6 +1,7 @@
 // The run: where the game's data is, and what the launcher asks of a run.
 #include "game/GameApp.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "platform/DebugOutput.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
 
@@ -249,6 +251,24 @@ void GameApp::DrawFinalFrame()
 
 void GameApp::ShowStartFailure(const std::string& theText)
 {
-    std::fprintf(stderr, "tesselon: %s\n", theText.c_str());
-    Platform::ShowMessageBox("Tesselon", theText, Platform::MessageBoxIcon::Error);
+    Platform::ShowMessageBox("Tesselon", FailureText(theText), Platform::MessageBoxIcon::Error);
+    SayDataFolder();
+}
+
+std::string GameApp::FailureText(const std::string& theText)
+{
+    std::string aText = theText;
+    std::replace(aText.begin(), aText.end(), '\\', '/');
+    return aText;
+}
+
+void GameApp::SayDataFolder()
+{
+    const std::string aFolder = Platform::CurrentDirectory();
+    if (aFolder.empty())
+        return;
+    std::string aText = "tesselon: the data folder is " + aFolder;
+    if (!Platform::WritableFolder().empty())
+        aText += ", with the player's folder " + Platform::WritableFolder() + " laid over it";
+    Platform::ErrorOutput(aText);
 }

@@ -123,6 +123,7 @@ int main(int argc, char** argv)
     }
     Platform::RegisterSdlBackEnds();
     Platform::RegisterSdlAudioBackEnd();
+    Platform::SetSdlWindowClass(TESSELON_APP_ID);
     if (aLaunch.mHelp) {
         PrintHelp();
         return 0;

@@ -1,7 +1,7 @@
 // The launcher's own options: which window back end, how long a run lasts, which folder it works
 // in and where its last frame goes. They are read, checked and resolved here before the
-// application exists; everything else on the command line ("-record", "-demofile=...", a
-// program's own "--" options) is passed on untouched.
+// application exists; the framework's own single-dash options ("-record", "-demofile=...") and a
+// program's own "--" options are passed on, once their form is checked.
 //
 //   --backend=NAME  the window back end (default: TESSELON_BACKEND, else the first listed, SDL2)
 //   --updates=N     end after N updates once loading is done (N a whole number from 1 up);
@@ -39,9 +39,9 @@ struct LaunchOptions {
 
 // Reads argv[1..argc-1]. theProgramOptions names the further "--" options the program handles
 // itself (without their "=VALUE", e.g. "--click"); they go to mRest with the single-dash options
-// of the framework's command line. An unknown "--" option, a missing or malformed value, or a
-// value on an option that takes none is an error: false, and theError says which argument and
-// why. theLaunchFolder is where relative paths are taken from (the working folder at start).
+// of the framework's command line (CheckCommandLineParam). An unknown option, an argument that is
+// no option, a missing or malformed value, or a value on an option that takes none is an error:
+// false, and theError says which argument and why. theLaunchFolder is where relative paths are taken from (the working folder at start).
 bool ParseLaunchOptions(int argc, const char* const* argv, const std::string& theLaunchFolder,
                         const std::vector<std::string>& theProgramOptions, LaunchOptions* theOptions,
                         std::string* theError);
@@ -55,6 +55,11 @@ bool CheckLaunchOptions(const LaunchOptions& theOptions, std::string* theError);
 // The launcher's options as --help lists them: one a line, indented, with the back ends
 // registered now.
 std::string LaunchOptionsHelp();
+
+// One argument of the framework's command line (QuibApp::HandleCmdLineParam): "-play", "-record",
+// "-version" and "-crash" without a value, "-demofile=FILE" with one, "-recnum" and "-playnum"
+// with a whole number or none. False for anything else, with theWhy saying what is wrong.
+bool CheckCommandLineParam(const std::string& theArg, std::string* theWhy);
 
 // A count given on the command line: decimal digits only, from 1 to INT32_MAX. False for anything
 // else (empty, a sign, blanks, letters, zero, an overflowing number).

@@ -7,6 +7,7 @@
 #include <list>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -360,10 +361,16 @@ public:
 
     // ---- Start-up and shut-down --------------------------------------------------------------------
     void WaitForLoadingThread();
-    // The raw command line this program was started with, rebuilt from argv (an element with a
-    // blank or a quote is put in quotes) so that Init can skip the program name the way Windows splits it.
+    // The command line this program was started with. From argv, Init hands each argument on as
+    // it stands, split at its first '=' ("-demofile=a=b.dmo" names the file "a=b.dmo"): the system
+    // has split them already, and a path may hold any character. The text (also rebuilt from argv
+    // for GetCommandLine, an element with a blank in quotes) goes through ParseCommandLine.
     void SetCommandLine(int argc, const char* const* argv);
-    void SetCommandLine(const std::string& theCmdLine) { mCmdLine = theCmdLine; }
+    void SetCommandLine(const std::string& theCmdLine)
+    {
+        mCmdLine = theCmdLine;
+        mCmdArgs.reset();
+    }
     const std::string& GetCommandLine() const { return mCmdLine; }
     // The program file's full path (default: /proc/self/exe).
     void SetProgramPath(const std::string& thePath) { mProgramPath = thePath; }
@@ -633,6 +640,7 @@ private:
     void ReportSettingsProblem(const std::string& theProblem);
 
     std::string mCmdLine;
+    std::optional<std::vector<std::string>> mCmdArgs; // from argv, without the program; else none
     std::string mProgramPath;
     std::thread mLoadingThread;
     std::thread mCursorThread;

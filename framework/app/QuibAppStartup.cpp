@@ -75,10 +75,13 @@ std::string QuibApp::GetProgramPath() const
 void QuibApp::SetCommandLine(int argc, const char* const* argv)
 {
     std::string aLine;
+    mCmdArgs.emplace();
     for (int i = 0; i < argc; ++i) {
         std::string anArg = argv[i] != nullptr ? argv[i] : "";
-        if (i > 0)
+        if (i > 0) {
             aLine += ' ';
+            mCmdArgs->push_back(anArg);
+        }
         // An element with a blank goes in quotes so that it stays one parameter; '=' keeps its
         // meaning inside quotes, as the parser wants.
         if (anArg.find(' ') != std::string::npos || anArg.empty())
@@ -142,8 +145,14 @@ AppStatus QuibApp::Init()
     std::string aFolder = aSlash == std::string::npos ? std::string() : aProgram.substr(0, aSlash);
     if (!ChangeDirHook(aFolder.c_str()) && !aFolder.empty())
         Platform::ChangeDirectory(aFolder);
-    // Command line: skip the program name.
-    {
+    // Command line: each argument as the system split it, or the text without the program name.
+    if (mCmdArgs.has_value()) {
+        for (const std::string& anArg : *mCmdArgs) {
+            const size_t anEquals = anArg.find('=');
+            HandleCmdLineParam(anArg.substr(0, anEquals),
+                               anEquals == std::string::npos ? std::string() : anArg.substr(anEquals + 1));
+        }
+    } else {
         const std::string& aLine = mCmdLine;
         size_t aPos = 0;
         if (!aLine.empty() && aLine[0] == '"') {
@@ -153,9 +162,9 @@ AppStatus QuibApp::Init()
         size_t aBlank = aLine.find(' ', aPos);
         if (aBlank != std::string::npos)
             ParseCommandLine(aLine.substr(aBlank + 1));
-        if (mExitStatus != AppStatus::Ok)
-            return mExitStatus; // "-version" showed its box
     }
+    if (mExitStatus != AppStatus::Ok)
+        return mExitStatus; // "-version" showed its box
     mRandSeed = Platform::GetClock().Milliseconds();
     SeedRandomSources(mRandSeed);
     if (mPlayingDemo) {

@@ -22,6 +22,11 @@ namespace Platform {
 // dropped by the linker).
 void RegisterSdlBackEnds();
 
+// The class the desktop knows the program's windows by (X11's WM_CLASS, Wayland's app id), for
+// the windows opened from now on: docks group a window with the menu entry of the same name.
+// SDL_VIDEO_X11_WMCLASS or SDL_VIDEO_WAYLAND_WMCLASS set by the user stand.
+void SetSdlWindowClass(const std::string& theClass);
+
 // Why no display could be had, as far as the environment tells, and how to run without one; to
 // be appended to an error text (starts with " (" or ".").
 std::string NoDisplayAdvice();

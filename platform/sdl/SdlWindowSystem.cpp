@@ -87,6 +87,14 @@ bool SdlDisplay::FinishFrame()
     return mOwner.FinishFrame();
 }
 
+void SetSdlWindowClass(const std::string& theClass)
+{
+    // SDL 2 reads these from the environment when its video starts (a hint set in the program is
+    // not looked at by every driver); the program's children, its crash reporter, are the same.
+    ::setenv("SDL_VIDEO_X11_WMCLASS", theClass.c_str(), 0);
+    ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", theClass.c_str(), 0);
+}
+
 // ---------------------------------------------------------------------------------------------
 // SdlWindowSystem
 

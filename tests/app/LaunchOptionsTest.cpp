@@ -50,6 +50,15 @@ TEST(LaunchOptions, AcceptedOptionsAndWhatTheyGive)
          false,
          "",
          {"-record", "--click=1,2", "-demofile=a.dmo", "--check"}},
+        // Every single-dash option of the framework, with and without its value as it allows.
+        {{"-play", "-version", "-crash", "-recnum", "-recnum=3", "-playnum=-1", "-playnum=+2"},
+         "",
+         0,
+         false,
+         "",
+         {"-play", "-version", "-crash", "-recnum", "-recnum=3", "-playnum=-1", "-playnum=+2"}},
+        // A file name is the whole value: '=' and quotes are part of it.
+        {{"-demofile=a=b \"c\".dmo"}, "", 0, false, "", {"-demofile=a=b \"c\".dmo"}},
         {{"--updates=5", "--updates=9"}, "", 9, false, "", {}}, // the last one holds
         {{"--help"}, "", 0, false, "", {}},
         {{"--version"}, "", 0, false, "", {}},
@@ -96,6 +105,24 @@ TEST(LaunchOptions, BadOptionsAreErrorsNamingTheArgument)
         {"--version=", "takes no value"},
         {"--update=5", "unknown option"}, // a typo is not silently ignored
         {"--", "unknown option"},
+        // The framework's single-dash options: a typo, a value that does not read, a bare word.
+        {"-bogus", "unknown option"},
+        {"-h", "unknown option"},
+        {"-v", "unknown option"},
+        {"-Play", "unknown option"}, // names are exact
+        {"-demo", "unknown option"},
+        {"-recnum=abc", "whole number"},
+        {"-recnum=5x", "whole number"},
+        {"-playnum= 2", "whole number"},
+        {"-playnum=-", "whole number"},
+        {"-recnum=99999999999", "whole number"},
+        {"-demofile", "name of a demo file"},
+        {"-demofile=", "name of a demo file"},
+        {"-play=yes", "takes no value"},
+        {"-record=", "takes no value"},
+        {"play", "not an option"},
+        {"-", "not an option"},
+        {"", "not an option"},
     };
     for (const Case& aCase : kCases) {
         bool anOk = true;

@@ -88,6 +88,22 @@ TEST(StartupTest, CommandLineIsRebuiltFromArguments)
     anApp.mPlayingDemo = false;
 }
 
+// Arguments the system split are handed on as they stand: a file name keeps its '=', quotes and
+// blanks, and the launcher's own options pass by unknown to the framework.
+TEST(StartupTest, ArgumentsAreHandedOnSplitAtTheirFirstEquals)
+{
+    const char* const kArgs[] = {"/opt/game/tesselon", "--backend=headless", "-demofile=a=b \"c\".dmo", "-record"};
+    AppBed aBed;
+    TestApp anApp;
+    aBed.Prepare(anApp);
+    anApp.SetCommandLine(4, kArgs);
+    ASSERT_EQ(anApp.Init(), AppStatus::Ok);
+    EXPECT_EQ(anApp.mParams, (std::vector<std::string>{"--backend|headless", "-demofile|a=b \"c\".dmo", "-record|"}));
+    EXPECT_EQ(anApp.mDemoFileName.substr(anApp.mDemoFileName.find_last_of('/') + 1), "a=b \"c\".dmo");
+    EXPECT_TRUE(anApp.mRecordingDemo);
+    anApp.mRecordingDemo = false;
+}
+
 TEST(StartupTest, UnreadableDemoEndsStartUpWithItsText)
 {
     AppBed aBed;

@@ -8,6 +8,7 @@
 #include "game/ResourceTables.h"
 #include "platform/AudioFormats.h"
 #include "platform/DebugOutput.h"
+#include "platform/Files.h"
 #include "tests/game/GameTestSupport.h"
 
 using GameTest::GameBed;
@@ -39,6 +40,7 @@ TEST(Loading, AMissingImageStopsTheListWithOneMessage)
     auto aGame = aBed.Start();
     aBed.mMessageBoxes.Clear();
     aGame->mCompletedLoadingThreadTasks = 0;
+    Platform::DebugCapture aDebug;
     EXPECT_FALSE(aGame->LoadImages(kList, 5));
     EXPECT_NE(aGame->GetImage(0), nullptr);
     EXPECT_NE(aGame->GetImage(1), nullptr);
@@ -49,7 +51,15 @@ TEST(Loading, AMissingImageStopsTheListWithOneMessage)
     auto aBoxes = aBed.mMessageBoxes.ShownBoxes();
     ASSERT_EQ(aBoxes.size(), 1u);
     EXPECT_EQ(aBoxes[0].mRequest.mCaption, "FATAL ERROR");
-    EXPECT_EQ(aBoxes[0].mRequest.mText, "Failed to load images\\missing");
+    // The table's path as this system writes it; on the error output once, with the folder it was
+    // looked for in.
+    EXPECT_EQ(aBoxes[0].mRequest.mText, "Failed to load images/missing");
+    const std::string aSaid = aDebug.Text();
+    const std::string aLine = "FATAL ERROR: Failed to load images/missing\n";
+    EXPECT_NE(aSaid.find(aLine), std::string::npos) << aSaid;
+    EXPECT_EQ(aSaid.find(aLine), aSaid.rfind(aLine)) << aSaid;
+    EXPECT_NE(aSaid.find("tesselon: the data folder is " + Platform::CurrentDirectory() + "\n"), std::string::npos)
+        << aSaid;
 }
 
 TEST(Loading, WithoutASoundDeviceEverySoundCountsAtOnce)
@@ -84,7 +94,7 @@ TEST(Loading, TheTotalCountsTheMusicCacheOnlyWhenItIsBuilt)
     auto aBoxes = aBed.mMessageBoxes.ShownBoxes();
     ASSERT_FALSE(aBoxes.empty());
     for (const auto& aBox : aBoxes)
-        EXPECT_EQ(aBox.mRequest.mText.rfind("Font Descriptor Error in data\\", 0), 0u) << aBox.mRequest.mText;
+        EXPECT_EQ(aBox.mRequest.mText.rfind("Font Descriptor Error in data/", 0), 0u) << aBox.mRequest.mText;
 
     // A whole cache is not made again; a damaged one is, and that is said.
     GameBed aSecond;
@@ -117,8 +127,7 @@ TEST(Loading, TheTotalCountsTheMusicCacheOnlyWhenItIsBuilt)
         Platform::DebugCapture aDebug;
         aGame->GameApp::LoadingThreadProc();
         EXPECT_EQ(aGame->mNumLoadingThreadTasks, 328 + 52) << c.what;
-        EXPECT_NE(aDebug.Text().find("the music cache music\\cached_Tesselon In-Game.wav is damaged"),
-                  std::string::npos)
+        EXPECT_NE(aDebug.Text().find("the music cache music/cached_Tesselon In-Game.wav is damaged"), std::string::npos)
             << c.what << ": " << aDebug.Text();
         EXPECT_NE(aDebug.Text().find(c.said), std::string::npos) << c.what << ": " << aDebug.Text();
     }

@@ -68,4 +68,49 @@ status=$?
 ((status != 0)) || fail "a failing benchmark went unreported"
 grep -q "ran ok" "$log" || fail "the other benchmark did not run"
 grep -q "bench_bad" <<<"$output" || fail "the failing benchmark is not named: '$output'"
-echo "tesselon.sh: play builds only what it runs; bench failures are told"
+# A second start skips what is done: with the build folder configured and the presets unchanged
+# since, no configure (the build runs cmake again itself when a CMakeLists.txt changes); newer
+# presets configure again.
+: >build/build.ninja
+touch -d '1 hour ago' CMakePresets.json
+touch build/CMakeCache.txt
+: >"$log"
+./tesselon.sh >/dev/null 2>&1 || fail "a second start ended with status $?"
+grep -q -- "--preset play" <<<"$(grep -v -- --build "$log")" && fail "a second start configured again: $(cat "$log")"
+grep -q -- "--build --preset play" "$log" || fail "a second start did not build: $(cat "$log")"
+touch CMakePresets.json
+: >"$log"
+./tesselon.sh >/dev/null 2>&1 || fail "a start after the presets changed ended with status $?"
+grep -qx "cmake --preset play" "$log" || fail "changed presets were not configured again: $(cat "$log")"
+rm build/build.ninja build/CMakeCache.txt
+
+# The package check: one dpkg-query for the whole list; only what it does not report installed is
+# installed (a package it does not know included), after one apt-get update.
+printf '# a comment\nlibone-dev\n\nlibtwo-dev\nlibthree-dev\nlibfour-dev\n' >deps/debian-packages.txt
+cat >"$work/bin/dpkg-query" <<STUB
+#!/usr/bin/env bash
+echo "dpkg-query \$*" >>"$log"
+echo "libone-dev install ok installed"
+echo "libtwo-dev deinstall ok config-files"
+echo "libfour-dev install ok installed"
+echo "dpkg-query: no packages found matching libthree-dev" >&2
+exit 1
+STUB
+for tool in apt-get sudo; do
+  printf '#!/usr/bin/env bash\n[[ $1 == apt-get ]] && shift\necho "apt-get $*" >>"%s"\n' "$log" >"$work/bin/$tool"
+  chmod +x "$work/bin/$tool"
+done
+chmod +x "$work/bin/dpkg-query"
+: >"$log"
+./tesselon.sh >/dev/null 2>&1 || fail "play with missing packages ended with status $?"
+(($(grep -c "^dpkg-query" "$log") == 1)) || fail "the packages were not asked for in one call: $(cat "$log")"
+grep -q "^apt-get install .* libtwo-dev libthree-dev$" "$log" ||
+  fail "not exactly the missing packages were installed: $(cat "$log")"
+(($(grep -c "^apt-get update" "$log") == 1)) || fail "apt-get update did not run once: $(cat "$log")"
+printf 'libone-dev\nlibfour-dev\n' >deps/debian-packages.txt
+: >"$log"
+./tesselon.sh >/dev/null 2>&1 || fail "play with every package ended with status $?"
+grep -q "^apt-get" "$log" && fail "apt-get ran with nothing missing: $(cat "$log")"
+: >deps/debian-packages.txt
+
+echo "tesselon.sh: play builds only what it runs and configures only when needed; one package query; bench failures are told"

@@ -23,7 +23,16 @@ row() {
   local out status=0
   out=$(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u TESSELON_BACKEND HOME="$work/home" \
         XDG_RUNTIME_DIR="$work/runtime" "${vars[@]}" "$program" "$@" 2>&1) || status=$?
-  if [[ $status != "$want" || $out != *"$text"* ]]; then
+  # A bad option is said in one line.
+  if [[ $want == 2 && $(wc -l <<<"$out") != 1 ]]; then
+    echo "FAIL: ${vars[*]} $* said more than one line:"
+    echo "$out" | head -5
+    failed=1
+  elif [[ -n $(sed -E 's/^[A-Za-z ]+: //' <<<"$out" | sort | uniq -d) ]]; then
+    echo "FAIL: ${vars[*]} $* said a line twice (under any caption):"
+    echo "$out" | head -5
+    failed=1
+  elif [[ $status != "$want" || $out != *"$text"* ]]; then
     echo "FAIL: ${vars[*]} $* ended with $status (want $want), said:"
     echo "$out" | head -5
     echo "  (want it to say: $text)"
@@ -43,6 +52,15 @@ row 2 "'--backend=nonesuch': unknown window back end" -- --backend=nonesuch --up
 row 2 "'TESSELON_BACKEND=nonesuch': unknown window back end" TESSELON_BACKEND=nonesuch -- --updates=1
 row 2 "there is no folder" -- --backend=headless --updates=1 --frame=missing/last.png
 row 2 "is a folder, not a file" -- --backend=headless --updates=1 --frame=folder
+# The framework's single-dash options: unknown ones, bare words and values that do not read.
+row 2 "'-bogus': unknown option" -- -bogus
+row 2 "'-h': unknown option" -- -h
+row 2 "'-v': unknown option" -- --backend=headless -v
+row 2 "'play': not an option" -- play
+row 2 "'-recnum=abc': wants a whole number" -- --backend=headless --updates=1 -recnum=abc
+row 2 "'-playnum=2x': wants a whole number" -- -playnum=2x
+row 2 "'-record=yes': takes no value" -- -record=yes
+row 2 "'-demofile=': wants the name of a demo file" -- -record -demofile=
 if [[ $EUID != 0 ]]; then
   row 2 "cannot be written" -- --backend=headless --updates=1 --frame=shut/last.png
 fi
@@ -56,6 +74,13 @@ row 1 "TESSELON_DATA_DIR names '$work/file', which is not a folder" TESSELON_DAT
 beside=$(find "$(dirname "$program")" "$work" -newer "$work/stamp" ! -type d | head -3)
 [[ -z $beside ]] || { echo "FAIL: written with a wrong TESSELON_DATA_DIR: $beside"; failed=1; }
 
+# A demo file's name is the whole value: '=' and quotes stay in it (in the scratch folder).
+row 1 "Demo file not found: $work/a=b\"c\".dmo" ASAN_OPTIONS=detect_leaks=0 -- --backend=headless --updates=1 --here \
+  -play '-demofile=a=b"c".dmo'
+# A start that fails is said once, its path written with '/', then the folder the game looked in.
+mkdir -p "$work/empty"
+row 1 "couldn't open level data file levels/levels.txt"$'\n'"tesselon: the data folder is $work/empty" \
+  TESSELON_DATA_DIR="$work/empty" ASAN_OPTIONS=detect_leaks=0 -- --backend=headless --updates=1
 # A window without a display: said, and a failed run (in the scratch folder: it gets as far as
 # the settings).
 row 1 "display" ASAN_OPTIONS=detect_leaks=0 -- --backend=sdl2 --updates=1 --here
