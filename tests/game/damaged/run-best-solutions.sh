@@ -16,23 +16,13 @@ set -u
 GAME=$1 DATA=$2 OLD=$3
 # shellcheck source=scratch.sh
 source "$(dirname "$0")/scratch.sh"
-FAILED=0 BAD=""
+BAD=""
 
 # The records of a score file, one "uuid#moves#solution#" line each, sorted.
 records() { tr -d '\r' < "$1" | grep . | sort; }
 # Every record of $1 is in $2.
 holds_all() { [ -z "$(comm -23 <(records "$1") <(records "$2"))" ]; }
 
-report() { # name, output file
-    if [ -n "$BAD" ]; then
-        echo "FAIL $1:$BAD"
-        sed 's/^/    | /' "$2" | grep -v "PALLETIZED\|32 Bit Only" | head -10
-        FAILED=1
-    else
-        echo "ok   $1"
-    fi
-    BAD=""
-}
 
 # A private data folder (TESSELON_DATA_DIR): the score file there is the player's.
 run_private() { # case folder; runs the game on $1/data
@@ -59,7 +49,7 @@ STATUS=$(run_private "$C")
 ! grep -qi "damaged" "$C/out" || BAD="$BAD a message of damage;"
 holds_all "$OLD" "$C/data/levels/maxedscores.txt" || BAD="$BAD records lost;"
 [ -z "$(ls "$C/data/levels/" | grep damaged)" ] || BAD="$BAD a copy kept aside;"
-report "a score file from before two puzzles were remade loads whole" "$C/out"
+report "a score file from before two puzzles were remade loads whole" "$BAD" "$C/out"; BAD=""
 
 # (f) A forged line with fewer moves beside the first true record.
 C=$WORK/forged
@@ -75,7 +65,7 @@ grep -Eq "levels/maxedscores.txt is damaged \(the solution of $UUID does not sol
 holds_all "$C/true" "$SCORES" || BAD="$BAD a true record was lost;"
 ! grep -q "^$UUID#1#" "$SCORES" || BAD="$BAD the forged line stayed;"
 grep -q "^$UUID#1#" "$SCORES.damaged" 2> /dev/null || BAD="$BAD the file was not kept aside as it was;"
-report "a forged lower line leaves the true record" "$C/out"
+report "a forged lower line leaves the true record" "$BAD" "$C/out"; BAD=""
 
 # (c) Installed: the player's score file lacks the shipped file's first record and has a line of a
 # puzzle no longer in the game.
@@ -93,7 +83,7 @@ STATUS=$(run_installed "$C")
 holds_all "$C/shipped.before" "$MINE" || BAD="$BAD the shipped record did not reach the player's file;"
 holds_all "$C/mine.before" "$MINE" || BAD="$BAD a line of the player's was dropped;"
 cmp -s "$C/shipped.before" "$SHIPPED" || BAD="$BAD the shipped file changed;"
-report "a player's score file without a shipped record gets it" "$C/out"
+report "a player's score file without a shipped record gets it" "$BAD" "$C/out"; BAD=""
 
 # A shipped score file whose first record does not replay true, read-only, and no file of the player's.
 C=$WORK/shippedfalse
@@ -114,7 +104,7 @@ cmp -s "$C/shipped.before" "$SHIPPED" || BAD="$BAD the shipped file changed;"
 [ -f "$MINE" ] && [ "$(records "$MINE" | wc -l)" = "$(($(records "$SHIPPED" | wc -l) - 1))" ] ||
     BAD="$BAD the player's records were not saved;"
 ! grep -q "^$UUID#" "$MINE" 2> /dev/null || BAD="$BAD the false record reached the player's file;"
-report "a false record in a read-only shipped file stops no save" "$C/out"
+report "a false record in a read-only shipped file stops no save" "$BAD" "$C/out"; BAD=""
 
 # A demo cut short inside the score file's bytes it recorded.
 C=$WORK/demo
@@ -135,6 +125,6 @@ else
     ! grep -q "kept as" "$C/out" || BAD="$BAD a message naming a kept copy;"
     [ -z "$(ls "$C/data/levels/" | grep damaged)" ] || BAD="$BAD a copy kept aside;"
 fi
-report "a demo cut short names the demo, not the score file" "$C/out"
+report "a demo cut short names the demo, not the score file" "$BAD" "$C/out"; BAD=""
 
 exit $FAILED

@@ -11,7 +11,6 @@ source "$(dirname "$0")/scratch.sh"
 # shellcheck source=music-cache.sh
 source "$(dirname "$0")/music-cache.sh"
 make_shared_cache || exit 1
-FAILED=0
 
 run_case() { # name, wanted status, wanted message (regex, may be empty), index editor
     local NAME=$1 WANT=$2 TEXT=$3 EDIT=$4 RUN=$WORK/$5
@@ -29,13 +28,7 @@ run_case() { # name, wanted status, wanted message (regex, may be empty), index 
     [ -z "$TEXT" ] || grep -Eq -- "$TEXT" "$WORK/out" || BAD="$BAD no message matching '$TEXT';"
     cmp -s "$WORK/profile.before" "$RUN/users/1" || BAD="$BAD the profile changed;"
     cmp -s "$WORK/scores.before" "$RUN/levels/maxedscores.txt" || BAD="$BAD the score file changed;"
-    if [ -n "$BAD" ]; then
-        echo "FAIL $NAME:$BAD"
-        sed 's/^/    | /' "$WORK/out" | grep -v "PALLETIZED\|32 Bit Only" | head -10
-        FAILED=1
-    else
-        echo "ok   $NAME: exit $STATUS"
-    fi
+    report "$NAME: exit $STATUS" "$BAD" "$WORK/out"
 }
 
 # The puzzle of the profile's first record (and of the score file's first line) leaves the index.

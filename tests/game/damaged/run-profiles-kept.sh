@@ -14,17 +14,6 @@ set -u
 GAME=$1 DATA=$2 PLAYER=$3
 # shellcheck source=scratch.sh
 source "$(dirname "$0")/scratch.sh"
-FAILED=0
-
-report() { # name, problems, output file
-    if [ -n "$2" ]; then
-        echo "FAIL $1:$2"
-        sed 's/^/    | /' "$3" | grep -v "PALLETIZED\|32 Bit Only" | head -10
-        FAILED=1
-    else
-        echo "ok   $1"
-    fi
-}
 
 # A scratch data folder with the player Ann (users/1, current, a puzzle in progress) and Bob
 # (users/2), whose saves go into it.

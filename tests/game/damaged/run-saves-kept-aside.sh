@@ -12,7 +12,6 @@ source "$(dirname "$0")/scratch.sh"
 # shellcheck source=music-cache.sh
 source "$(dirname "$0")/music-cache.sh"
 make_shared_cache || exit 1
-FAILED=0
 
 run() { # folder; sets STATUS and OUT
     (cd "$WORK" && TESSELON_DATA_DIR=$1 timeout 120 "$GAME" --backend=headless --updates=5 > "$WORK/out" 2>&1 < /dev/null)
@@ -43,13 +42,7 @@ run_case() {
     [ "$STATUS" = "$NEXT" ] || BAD="$BAD the next start ended with $STATUS, wanted $NEXT;"
     cmp -s "$WORK/damaged.before" "$RUN/$FILE.damaged.2" || BAD="$BAD the kept copy changed on the next start;"
     [ "$FILE" = users/1 ] && { cmp -s "$WORK/other.before" "$RUN/$OTHER" || BAD="$BAD $OTHER changed on the next start;"; }
-    if [ -n "$BAD" ]; then
-        echo "FAIL $NAME:$BAD"
-        sed 's/^/    | /' "$WORK/out" | grep -v "PALLETIZED\|32 Bit Only" | head -10
-        FAILED=1
-    else
-        echo "ok   $NAME"
-    fi
+    report "$NAME" "$BAD" "$WORK/out"
 }
 
 cut_short() { truncate -s $(($(stat -c %s "$1") - 5)) "$1"; }
