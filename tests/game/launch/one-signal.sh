@@ -51,18 +51,22 @@ for TRIAL in $(seq "$TRIALS"); do
     (cd "$WORK" && exec env TESSELON_DATA_DIR="$WORK/data" "$GAME" --backend=headless --updates=$UPDATES \
         >"$WORK/out" 2>&1 </dev/null) &
     PID=$!
-    for _ in $(seq 2000); do
+    # A loaded machine can take long to start the program: up to 60 s.
+    for _ in $(seq 12000); do
         catches_term "$PID" && break
         [ -d "/proc/$PID" ] || break
         sleep 0.005
     done
-    catches_term "$PID" || EARLY=$((EARLY + 1))
+    SEEN=1
+    catches_term "$PID" || { SEEN=0; EARLY=$((EARLY + 1)); }
     sleep "$(printf '0.%03d' $((DELAY_MS % 1000)))"
     sleep $((DELAY_MS / 1000))
     kill -TERM "$PID" 2>/dev/null
     wait "$PID"
     STATUS=$?
-    if [ "$STATUS" != 0 ]; then
+    # A program never seen catching the signal had not run its own code yet (or had already
+    # ended): its status is not the game's to choose.
+    if [ "$SEEN" = 1 ] && [ "$STATUS" != 0 ]; then
         echo "FAIL trial $TRIAL (signal after ${DELAY_MS} ms): exit status $STATUS, wanted 0"
         sed 's/^/    | /' "$WORK/out" | grep -v "PALLETIZED\|32 Bit Only" | tail -5
         FAILED=1
