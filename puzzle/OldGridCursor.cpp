@@ -111,9 +111,14 @@ void OldGrid::StopBlinking()
 
 void OldGrid::UpdateBlinks()
 {
-    for (int32_t r = 0; r < mNumRows; r++) {
-        for (int32_t c = 0; c < mNumCols; c++) {
+    // Runs every update over the whole board, where a blink is rare: the size is held in locals
+    // so that a cell's store does not make the loop read it again, and a still cell costs a load.
+    const int32_t aRows = mNumRows, aCols = mNumCols;
+    for (int32_t r = 0; r < aRows; r++) {
+        for (int32_t c = 0; c < aCols; c++) {
             Cell& aCell = mCells[r][c];
+            if (aCell.mBlinkState == 0)
+                continue;
             if (aCell.mBlinkState == 1) {
                 aCell.mBlinkAlpha += 7;
                 if (aCell.mBlinkAlpha >= 255) {
