@@ -260,6 +260,10 @@ private:
     bool IsLaneClearBehind(int32_t theRow, int32_t theCol, int32_t theDir) const;
     void DrawCells(Quib::Graphics* g, bool theDrawGlint, bool theReveal, int32_t theRevealLimit);
     void DrawAim(Quib::Graphics* g);
+
+    // Some cell may blink: set by every start of a blink, cleared by an update that finds none
+    // left, so that the updates of a still board skip the walk over its cells.
+    bool mBlinksActive = false;
 };
 
 } // namespace Mozar

@@ -36,6 +36,7 @@ void OldGrid::StartFeedbackBlink(int32_t theRow, int32_t theCol)
     aCell.mBlinkAlpha = 0;
     aCell.mBlinkIsHint = false;
     aCell.mBlinkLoops = false;
+    mBlinksActive = true;
 }
 
 int32_t OldGrid::TestCursorCell()
@@ -100,6 +101,7 @@ void OldGrid::BlinkCell(int32_t theRow, int32_t theCol, int32_t theDelay)
     aCell.mBlinkIsHint = true;
     aCell.mBlinkLoops = true;
     aCell.mBlinkPause = 25;
+    mBlinksActive = true;
 }
 
 void OldGrid::StopBlinking()
@@ -111,9 +113,17 @@ void OldGrid::StopBlinking()
 
 void OldGrid::UpdateBlinks()
 {
-    for (int32_t r = 0; r < mNumRows; r++) {
-        for (int32_t c = 0; c < mNumCols; c++) {
+    // Runs every update, where a blink is rare: a board with none skips the walk; otherwise the
+    // size is held in locals so that a cell's store does not make the loop read it again.
+    if (!mBlinksActive)
+        return;
+    bool anyLeft = false;
+    const int32_t aRows = mNumRows, aCols = mNumCols;
+    for (int32_t r = 0; r < aRows; r++) {
+        for (int32_t c = 0; c < aCols; c++) {
             Cell& aCell = mCells[r][c];
+            if (aCell.mBlinkState == 0)
+                continue;
             if (aCell.mBlinkState == 1) {
                 aCell.mBlinkAlpha += 7;
                 if (aCell.mBlinkAlpha >= 255) {
@@ -132,8 +142,10 @@ void OldGrid::UpdateBlinks()
                     }
                 }
             }
+            anyLeft = anyLeft || aCell.mBlinkState != 0;
         }
     }
+    mBlinksActive = anyLeft;
 }
 
 void OldGrid::SetHighlight(int32_t theRow, int32_t theCol)

@@ -79,8 +79,9 @@ inline uint32_t StandardBlend(uint32_t theDest, uint32_t theSrc, uint32_t theAlp
     const uint32_t dA = theDest >> 24;
     if (dA == 255) // rA = 255 and w = a: the same numbers without the two divisions
         return OpaqueBlend(theDest, theSrc, theAlpha);
-    const uint32_t rA = dA + Div255((255 - dA) * theAlpha);
-    const uint32_t w = theAlpha * 255 / rA;
+    // Over a clear pixel rA = Div255(255 a) = a and w = a x 255 / a = 255 exactly: no division.
+    const uint32_t rA = dA == 0 ? theAlpha : dA + Div255((255 - dA) * theAlpha);
+    const uint32_t w = dA == 0 ? 255 : theAlpha * 255 / rA;
     const uint32_t iw = 256 - w;
     return (rA << 24) | (((((theDest & kRed) * iw) >> 8) + (((theSrc & kRed) * w) >> 8)) & kRed) |
            (((((theDest & kGreen) * iw) >> 8) + (((theSrc & kGreen) * w) >> 8)) & kGreen) |
@@ -101,9 +102,10 @@ inline uint32_t OpaqueBlend(uint32_t theDest, uint32_t theSrc, uint32_t theAlpha
 inline uint32_t TintedBlend(uint32_t theDest, uint32_t theSrc, uint32_t theEffAlpha, const Tint& theTint)
 {
     const uint32_t dA = theDest >> 24;
-    // Over an opaque pixel rA = 255 and w = a' exactly; skip the divisions.
-    const uint32_t rA = dA == 255 ? 255 : dA + Div255((255 - dA) * theEffAlpha);
-    const uint32_t w = dA == 255 ? theEffAlpha : theEffAlpha * 255 / rA;
+    // Over an opaque pixel rA = 255 and w = a' exactly, over a clear one rA = Div255(255 a') = a'
+    // and w = 255 exactly; skip the divisions.
+    const uint32_t rA = dA == 255 ? 255 : dA == 0 ? theEffAlpha : dA + Div255((255 - dA) * theEffAlpha);
+    const uint32_t w = dA == 255 ? theEffAlpha : dA == 0 ? 255 : theEffAlpha * 255 / rA;
     const uint32_t iw = 256 - w;
     const uint32_t aRed = (((((theSrc & kRed) * w) >> 8) * theTint.mRed) >> 8);
     const uint32_t aGreen = ((theSrc & kGreen) * w * theTint.mGreen) >> 16;
