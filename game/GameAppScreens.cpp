@@ -116,9 +116,9 @@ void GameApp::ShowResultsScreen(Quib::MemoryImage* theBoardPicture, int theX, in
     if (mGameScreen != nullptr) {
         Quib::Graphics g(aSnapshot);
         // The puzzle screen starts with its playfield over the whole screen. Where that is opaque,
-        // it comes out the same over opaque black as over the new image's transparent black (an
-        // opaque pixel gives the same bytes over either), and over black every blit takes its
-        // opaque-destination rows instead of the slow transparent-destination ones.
+        // the picture is drawn over opaque black, which the fill makes known: every blit then
+        // takes its opaque-destination rows, as on the screen itself, and the picture has the
+        // screen's pixels instead of those of the slower transparent-destination rows.
         Quib::MemoryImage* aPlayfield = GetImage(IMAGE_PLAYFIELD);
         if (aPlayfield != nullptr && aPlayfield->mWidth >= mWidth && aPlayfield->mHeight >= mHeight) {
             aPlayfield->UpdateTransparencyFlags();

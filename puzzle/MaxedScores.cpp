@@ -95,6 +95,7 @@ void MaxedScores::Load()
     mScores.clear();
     mDisplaced.clear();
     mScoreFileUnreadable = false;
+    mUnflushed = true;
     // Under the player's folder the player's own file is read there alone: the shipped one
     // beneath is read apart, and never taken for the player's (nor moved aside as it).
     std::string anOwn = kScoreFile, aShipped;
@@ -374,6 +375,16 @@ bool MaxedScores::Save()
     return WriteDataFile(kScoreFile, aBuffer, &mLastError);
 }
 
+bool MaxedScores::Flush()
+{
+    if (!mUnflushed)
+        return true;
+    if (!Save())
+        return false;
+    mUnflushed = false;
+    return true;
+}
+
 bool MaxedScores::Submit(const Uuid& theUuid, bool* theOutMaxed, const PuzzleResult& theResult, std::string* theWhy)
 {
     if (theOutMaxed != nullptr)
@@ -413,9 +424,11 @@ bool MaxedScores::Submit(const Uuid& theUuid, bool* theOutMaxed, const PuzzleRes
         if (theResult.mMoves < it->second.mMoves) {
             it->second = MaxedScore{theResult.mMoves, theResult.mSolution};
             mDisplaced.erase(theUuid);
+            mUnflushed = true;
         }
     } else {
         mScores[theUuid] = MaxedScore{theResult.mMoves, theResult.mSolution};
+        mUnflushed = true;
     }
     if (theOutMaxed != nullptr)
         *theOutMaxed = aMaxed;

@@ -71,7 +71,9 @@ public:
     // never loses a line to the shipped file. False (reason in GetLastError) when the file could
     // not be written; the old file is then intact.
     bool Save();
-    bool Flush() { return Save(); }
+    // Save, unless nothing has changed since the last Flush that succeeded (the first one after
+    // a Load always saves).
+    bool Flush();
 
     // *theOutMaxed: the result matched or beat the record known before it. A first result
     // becomes the record without counting as maxed. Does not save.
@@ -128,6 +130,8 @@ public:
     std::map<Uuid, MaxedScore> mDisplaced;
     const LevelData* mLevelData;
     bool mSaved = false; // set by the owner after its own final save
+    // Records changed (or loaded) since the last Flush that succeeded.
+    bool mUnflushed = true;
     // Load replays every record (the default); off where the score file is not the one the
     // puzzles beside it were solved on (a demo's replay reads the recording's).
     bool mProveRecords;

@@ -669,6 +669,19 @@ struct Avx2Rows {
     QUIB_AVX2 static __m256i Load(const uint32_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
     QUIB_AVX2 static void Store(uint32_t* p, __m256i v) { _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v); }
     QUIB_AVX2 static __m256i Set(uint32_t v) { return _mm256_set1_epi32(int32_t(v)); }
+    // Lanes below theCount (1 to 7) set: the pixels a masked load or store reaches.
+    QUIB_AVX2 static __m256i TailMask(int32_t theCount)
+    {
+        return _mm256_cmpgt_epi32(_mm256_set1_epi32(theCount), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    }
+    QUIB_AVX2 static __m256i MaskedLoad(const uint32_t* p, __m256i theMask)
+    {
+        return _mm256_maskload_epi32(reinterpret_cast<const int*>(p), theMask);
+    }
+    QUIB_AVX2 static void MaskedStore(uint32_t* p, __m256i theMask, __m256i v)
+    {
+        _mm256_maskstore_epi32(reinterpret_cast<int*>(p), theMask, v);
+    }
     // Each pixel's alpha in both 16-bit lanes of its pair, straight from the pixel.
     QUIB_AVX2 static __m256i AlphaPairs(__m256i s)
     {
@@ -825,7 +838,9 @@ struct Avx2Rows {
                               const uint8_t* T)
     {
         const __m256i trb = Set((theTint.mRed << 16) | theTint.mBlue), tga = Set(theTint.mGreen);
-        int32_t i = Head(theDest, theCount);
+        // A short row (a tile's) is not worth aligning: its stores are few, and its head and
+        // tail would go a pixel at a time.
+        int32_t i = theCount < 32 ? 0 : Head(theDest, theCount);
         Sse2Rows::Add<kTinted, kTranslucent>(theDest, theSrc, i, theTint, T);
         // Four vectors a step, every load before the stores, so the loads wait on memory together.
         for (; i + 32 <= theCount; i += 32) {
@@ -841,8 +856,14 @@ struct Avx2Rows {
         for (; i + 8 <= theCount; i += 8)
             Store(theDest + i,
                   _mm256_adds_epu8(Load(theDest + i), AddTerm8<kTinted, kTranslucent>(Load(theSrc + i), trb, tga)));
+        if (i < theCount) {
+            // The last pixels through a mask: the lanes past the row are neither read nor written.
+            const __m256i aMask = TailMask(theCount - i);
+            const __m256i d = MaskedLoad(theDest + i, aMask), s = MaskedLoad(theSrc + i, aMask);
+            MaskedStore(theDest + i, aMask, _mm256_adds_epu8(d, AddTerm8<kTinted, kTranslucent>(s, trb, tga)));
+        }
         _mm256_zeroupper();
-        Sse2Rows::Add<kTinted, kTranslucent>(theDest + i, theSrc + i, theCount - i, theTint, T);
+        (void)T;
     }
     QUIB_AVX2 static void Fill(uint32_t* theDest, uint32_t theColor, int32_t theCount)
     {
@@ -1136,6 +1157,14 @@ void MemoryImage::FillRect(const Rect& theRect, const Color& theColor, int32_t t
         });
     }
     NotifyBitsChanged();
+    // An opaque fill of the whole image leaves it wholly opaque: later blits onto it can take
+    // their opaque-destination forms without a pass over its pixels to find that out.
+    if (aBits != nullptr && theDrawMode == DRAW_NORMAL && anAlpha == 255 && aRect.mX == 0 && aRect.mY == 0 &&
+        aRect.mWidth == mWidth && aRect.mHeight == mHeight && !mFlagsForced) {
+        mHasTransparentPixels = false;
+        mHasTranslucentPixels = false;
+        mFlagsDirty = false;
+    }
 }
 
 void MemoryImage::BltNormal(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect, const Color& theTint)
@@ -1179,6 +1208,10 @@ void MemoryImage::BltAdditive(Image* theImage, int32_t theX, int32_t theY, const
     if (aSource == nullptr)
         return;
     const Blend::Tint aTint(theTint);
+    // A tint whose alpha scales each channel to 1 or less adds nothing: a channel's term is
+    // floor(s x t / 256) with s at most 255.
+    if (!aTint.mIsWhite && aTint.ScaledRed() <= 1 && aTint.ScaledGreen() <= 1 && aTint.ScaledBlue() <= 1)
+        return;
     // The source's translucency flag as it stands picks the formula.
     const bool aTranslucent = aSource->mHasTranslucentPixels;
     const uint8_t* T = Blend::AdditiveClampTable(*this);

@@ -62,6 +62,15 @@ bool Buffer::WriteString(const std::string& theString)
 
 void Buffer::WriteBytes(const uint8_t* theData, int theLength)
 {
+    if (theLength <= 0)
+        return;
+    if (mWriteBitPos % 8 == 0) {
+        // On a byte boundary the bytes go in as they stand, all at once.
+        mData.insert(mData.end(), theData, theData + theLength);
+        mWriteBitPos += 8 * theLength;
+        RaiseBitSize();
+        return;
+    }
     for (int i = 0; i < theLength; ++i)
         WriteByte(theData[i]);
 }

@@ -377,6 +377,27 @@ TEST_F(BlitEquivalence, AdditiveMatchesFormulaForEveryCaseAlphaAndTintAlpha)
     });
 }
 
+// Rows as short as a tile's, at every alignment of the destination: a row of a few pixels and
+// the pixels past its end must come out as the formula says.
+TEST_F(BlitEquivalence, ShortAdditiveRowsMatchFormulaAtEveryOffset)
+{
+    const int32_t aDestWidth = 48, h = 3;
+    const TintValues t{255, 255, 128, 40};
+    const Color aTint(255, 255, 128, 40);
+    ForEachLevel([&] {
+        for (int32_t w : {1, 3, 7, 8, 9, 20, 22, 31}) {
+            const std::vector<uint32_t> aSource = MakeSource(w, h);
+            for (int32_t x = 0; x < 8; ++x) {
+                const std::vector<uint32_t> aDest = MakeDest(aDestWidth, h);
+                CheckBlt(mApp, aDest, aDestWidth, aSource, w, x, 0, Rect(0, 0, w, h), aTint, DRAW_ADDITIVE, false, false,
+                         false, [&](uint32_t D, uint32_t S) { return RefAdditive(D, S, t, false, false); });
+                if (HasFailure())
+                    return;
+            }
+        }
+    });
+}
+
 TEST_F(BlitEquivalence, PaletteSourcesMatchFormulaInEveryPath)
 {
     const int32_t w = 67, h = 20;

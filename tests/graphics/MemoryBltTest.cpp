@@ -59,6 +59,38 @@ TEST_F(MemoryBlt, FillBlendsTable)
     }
 }
 
+// Only an opaque fill of the whole image makes a new image known opaque; a blit onto it then
+// gives the pixels it gives onto the same pixels whose flags were worked out from them.
+TEST_F(MemoryBlt, WholeOpaqueFillMakesTheImageKnownOpaque)
+{
+    struct Case {
+        Rect mRect;
+        Color mColor;
+        int32_t mMode;
+        bool mKnownOpaque;
+    } const kCases[] = {
+        {Rect(0, 0, 4, 2), Color(10, 20, 30), DRAW_NORMAL, true},
+        {Rect(-5, -5, 40, 40), Color(10, 20, 30), DRAW_NORMAL, true}, // cut to the image
+        {Rect(0, 0, 4, 1), Color(10, 20, 30), DRAW_NORMAL, false},    // half of it
+        {Rect(0, 0, 4, 2), Color(10, 20, 30, 254), DRAW_NORMAL, false},
+        {Rect(0, 0, 4, 2), Color(10, 20, 30), DRAW_ADDITIVE, false},
+    };
+    Fill(mSource, {0x80FF0000, 0x00000000, 0xFF00FF00, 0x40102030, 0x01FFFFFF, 0xFE123456, 0x7F7F7F7F, 0xFFFFFFFF},
+         4);
+    for (const Case& c : kCases) {
+        MemoryImage aFresh(&mApp);
+        aFresh.Create(4, 2);
+        aFresh.FillRect(c.mRect, c.mColor, c.mMode);
+        EXPECT_EQ(!aFresh.mHasTransparentPixels && !aFresh.mHasTranslucentPixels, c.mKnownOpaque)
+            << c.mRect.mWidth << " " << c.mColor.mAlpha << " " << c.mMode;
+        MemoryImage aWorkedOut(&mApp);
+        Fill(aWorkedOut, Pixels(aFresh), 4);
+        aFresh.Blt(&mSource, 0, 0, Rect(0, 0, 4, 2), Color::White, DRAW_NORMAL);
+        aWorkedOut.Blt(&mSource, 0, 0, Rect(0, 0, 4, 2), Color::White, DRAW_NORMAL);
+        EXPECT_EQ(Pixels(aFresh), Pixels(aWorkedOut));
+    }
+}
+
 TEST_F(MemoryBlt, FillAdditiveAddsAndKeepsAlpha)
 {
     Fill(mDest, {0x80C81020, 0xFF000000}, 2);

@@ -1,5 +1,6 @@
 // Tests of the score file, Submit and the players' history files.
 #include <dlfcn.h>
+#include <sys/stat.h>
 #include <gtest/gtest.h>
 #include <pthread.h>
 
@@ -203,6 +204,33 @@ TEST_F(MaxedScoresTest, SaveWritesTheGoldenFileInUuidOrder)
     aAgain.mSaved = true;
     EXPECT_EQ(aAgain.mScores.size(), 3u);
     EXPECT_EQ(aAgain.GetSolution(U(kNeg)), "AU05-1RL0309AR02-1");
+}
+
+// A result that changes no record leaves the file as it is; one that does is written at once.
+TEST_F(MaxedScoresTest, FlushWritesOnlyWhenARecordChanged)
+{
+    auto anInode = [] {
+        struct stat aStat{};
+        return ::stat(kScoreFile, &aStat) == 0 ? aStat.st_ino : ino_t(0);
+    };
+    Mozar::MaxedScores aStore(nullptr);
+    aStore.mSaved = true;
+    bool aMaxed;
+    aStore.Submit(U(kMid), &aMaxed, PuzzleResult{1, 3, "AD00-1AD00-1AD00-1", ""});
+    ASSERT_TRUE(aStore.Flush()) << aStore.GetLastError();
+    const ino_t aWritten = anInode();
+    ASSERT_NE(aWritten, ino_t(0));
+
+    aStore.Submit(U(kMid), &aMaxed, PuzzleResult{1, 3, "AD00-1AD00-1AD00-1", ""}); // equals the record
+    ASSERT_TRUE(aStore.Flush());
+    EXPECT_EQ(anInode(), aWritten);
+
+    aStore.Submit(U(kMid), &aMaxed, PuzzleResult{1, 1, "AD00-1", ""}); // betters it
+    ASSERT_TRUE(aStore.Flush()) << aStore.GetLastError();
+    EXPECT_NE(anInode(), aWritten);
+    Mozar::MaxedScores aAgain(nullptr);
+    aAgain.mSaved = true;
+    EXPECT_EQ(aAgain.GetSolution(U(kMid)), "AD00-1");
 }
 
 // A record of a puzzle the index does not list is carried: read, kept and written back as it was.

@@ -2,6 +2,8 @@
 // shots and pulls, undo, pause, the hand-over to the results screen.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <cstdlib>
 
 #include "framework/graphics/Graphics.h"
@@ -111,9 +113,9 @@ TEST(GameScreenTest, ResultsComeSixtyUpdatesAfterTheSolveAnimationAndOnlyOnce)
 }
 
 // The results screen fades from a picture of the puzzle screen, taken on an opaque black start
-// when the playfield is opaque: the same pixels as the puzzle screen drawn on a new, transparent
-// image.
-TEST(GameScreenTest, TheResultsSnapshotIsThePuzzleScreenAsDrawnOnANewImage)
+// when the playfield is opaque: the same pixels as the puzzle screen drawn on the screen, an
+// opaque image, where the player saw it last.
+TEST(GameScreenTest, TheResultsSnapshotIsThePuzzleScreenAsTheScreenShowsIt)
 {
     PuzzleBed aBed;
     auto& aGame = aBed.Start();
@@ -121,7 +123,7 @@ TEST(GameScreenTest, TheResultsSnapshotIsThePuzzleScreenAsDrawnOnANewImage)
     GameScreen* aScreen = FireTheSolvingShot(aBed);
     aBed.Step(3);
     Quib::MemoryImage aReference(nullptr);
-    aReference.Create(640, 480);
+    aReference.SetBits(std::vector<uint32_t>(640 * 480, 0xFF000000u).data(), 640, 480);
     {
         Quib::Graphics g(&aReference);
         aScreen->Draw(&g);

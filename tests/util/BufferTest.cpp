@@ -83,6 +83,14 @@ TEST(BufferTest, EncodingsAreByteExact)
          },
          {0, 0x80, 0xFF},
          24},
+        {"unaligned bytes",
+         [](Buffer& b) {
+             const uint8_t d[] = {0x80, 0xFF};
+             b.WriteBits(1, 1);
+             b.WriteBytes(d, 2);
+         },
+         {0x01, 0xFF, 0x01},
+         17},
         {"unaligned long",
          [](Buffer& b) {
              b.WriteBits(1, 1);
