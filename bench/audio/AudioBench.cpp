@@ -83,8 +83,32 @@ void BM_Mix32VoicesAndMusic10ms(benchmark::State& theState)
     MixVoices(theState, true);
 }
 
+// What a puzzle mixes: a tile's sound and the sting, mono at the mix rate as the game's sounds
+// are, over the music stream.
+void BM_MixPuzzleSounds10ms(benchmark::State& theState)
+{
+    Platform::AudioMixer aMixer;
+    auto aTile = Tone(1, 44100, 440);
+    auto aSting = Tone(1, 44100, 550);
+    std::vector<std::shared_ptr<Platform::SoundBuffer>> aVoices;
+    for (const auto& aData : {aTile, aSting}) {
+        auto aVoice = aMixer.CreateBuffer(aData);
+        aVoice->SetPan(-300);
+        aVoice->Play(true);
+        aVoices.push_back(aVoice);
+    }
+    auto aMusic = aMixer.CreateChannel(std::make_unique<EndlessTone>());
+    aMusic->Play(true, true);
+    int16_t anOut[441 * 2];
+    for (auto _ : theState) {
+        aMixer.Render(anOut, 441);
+        benchmark::DoNotOptimize(anOut);
+    }
+}
+
 BENCHMARK(BM_Mix32Voices10ms);
 BENCHMARK(BM_Mix32VoicesAndMusic10ms);
+BENCHMARK(BM_MixPuzzleSounds10ms);
 
 } // namespace
 

@@ -756,35 +756,45 @@ struct Avx2Rows {
         Sse2Rows::OverOpaque(theDest, theSrc, theRuns, i);
         const __m256i anAlpha = Set(0xFF000000u);
         while (i + 8 <= theCount) {
-            // Opaque and clear stretches two vectors a step, with one test each.
-            while (i + 16 <= theCount) {
-                const __m256i s0 = Load(theSrc + i), s1 = Load(theSrc + i + 8);
-                if (AllOpaque(_mm256_and_si256(s0, s1))) {
-                    Store(theDest + i, s0);
-                    Store(theDest + i + 8, s1);
-                    i += 16;
-                } else if (_mm256_testz_si256(_mm256_or_si256(s0, s1), anAlpha)) {
-                    i += std::min<int32_t>(theRuns[i], theCount - i);
-                } else {
-                    break;
-                }
+            // The run at i as the table gives it: a clear one is skipped whole, an opaque or a
+            // translucent one of a vector or more copied or blended through without sorting its
+            // pixels; shorter ones go a vector at a time, each pixel as its alpha says.
+            const uint32_t aFirst = theSrc[i] >> 24;
+            const int32_t aRun = std::min<int32_t>(theRuns[i], theCount - i);
+            if (aFirst == 0) {
+                i += aRun;
+                continue;
             }
-            if (i + 8 > theCount)
-                break;
+            if (aRun >= 8 && aFirst == 255) {
+                // Copying is the same done twice, so the stretch goes in aligned stores between
+                // a first and a last vector that may overlap them.
+                const int32_t anEnd = i + aRun;
+                Store(theDest + i, Load(theSrc + i));
+                int32_t k = i + 8 - int32_t((reinterpret_cast<uintptr_t>(theDest + i) & 31) >> 2);
+                for (; k + 16 <= anEnd; k += 16) {
+                    const __m256i s0 = Load(theSrc + k), s1 = Load(theSrc + k + 8);
+                    Store(theDest + k, s0);
+                    Store(theDest + k + 8, s1);
+                }
+                if (k + 8 <= anEnd) {
+                    Store(theDest + k, Load(theSrc + k));
+                    k += 8;
+                }
+                if (k < anEnd)
+                    Store(theDest + anEnd - 8, Load(theSrc + anEnd - 8));
+                i = anEnd;
+                continue;
+            }
+            if (aRun >= 8) {
+                const int32_t anEnd = i + (aRun & ~7);
+                for (; i < anEnd; i += 8)
+                    Store(theDest + i, Blend8(Load(theDest + i), Load(theSrc + i)));
+                continue;
+            }
             const __m256i s = Load(theSrc + i);
             const __m256i a = _mm256_and_si256(s, anAlpha);
             const __m256i anOpaque = _mm256_cmpeq_epi32(a, anAlpha);
-            const int aOpaqueBits = _mm256_movemask_epi8(anOpaque);
-            if (aOpaqueBits == -1) {
-                Store(theDest + i, s);
-                i += 8;
-                continue;
-            }
             const __m256i aClear = _mm256_cmpeq_epi32(a, _mm256_setzero_si256());
-            if (_mm256_movemask_epi8(aClear) == -1) {
-                i += std::min<int32_t>(theRuns[i], theCount - i);
-                continue;
-            }
             const __m256i d = Load(theDest + i);
             Store(theDest + i, _mm256_blendv_epi8(_mm256_blendv_epi8(Blend8(d, s), s, anOpaque), d, aClear));
             i += 8;
@@ -981,9 +991,9 @@ void CopyRows(MemoryImage& theSource, const BltArea& theArea)
 
 // Path A: an opaque destination, untinted. Walks the source's alpha runs: opaque runs are copied,
 // transparent ones skipped, translucent ones blended with weights a / 256 - a. An ARGB row from
-// another image, 32 pixels wide or more, takes the vector form of the same (OverOpaque) instead: a walk from run to run
-// waits on each run's length, a fixed step does not. theSelf: the source is the destination,
-// whose areas may overlap, which only the run walk's copies allow for.
+// another image, 16 pixels wide or more, takes the vector form of the same (OverOpaque) instead,
+// which takes runs shorter than a vector together. theSelf: the source is the destination, whose
+// areas may overlap, which only the run walk's copies allow for.
 template <typename Row, typename Rows>
 void BltOpaqueDest(MemoryImage& theSource, const BltArea& theArea, const uint8_t* theRuns, bool theSelf)
 {
@@ -994,8 +1004,8 @@ void BltOpaqueDest(MemoryImage& theSource, const BltArea& theArea, const uint8_t
         const Row aRow = SourceRow<Row>(theSource, sy, anArea.mSrcX);
         const uint8_t* aRuns = theRuns + size_t(sy) * size_t(theSource.mWidth) + anArea.mSrcX;
         if constexpr (Row::kContiguous && Rows::kHasOverOpaque) {
-            // A narrow row (a tile's) has too few steps to repay the vector form's start.
-            if (!theSelf && anArea.mWidth >= 32) {
+            // A row narrower than two vectors has too few steps to repay the vector form's start.
+            if (!theSelf && anArea.mWidth >= 16) {
                 Rows::OverOpaque(aDest, aRow.mPixels, aRuns, anArea.mWidth);
                 continue;
             }

@@ -239,6 +239,13 @@ TEST_F(BlitEquivalence, OpaqueDestinationPathMatchesFormula)
         // The runs again with whole rows, walked as one long row (opaque runs cross row ends).
         CheckBlt(mApp, MakeDest(w, h), w, aSource, w, 0, 0, Rect(0, 0, w, h), Color::White, DRAW_NORMAL, true, true,
                  false, RefOpaqueDest);
+        // Rows as narrow as a tile's, at every alignment of the destination.
+        for (int32_t aWidth : {15, 16, 22, 31}) {
+            for (int32_t anOffset = 0; anOffset < 8; ++anOffset) {
+                CheckBlt(mApp, MakeDest(40, h), 40, aSource, w, anOffset, 0, Rect(0, 0, aWidth, h), Color::White,
+                         DRAW_NORMAL, true, true, false, RefOpaqueDest);
+            }
+        }
     });
 }
 
