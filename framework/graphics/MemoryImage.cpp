@@ -225,6 +225,13 @@ void MemoryImage::Clear()
         return;
     std::memset(aBits, 0, PixelCount(mWidth, mHeight) * sizeof(uint32_t));
     NotifyBitsChanged();
+    // Every pixel is clear now: known, without a pass over them (a whole opaque fill before may
+    // have marked the image opaque).
+    if (!mFlagsForced) {
+        mHasTransparentPixels = true;
+        mHasTranslucentPixels = false;
+        mFlagsDirty = false;
+    }
 }
 
 void MemoryImage::NotifyBitsChanged()

@@ -88,6 +88,13 @@ TEST_F(MemoryBlt, WholeOpaqueFillMakesTheImageKnownOpaque)
         aFresh.Blt(&mSource, 0, 0, Rect(0, 0, 4, 2), Color::White, DRAW_NORMAL);
         aWorkedOut.Blt(&mSource, 0, 0, Rect(0, 0, 4, 2), Color::White, DRAW_NORMAL);
         EXPECT_EQ(Pixels(aFresh), Pixels(aWorkedOut));
+        // Cleared again, it is known clear: a blit onto it blends as onto any clear image.
+        aFresh.Clear();
+        EXPECT_TRUE(aFresh.mHasTransparentPixels);
+        Fill(aWorkedOut, std::vector<uint32_t>(8, 0u), 4);
+        aFresh.Blt(&mSource, 0, 0, Rect(0, 0, 4, 2), Color::White, DRAW_NORMAL);
+        aWorkedOut.Blt(&mSource, 0, 0, Rect(0, 0, 4, 2), Color::White, DRAW_NORMAL);
+        EXPECT_EQ(Pixels(aFresh), Pixels(aWorkedOut));
     }
 }
 
