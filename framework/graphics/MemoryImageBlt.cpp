@@ -873,7 +873,6 @@ struct Avx2Rows {
             MaskedStore(theDest + i, aMask, _mm256_adds_epu8(d, AddTerm8<kTinted, kTranslucent>(s, trb, tga)));
         }
         _mm256_zeroupper();
-        (void)T;
     }
     QUIB_AVX2 static void Fill(uint32_t* theDest, uint32_t theColor, int32_t theCount)
     {
