@@ -201,15 +201,14 @@ const char* RegistryResultName(RegistryResult theResult)
 
 bool IsValidRegistryKeyPath(const std::string& theKeyPath)
 {
-    std::vector<std::string> aNames;
+    size_t aDepth = 0;
     size_t aStart = 0;
     for (;;) {
         size_t anEnd = theKeyPath.find('\\', aStart);
-        std::string aName = theKeyPath.substr(aStart, anEnd == std::string::npos ? std::string::npos : anEnd - aStart);
-        if (!IsValidName(aName, false))
+        if (!IsValidName(theKeyPath.substr(aStart, anEnd == std::string::npos ? std::string::npos : anEnd - aStart),
+                         false))
             return false;
-        aNames.push_back(aName);
-        if (aNames.size() > kMaxKeyDepth)
+        if (++aDepth > kMaxKeyDepth)
             return false;
         if (anEnd == std::string::npos)
             return true;
@@ -511,11 +510,12 @@ int RegistryStore::SaveCount() const
 RegistryResult RegistryStore::Read(const std::string& theKeyPath, const std::string& theName,
                                    RegistryValue* theValue) const
 {
-    std::vector<std::string> aNames;
-    if (!SplitKeyPath(theKeyPath, &aNames) || !IsValidRegistryValueName(theName))
+    if (!IsValidRegistryKeyPath(theKeyPath) || !IsValidRegistryValueName(theName))
         return RegistryResult::BadName;
+    // A valid path folds as its names do, the separators unchanged.
+    const std::string aFolded = FoldCase(theKeyPath);
     std::lock_guard<std::mutex> aLock(mMutex);
-    auto aKey = mKeys.find(FoldPath(aNames));
+    auto aKey = mKeys.find(aFolded);
     if (aKey == mKeys.end())
         return RegistryResult::Absent;
     auto anEntry = aKey->second.mValues.find(FoldCase(theName));
