@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <fcntl.h>
+#include <ctime>
 #include <map>
 #include <mutex>
 #include <unistd.h>
@@ -20,7 +22,20 @@ constexpr int kSignalCount = 3;
 // A box that is still open this long after the signal is one the main thread waits in.
 constexpr auto kBoxGrace = std::chrono::milliseconds(200);
 
+// The same signal again this soon after the first is the same request sent twice (timeout(1) and
+// other supervisors signal both the program and its process group), not an impatient user.
+constexpr int64_t kRepeatNanoseconds = 500'000'000;
+
 std::atomic<int> gPending{0};
+// When the pending signal arrived (CLOCK_MONOTONIC nanoseconds); 0 until its handler has noted it.
+std::atomic<int64_t> gPendingSince{0};
+
+int64_t MonotonicNanoseconds()
+{
+    struct timespec aNow { };
+    ::clock_gettime(CLOCK_MONOTONIC, &aNow); // async-signal-safe
+    return static_cast<int64_t>(aNow.tv_sec) * 1'000'000'000 + aNow.tv_nsec;
+}
 int gPipe[2] = {-1, -1};
 
 struct State {
@@ -43,14 +58,23 @@ State& TheState()
 
 extern "C" void OnEndSignal(int theSignal)
 {
+    int aSavedErrno = errno;
+    const int64_t aNow = MonotonicNanoseconds();
     int anExpected = 0;
     if (!gPending.compare_exchange_strong(anExpected, theSignal)) {
+        // A copy of the first (its handler still running on another thread, or just after it):
+        // one request.
+        const int64_t aSince = gPendingSince.load();
+        if (anExpected == theSignal && (aSince == 0 || aNow - aSince < kRepeatNanoseconds)) {
+            errno = aSavedErrno;
+            return;
+        }
         // The second one: the clean end takes too long for the user. End as the signal would.
         ::signal(theSignal, SIG_DFL);
         ::raise(theSignal);
         return;
     }
-    int aSavedErrno = errno;
+    gPendingSince = aNow;
     unsigned char aByte = static_cast<unsigned char>(theSignal);
     ssize_t aWritten = ::write(gPipe[1], &aByte, 1);
     (void)aWritten;
@@ -154,6 +178,7 @@ int PendingEndSignal()
 
 void ClearEndSignal()
 {
+    gPendingSince = 0;
     gPending = 0;
 }
 

@@ -9,10 +9,12 @@
 namespace Platform {
 
 // Installs the handlers (once per process; the count of installs is kept, and the last
-// UninstallEndSignals puts the previous handlers back). A program that installs them once more
-// at its start and never uninstalls them ends normally on a signal that comes at any time. A second end signal while the first is
-// still pending ends the process at once, the way the signal would without a handler, in case
-// the clean end hangs.
+// UninstallEndSignals puts the previous handlers back). A program that installs them once more at
+// its start and never uninstalls them ends normally on a signal that comes at any time. A second
+// end signal while the first is still pending ends the process at once, the way the signal would
+// without a handler, in case the clean end hangs; the same signal within half a second of the
+// first is that one sent twice (to the program and to its process group, as timeout(1) does) and
+// changes nothing.
 void InstallEndSignals();
 void UninstallEndSignals();
 

@@ -41,12 +41,32 @@ TEST(EndSignals, ASecondSignalEndsAProgramWhoseCleanEndHangs)
         [] {
             Platform::InstallEndSignals();
             std::raise(SIGTERM);
+            ::usleep(600'000);
             std::raise(SIGTERM);
             ::_exit(Platform::PendingEndSignal() == SIGTERM ? 40 : 41);
         },
         &anOutput);
     ASSERT_TRUE(WIFSIGNALED(aStatus)) << "exit status " << WEXITSTATUS(aStatus);
     EXPECT_EQ(WTERMSIG(aStatus), SIGTERM);
+}
+
+// timeout(1) and other supervisors send their signal to the program and to its process group:
+// the program gets it twice at once, and that is one request, whichever threads take the two.
+TEST(EndSignals, TheSameSignalTwiceAtOnceIsOneRequest)
+{
+    std::string anOutput;
+    int aStatus = RunInChild(
+        [] {
+            Platform::InstallEndSignals();
+            std::thread aHelper([] { std::raise(SIGTERM); });
+            ::kill(::getpid(), SIGTERM);
+            aHelper.join();
+            std::raise(SIGTERM);
+            ::_exit(Platform::PendingEndSignal() == SIGTERM ? 40 : 41);
+        },
+        &anOutput);
+    ASSERT_TRUE(WIFEXITED(aStatus)) << "ended by signal " << WTERMSIG(aStatus);
+    EXPECT_EQ(WEXITSTATUS(aStatus), 40);
 }
 
 TEST(EndSignals, WhileTheMainThreadWaitsInABoxTheHandlerEndsTheRun)
