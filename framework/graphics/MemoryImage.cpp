@@ -225,13 +225,8 @@ void MemoryImage::Clear()
         return;
     std::memset(aBits, 0, PixelCount(mWidth, mHeight) * sizeof(uint32_t));
     NotifyBitsChanged();
-    // Every pixel is clear now: known, without a pass over them (a whole opaque fill before may
-    // have marked the image opaque).
-    if (!mFlagsForced) {
-        mHasTransparentPixels = true;
-        mHasTranslucentPixels = false;
-        mFlagsDirty = false;
-    }
+    // Every pixel is clear now (a whole opaque fill before may have marked the image opaque).
+    SetKnownTransparencyFlags(true, false);
 }
 
 void MemoryImage::NotifyBitsChanged()
@@ -268,6 +263,15 @@ void MemoryImage::UpdateTransparencyFlags()
         else if (a != 255)
             mHasTranslucentPixels = true;
     }
+    mFlagsDirty = false;
+}
+
+void MemoryImage::SetKnownTransparencyFlags(bool theHasTransparent, bool theHasTranslucent)
+{
+    if (mFlagsForced)
+        return;
+    mHasTransparentPixels = theHasTransparent;
+    mHasTranslucentPixels = theHasTranslucent;
     mFlagsDirty = false;
 }
 

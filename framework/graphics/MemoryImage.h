@@ -77,6 +77,9 @@ public:
     virtual void NotifyBitsChanged();
     // Recomputes the transparency flags when dirty and not forced.
     virtual void UpdateTransparencyFlags();
+    // After a write whose outcome is known for every pixel (a clear, an opaque fill of the whole
+    // image): the flags as they now stand, without a pass over the pixels. Forced flags stay.
+    void SetKnownTransparencyFlags(bool theHasTransparent, bool theHasTranslucent);
     // Frees the two caches that depend on the display format; the alpha run lengths stay.
     virtual void FreeNativeCaches();
     virtual void Clear();

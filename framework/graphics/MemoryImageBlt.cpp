@@ -1169,11 +1169,8 @@ void MemoryImage::FillRect(const Rect& theRect, const Color& theColor, int32_t t
     // An opaque fill of the whole image leaves it wholly opaque: later blits onto it can take
     // their opaque-destination forms without a pass over its pixels to find that out.
     if (aBits != nullptr && theDrawMode == DRAW_NORMAL && anAlpha == 255 && aRect.mX == 0 && aRect.mY == 0 &&
-        aRect.mWidth == mWidth && aRect.mHeight == mHeight && !mFlagsForced) {
-        mHasTransparentPixels = false;
-        mHasTranslucentPixels = false;
-        mFlagsDirty = false;
-    }
+        aRect.mWidth == mWidth && aRect.mHeight == mHeight)
+        SetKnownTransparencyFlags(false, false);
 }
 
 void MemoryImage::BltNormal(Image* theImage, int32_t theX, int32_t theY, const Rect& theSrcRect, const Color& theTint)
