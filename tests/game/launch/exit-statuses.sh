@@ -65,7 +65,9 @@ if [[ $EUID != 0 ]]; then
   row 2 "cannot be written" -- --backend=headless --updates=1 --frame=shut/last.png
 fi
 # A data folder named wrongly is named, and nothing is written beside the program.
-touch "$work/stamp" "$work/file"
+# The file goes first: touched after the stamp, it could be newer than it by a clock tick.
+touch "$work/file"
+touch "$work/stamp"
 sleep 1
 row 1 "TESSELON_DATA_DIR names '$work/missing', which is not there" TESSELON_DATA_DIR="$work/missing" -- \
   --backend=headless --updates=1
