@@ -188,10 +188,13 @@ public:
 
 // A player's replay: the game on the build's data (pictures, fonts, sounds, the music with its
 // cache made once, as after a first start), its writes in a scratch folder over it that holds
-// theLevelsFrom's levels (the test levels when empty), sound and music mixed at every update.
+// theLevelsFrom's levels (when empty, the test levels, which are then the game's own levels too:
+// PuzzleTest::WriteTestGameData), sound and music mixed at every update. A start that says
+// anything (a message box) is an error: a player's start says nothing.
 struct ReplayBed {
     BenchSupport::MixingNullDevice mAudio;
     Platform::ScopedAudioDevice mScopedAudio{&mAudio};
+    TestSupport::TempDir mGameData;
     PuzzleBed mBed;
     ReplayGame* mGame = nullptr;
     WriteCounter mWrites;
@@ -207,11 +210,22 @@ struct ReplayBed {
         if (GameTest::SharedMusicCache(aData, &mError).empty() ||
             !GameTest::LinkSharedMusicCache(aData, mBed.mDir.Path(), &mError))
             return;
-        Platform::ChangeDirectory(aData);
+        std::string aWorkFolder = aData;
+        if (theLevelsFrom.empty()) {
+            if (!PuzzleTest::WriteTestGameData(aData, mGameData.Path(), &mError))
+                return;
+            aWorkFolder = mGameData.Path();
+        }
+        Platform::ChangeDirectory(aWorkFolder);
         Platform::SetWritableFolder(mBed.mDir.Path());
         mGame = &mBed.Start<ReplayGame>();
         mGame->LoadingThreadProc();
         mGame->mLoadingThreadCompleted = true;
+        for (const Platform::HeadlessMessageBoxes::Shown& aBox : mBed.mMessageBoxes.ShownBoxes()) {
+            mError = "the game's start said: " + aBox.mRequest.mText;
+            mGame = nullptr;
+            return;
+        }
         if (mGame->GetImage(IMAGE_PLAYFIELD) == nullptr || mGame->mFonts.empty() || mGame->mFonts[0] == nullptr) {
             mError = "the game's data did not load from " + aData;
             mGame = nullptr;
@@ -394,10 +408,15 @@ void PuzzleDemoReplay(benchmark::State& theState, const char* theName)
         theState.SkipWithError(anError.c_str());
         return;
     }
+    // The test levels are the game's own there, as the demo tests play them.
+    TestSupport::TempDir aGameData;
+    if (!PuzzleTest::WriteTestGameData(TESSELON_GAMEDATA_DIR, aGameData.Path(), &anError)) {
+        theState.SkipWithError(anError.c_str());
+        return;
+    }
     double aGameSeconds = 0.0;
     for (auto _ : theState) {
         TestSupport::TempDir aScratch;
-        PuzzleTest::WriteTestLevels(aScratch.Path());
         if (!GameTest::LinkSharedMusicCache(TESSELON_GAMEDATA_DIR, aScratch.Path(), &anError)) {
             theState.SkipWithError(anError.c_str());
             return;
@@ -406,7 +425,7 @@ void PuzzleDemoReplay(benchmark::State& theState, const char* theName)
         Quib::DemoRunOptions anOptions;
         anOptions.mDemoFile = aDemo;
         anOptions.mSpeed = Quib::DemoSpeed::FastForward;
-        anOptions.mWorkFolder = TESSELON_GAMEDATA_DIR;
+        anOptions.mWorkFolder = aGameData.Path();
         Quib::DemoObservations aRun = Quib::RunDemo(GameTest::DemoGameFactory(), anOptions);
         Platform::SetWritableFolder("");
         if (aRun.mStatus != Quib::AppStatus::Ok) {
