@@ -78,11 +78,13 @@ function(tesselon_fuzzer name)
 endfunction()
 
 # tesselon_bench(NAME LIBS lib... SOURCES file...): a Google Benchmark program, built into
-# build*/bench/ where `./tesselon.sh bench` finds it.
+# build*/bench/ where `./tesselon.sh bench` finds it. Its main() is bench/support/BenchMain.cpp
+# (a failed row fails the program) unless its sources define one, which then calls
+# BenchSupport::RunBenchmarks (bench/support/BenchRun.h) for its rows.
 function(tesselon_bench name)
   cmake_parse_arguments(ARG "" "" "LIBS;SOURCES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} tesselon_bench_main tesselon_bench_run benchmark::benchmark)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/bench)
 endfunction()
 

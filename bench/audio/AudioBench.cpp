@@ -111,5 +111,3 @@ BENCHMARK(BM_Mix32VoicesAndMusic10ms);
 BENCHMARK(BM_MixPuzzleSounds10ms);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -166,5 +166,3 @@ BENCHMARK(ChangingWindow)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(ChangingHeadless)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
-
-BENCHMARK_MAIN();

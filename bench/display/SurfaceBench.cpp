@@ -13,6 +13,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/BenchRun.h"
 #include "bench/support/RateTable.h"
 #include "framework/app/QuibApp.h"
 #include "framework/graphics/DDImage.h"
@@ -161,11 +162,9 @@ BENCHMARK(CursorMove);
 int main(int argc, char** argv)
 {
     BenchSupport::RateTable aTable(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    const int aStatus = BenchSupport::RunBenchmarks(argc, argv);
+    if (aStatus != 0)
+        return aStatus;
 
     Bench aBench;
     std::vector<std::unique_ptr<Graphics>> aContexts;

@@ -315,5 +315,3 @@ BENCHMARK(IdleTitle)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(IdleMenu)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
-
-BENCHMARK_MAIN();

@@ -3,7 +3,11 @@
 // music cache made once (as after a first start) and the loop in real time. Each row starts the
 // game, lets a screen settle for three seconds and reports the share of one core the whole process
 // takes over the next eight (counter "cpu"; the goal for an unchanging screen: under 5%), with the
-// frames drawn and presented a second:
+// frames drawn and presented a second. Sound is mixed as on a player's machine: the game plays into
+// a device that mixes every voice and the music in real time from a thread of its own, as the SDL2
+// device's callback does, and nobody hears (counter "sounding": the share of the measured time whose
+// mix was not silent; the title and the menu play music, and a row of theirs with a silent mix
+// fails; "mix_cpu": the share of a core, within "cpu", that the mixing took):
 //   Title   the title screen once loading has ended (its bar turned into the link to play)
 //   Menu    the main menu, the pointer left where it is (its scenery moves)
 //   Paused  a puzzle of Flora's temple, paused as when the window loses the focus
@@ -15,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/MixingNullDevice.h"
 #include "framework/widgets/WidgetManager.h"
 #include "game/GameApp.h"
 #include "game/GameScreen.h"
@@ -27,7 +32,6 @@
 #include "platform/Registry.h"
 #include "platform/Window.h"
 #include "platform/headless/HeadlessMessageBoxes.h"
-#include "platform/headless/NullAudio.h"
 #include "platform/sdl/SdlBackEnds.h"
 #include "puzzle/DataFiles.h"
 #include "puzzle/LevelData.h"
@@ -52,7 +56,7 @@ constexpr double kMeasureSeconds = 8.0;
 
 class IdleGame : public GameApp {
 public:
-    explicit IdleGame(Screen theScreen) : mScreen(theScreen)
+    IdleGame(Screen theScreen, const BenchSupport::MixingNullDevice& theAudio) : mScreen(theScreen), mAudio(theAudio)
     {
         mStayHere = true;
         mOnlyAllowOneCopyToRun = false;
@@ -71,6 +75,9 @@ public:
             mWallAtStart = std::chrono::steady_clock::now();
             mPresentsAtStart = Platform::GetWindowSystem().GetDisplay().PresentCount();
             mDrawsAtStart = mDrawCount;
+            mMixedAtStart = mAudio.FramesMixed();
+            mSoundingAtStart = mAudio.SoundingFrames();
+            mMixCpuAtStart = mAudio.PullingCpuSeconds();
         }
         if (aSince > kSettleUpdates) {
             const double aWall = std::chrono::duration<double>(std::chrono::steady_clock::now() - mWallAtStart).count();
@@ -79,6 +86,9 @@ public:
                 mWall = aWall;
                 mPresents = double(Platform::GetWindowSystem().GetDisplay().PresentCount() - mPresentsAtStart);
                 mDraws = double(mDrawCount - mDrawsAtStart);
+                mMixed = double(mAudio.FramesMixed() - mMixedAtStart) / Platform::kMixRate;
+                mSounding = double(mAudio.SoundingFrames() - mSoundingAtStart) / Platform::kMixRate;
+                mMixCpu = mAudio.PullingCpuSeconds() - mMixCpuAtStart;
                 Shutdown();
             }
         }
@@ -114,12 +124,17 @@ public:
     }
 
     Screen mScreen;
+    const BenchSupport::MixingNullDevice& mAudio;
     std::string mProblem;
     double mCpuAtStart = 0;
     std::chrono::steady_clock::time_point mWallAtStart;
     uint64_t mPresentsAtStart = 0;
     int32_t mDrawsAtStart = 0;
+    uint64_t mMixedAtStart = 0, mSoundingAtStart = 0;
     double mCpu = 0, mWall = 0, mPresents = 0, mDraws = 0;
+    double mMixCpuAtStart = 0;
+    double mMixed = 0, mSounding = 0; // seconds of sound mixed in the measurement, and not silent
+    double mMixCpu = 0;               // of mCpu, what the sound card's pulls took
 };
 
 void Idle(benchmark::State& theState, Screen theScreen)
@@ -145,7 +160,7 @@ void Idle(benchmark::State& theState, Screen theScreen)
     Platform::WindowSystem* aPrevious = Platform::InstallWindowSystem(aWindows.get());
     Platform::HeadlessMessageBoxes aBoxes;
     Platform::ScopedMessageBoxes aScopedBoxes(&aBoxes);
-    Platform::NullAudioDevice anAudio;
+    BenchSupport::MixingNullDevice anAudio;
     Platform::ScopedAudioDevice aScopedAudio(&anAudio);
     Platform::RealClock aClock;
     Platform::ScopedClock aScopedClock(&aClock);
@@ -154,15 +169,18 @@ void Idle(benchmark::State& theState, Screen theScreen)
     Platform::ChangeDirectory(aData);
     Platform::SetWritableFolder(aScratch.Path());
     for (auto _ : theState) {
-        IdleGame aGame(theScreen);
+        IdleGame aGame(theScreen, anAudio);
         aGame.SetRegistryStore(&aRegistry);
         aGame.SetCommandLine("bench_game_idle");
+        anAudio.StartPulling();
         if (aGame.Init() != Quib::AppStatus::Ok) {
+            anAudio.StopPulling();
             theState.SkipWithError("the game did not start in a window on the build's data");
             break;
         }
         aGame.Start();
         aGame.Shutdown();
+        anAudio.StopPulling();
         if (!aGame.mProblem.empty()) {
             theState.SkipWithError(aGame.mProblem.c_str());
             break;
@@ -171,7 +189,18 @@ void Idle(benchmark::State& theState, Screen theScreen)
             theState.SkipWithError("the game ended before the measurement");
             break;
         }
+        // The sound card pulls the mix in real time: about a second of sound a second.
+        if (aGame.mMixed < 0.9 * aGame.mWall) {
+            theState.SkipWithError("the sound was not mixed in real time");
+            break;
+        }
+        if (theScreen != Screen::Paused && aGame.mSounding <= 0) {
+            theState.SkipWithError("no music was mixed, though the screen plays it");
+            break;
+        }
         theState.counters["cpu"] = aGame.mCpu / aGame.mWall;
+        theState.counters["sounding"] = aGame.mSounding / aGame.mWall;
+        theState.counters["mix_cpu"] = aGame.mMixCpu / aGame.mWall;
         theState.counters["draws/s"] = aGame.mDraws / aGame.mWall;
         theState.counters["presents/s"] = aGame.mPresents / aGame.mWall;
     }
@@ -198,5 +227,3 @@ BENCHMARK(Menu)->Unit(benchmark::kSecond)->Iterations(1);
 BENCHMARK(Paused)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
-
-BENCHMARK_MAIN();

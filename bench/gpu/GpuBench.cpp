@@ -18,6 +18,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/BenchRun.h"
 #include "framework/graphics/D3DInterface.h"
 #include "framework/graphics/DDImage.h"
 #include "framework/graphics/DDInterface.h"
@@ -112,11 +113,11 @@ void FrameBench(benchmark::State& theState, bool the3D)
         gReadBackPerFrame = std::max(gReadBackPerFrame, aPerFrame);
 }
 
-class RatioReporter : public benchmark::ConsoleReporter {
+class RatioReporter : public BenchSupport::FailureNotingReporter {
 public:
     void ReportRuns(const std::vector<Run>& theRuns) override
     {
-        ConsoleReporter::ReportRuns(theRuns);
+        FailureNotingReporter::ReportRuns(theRuns);
         for (const Run& aRun : theRuns)
             if (!aRun.error_occurred && aRun.iterations > 0)
                 gMilliseconds[aRun.benchmark_name()] = aRun.GetAdjustedRealTime();
@@ -132,9 +133,10 @@ int main(int argc, char** argv)
     Platform::WindowRequest aRequest;
     aRequest.mTitle = "3D bench";
     if (!gSystem->Initialize(&anError) || !gSystem->OpenWindow(aRequest, nullptr, &anError)) {
-        std::printf("bench_gpu: no window (%s): skipped; run it on a desktop or under xvfb-run\n", anError.c_str());
+        // No row can run: a failure, as a row that fails is.
+        std::fprintf(stderr, "bench_gpu: no window (%s); run it on a desktop or under xvfb-run\n", anError.c_str());
         delete gSystem;
-        return 0;
+        return 1;
     }
     std::string aReason;
     Platform::Device3D* aDevice = gSystem->GetDisplay().GetDevice3D(&aReason);
@@ -145,10 +147,8 @@ int main(int argc, char** argv)
     benchmark::RegisterBenchmark("frame/3D", [](benchmark::State& s) { FrameBench(s, true); })
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime();
-    benchmark::Initialize(&argc, argv);
     RatioReporter aReporter;
-    benchmark::RunSpecifiedBenchmarks(&aReporter);
-    benchmark::Shutdown();
+    const int aStatus = BenchSupport::RunBenchmarks(argc, argv, &aReporter);
     // The median of repetitions where there are some (--benchmark_repetitions), else the one run.
     auto aFind = [](const std::string& theName) {
         auto anIt = gMilliseconds.find(theName + "_median");
@@ -162,5 +162,5 @@ int main(int argc, char** argv)
     if (gReadBackPerFrame >= 0)
         std::printf("read back from the device per 3D frame: %.0f bytes\n", gReadBackPerFrame);
     delete gSystem;
-    return 0;
+    return aStatus;
 }

@@ -165,5 +165,3 @@ BENCHMARK(IslandMapFrame)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(IslandMapUpdate)->Arg(1)->Arg(8)->Unit(benchmark::kMicrosecond)->Iterations(30);
 BENCHMARK(TempleScreenFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(EnterTemple30)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();

@@ -65,5 +65,3 @@ void ProveHardestOfEachLevel(benchmark::State& theState)
 BENCHMARK(ProveHardestOfEachLevel)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
-
-BENCHMARK_MAIN();

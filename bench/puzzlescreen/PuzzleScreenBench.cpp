@@ -3,8 +3,10 @@
 // pictures and fonts when the build has made them, else test pictures of the same sizes). Update:
 // one game update in play. Replay: what a player's replay costs: the game on the build's data
 // plays a puzzle by clicks from its start until the results screen takes over, each run a first
-// solve whose result is really saved, sound effects and music mixed at every update into a device
-// nobody hears; game time over wall time (real time is 100 updates a second). Demo: the puzzle
+// solve for the player and for the score file whose result is really saved (two durable saves:
+// the profile and the score file), sound effects and music mixed at every update into a device
+// nobody hears; no frame drawn unless the row's argument asks for one every that many updates;
+// game time over wall time (real time is 100 updates a second). Demo: the puzzle
 // screen's recorded demos (tests/demos/game) replayed headless at full speed, game time over
 // processor time.
 #include <time.h>
@@ -17,6 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/support/MixingNullDevice.h"
 #include "framework/app/DemoHarness.h"
 #include "framework/graphics/ImageFont.h"
 #include "framework/graphics/MemoryImage.h"
@@ -41,8 +44,9 @@ namespace {
 
 using PuzzleTest::PuzzleBed;
 
-// The game's pictures and fonts from the build's data folder; false when it has none.
-bool InstallGameArt(GameApp& theApp)
+// The game's pictures and fonts from the build's data folder; false when it has none. A picture
+// that does not load is named in theProblem (the frames would be drawn without it).
+bool InstallGameArt(GameApp& theApp, std::string* theProblem)
 {
     const std::string aFolder = TESSELON_GAMEDATA_DIR;
     if (!Platform::FileExists(aFolder + "/images/playfield.png"))
@@ -51,8 +55,12 @@ bool InstallGameArt(GameApp& theApp)
         delete anImage;
     theApp.mImages.assign(IMAGE_COUNT, nullptr);
     for (int i = 0; i < IMAGE_COUNT; i++) {
-        if (gImageTable[i].mFileName != nullptr && *gImageTable[i].mFileName != 0)
-            theApp.mImages[i] = theApp.LoadImageFile(aFolder + "/images/" + gImageTable[i].mFileName);
+        if (gImageTable[i].mFileName != nullptr && *gImageTable[i].mFileName != 0) {
+            const std::string aPath = aFolder + "/images/" + gImageTable[i].mFileName;
+            theApp.mImages[i] = theApp.LoadImageFile(aPath);
+            if (theApp.mImages[i] == nullptr && theProblem->empty())
+                *theProblem = "the picture " + aPath + " does not load";
+        }
     }
     for (Quib::ImageFont* aFont : theApp.mFonts)
         delete aFont;
@@ -71,12 +79,13 @@ struct BenchGame {
     PuzzleBed mBed;
     PuzzleTest::TestGame* mGame;
     bool mRealArt;
+    std::string mProblem; // a picture of the game's that does not load
 
     // theLevelsFrom: a folder of levels to play instead of the test levels.
     explicit BenchGame(const std::string& theLevelsFrom = "") : mBed(true, theLevelsFrom)
     {
         mGame = &mBed.Start();
-        mRealArt = InstallGameArt(*mGame);
+        mRealArt = InstallGameArt(*mGame, &mProblem);
         if (!mRealArt) {
             PuzzleTest::InstallTestArt(*mGame);
             PuzzleTest::InstallBlockFonts(*mGame, mBed.mDir.Path());
@@ -89,6 +98,10 @@ struct BenchGame {
 void PuzzleScreenFrame(benchmark::State& theState)
 {
     BenchGame b;
+    if (!b.mProblem.empty()) {
+        theState.SkipWithError(b.mProblem.c_str());
+        return;
+    }
     b.mBed.Play("Flora", 3);
     b.mBed.Step(220);
     // Three tiles in the air at once: two shots and a pull.
@@ -117,6 +130,10 @@ void PuzzleScreenFrame(benchmark::State& theState)
 void PuzzleScreenUpdate(benchmark::State& theState)
 {
     BenchGame b;
+    if (!b.mProblem.empty()) {
+        theState.SkipWithError(b.mProblem.c_str());
+        return;
+    }
     b.mBed.Play("Flora", 3);
     b.mBed.Step(220);
     int aCount = 0;
@@ -140,24 +157,6 @@ double ProcessCpuSeconds()
     return double(aTime.tv_sec) + double(aTime.tv_nsec) / 1e9;
 }
 
-// A sound device nobody hears that mixes all the same: after every update the bench pulls one
-// update's worth of the mix (effects and music) into a buffer, as a sound card would pull it.
-class MixingNullDevice : public Platform::AudioDevice {
-public:
-    const char* Name() const override { return "null, mixing"; }
-    Platform::AudioMixer& Mixer() override { return mMixer; }
-    void MixOneUpdate()
-    {
-        mMixer.Render(mBuffer.data(), kFrames);
-        benchmark::DoNotOptimize(mBuffer.data());
-    }
-
-private:
-    static constexpr size_t kFrames = Platform::kMixRate / 100;
-    Platform::AudioMixer mMixer;
-    std::vector<int16_t> mBuffer = std::vector<int16_t>(2 * kFrames);
-};
-
 // The game as a player runs it: its own sound manager, music and loading, not the test game's
 // recorders.
 class ReplayGame : public PuzzleTest::TestGame {
@@ -171,19 +170,31 @@ public:
     void LoadingThreadProc() override { GameApp::LoadingThreadProc(); }
 };
 
-// Counts the files the game writes.
+// Counts the files the game writes: the score file and the players' profiles apart.
 class WriteCounter : public Quib::AppObserver {
 public:
-    void FileWritten(const std::string&, const uint8_t*, int, bool theResult) override { mWrites += theResult; }
-    int mWrites = 0;
+    void FileWritten(const std::string& thePath, const uint8_t*, int, bool theResult) override
+    {
+        if (!theResult)
+            return;
+        if (thePath.size() >= 15 && thePath.compare(thePath.size() - 15, 15, "maxedscores.txt") == 0)
+            mScoreWrites++;
+        else if (thePath.rfind("users/", 0) == 0 || thePath.rfind("users\\", 0) == 0)
+            mProfileWrites++;
+    }
+    int mScoreWrites = 0;
+    int mProfileWrites = 0;
 };
 
 // A player's replay: the game on the build's data (pictures, fonts, sounds, the music with its
 // cache made once, as after a first start), its writes in a scratch folder over it that holds
-// theLevelsFrom's levels (the test levels when empty), sound and music mixed at every update.
+// theLevelsFrom's levels (when empty, the test levels, which are then the game's own levels too:
+// PuzzleTest::WriteTestGameData), sound and music mixed at every update. A start that says
+// anything (a message box) is an error: a player's start says nothing.
 struct ReplayBed {
-    MixingNullDevice mAudio;
+    BenchSupport::MixingNullDevice mAudio;
     Platform::ScopedAudioDevice mScopedAudio{&mAudio};
+    TestSupport::TempDir mGameData;
     PuzzleBed mBed;
     ReplayGame* mGame = nullptr;
     WriteCounter mWrites;
@@ -199,11 +210,22 @@ struct ReplayBed {
         if (GameTest::SharedMusicCache(aData, &mError).empty() ||
             !GameTest::LinkSharedMusicCache(aData, mBed.mDir.Path(), &mError))
             return;
-        Platform::ChangeDirectory(aData);
+        std::string aWorkFolder = aData;
+        if (theLevelsFrom.empty()) {
+            if (!PuzzleTest::WriteTestGameData(aData, mGameData.Path(), &mError))
+                return;
+            aWorkFolder = mGameData.Path();
+        }
+        Platform::ChangeDirectory(aWorkFolder);
         Platform::SetWritableFolder(mBed.mDir.Path());
         mGame = &mBed.Start<ReplayGame>();
         mGame->LoadingThreadProc();
         mGame->mLoadingThreadCompleted = true;
+        for (const Platform::HeadlessMessageBoxes::Shown& aBox : mBed.mMessageBoxes.ShownBoxes()) {
+            mError = "the game's start said: " + aBox.mRequest.mText;
+            mGame = nullptr;
+            return;
+        }
         if (mGame->GetImage(IMAGE_PLAYFIELD) == nullptr || mGame->mFonts.empty() || mGame->mFonts[0] == nullptr) {
             mError = "the game's data did not load from " + aData;
             mGame = nullptr;
@@ -226,8 +248,9 @@ struct ReplayBed {
     }
 };
 
-// The player's record of theUuid dropped and the profiles saved: the next solve of the puzzle is a
-// first one again, whose result changes the saved profile.
+// The player's record of theUuid and the score file's dropped, the profiles and the score file
+// saved: the next solve of the puzzle is a first one again, for the player and for the score file,
+// whose result changes both saved files.
 void ForgetRecord(GameApp& theApp, const Uuid& theUuid)
 {
     User* aUser = theApp.mUserManager->GetCurrentUser();
@@ -236,13 +259,17 @@ void ForgetRecord(GameApp& theApp, const Uuid& theUuid)
     if (LevelRecords* aTable = aUser->GetLevelRecords(aUser->mCurrentLevel))
         aTable->mRecords.erase(theUuid);
     theApp.mUserManager->Save();
+    theApp.mMaxedScores->mScores.erase(theUuid);
+    theApp.mMaxedScores->mDisplaced.erase(theUuid);
+    theApp.mMaxedScores->Save();
 }
 
 // One puzzle played to the results screen by theClick (one a second, about as a player goes)
 // until it has no more clicks, then updates until the results take over; theDrawEvery: a frame
-// every that many updates (0: none). Every run is the puzzle's first solve (its record dropped
-// beforehand, untimed), so that the result's save really reaches the disk each time; wall clock.
-// False with theState's error set when a run goes wrong.
+// every that many updates (0: none). Every run is the puzzle's first solve, for the player and for
+// the score file (both records dropped beforehand, untimed), so that the result's two saves (the
+// profile and the score file) really reach the disk each time; wall clock. A run that does not
+// solve the puzzle or does not write both files fails the row.
 template <typename Clicks>
 void ReplayToResults(benchmark::State& theState, ReplayBed& theBed, const char* theLevel, int theIndex,
                      int theDrawEvery, Clicks&& theClick)
@@ -260,7 +287,8 @@ void ReplayToResults(benchmark::State& theState, ReplayBed& theBed, const char* 
             theState.ResumeTiming();
         }
         const double aCpuAtStart = ProcessCpuSeconds();
-        const int aWritesBefore = theBed.mWrites.mWrites;
+        const int aScoreWritesBefore = theBed.mWrites.mScoreWrites;
+        const int aProfileWritesBefore = theBed.mWrites.mProfileWrites;
         GameScreen* aPuzzle = theBed.mBed.Play(theLevel, theIndex);
         aPlayed = aPuzzle->mGrid->GetUuid();
         aPlayedOnce = true;
@@ -292,8 +320,12 @@ void ReplayToResults(benchmark::State& theState, ReplayBed& theBed, const char* 
         aGame.RemoveScreen(aGame.mGameScreen);
         theBed.Step();
         aCpuSeconds += ProcessCpuSeconds() - aCpuAtStart;
-        if (theBed.mWrites.mWrites == aWritesBefore) {
-            theState.SkipWithError("the solve's result was not saved");
+        if (theBed.mWrites.mScoreWrites == aScoreWritesBefore) {
+            theState.SkipWithError("the solve's result was not saved to the score file");
+            return;
+        }
+        if (theBed.mWrites.mProfileWrites == aProfileWritesBefore) {
+            theState.SkipWithError("the solve's result was not saved to the player's profile");
             return;
         }
     }
@@ -376,10 +408,15 @@ void PuzzleDemoReplay(benchmark::State& theState, const char* theName)
         theState.SkipWithError(anError.c_str());
         return;
     }
+    // The test levels are the game's own there, as the demo tests play them.
+    TestSupport::TempDir aGameData;
+    if (!PuzzleTest::WriteTestGameData(TESSELON_GAMEDATA_DIR, aGameData.Path(), &anError)) {
+        theState.SkipWithError(anError.c_str());
+        return;
+    }
     double aGameSeconds = 0.0;
     for (auto _ : theState) {
         TestSupport::TempDir aScratch;
-        PuzzleTest::WriteTestLevels(aScratch.Path());
         if (!GameTest::LinkSharedMusicCache(TESSELON_GAMEDATA_DIR, aScratch.Path(), &anError)) {
             theState.SkipWithError(anError.c_str());
             return;
@@ -388,7 +425,7 @@ void PuzzleDemoReplay(benchmark::State& theState, const char* theName)
         Quib::DemoRunOptions anOptions;
         anOptions.mDemoFile = aDemo;
         anOptions.mSpeed = Quib::DemoSpeed::FastForward;
-        anOptions.mWorkFolder = TESSELON_GAMEDATA_DIR;
+        anOptions.mWorkFolder = aGameData.Path();
         Quib::DemoObservations aRun = Quib::RunDemo(GameTest::DemoGameFactory(), anOptions);
         Platform::SetWritableFolder("");
         if (aRun.mStatus != Quib::AppStatus::Ok) {
@@ -408,5 +445,3 @@ BENCHMARK(PuzzleReplay)->Arg(0)->Arg(10)->UseRealTime()->Unit(benchmark::kMillis
 BENCHMARK(PuzzleShippedReplay)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

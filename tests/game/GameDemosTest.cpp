@@ -17,7 +17,8 @@
 // cannot start and change none of those files. "damaged_false_record" starts with the shipped best
 // solutions, one of whose records does not solve its puzzle in its count: the replay must prove
 // the recording's score file as the recording did, say the same and keep the same records. A demo whose name starts with "puzzle_" plays the
-// puzzle screen's test levels (tests/puzzlescreen/PuzzleScreenSupport.h). A demo with a NAME.setup starts with the player it
+// puzzle screen's test levels (tests/puzzlescreen/PuzzleScreenSupport.h) as the game's own levels,
+// with their own score file (PuzzleTest::WriteTestGameData). A demo with a NAME.setup starts with the player it
 // describes. Only "first_start" makes the in-game music cache as a player's first start does; the
 // others find it made (tests/game/SharedMusicCache.h), as on any later start.
 #include <gtest/gtest.h>
@@ -112,10 +113,9 @@ void WriteFixtureLevels(const std::string& theFolder)
 // The scratch folder a run writes into, with what the demo's name asks for.
 void PrepareOverlay(const std::string& theName, const std::string& theFolder)
 {
-    // The puzzle screen's demos play the puzzle screen's own test levels, whatever the game ships.
-    if (theName.rfind("puzzle_", 0) == 0)
-        PuzzleTest::WriteTestLevels(theFolder);
-    else if (!Platform::FileExists(GameDataFolder() + "/levels/levels.txt"))
+    // The puzzle screen's demos play the puzzle screen's own test levels as the game's own, whatever
+    // the game ships (Run lays them beneath): a new player's folder starts empty.
+    if (theName.rfind("puzzle_", 0) != 0 && !Platform::FileExists(GameDataFolder() + "/levels/levels.txt"))
         WriteFixtureLevels(theFolder);
     const std::string aFixtures = TestSupport::SourcePath("tests/game/fixtures/damaged/");
     if (theName == "damaged_scores") {
@@ -164,6 +164,16 @@ protected:
     {
         TestSupport::TempDir aScratch;
         PrepareOverlay(GetParam(), aScratch.Path());
+        // The puzzle screen's test levels are the game's own levels there, with their own score
+        // file beneath the player's.
+        TestSupport::TempDir aGameData;
+        std::string aWorkFolder = GameDataFolder();
+        if (GetParam().rfind("puzzle_", 0) == 0) {
+            std::string anError;
+            if (!PuzzleTest::WriteTestGameData(GameDataFolder(), aGameData.Path(), &anError))
+                ADD_FAILURE() << anError;
+            aWorkFolder = aGameData.Path();
+        }
         Platform::SetWritableFolder(aScratch.Path());
         Quib::DemoRunOptions anOptions;
         anOptions.mRecord = theRecord;
@@ -172,7 +182,7 @@ protected:
         anOptions.mStopAtUpdate = theScript.mStop;
         anOptions.mFrameUpdates = theScript.mFrames;
         anOptions.mSpeed = theSpeed;
-        anOptions.mWorkFolder = GameDataFolder();
+        anOptions.mWorkFolder = aWorkFolder;
         anOptions.mFrameFolder = theFrameFolder;
         Quib::DemoObservations anObservations = Quib::RunDemo(GameTest::DemoGameFactory(), anOptions);
         Platform::SetWritableFolder("");

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -145,6 +146,33 @@ inline void WriteTestLevels(const std::string& theFolder, bool theWithHelpPuzzle
     }
     aWrite("levels/levels.txt", anIndex + "\r\n");
     aWrite("levels/maxedscores.txt", aScores);
+}
+
+// A game data folder in theFolder whose levels are the test levels: every entry of theData but its
+// levels linked, and levels/ holding the test levels with their score file as the game's own. The
+// test levels laid over the build's game data play under the game's own score file, whose records
+// of the tutorial's puzzles do not solve the test lessons' boards (the lessons are chosen by the
+// tutorial's uuids, so the test lessons must carry them): a game started from this folder finds
+// its own score file true to its own levels, as a player's game does. False with theError when a
+// link cannot be made.
+inline bool WriteTestGameData(const std::string& theData, const std::string& theFolder, std::string* theError)
+{
+    std::error_code aFault;
+    std::filesystem::directory_iterator anEntries(theData, aFault);
+    for (; !aFault && anEntries != std::filesystem::directory_iterator(); anEntries.increment(aFault)) {
+        const std::filesystem::path& anEntry = anEntries->path();
+        if (anEntry.filename() == "levels")
+            continue;
+        std::filesystem::create_symlink(anEntry, std::filesystem::path(theFolder) / anEntry.filename(), aFault);
+        if (aFault)
+            break;
+    }
+    if (aFault) {
+        *theError = "cannot lay the game data of " + theData + " in " + theFolder + ": " + aFault.message();
+        return false;
+    }
+    WriteTestLevels(theFolder);
+    return true;
 }
 
 // A game folder: the test levels, a players' folder and the title screen's pictures.

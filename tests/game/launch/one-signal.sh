@@ -5,7 +5,8 @@
 # itself (after --updates, while it is torn down). TRIALS runs (50 unless given): half are sent
 # the signal within 300 ms of the handler showing in /proc (SigCgt), half spread over the whole
 # run and a little past its end. Before that the program's code has not run (the loader, the
-# sanitizer's start): the signal then means what it means to any program.
+# sanitizer's start): the signal then means what it means to any program, and the trial is left
+# unjudged. The closing line counts the unjudged trials; more than half unjudged fails the test.
 #
 #   one-signal.sh GAME GAMEDATA [TRIALS]
 set -u
@@ -72,6 +73,13 @@ for TRIAL in $(seq "$TRIALS"); do
         FAILED=1
     fi
 done
-[ "$EARLY" -lt "$TRIALS" ] || { echo "FAIL no run was ever seen catching SIGTERM"; FAILED=1; }
-[ "$FAILED" = 0 ] && echo "ok   $TRIALS trials, each ended by one SIGTERM with status 0"
+# A trial left unjudged proves nothing: when most are, the run has not shown what it names (a
+# machine too slow to see the handler, or a handler installed too late to be seen).
+JUDGED=$((TRIALS - EARLY))
+if [ $((EARLY * 2)) -gt "$TRIALS" ]; then
+    echo "FAIL $EARLY of $TRIALS trials unjudged (the program was never seen catching SIGTERM): only $JUDGED judged"
+    FAILED=1
+fi
+[ "$FAILED" = 0 ] &&
+    echo "ok   $JUDGED of $TRIALS trials judged, each ended by one SIGTERM with status 0; $EARLY unjudged (never seen catching SIGTERM)"
 exit $FAILED
