@@ -34,8 +34,8 @@ extern "C" void OnForkedChild()
         struct sigaction anOld { };
         if (::sigaction(aSignal, nullptr, &anOld) != 0)
             continue; // a signal the C library keeps for itself
-        const bool aCaught = (anOld.sa_flags & SA_SIGINFO) != 0 ||
-                             (anOld.sa_handler != SIG_DFL && anOld.sa_handler != SIG_IGN);
+        const bool aCaught =
+            (anOld.sa_flags & SA_SIGINFO) != 0 || (anOld.sa_handler != SIG_DFL && anOld.sa_handler != SIG_IGN);
         if (!aCaught)
             continue;
         struct sigaction aDefault { };

@@ -36,8 +36,8 @@ bool IsCommandLineName(const std::string& theArg)
     const std::string aName = theArg.substr(0, anEquals);
     if (aName == "-demofile")
         return anEquals != std::string::npos && anEquals + 1 < theArg.size(); // an empty name names no file
-    return aName == "-play" || aName == "-record" || aName == "-version" || aName == "-crash" ||
-           aName == "-recnum" || aName == "-playnum";
+    return aName == "-play" || aName == "-record" || aName == "-version" || aName == "-crash" || aName == "-recnum" ||
+           aName == "-playnum";
 }
 
 std::string IgnoredArgumentsText(const LaunchOptions& theOptions)
@@ -45,7 +45,7 @@ std::string IgnoredArgumentsText(const LaunchOptions& theOptions)
     if (theOptions.mIgnored.empty())
         return std::string();
     std::string aText = theOptions.mIgnored.size() == 1 ? "ignored (not an option of the program): "
-                                                         : "ignored (not options of the program): ";
+                                                        : "ignored (not options of the program): ";
     for (size_t i = 0; i < theOptions.mIgnored.size(); ++i)
         aText += (i == 0 ? "'" : ", '") + theOptions.mIgnored[i] + "'";
     return aText;

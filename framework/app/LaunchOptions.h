@@ -23,11 +23,11 @@ struct LaunchOptions {
     std::string mBackEnd; // as given; empty: BackEnd() picks the default
     int32_t mUpdates = 0; // 0: run until the window is closed
     bool mHere = false;
-    bool mHelp = false;             // --help: the program lists its options and ends
-    bool mVersion = false;          // --version: the program says its version and ends
-    std::string mFrame;             // absolute; empty: no frame written
-    std::string mLaunchFolder;      // the folder the program was started in
-    std::vector<std::string> mRest; // the framework's and the program's own options, in order
+    bool mHelp = false;                // --help: the program lists its options and ends
+    bool mVersion = false;             // --version: the program says its version and ends
+    std::string mFrame;                // absolute; empty: no frame written
+    std::string mLaunchFolder;         // the folder the program was started in
+    std::vector<std::string> mRest;    // the framework's and the program's own options, in order
     std::vector<std::string> mIgnored; // arguments nobody reads, in order (IgnoredArgumentsText)
 
     // The back end to build: --backend, else the TESSELON_BACKEND setting, else empty (the first

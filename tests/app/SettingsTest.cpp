@@ -460,12 +460,12 @@ TEST_F(SettingsTest, CommandLineOptionsAndNumberedDemoFiles)
         Mode mMode;
         std::vector<int> mLeft;
     } const kCases[] = {
-        {"-recnum=3", "venmoor5.dmo", kRecord, {2, 4}}, // 3 or more: the oldest goes
-        {"-recnum", "venmoor5.dmo", kRecord, {1, 2, 4}}, // 5 by default: nothing deleted
+        {"-recnum=3", "venmoor5.dmo", kRecord, {2, 4}},      // 3 or more: the oldest goes
+        {"-recnum", "venmoor5.dmo", kRecord, {1, 2, 4}},     // 5 by default: nothing deleted
         {"-recnum=abc", "venmoor5.dmo", kRecord, {1, 2, 4}}, // no number: 0, so 5
         {"-recnum=0", "venmoor5.dmo", kRecord, {1, 2, 4}},
         {"-recnum=-1", "venmoor5.dmo", kRecord, {1, 2, 4}},
-        {"-recnum=2x", "venmoor5.dmo", kRecord, {2, 4}}, // up to the first other character
+        {"-recnum=2x", "venmoor5.dmo", kRecord, {2, 4}},      // up to the first other character
         {"\"-recnum= +3\"", "venmoor5.dmo", kRecord, {2, 4}}, // a blank and a sign before it
         {"-recnum=4", "venmoor5.dmo", kRecord, {1, 2, 4}},
         {"-recnum=99999999999", "venmoor5.dmo", kRecord, {1, 2, 4}}, // beyond an int: the largest
@@ -474,20 +474,20 @@ TEST_F(SettingsTest, CommandLineOptionsAndNumberedDemoFiles)
         {"-playnum=0", "venmoor4.dmo", kPlay, {1, 2, 4}},
         {"-playnum=abc", "venmoor4.dmo", kPlay, {1, 2, 4}},
         {"-playnum=-2147483648", "venmoor4.dmo", kPlay, {1, 2, 4}}, // one less would overflow
-        {"-playnum=2", "venmoor2.dmo", kPlay, {1, 2, 4}}, // the second most recent file there
+        {"-playnum=2", "venmoor2.dmo", kPlay, {1, 2, 4}},           // the second most recent file there
         {"-playnum=2x", "venmoor2.dmo", kPlay, {1, 2, 4}},
         {"\"-playnum= 2\"", "venmoor2.dmo", kPlay, {1, 2, 4}},
         {"-playnum=3", "venmoor1.dmo", kPlay, {1, 2, 4}},
         {"-playnum=9", "venmoor1.dmo", kPlay, {1, 2, 4}}, // past the oldest: the oldest
         {"-playnum=99999999999", "venmoor1.dmo", kPlay, {1, 2, 4}},
         {"-record -demofile=a.dmo", "a.dmo", kRecord, {1, 2, 4}},
-        {"-demofile=a.dmo -record", "a.dmo", kRecord, {1, 2, 4}}, // whatever their order
+        {"-demofile=a.dmo -record", "a.dmo", kRecord, {1, 2, 4}},     // whatever their order
         {"-record -demofile=a.dmo -play", "a.dmo", kPlay, {1, 2, 4}}, // the later one holds
         {"-play -record", "venmoor.dmo", kRecord, {1, 2, 4}},
         {"-recnum=3 -demofile=a.dmo", "a.dmo", kRecord, {2, 4}},
-        {"-record -demofile=", "venmoor.dmo", kRecord, {1, 2, 4}}, // an empty name names no file
+        {"-record -demofile=", "venmoor.dmo", kRecord, {1, 2, 4}},                       // an empty name names no file
         {"-RECORD -Demofile=b.dmo -PLAYNUM -Recnum=1", "venmoor.dmo", kNone, {1, 2, 4}}, // capitals: not options
-        {"-play=yes", "venmoor.dmo", kPlay, {1, 2, 4}}, // the name is what counts
+        {"-play=yes", "venmoor.dmo", kPlay, {1, 2, 4}},                                  // the name is what counts
         {"play record -x=1", "venmoor.dmo", kNone, {1, 2, 4}},
     };
     for (const Case& aCase : kCases) {
@@ -515,11 +515,20 @@ TEST(CommandLineNumber, ReadsAsTheCLibraryDoes)
         const char* mText;
         int mValue;
     } const kCases[] = {
-        {"", 0},          {"abc", 0},        {"7", 7},
-        {"007", 7},       {" \t 12", 12},    {"+3", 3},
-        {"-3", -3},       {"5x", 5},         {"- 5", 0},
-        {"0x10", 0},      {"1e3", 1},        {"2147483647", 2147483647},
-        {"2147483648", 2147483647},          {"-2147483649", -2147483647 - 1},
+        {"", 0},
+        {"abc", 0},
+        {"7", 7},
+        {"007", 7},
+        {" \t 12", 12},
+        {"+3", 3},
+        {"-3", -3},
+        {"5x", 5},
+        {"- 5", 0},
+        {"0x10", 0},
+        {"1e3", 1},
+        {"2147483647", 2147483647},
+        {"2147483648", 2147483647},
+        {"-2147483649", -2147483647 - 1},
         {"99999999999999999999999", 2147483647},
     };
     for (const Case& aCase : kCases)

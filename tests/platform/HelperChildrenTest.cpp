@@ -1,7 +1,7 @@
 // A message box shown in a child process (as SDL shows it on X11) never outlives the program that
 // asked for it, and never keeps its single-instance lock.
-#include "platform/EndSignals.h"
 #include "platform/HelperChildren.h"
+#include "platform/EndSignals.h"
 #include "platform/MessageBox.h"
 #include "platform/SingleInstance.h"
 
@@ -43,8 +43,7 @@ public:
         ssize_t aWritten = ::write(gReportFd, &aBox, sizeof(aBox));
         (void)aWritten;
         int aStatus = 0;
-        while (::waitpid(aBox, &aStatus, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(aBox, &aStatus, 0) < 0 && errno == EINTR) { }
         return MessageBoxAnswer::Ok;
     }
 };
@@ -114,10 +113,8 @@ TEST(HelperChildren, ABoxEndsWithTheProgramAndKeepsNoLock)
         int mSignal;
         bool mToGroup; // to the process group, as Ctrl+C in a terminal sends it
     } const kCases[] = {
-        {"SIGTERM to the program", SIGTERM, false},
-        {"SIGHUP to the program", SIGHUP, false},
-        {"SIGINT to the process group", SIGINT, true},
-        {"SIGTERM to the process group", SIGTERM, true},
+        {"SIGTERM to the program", SIGTERM, false},    {"SIGHUP to the program", SIGHUP, false},
+        {"SIGINT to the process group", SIGINT, true}, {"SIGTERM to the process group", SIGTERM, true},
         {"SIGKILL to the program", SIGKILL, false},
     };
     for (const Case& aCase : kCases) {
@@ -150,7 +147,7 @@ TEST(HelperChildren, ABoxEndsWithTheProgramAndKeepsNoLock)
 TEST(HelperChildren, OnlyAChildForkedInTheScopeIsChanged)
 {
     struct sigaction aHandler { };
-    aHandler.sa_handler = [](int) { };
+    aHandler.sa_handler = [](int) {};
     sigemptyset(&aHandler.sa_mask);
     struct sigaction anOld { };
     ASSERT_EQ(::sigaction(SIGUSR1, &aHandler, &anOld), 0);
