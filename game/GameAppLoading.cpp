@@ -22,18 +22,21 @@ void GameApp::LoadingThreadProc()
             Platform::ErrorOutput("tesselon: the music cache " + aName + " is damaged (" + aDamage +
                                   "); it is made again");
         mBuildingMusicCache = true;
-        mNumLoadingThreadTasks += aCache.CountPlaylistEntries(kInGameMusicBase) + 52;
+        const int aSteps = aCache.CountPlaylistEntries(kInGameMusicBase) + 52;
+        mNumLoadingThreadTasks += aSteps;
+        const int aStepsBefore = mCompletedLoadingThreadTasks;
         std::string aWriteError;
         aCache.Build(kInGameMusicBase, 52, &mCompletedLoadingThreadTasks, &aWriteError);
         mBuildingMusicCache = false;
-        // The cache cannot be written (a file-size limit, a full disk): every start would decode
-        // it again and fail the same way, so the run ends saying why.
         if (!aWriteError.empty()) {
-            ShowFatalError("The music cache " + Platform::NativePath(aName) + " could not be written: " + aWriteError);
-            mLoadingFailed = true;
-            return;
-        }
-        if (!aDamage.empty() && !aCache.IsCached(kInGameMusicBase))
+            // A file-size limit or a full disk: nothing is left of the file, and the game plays
+            // on; the in-game music entry then fails to load like any missing song, and the next
+            // start tries again. The bar goes on from where the cache would have taken it.
+            Platform::ErrorOutput("tesselon: the music cache " + aName + " could not be written: " + aWriteError +
+                                  "; the game plays without its in-game music, and the next start tries again");
+            if (mCompletedLoadingThreadTasks < aStepsBefore + aSteps)
+                mCompletedLoadingThreadTasks = aStepsBefore + aSteps;
+        } else if (!aDamage.empty() && !aCache.IsCached(kInGameMusicBase))
             Platform::ErrorOutput("tesselon: the music cache " + aName + " could not be made again");
     }
     LoadMusicList(gMusicTable, MUSIC_COUNT);

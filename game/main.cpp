@@ -43,10 +43,15 @@ void PrintHelp()
                 "Tesselon, a mosaic puzzle game. Without options it opens its window.\n\n"
                 "%s"
                 "  -record, -play  record a demo of the run, or play one back (-demofile=FILE,\n"
-                "                  default venmoor.dmo; -recnum=N and -playnum=N for numbered ones)\n"
+                "                  default venmoor.dmo); the later of the two holds\n"
+                "  -recnum=N       record into a new numbered demo venmoorK.dmo, deleting the\n"
+                "                  oldest one when N or more are there (N: 5 when 0 or less)\n"
+                "  -playnum=N      play the Nth most recent numbered demo (1 or none: the last)\n"
                 "  -version        show the version in a message box\n"
-                "  -crash          fail at once, to try the crash report\n\n"
-                "Exit status: 0 after a normal end, 1 when the run failed, 2 for bad options.\n",
+                "  -crash          fail at once, to try the crash report\n"
+                "Any other argument is ignored, and named in one line on stderr.\n\n"
+                "Exit status: 0 after a normal end, 1 when the run failed, 2 for a bad value of\n"
+                "an option above that begins with \"--\".\n",
                 Quib::LaunchOptionsHelp().c_str());
 }
 
@@ -121,6 +126,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tesselon: %s\n", anError.c_str());
         return 2;
     }
+    // What nobody reads is ignored, as the framework's command line ignores it, but a slip of the
+    // keyboard is not silent.
+    if (const std::string anIgnored = Quib::IgnoredArgumentsText(aLaunch); !anIgnored.empty())
+        std::fprintf(stderr, "tesselon: %s\n", anIgnored.c_str());
     Platform::RegisterSdlBackEnds();
     Platform::RegisterSdlAudioBackEnd();
     Platform::SetSdlWindowClass(TESSELON_APP_ID);

@@ -4,6 +4,7 @@
 #include "platform/BackEnds.h"
 #include "platform/DebugOutput.h"
 #include "platform/EndSignals.h"
+#include "platform/HelperChildren.h"
 #include "platform/headless/HeadlessMessageBoxes.h"
 
 #include <algorithm>
@@ -123,6 +124,9 @@ MessageBoxAnswer ShowMessageBox(const std::string& theCaption, const std::string
     MessageBoxScope aScope;
     if (PendingEndSignal() != 0)
         return UnansweredBoxAnswer(theButtons);
+    // A back end may show the box in a child process of its own (SDL does on X11): that child
+    // ends with us, takes end signals as any program does and holds none of our locks.
+    HelperChildScope aHelpers;
     return GetMessageBoxes().Show(aRequest);
 }
 

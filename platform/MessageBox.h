@@ -61,7 +61,9 @@ private:
 
 // Shows a box through the service in use. The caption and text also go to stderr (ErrorOutput),
 // so that a failure is seen where no box can be. While an end signal is pending no box is shown
-// (the program is on its way out): the box answers as one nobody answered.
+// (the program is on its way out): the box answers as one nobody answered. A back end that shows
+// the box in a child process (SDL on X11) does so inside a HelperChildScope: the box ends with the
+// program and holds none of its locks.
 MessageBoxAnswer ShowMessageBox(const std::string& theCaption, const std::string& theText,
                                 MessageBoxIcon theIcon = MessageBoxIcon::None,
                                 MessageBoxButtons theButtons = MessageBoxButtons::Ok,

@@ -2,6 +2,7 @@
 #include "platform/SingleInstance.h"
 
 #include "platform/Files.h"
+#include "platform/HelperChildren.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -127,6 +128,8 @@ SingleInstance::Outcome SingleInstance::Acquire(const std::string& theName, cons
             aFailure = "cannot lock " + aLockPath + ": " + std::strerror(anError);
             continue;
         }
+        // A child a library forks to show a box must not keep the program's lock after it.
+        CloseInHelperChildren(aFd);
         mLockFds.push_back(aFd);
         mLockPaths.push_back(aLockPath);
     }
@@ -161,6 +164,7 @@ SingleInstance::Outcome SingleInstance::Acquire(const std::string& theName, cons
         ::close(mSocketFd);
         mSocketFd = -1;
     }
+    CloseInHelperChildren(mSocketFd);
     return Outcome::First;
 }
 
@@ -198,14 +202,17 @@ bool SingleInstance::PollNotice(const std::string& theExpected)
 void SingleInstance::Release()
 {
     if (mSocketFd >= 0) {
+        StopClosingInHelperChildren(mSocketFd);
         ::close(mSocketFd);
         mSocketFd = -1;
         ::unlink(mSocketPath.c_str());
     }
     // The lock files stay: removing one would let a third copy lock a new file while a second
     // still holds the old one open.
-    for (int aFd : mLockFds)
+    for (int aFd : mLockFds) {
+        StopClosingInHelperChildren(aFd);
         ::close(aFd);
+    }
     mLockFds.clear();
     mLockPaths.clear();
     mLockPath.clear();

@@ -117,6 +117,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tesselon-showcase: %s\n", anError.c_str());
         return 2;
     }
+    if (const std::string anIgnored = Quib::IgnoredArgumentsText(aLaunch); !anIgnored.empty())
+        std::fprintf(stderr, "tesselon-showcase: %s\n", anIgnored.c_str());
     Options anOptions;
     if (!ParseOptions(aLaunch.mRest, &anOptions))
         return 2;

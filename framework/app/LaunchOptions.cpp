@@ -30,36 +30,25 @@ bool ParsePositiveCount(const std::string& theText, int32_t* theValue)
     return true;
 }
 
-bool CheckCommandLineParam(const std::string& theArg, std::string* theWhy)
+bool IsCommandLineName(const std::string& theArg)
 {
-    auto aFail = [&](const std::string& theText) {
-        if (theWhy != nullptr)
-            *theWhy = theText;
-        return false;
-    };
-    if (theArg.size() < 2 || theArg[0] != '-')
-        return aFail("not an option (--help lists them)");
     const size_t anEquals = theArg.find('=');
     const std::string aName = theArg.substr(0, anEquals);
-    const bool aHasValue = anEquals != std::string::npos;
-    const std::string aValue = aHasValue ? theArg.substr(anEquals + 1) : std::string();
-    if (aName == "-play" || aName == "-record" || aName == "-version" || aName == "-crash")
-        return aHasValue ? aFail("takes no value") : true;
     if (aName == "-demofile")
-        return aValue.empty() ? aFail("wants the name of a demo file, as in -demofile=my.dmo") : true;
-    if (aName == "-recnum" || aName == "-playnum") {
-        // Without a value the framework takes its default; a value must read whole as a number.
-        if (aValue.empty())
-            return true;
-        const char* aStart = aValue.data() + (aValue[0] == '+' || aValue[0] == '-' ? 1 : 0);
-        const char* anEnd = aValue.data() + aValue.size();
-        int aNumber = 0;
-        std::from_chars_result aResult = std::from_chars(aStart, anEnd, aNumber);
-        if (aStart == anEnd || aResult.ec != std::errc() || aResult.ptr != anEnd)
-            return aFail("wants a whole number, as in " + aName + "=5");
-        return true;
-    }
-    return aFail("unknown option");
+        return anEquals != std::string::npos && anEquals + 1 < theArg.size(); // an empty name names no file
+    return aName == "-play" || aName == "-record" || aName == "-version" || aName == "-crash" || aName == "-recnum" ||
+           aName == "-playnum";
+}
+
+std::string IgnoredArgumentsText(const LaunchOptions& theOptions)
+{
+    if (theOptions.mIgnored.empty())
+        return std::string();
+    std::string aText = theOptions.mIgnored.size() == 1 ? "ignored (not an option of the program): "
+                                                        : "ignored (not options of the program): ";
+    for (size_t i = 0; i < theOptions.mIgnored.size(); ++i)
+        aText += (i == 0 ? "'" : ", '") + theOptions.mIgnored[i] + "'";
+    return aText;
 }
 
 bool ParseLaunchOptions(int argc, const char* const* argv, const std::string& theLaunchFolder,
@@ -76,10 +65,7 @@ bool ParseLaunchOptions(int argc, const char* const* argv, const std::string& th
     for (int i = 1; i < argc; ++i) {
         std::string anArg = argv[i] != nullptr ? argv[i] : "";
         if (anArg.compare(0, 2, "--") != 0) {
-            std::string aWhy;
-            if (!CheckCommandLineParam(anArg, &aWhy))
-                return aFail(anArg, aWhy);
-            anOptions.mRest.push_back(anArg);
+            (IsCommandLineName(anArg) ? anOptions.mRest : anOptions.mIgnored).push_back(anArg);
             continue;
         }
         size_t anEquals = anArg.find('=');
@@ -108,7 +94,7 @@ bool ParseLaunchOptions(int argc, const char* const* argv, const std::string& th
         } else if (std::find(theProgramOptions.begin(), theProgramOptions.end(), aName) != theProgramOptions.end()) {
             anOptions.mRest.push_back(anArg);
         } else {
-            return aFail(anArg, "unknown option");
+            anOptions.mIgnored.push_back(anArg);
         }
     }
     *theOptions = std::move(anOptions);

@@ -1,7 +1,8 @@
 // The launcher's own options: which window back end, how long a run lasts, which folder it works
 // in and where its last frame goes. They are read, checked and resolved here before the
 // application exists; the framework's own single-dash options ("-record", "-demofile=...") and a
-// program's own "--" options are passed on, once their form is checked.
+// program's own "--" options are passed on. Any other argument is ignored (the framework's
+// command line ignores names it does not know), and named once on stderr.
 //
 //   --backend=NAME  the window back end (default: TESSELON_BACKEND, else the first listed, SDL2)
 //   --updates=N     end after N updates once loading is done (N a whole number from 1 up);
@@ -22,11 +23,12 @@ struct LaunchOptions {
     std::string mBackEnd; // as given; empty: BackEnd() picks the default
     int32_t mUpdates = 0; // 0: run until the window is closed
     bool mHere = false;
-    bool mHelp = false;             // --help: the program lists its options and ends
-    bool mVersion = false;          // --version: the program says its version and ends
-    std::string mFrame;             // absolute; empty: no frame written
-    std::string mLaunchFolder;      // the folder the program was started in
-    std::vector<std::string> mRest; // every argument not read here, in order
+    bool mHelp = false;                // --help: the program lists its options and ends
+    bool mVersion = false;             // --version: the program says its version and ends
+    std::string mFrame;                // absolute; empty: no frame written
+    std::string mLaunchFolder;         // the folder the program was started in
+    std::vector<std::string> mRest;    // the framework's and the program's own options, in order
+    std::vector<std::string> mIgnored; // arguments nobody reads, in order (IgnoredArgumentsText)
 
     // The back end to build: --backend, else the TESSELON_BACKEND setting, else empty (the first
     // listed).
@@ -38,10 +40,12 @@ struct LaunchOptions {
 };
 
 // Reads argv[1..argc-1]. theProgramOptions names the further "--" options the program handles
-// itself (without their "=VALUE", e.g. "--click"); they go to mRest with the single-dash options
-// of the framework's command line (CheckCommandLineParam). An unknown option, an argument that is
-// no option, a missing or malformed value, or a value on an option that takes none is an error:
-// false, and theError says which argument and why. theLaunchFolder is where relative paths are taken from (the working folder at start).
+// itself (without their "=VALUE", e.g. "--click"); they go to mRest with the options of the
+// framework's command line (IsCommandLineName). A launcher's option with a missing or malformed
+// value, or with a value where it takes none, is an error: false, and theError says which argument
+// and why. Every other argument (an unknown name, a name in other capitals, a bare word) goes to
+// mIgnored: the framework ignores it too. theLaunchFolder is where relative paths are taken from
+// (the working folder at start).
 bool ParseLaunchOptions(int argc, const char* const* argv, const std::string& theLaunchFolder,
                         const std::vector<std::string>& theProgramOptions, LaunchOptions* theOptions,
                         std::string* theError);
@@ -56,10 +60,15 @@ bool CheckLaunchOptions(const LaunchOptions& theOptions, std::string* theError);
 // registered now.
 std::string LaunchOptionsHelp();
 
-// One argument of the framework's command line (QuibApp::HandleCmdLineParam): "-play", "-record",
-// "-version" and "-crash" without a value, "-demofile=FILE" with one, "-recnum" and "-playnum"
-// with a whole number or none. False for anything else, with theWhy saying what is wrong.
-bool CheckCommandLineParam(const std::string& theArg, std::string* theWhy);
+// Whether the framework's command line (QuibApp::HandleCmdLineParam) acts on theArg: its name (up
+// to the first '=') is exactly "-play", "-record", "-version", "-crash", "-recnum", "-playnum" or
+// "-demofile", the last with a file name after its '='. Values are read as the framework reads
+// them ("-recnum=abc" is "-recnum"); a value on a name that takes none is not read.
+bool IsCommandLineName(const std::string& theArg);
+
+// The line that names the ignored arguments (without the program's name), or "" when there are
+// none: "ignored (not an option of the program): '-Play', 'x'".
+std::string IgnoredArgumentsText(const LaunchOptions& theOptions);
 
 // A count given on the command line: decimal digits only, from 1 to INT32_MAX. False for anything
 // else (empty, a sign, blanks, letters, zero, an overflowing number).

@@ -687,4 +687,9 @@ int GetDemoFileNumber(int theMaxFiles, bool theDeleteOldest);
 // The numbers of the numbered demo files, lowest first.
 std::vector<int> GetDemoFileNumbers();
 
+// A number on the command line ("-recnum", "-playnum") as the C library's decimal conversion reads
+// it: leading blanks and a sign allowed, up to the first other character, 0 when there is no
+// number; beyond the range of an int, its nearest end.
+int CommandLineNumber(const std::string& theValue);
+
 } // namespace Quib

@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <new>
 #include <thread>
@@ -441,6 +442,12 @@ void QuibApp::ParseCommandLine(const std::string& theCmdLine)
     }
 }
 
+int CommandLineNumber(const std::string& theValue)
+{
+    const long aValue = std::strtol(theValue.c_str(), nullptr, 10);
+    return static_cast<int>(std::clamp<long>(aValue, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
 void QuibApp::HandleCmdLineParam(const std::string& theParamName, const std::string& theParamValue)
 {
     if (theParamName == "-play") {
@@ -450,9 +457,11 @@ void QuibApp::HandleCmdLineParam(const std::string& theParamName, const std::str
         mRecordingDemo = true;
         mPlayingDemo = false;
     } else if (theParamName == "-demofile") {
-        mDemoFileName = Platform::PathFromFolder(mLaunchFolder, theParamValue);
+        // An empty value names no file: the name stays (the launcher says it ignored it).
+        if (!theParamValue.empty())
+            mDemoFileName = Platform::PathFromFolder(mLaunchFolder, theParamValue);
     } else if (theParamName == "-recnum") {
-        int aCount = std::atoi(theParamValue.c_str());
+        int aCount = CommandLineNumber(theParamValue);
         if (aCount <= 0)
             aCount = 5;
         int aNumber = GetDemoFileNumber(aCount, true) + 1;
@@ -460,7 +469,7 @@ void QuibApp::HandleCmdLineParam(const std::string& theParamName, const std::str
         mRecordingDemo = true;
         mPlayingDemo = false;
     } else if (theParamName == "-playnum") {
-        int anIndex = std::max(std::atoi(theParamValue.c_str()) - 1, 0);
+        int anIndex = std::max(CommandLineNumber(theParamValue), 1) - 1;
         // The anIndex-th most recent existing file, so that gaps in the numbers never name a
         // file that is not there; past the oldest, the oldest.
         std::vector<int> aNumbers = GetDemoFileNumbers();

@@ -103,26 +103,6 @@ TEST(LaunchOptions, BadOptionsAreErrorsNamingTheArgument)
         {"--here=yes", "takes no value"},
         {"--help=all", "takes no value"},
         {"--version=", "takes no value"},
-        {"--update=5", "unknown option"}, // a typo is not silently ignored
-        {"--", "unknown option"},
-        // The framework's single-dash options: a typo, a value that does not read, a bare word.
-        {"-bogus", "unknown option"},
-        {"-h", "unknown option"},
-        {"-v", "unknown option"},
-        {"-Play", "unknown option"}, // names are exact
-        {"-demo", "unknown option"},
-        {"-recnum=abc", "whole number"},
-        {"-recnum=5x", "whole number"},
-        {"-playnum= 2", "whole number"},
-        {"-playnum=-", "whole number"},
-        {"-recnum=99999999999", "whole number"},
-        {"-demofile", "name of a demo file"},
-        {"-demofile=", "name of a demo file"},
-        {"-play=yes", "takes no value"},
-        {"-record=", "takes no value"},
-        {"play", "not an option"},
-        {"-", "not an option"},
-        {"", "not an option"},
     };
     for (const Case& aCase : kCases) {
         bool anOk = true;
@@ -131,6 +111,49 @@ TEST(LaunchOptions, BadOptionsAreErrorsNamingTheArgument)
         EXPECT_FALSE(anOk) << aCase.mArg;
         EXPECT_NE(anError.find("'" + aCase.mArg + "'"), std::string::npos) << anError;
         EXPECT_NE(anError.find(aCase.mWhy), std::string::npos) << anError;
+    }
+}
+
+// What neither the launcher, nor the program, nor the framework's command line reads is ignored and
+// named, in order; the run goes on. The framework's own names are exact and pass on whatever their
+// value (it reads "-recnum=abc" as "-recnum"); an empty -demofile names no file.
+TEST(LaunchOptions, UnknownArgumentsAreIgnoredAndNamed)
+{
+    struct Case {
+        std::vector<std::string> mArgs;
+        std::vector<std::string> mRest;
+        std::vector<std::string> mIgnored;
+        std::string mText;
+    } const kCases[] = {
+        {{"-record", "-demofile=a.dmo"}, {"-record", "-demofile=a.dmo"}, {}, ""},
+        {{"-RECORD", "-Demofile=b.dmo", "-play"},
+         {"-play"},
+         {"-RECORD", "-Demofile=b.dmo"},
+         "ignored (not options of the program): '-RECORD', '-Demofile=b.dmo'"},
+        {{"--update=5"}, {}, {"--update=5"}, "ignored (not an option of the program): '--update=5'"},
+        {{"--", "-", "", "play", "-h", "-v", "-demo", "--Help"},
+         {},
+         {"--", "-", "", "play", "-h", "-v", "-demo", "--Help"},
+         "ignored (not options of the program): '--', '-', '', 'play', '-h', '-v', '-demo', '--Help'"},
+        {{"-recnum=abc", "-recnum=5x", "-playnum= 2", "-playnum=-", "-recnum=99999999999", "-play=yes", "-record="},
+         {"-recnum=abc", "-recnum=5x", "-playnum= 2", "-playnum=-", "-recnum=99999999999", "-play=yes", "-record="},
+         {},
+         ""},
+        {{"-demofile", "-demofile=", "-demofile=x"},
+         {"-demofile=x"},
+         {"-demofile", "-demofile="},
+         "ignored (not options of the program): '-demofile', '-demofile='"},
+        {{"--click=1,2", "--clock"}, {"--click=1,2"}, {"--clock"}, "ignored (not an option of the program): '--clock'"},
+    };
+    for (const Case& aCase : kCases) {
+        bool anOk = false;
+        std::string anError;
+        Quib::LaunchOptions anOptions = Parse(aCase.mArgs, &anOk, &anError);
+        const std::string aLine = ::testing::PrintToString(aCase.mArgs);
+        ASSERT_TRUE(anOk) << aLine << ": " << anError;
+        EXPECT_EQ(anOptions.mRest, aCase.mRest) << aLine;
+        EXPECT_EQ(anOptions.mIgnored, aCase.mIgnored) << aLine;
+        EXPECT_EQ(Quib::IgnoredArgumentsText(anOptions), aCase.mText) << aLine;
     }
 }
 

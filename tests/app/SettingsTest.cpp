@@ -448,48 +448,91 @@ TEST_F(SettingsTest, CommandLineSplitsIntoNamesAndValues)
     mApp.mPlayingDemo = false;
 }
 
-TEST_F(SettingsTest, CommandLineOptions)
+// The command line's cases, each on the numbered demo files 1, 2 and 4 (and a file whose number is
+// no number): the file named, the mode, the numbered files left. Numbers read as the C library
+// reads them; names are exact, and what is not known changes nothing.
+TEST_F(SettingsTest, CommandLineOptionsAndNumberedDemoFiles)
 {
-    mApp.ParseCommandLine("-record -demofile=a.dmo");
-    EXPECT_TRUE(mApp.mRecordingDemo);
-    EXPECT_EQ(mApp.mDemoFileName, "a.dmo");
-    mApp.ParseCommandLine("-play");
-    EXPECT_TRUE(mApp.mPlayingDemo);
-    EXPECT_FALSE(mApp.mRecordingDemo);
-    mApp.ParseCommandLine("-RECORD -Demofile=b.dmo"); // capitals: not options
-    EXPECT_TRUE(mApp.mPlayingDemo);
-    EXPECT_EQ(mApp.mDemoFileName, "a.dmo");
-    mApp.mPlayingDemo = false;
-}
-
-TEST_F(SettingsTest, NumberedDemoFiles)
-{
-    for (int n : {1, 2, 4})
-        TestSupport::WriteFileText(mBed.mDir.File("venmoor" + std::to_string(n) + ".dmo"), "x");
-    TestSupport::WriteFileText(mBed.mDir.File("venmoorx.dmo"), "x");
-    EXPECT_EQ(Quib::GetDemoFileNumbers(), std::vector<int>({1, 2, 4}));
-
+    enum Mode { kNone, kRecord, kPlay };
     struct Case {
         const char* mLine;
         const char* mFile;
+        Mode mMode;
+        std::vector<int> mLeft;
     } const kCases[] = {
-        {"-playnum", "venmoor4.dmo"},   {"-playnum=1", "venmoor4.dmo"}, {"-playnum=2", "venmoor2.dmo"},
-        {"-playnum=3", "venmoor1.dmo"}, {"-playnum=9", "venmoor1.dmo"},
+        {"-recnum=3", "venmoor5.dmo", kRecord, {2, 4}},      // 3 or more: the oldest goes
+        {"-recnum", "venmoor5.dmo", kRecord, {1, 2, 4}},     // 5 by default: nothing deleted
+        {"-recnum=abc", "venmoor5.dmo", kRecord, {1, 2, 4}}, // no number: 0, so 5
+        {"-recnum=0", "venmoor5.dmo", kRecord, {1, 2, 4}},
+        {"-recnum=-1", "venmoor5.dmo", kRecord, {1, 2, 4}},
+        {"-recnum=2x", "venmoor5.dmo", kRecord, {2, 4}},      // up to the first other character
+        {"\"-recnum= +3\"", "venmoor5.dmo", kRecord, {2, 4}}, // a blank and a sign before it
+        {"-recnum=4", "venmoor5.dmo", kRecord, {1, 2, 4}},
+        {"-recnum=99999999999", "venmoor5.dmo", kRecord, {1, 2, 4}}, // beyond an int: the largest
+        {"-playnum", "venmoor4.dmo", kPlay, {1, 2, 4}},
+        {"-playnum=1", "venmoor4.dmo", kPlay, {1, 2, 4}},
+        {"-playnum=0", "venmoor4.dmo", kPlay, {1, 2, 4}},
+        {"-playnum=abc", "venmoor4.dmo", kPlay, {1, 2, 4}},
+        {"-playnum=-2147483648", "venmoor4.dmo", kPlay, {1, 2, 4}}, // one less would overflow
+        {"-playnum=2", "venmoor2.dmo", kPlay, {1, 2, 4}},           // the second most recent file there
+        {"-playnum=2x", "venmoor2.dmo", kPlay, {1, 2, 4}},
+        {"\"-playnum= 2\"", "venmoor2.dmo", kPlay, {1, 2, 4}},
+        {"-playnum=3", "venmoor1.dmo", kPlay, {1, 2, 4}},
+        {"-playnum=9", "venmoor1.dmo", kPlay, {1, 2, 4}}, // past the oldest: the oldest
+        {"-playnum=99999999999", "venmoor1.dmo", kPlay, {1, 2, 4}},
+        {"-record -demofile=a.dmo", "a.dmo", kRecord, {1, 2, 4}},
+        {"-demofile=a.dmo -record", "a.dmo", kRecord, {1, 2, 4}},     // whatever their order
+        {"-record -demofile=a.dmo -play", "a.dmo", kPlay, {1, 2, 4}}, // the later one holds
+        {"-play -record", "venmoor.dmo", kRecord, {1, 2, 4}},
+        {"-recnum=3 -demofile=a.dmo", "a.dmo", kRecord, {2, 4}},
+        {"-record -demofile=", "venmoor.dmo", kRecord, {1, 2, 4}},                       // an empty name names no file
+        {"-RECORD -Demofile=b.dmo -PLAYNUM -Recnum=1", "venmoor.dmo", kNone, {1, 2, 4}}, // capitals: not options
+        {"-play=yes", "venmoor.dmo", kPlay, {1, 2, 4}},                                  // the name is what counts
+        {"play record -x=1", "venmoor.dmo", kNone, {1, 2, 4}},
     };
     for (const Case& aCase : kCases) {
+        for (int n : {1, 2, 4})
+            TestSupport::WriteFileText(mBed.mDir.File("venmoor" + std::to_string(n) + ".dmo"), "x");
+        TestSupport::WriteFileText(mBed.mDir.File("venmoorx.dmo"), "x");
+        ASSERT_EQ(Quib::GetDemoFileNumbers(), std::vector<int>({1, 2, 4}));
+        mApp.mDemoFileName = "venmoor.dmo";
+        mApp.mRecordingDemo = false;
+        mApp.mPlayingDemo = false;
         mApp.ParseCommandLine(aCase.mLine);
         EXPECT_EQ(mApp.mDemoFileName, aCase.mFile) << aCase.mLine;
-        EXPECT_TRUE(mApp.mPlayingDemo);
+        EXPECT_EQ(mApp.mRecordingDemo, aCase.mMode == kRecord) << aCase.mLine;
+        EXPECT_EQ(mApp.mPlayingDemo, aCase.mMode == kPlay) << aCase.mLine;
+        EXPECT_EQ(Quib::GetDemoFileNumbers(), aCase.mLeft) << aCase.mLine;
+        EXPECT_TRUE(Platform::FileExists(mBed.mDir.File("venmoorx.dmo"))) << aCase.mLine;
     }
-    mApp.ParseCommandLine("-recnum=3");
-    EXPECT_EQ(mApp.mDemoFileName, "venmoor5.dmo");
-    EXPECT_TRUE(mApp.mRecordingDemo);
-    EXPECT_FALSE(Platform::FileExists(mBed.mDir.File("venmoor1.dmo")));
-    EXPECT_TRUE(Platform::FileExists(mBed.mDir.File("venmoor2.dmo")));
-    mApp.ParseCommandLine("-recnum"); // 5 by default: 2 files, nothing deleted
-    EXPECT_EQ(mApp.mDemoFileName, "venmoor5.dmo");
-    EXPECT_TRUE(Platform::FileExists(mBed.mDir.File("venmoor2.dmo")));
     mApp.mRecordingDemo = false;
+    mApp.mPlayingDemo = false;
+}
+
+TEST(CommandLineNumber, ReadsAsTheCLibraryDoes)
+{
+    struct Case {
+        const char* mText;
+        int mValue;
+    } const kCases[] = {
+        {"", 0},
+        {"abc", 0},
+        {"7", 7},
+        {"007", 7},
+        {" \t 12", 12},
+        {"+3", 3},
+        {"-3", -3},
+        {"5x", 5},
+        {"- 5", 0},
+        {"0x10", 0},
+        {"1e3", 1},
+        {"2147483647", 2147483647},
+        {"2147483648", 2147483647},
+        {"-2147483649", -2147483647 - 1},
+        {"99999999999999999999999", 2147483647},
+    };
+    for (const Case& aCase : kCases)
+        EXPECT_EQ(Quib::CommandLineNumber(aCase.mText), aCase.mValue) << "'" << aCase.mText << "'";
 }
 
 // ---- Properties -------------------------------------------------------------------------------------------------

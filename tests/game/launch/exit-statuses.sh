@@ -20,7 +20,8 @@ row() {
   local vars=()
   while [[ $1 != -- ]]; do vars+=("$1"); shift; done
   shift
-  local out status=0
+  local status=0
+  out=""
   out=$(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u TESSELON_BACKEND HOME="$work/home" \
         XDG_RUNTIME_DIR="$work/runtime" "${vars[@]}" "$program" "$@" 2>&1) || status=$?
   # A bad option is said in one line.
@@ -45,22 +46,20 @@ row() {
 row 0 "--backend=NAME" -- --help
 row 0 "Exit status: 0" -- --help --backend=nonesuch
 row 0 "Tesselon " -- --version
-row 2 "'--bogus': unknown option" -- --bogus
 row 2 "'--help=yes': takes no value" -- --help=yes
 row 2 "'--updates=0'" -- --backend=headless --updates=0
 row 2 "'--backend=nonesuch': unknown window back end" -- --backend=nonesuch --updates=1
 row 2 "'TESSELON_BACKEND=nonesuch': unknown window back end" TESSELON_BACKEND=nonesuch -- --updates=1
 row 2 "there is no folder" -- --backend=headless --updates=1 --frame=missing/last.png
 row 2 "is a folder, not a file" -- --backend=headless --updates=1 --frame=folder
-# The framework's single-dash options: unknown ones, bare words and values that do not read.
-row 2 "'-bogus': unknown option" -- -bogus
-row 2 "'-h': unknown option" -- -h
-row 2 "'-v': unknown option" -- --backend=headless -v
-row 2 "'play': not an option" -- play
-row 2 "'-recnum=abc': wants a whole number" -- --backend=headless --updates=1 -recnum=abc
-row 2 "'-playnum=2x': wants a whole number" -- -playnum=2x
-row 2 "'-record=yes': takes no value" -- -record=yes
-row 2 "'-demofile=': wants the name of a demo file" -- -record -demofile=
+# Names the program does not know (in other capitals too) are ignored and named in one line, and
+# the run goes on (here to its --version answer); the framework's own names are read whatever
+# their value, and a bad value of the launcher's options is still status 2.
+row 0 "tesselon: ignored (not options of the program): '--bogus', '-bogus', '-h', '-v', 'play', '-Play', '-demofile='" \
+  -- --bogus -bogus -h --version -v play -Play -demofile=
+row 0 "Tesselon " -- --version -recnum=abc -playnum=2x -record=yes -demofile=a.dmo
+[[ $out != *ignored* ]] || { echo "FAIL: the framework's own options were said to be ignored: $out"; failed=1; }
+row 2 "'--updates=abc'" -- -bogus --updates=abc
 if [[ $EUID != 0 ]]; then
   row 2 "cannot be written" -- --backend=headless --updates=1 --frame=shut/last.png
 fi
