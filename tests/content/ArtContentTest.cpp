@@ -129,7 +129,7 @@ const std::vector<Rule>& Rules()
          .mWidth = 640,
          .mHeight = 480,
          .mClear = {{19, 146, 283, 265}, {330, 146, 290, 265}}},
-        {.mName = "images/helpback", .mMinWidth = 600, .mMinHeight = 268},
+        {.mName = "images/helpback", .mMinWidth = 601, .mMinHeight = 268},
         {.mName = "images/curtain", .mHeight = 480, .mMinWidth = 140},
         {.mName = "images/scroll", .mHeight = 208},
         {.mName = "images/sidebar_tut", .mMinWidth = 173},
@@ -431,6 +431,32 @@ TEST(ArtContent, PicturesThatWorkTogetherAgree)
     EXPECT_EQ(Size("images/diffstaropen"), Size("images/diffstarfull"));
     // Check boxes swap pictures in place.
     EXPECT_EQ(Size("images/checkbox_checked"), Size("images/checkbox_unchecked"));
+}
+
+// The help screen draws its back picture at (19, 146) and its front over it: every pixel the front
+// leaves see-through, the two windows out to the right frame's column 619 included, is painted by
+// the back picture, so that nothing of what lay there before shows.
+TEST(ArtContent, TheHelpBackFillsTheFrontsWindows)
+{
+    REQUIRE_DATA();
+    ImagePtr aFront = Load("images/helpfront");
+    ImagePtr aBack = Load("images/helpback");
+    ASSERT_TRUE(aFront && aBack);
+    constexpr int kBackX = 19, kBackY = 146;
+    int aBare = 0, aLastX = -1, aLastY = -1;
+    for (int y = 0; y < aFront->mHeight; ++y)
+        for (int x = 0; x < aFront->mWidth; ++x) {
+            if (Alpha(*aFront, x, y) == 255)
+                continue;
+            const int bx = x - kBackX, by = y - kBackY;
+            if (bx >= 0 && by >= 0 && bx < aBack->mWidth && by < aBack->mHeight && Alpha(*aBack, bx, by) == 255)
+                continue;
+            ++aBare;
+            aLastX = x;
+            aLastY = y;
+        }
+    EXPECT_EQ(aBare, 0) << aBare << " pixels of the help screen are painted by neither picture, the last at ("
+                        << aLastX << ", " << aLastY << ")";
 }
 
 TEST(ArtContent, TheCompletionPictureIsARealJpeg)

@@ -1,28 +1,34 @@
 #!/usr/bin/env bash
 # The README's commands, each as written. Every line of its code blocks (the lines indented by four
-# blanks) is run where that is cheap and safe, in a scratch tree laid out as the source tree with
-# its build folder: the game headless for a few updates on a copy of the game's data, the signer on
-# that copy, the removal of an install on files of its own. The others are checked for what they
-# name: a build folder whose preset builds it, tests that exist. A line no rule here knows fails,
-# so that a new command gets its check. Then the paths of the build named in the text, and the
-# options and variables of the README against the program's --help, the manual page and the code.
+# blanks) is run as it stands wherever a scratch tree and a time limit allow: in a scratch tree laid
+# out as the source tree with its build folders, a fresh home and no display (TESSELON_BACKEND=
+# headless in the environment), the program run until it ends by itself or, where it would play on
+# until closed, ended by SIGTERM after a few seconds. What a line says it does is checked: a demo
+# recorded is written where the README says, one replayed plays to its end, an edited file signed
+# again is taken, an install lands below the stage, a removal takes the files it names and no
+# other. A line that cannot run here (it installs packages or builds every target) says what was
+# checked instead. A line no rule here knows fails, so that a new command gets its check. Then the
+# paths of the build named in the text, and the options and variables of the README against the
+# program's --help, the manual page and the code.
 #
 #   readme-commands.sh SOURCE BUILD GAMEDATA SIGNING_KEY
 #
-# BUILD is this build's folder; every preset's folder (build/, build-test/, ...) has its layout.
+# BUILD is this build's folder; every preset's folder (build/, build-test/, ...) has its layout, and
+# in the scratch tree stands for it.
 set -uo pipefail
 src=$1 build=$2 data=$3 key=$4
 readme=$src/README.md presets=$src/CMakePresets.json man=$src/data/man/tesselon.6
 program=$build/game/tesselon
 failed=0
 fail() { echo "FAIL: $*"; failed=1; }
-ok() { echo "ok: $*"; }
+ran() { echo "ran: $*"; }
+parsed() { echo "parsed: $*"; }
 for f in "$readme" "$presets" "$man" "$program" "$key" "$data/images"; do
   [[ -e "$f" ]] || { echo "FAIL: $f is missing"; exit 1; }
 done
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+trap 'chmod -R u+w "$work" 2>/dev/null; rm -rf "$work"' EXIT
 
 # "FOLDER PRESET TARGETS": each preset's build folder and what its build preset builds ("all" for
 # everything).
@@ -48,34 +54,53 @@ targets_of() {
 # dependencies among them: the content tools and the signer), below its folder.
 play_made='^(game|gamedata|icons|desktop|tools|tesselon-signing-key\.txt|install_manifest\.txt)(/|$)'
 
-# The scratch tree: build/ holds the program (a stand-in that runs this build's program headless on
-# the copy of the data), the data, the signing key and the signer.
+# The scratch tree. build/ holds this build's program (it reads this build's data folder, which a
+# program started from a build only reads), a copy of the data for the signer, the signing key and
+# the signer. Each folder of a preset that builds the tests is this build. tests/demos/ is a copy
+# of the source tree's, which the recording commands write into (TESSELON_SOURCE_DIR).
 tree=$work/tree
-mkdir -p "$tree/build/game" "$tree/build/tools/signer" "$work/home/d" "$work/runtime"
+mkdir -p "$tree/build/game" "$tree/build/tools/signer" "$tree/tests" "$work/home" "$work/runtime"
+ln -s "$program" "$tree/build/game/tesselon"
 cp -r "$data" "$tree/build/gamedata"
 cp "$key" "$tree/build/tesselon-signing-key.txt"
 ln -s "$build/tools/signer/tesselon-sign" "$tree/build/tools/signer/tesselon-sign"
-# A music cache this build has made already spares the first run making its own.
+for line in "${folders[@]}"; do
+  dir=${line%% *}
+  [[ "$(targets_of "$dir")" == all && ! -e "$tree/$dir" ]] && ln -s "$build" "$tree/$dir"
+done
+cp -r "$src/tests/demos" "$tree/tests/demos"
+# The player's folders of the fresh home; a music cache this build has made already spares the
+# first run making its own.
+saves=$work/home/.local/share/tesselon
+mkdir -p "$saves" "$work/home/.cache/tesselon/music"
 shared_cache=$build/tests/game/music-cache
 if [[ -d "$shared_cache" ]]; then
-  cp "$shared_cache"/cached_*.wav "$tree/build/gamedata/music/" 2>/dev/null || true
+  cp "$shared_cache"/music/cached_*.wav "$work/home/.cache/tesselon/music/" 2>/dev/null || true
 fi
-cat >"$tree/build/game/tesselon" <<STUB
-#!/usr/bin/env bash
-# This build's program, headless for a few updates (unless the command says how many), on the
-# scratch copy of the game's data, with a home of its own.
-extra=(--backend=headless)
-[[ " \$* " == *" --updates="* || " \$* " == *" --help "* || " \$* " == *" --version "* ]] || extra+=(--updates=30)
-exec env -u DISPLAY -u WAYLAND_DISPLAY -u TESSELON_BACKEND -u XDG_CONFIG_HOME -u XDG_CACHE_HOME \\
-  HOME="$work/home" XDG_DATA_HOME="$work/home/d" XDG_RUNTIME_DIR="$work/runtime" \\
-  TESSELON_DATA_DIR="$tree/build/gamedata" ASAN_OPTIONS=detect_leaks=0 "$program" "\${extra[@]}" "\$@"
-STUB
-chmod +x "$tree/build/game/tesselon"
 
-# run_here FOLDER LINE: LINE run by bash in FOLDER of the scratch tree; its output in $work/out.
+# run_here FOLDER SECONDS LINE: LINE run by bash in FOLDER of the scratch tree, in the fresh home
+# without a display; after SECONDS it gets SIGTERM, as closing the window would end it (cut_short
+# says whether it came). Its output in $work/out, its status returned.
 run_here() {
-  (cd "$tree/$1" && timeout 300 bash -c "$2") >"$work/out" 2>&1
+  local started=${EPOCHREALTIME/./} status
+  (cd "$tree/$1" && exec env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_DATA_HOME -u XDG_CONFIG_HOME \
+    -u XDG_CACHE_HOME -u TESSELON_DATA_DIR -u TESSELON_RECORD_DEMOS -u TESSELON_DEMO_FRAMES \
+    HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" TESSELON_BACKEND=headless TESSELON_SOURCE_DIR="$tree" \
+    ASAN_OPTIONS=detect_leaks=0 timeout --preserve-status -s TERM -k 60 "$2" bash -c "$3") >"$work/out" 2>&1
+  status=$?
+  cut_short=0
+  ((${EPOCHREALTIME/./} - started >= $2 * 1000000)) && cut_short=1
+  return $status
 }
+said() { head -3 "$work/out" | tr '\n' ' '; }
+# A file of the player's folder or the scratch tree is newer than the stamp.
+newer() { [[ -f "$1" && "$1" -nt "$work/stamp" ]]; }
+stamp() { touch "$work/stamp"; sleep 1; }
+
+# The stage folder the README's install line names in its comment (DESTDIR=...).
+stage_named=$(grep -oE '^    cmake --install .*DESTDIR=[^ ]+' "$readme" | sed -E 's/.*DESTDIR=//' | head -1)
+stage=$work/stage
+installed=0 staged_removal=0
 
 # check_line FOLDER LINE: one command of a code block, FOLDER being where an earlier "cd" of its
 # block went. Sets next_folder.
@@ -83,23 +108,30 @@ check_line() {
   local folder=$1 line=$2 words first path rest status
   next_folder=$folder
   read -ra words <<<"$line"
-  # Leading VAR=VALUE words are the environment: left out (they would record or rewrite).
-  while [[ ${#words[@]} -gt 0 && "${words[0]}" =~ ^[A-Z_]+= ]]; do words=("${words[@]:1}"); done
+  # Leading VAR=VALUE words are the environment the line sets.
+  local env_words=()
+  while [[ ${#words[@]} -gt 0 && "${words[0]}" =~ ^[A-Z_]+= ]]; do env_words+=("${words[0]}"); words=("${words[@]:1}"); done
   first=${words[0]:-}
   case "$first" in
     cd)
       [[ -d "$tree/$folder/${words[1]}" || -d "$build/${words[1]#*/}" ]] || { fail "'$line': no such folder"; return; }
       next_folder=$folder/${words[1]}
-      ok "$line"
+      parsed "$line (the folder is there)"
       ;;
     ./tesselon.sh)
       bash -n "$src/tesselon.sh" || { fail "'$line': tesselon.sh does not parse"; return; }
       case "${words[1]:-}" in
-        "" | play | test | bench) ok "$line (building and testing: the tesselon_sh test)" ;;
+        "" | play | test | bench)
+          grep -qE "^ +${words[1]:-play}\)" "$src/tesselon.sh" ||
+            { fail "'$line': tesselon.sh has no case for '${words[1]:-play}'"; return; }
+          parsed "$line (tesselon.sh parses and takes '${words[1]:-play}'; not run here, as it installs packages and builds every target: the tesselon_sh test runs it on stand-ins)"
+          ;;
         -*)
           # Options alone go to the program, which the play build runs.
-          run_here "$folder" "build/game/tesselon ${line#./tesselon.sh }" && ok "$line" ||
-            fail "'$line': the program ended with status $?: $(head -3 "$work/out")"
+          run_here "$folder" 20 "build/game/tesselon ${line#./tesselon.sh }"
+          status=$?
+          [[ $status == 0 ]] && ran "build/game/tesselon ${line#./tesselon.sh } (as tesselon.sh passes them on): status 0" ||
+            fail "'$line': the program ended with status $status: $(said)"
           ;;
         *) fail "'$line': tesselon.sh takes no '${words[1]}'" ;;
       esac
@@ -110,56 +142,66 @@ check_line() {
         { fail "'$line': ${words[2]} is not the folder of a preset that builds the tests"; return; }
       local count
       count=$(cd "$build" && ctest -N "${words[@]:3}" 2>&1 | sed -n 's/^Total Tests: //p')
-      [[ "${count:-0}" -gt 0 ]] && ok "$line ($count tests)" || fail "'$line': lists no test"
+      [[ "${count:-0}" -gt 0 ]] && parsed "$line (not run: the whole suite; it lists $count tests)" ||
+        fail "'$line': lists no test"
       ;;
     cmake)
       case "$line" in
         "cmake --install "*)
           [[ -n "$(targets_of "${words[2]}")" ]] || { fail "'$line': ${words[2]} is no preset's folder"; return; }
-          ok "$line (installing: the install_runs_read_only test)"
+          [[ -n "$stage_named" ]] || { fail "'$line': its comment names no stage (DESTDIR=...)"; return; }
+          # Staged, as its comment says, below the scratch stage; this build stands for ${words[2]}.
+          local prefix=""
+          for ((i = 3; i < ${#words[@]}; i++)); do [[ "${words[i]}" == --prefix ]] && prefix=${words[i + 1]:-}; done
+          [[ "$prefix" == /* ]] || { fail "'$line': no absolute --prefix"; return; }
+          run_here . 300 "DESTDIR='$stage' cmake --install '$build' ${words[*]:3}"
+          status=$?
+          [[ $status == 0 ]] || { fail "'$line' staged: status $status: $(said)"; return; }
+          [[ -x "$stage$prefix/bin/tesselon" ]] || { fail "'$line' staged: no $stage$prefix/bin/tesselon"; return; }
+          # The manifest names the final paths, not the staged ones: what the removal lines rely on.
+          grep -qxF "$prefix/bin/tesselon" "$build/install_manifest.txt" ||
+            { fail "'$line': the manifest does not name $prefix/bin/tesselon: $(head -2 "$build/install_manifest.txt")"; return; }
+          cp "$build/install_manifest.txt" "$work/staged_manifest.txt"
+          installed=$(wc -l <"$work/staged_manifest.txt")
+          ran "DESTDIR=<scratch stage> $line, this build standing for ${words[2]}/ ($installed files below the stage; the manifest names them by their final paths)"
           ;;
         "cmake -S . -B "*)
           [[ "$line" =~ -j([[:space:]]|$) ]] && { fail "'$line': -j without a number starts jobs without end"; return; }
-          ok "$line (its configure: the build_plain_defaults test)"
+          parsed "$line (not run here: a whole build of every target; its configure as written: the build_plain_defaults test)"
           ;;
         "cmake --build --preset "*)
-          [[ -n "$(targets_of "${words[3]}")" ]] && ok "$line" || fail "'$line': no preset ${words[3]}"
+          [[ -n "$(targets_of "${words[3]}")" ]] && parsed "$line (the preset ${words[3]} exists)" ||
+            fail "'$line': no preset ${words[3]}"
           ;;
         *) fail "'$line': no rule for this cmake command" ;;
       esac
       ;;
-    xargs)
-      # The removal of an install, on a manifest of files of its own (names with blanks among them).
-      mkdir -p "$work/installed/share/a folder"
-      : >"$work/installed/bin-file" && : >"$work/installed/share/a folder/with blank.txt"
-      printf '%s\n' "$work/installed/bin-file" "$work/installed/share/a folder/with blank.txt" \
-        >"$tree/build/install_manifest.txt"
-      run_here "$folder" "$line" || { fail "'$line' ended with status $?: $(head -3 "$work/out")"; return; }
-      [[ -z "$(find "$work/installed" -type f)" ]] && ok "$line" ||
-        fail "'$line' left: $(find "$work/installed" -type f)"
-      ;;
     *)
       path=$folder/$first
       path=${path#./}
+      if [[ "$line" == *install_manifest.txt* && "$line" == *" rm "* ]]; then
+        check_removal "$folder" "$line"
+        return
+      fi
       case "$path" in
         build/tools/signer/tesselon-sign)
           # An edited properties file stops the game; signed again as written, it starts.
+          local with_copy="TESSELON_DATA_DIR='$tree/build/gamedata' build/game/tesselon --backend=headless --updates=1"
           sed -i 's|</Properties>|<!-- edited --></Properties>|' "$tree/build/gamedata/properties/partner.xml"
-          run_here . "build/game/tesselon --updates=1"
+          run_here . 60 "$with_copy"
           status=$?
           [[ $status == 1 ]] && grep -q "Signature check failed" "$work/out" ||
-            { fail "an edited properties file: status $status, said $(head -3 "$work/out")"; return; }
-          run_here "$folder" "$line" || { fail "'$line' ended with status $?: $(head -3 "$work/out")"; return; }
-          run_here . "build/game/tesselon --updates=1" && ok "$line (the edited file is taken)" ||
-            fail "'$line': the game still refuses it: $(head -3 "$work/out")"
+            { fail "an edited properties file: status $status, said $(said)"; return; }
+          run_here "$folder" 60 "$line" || { fail "'$line' ended with status $?: $(said)"; return; }
+          run_here . 60 "$with_copy" && ran "$line (the edited file, refused before, is taken)" ||
+            fail "'$line': the game still refuses it: $(said)"
           ;;
         build/game/tesselon | build/game/./tesselon)
-          run_here "$folder" "$line" && ok "$line" ||
-            fail "'$line': the program ended with status $?: $(head -3 "$work/out")"
+          check_program "$folder" "$line"
           ;;
         build*/*)
           # A program of a build: built by that folder's preset, there in this build, and naming
-          # tests it has.
+          # tests it has; run as written when it records demos.
           local dir=${path%%/*}
           rest=${path#*/}
           [[ "$(targets_of "$dir")" == all ]] || { fail "'$line': the preset of $dir/ does not build $rest"; return; }
@@ -169,12 +211,113 @@ check_line() {
           filter=${filter//\'/}
           local listed
           listed=$("$build/$rest" --gtest_list_tests ${filter:+--gtest_filter="$filter"} 2>/dev/null | grep -c '^  ')
-          [[ "$listed" -gt 0 ]] && ok "$line ($listed tests)" || fail "'$line': runs no test"
+          [[ "$listed" -gt 0 ]] || { fail "'$line': runs no test"; return; }
+          if [[ " ${env_words[*]} " == *" TESSELON_RECORD_DEMOS="* ]]; then
+            check_recording "$folder" "$line" "$listed"
+          else
+            parsed "$line (not run: $listed tests of this build)"
+          fi
           ;;
         *) fail "'$line': no rule checks this command (add one to $(basename "$0"))" ;;
       esac
       ;;
   esac
+}
+
+# The program as the README runs it. A recording plays on until the window is closed: it gets
+# SIGTERM after a few seconds and must have written its file (venmoor.dmo, venmoorN.dmo among the
+# player's saves; a -demofile= one in the folder it was started in). A replay must play its file
+# to the end and end by itself.
+check_program() {
+  local folder=$1 line=$2 status file=""
+  local args=" ${line#* } "
+  if [[ "$args" == *" -record "* || "$args" == *" -recnum"* ]]; then
+    if [[ "$args" =~ \ -demofile=([^ ]+) ]]; then
+      file=$tree/$folder/${BASH_REMATCH[1]}
+    elif [[ "$args" == *" -recnum"* ]]; then
+      file=$saves/venmoor1.dmo
+    else
+      file=$saves/venmoor.dmo
+    fi
+    stamp
+    run_here "$folder" 6 "$line"
+    status=$?
+    ((cut_short)) || { fail "'$line': the program ended by itself (status $status) before it was closed: $(said)"; return; }
+    [[ $status == 0 ]] || { fail "'$line': the program ended with status $status on SIGTERM: $(said)"; return; }
+    newer "$file" || { fail "'$line': no recording written to ${file#"$work"/}: $(said)"; return; }
+    ran "$line (ended by SIGTERM after 6 s: status 0, ${file#"$work"/} written)"
+  elif [[ "$args" == *" -play "* || "$args" == *" -playnum"* ]]; then
+    run_here "$folder" 120 "$line"
+    status=$?
+    [[ $status == 0 ]] || { fail "'$line': the replay ended with status $status: $(said)"; return; }
+    ((cut_short == 0)) || { fail "'$line': the replay was still playing after 120 s"; return; }
+    ran "$line (played to its end and ended by itself: status 0)"
+  else
+    run_here "$folder" 20 "$line"
+    status=$?
+    [[ $status == 0 ]] && ran "$line (status 0)" || fail "'$line': the program ended with status $status: $(said)"
+  fi
+}
+
+# A recording of the tests' demos, run as written: in the scratch copy of tests/demos/, every demo
+# the filter names is recorded again (its .expected written anew beside its .dmo) and the run
+# passes.
+check_recording() {
+  local folder=$1 line=$2 listed=$3 status stale=""
+  stamp
+  run_here "$folder" 500 "$line"
+  status=$?
+  ((cut_short == 0)) || { fail "'$line': still running after 500 s"; return; }
+  [[ $status == 0 ]] || { fail "'$line' ended with status $status: $(tail -5 "$work/out" | tr '\n' ' ')"; return; }
+  local names
+  names=$(sed -nE 's/^\[ +OK +\] [A-Za-z]+\/[A-Za-z]+\.[A-Za-z]+\/([A-Za-z0-9_]+) .*/\1/p' "$work/out")
+  [[ $(wc -w <<<"$names") == "$listed" ]] ||
+    { fail "'$line': $listed tests listed, $(wc -w <<<"$names") passed: $(tail -3 "$work/out" | tr '\n' ' ')"; return; }
+  for name in $names; do
+    local base
+    base=$(find "$tree/tests/demos" -name "$name.script" | head -1)
+    base=${base%.script}
+    [[ -n "$base" && -s "$base.dmo" ]] && newer "$base.expected" || stale+=" $name"
+  done
+  [[ -z "$stale" ]] || { fail "'$line': not recorded again:$stale"; return; }
+  ran "$line (in the scratch copy of tests/demos/, demos recorded again and replayed: $listed)"
+}
+
+# The removal of an install. The manifest names final paths; a staged install lies below the stage.
+# Files of its own stand at the final paths (with blanks in a name) and below a scratch stage. The
+# direct form must take the files at the final paths; the staged form (the one naming the README's
+# stage, which the scratch stage stands for) must take the staged copies and leave the others, and
+# take the whole staged install of this build the install line made.
+check_removal() {
+  local folder=$1 line=$2 left
+  local live=$work/live
+  rm -rf "$live" "$stage$live"
+  mkdir -p "$live/share/a folder" "$stage$live/share/a folder"
+  for root in "$live" "$stage$live"; do : >"$root/bin-file" && : >"$root/share/a folder/with blank.txt"; done
+  printf '%s\n' "$live/bin-file" "$live/share/a folder/with blank.txt" >"$tree/build/install_manifest.txt"
+  if [[ -n "$stage_named" && "$line" == *"$stage_named"* ]]; then
+    local as_run=${line//"$stage_named"/"$stage"}
+    run_here "$folder" 60 "$as_run" || { fail "'$line' ended with status $?: $(said)"; return; }
+    left=$(find "$stage$live" -type f)
+    [[ -z "$left" ]] || { fail "'$line' left staged files: $left"; return; }
+    [[ $(find "$live" -type f | wc -l) == 2 ]] || { fail "'$line' removed files outside the stage"; return; }
+    if ((installed > 0)); then
+      cp "$work/staged_manifest.txt" "$tree/build/install_manifest.txt"
+      run_here "$folder" 60 "$as_run" || { fail "'$line' on the staged install ended with status $?: $(said)"; return; }
+      left=$(find "$stage" -path "$stage$live" -prune -o -type f -print | head -3)
+      [[ -z "$left" ]] || { fail "'$line' left of the staged install: $left"; return; }
+    else
+      fail "'$line': no staged install to remove (the README's install line comes first)"
+      return
+    fi
+    staged_removal=1
+    ran "$line ($stage_named standing for the scratch stage: the $installed files of the staged install and the staged copies removed, the files at their final paths kept)"
+  else
+    run_here "$folder" 60 "$line" || { fail "'$line' ended with status $?: $(said)"; return; }
+    left=$(find "$live" -type f)
+    [[ -z "$left" ]] || { fail "'$line' left: $left"; return; }
+    ran "$line (on a manifest of scratch files, a name with blanks among them: all removed)"
+  fi
 }
 
 # The code blocks: lines indented by four blanks after a blank line or another such line. A comment
@@ -197,6 +340,10 @@ while IFS= read -r raw; do
   [[ -z "${raw//[[:space:]]/}" ]] && prev_blank=1 || prev_blank=0
 done <"$readme"
 ((lines >= 10)) || fail "only $lines commands found in the README's code blocks"
+# The manifest of a staged install names the live paths: the removal as a direct install would
+# take what is installed there, not what was staged.
+[[ -z "$stage_named" || $staged_removal == 1 ]] ||
+  fail "the README stages an install (DESTDIR=$stage_named) but gives no removal of a staged one"
 
 # The build's paths named in the text: there in this build, and for build/ made by the play build.
 while read -r path; do

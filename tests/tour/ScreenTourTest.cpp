@@ -56,12 +56,7 @@ struct KnownFault {
     const char* mProblem;
     const char* mWhy;
 };
-const std::vector<KnownFault> kKnownBad = {
-    {"island-temple-page", "\"Solved ",
-     "the progress bars' picture ends above its caption; the bars are being redrawn to hold it"},
-    {"island-temple-page", "\"Perfect ",
-     "the progress bars' picture ends above its caption; the bars are being redrawn to hold it"},
-};
+const std::vector<KnownFault> kKnownBad = {};
 
 const KnownFault* FindKnown(const std::string& theFrame, const std::string& theProblem)
 {
@@ -181,6 +176,14 @@ public:
     }
 
     void Step(int theCount = 1) { mBed.Step(theCount); }
+    // The completion scroll's text risen to its end: its last lines on the paper.
+    void StepUntilTheScrollStops()
+    {
+        ASSERT_NE(mGame.mCompletionScreen, nullptr);
+        for (int i = 0; i < 20000 && mGame.mCompletionScreen->mTextScrolling; ++i)
+            Step();
+        ASSERT_FALSE(mGame.mCompletionScreen->mTextScrolling) << "the scroll's text still rises";
+    }
     void Click(Quib::Widget* theWidget)
     {
         ASSERT_NE(theWidget, nullptr);
@@ -493,6 +496,8 @@ TEST(ScreenTour, EveryScreenIsDrawnRight)
     aGame.ShowCompletionScreen(1, 3, false);
     aTour.Step(300);
     aTour.Shoot("completion-temple");
+    aTour.StepUntilTheScrollStops();
+    aTour.Shoot("completion-temple-end");
     aTour.Clear();
 
     // A story between temples.
@@ -532,6 +537,8 @@ TEST(ScreenTour, EveryScreenIsDrawnRight)
     aGame.ShowCompletionScreen(2, 0, false);
     aTour.Step(400);
     aTour.Shoot("completion-game");
+    aTour.StepUntilTheScrollStops();
+    aTour.Shoot("completion-game-end");
     aTour.Clear();
 
     aTour.WriteSheet();
