@@ -113,8 +113,7 @@ Picture LoadPicture(const std::string& theName)
     const std::string aPath = std::string(TESSELON_GAMEDATA_DIR) + "/images/" + theName;
     std::unique_ptr<ImageLib::Image> aFile(ImageLib::GetImage(aPath, true));
     if (aFile == nullptr) {
-        std::fprintf(stderr, "bench_blit: cannot load %s (the game's data is made by the test build)\n",
-                     aPath.c_str());
+        std::fprintf(stderr, "bench_blit: cannot load %s (the game's data is made by the test build)\n", aPath.c_str());
         std::exit(1);
     }
     Picture aPicture;
