@@ -394,6 +394,11 @@ struct ScalarRows {
     static constexpr bool kHasOverOpaque = false;
     static void OverOpaque(uint32_t*, const uint32_t*, const uint8_t*, int32_t) { }
     static void OverOpaqueRows(uint32_t*, size_t, const uint32_t*, size_t, int32_t, int32_t) { }
+    // No short rows' form of the additive blit either: each row goes alone.
+    static constexpr bool kHasAddRows = false;
+    template <bool kTinted, bool kTranslucent>
+    static void AddRows(uint32_t*, size_t, const uint32_t*, size_t, int32_t, int32_t, const AddTint&, const uint8_t*)
+    { }
     static void Blend(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount)
     {
         BlendPixels(theDest, ArgbRow{theSrc}, theCount);
@@ -651,6 +656,10 @@ struct Sse2Rows {
         }
         ScalarRows::Tinted(theDest + i, theSrc + i, theCount - i, theTint);
     }
+    static constexpr bool kHasAddRows = false;
+    template <bool kTinted, bool kTranslucent>
+    static void AddRows(uint32_t*, size_t, const uint32_t*, size_t, int32_t, int32_t, const AddTint&, const uint8_t*)
+    { }
     template <bool kTinted, bool kTranslucent>
     static void Add(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount, const AddTint& theTint,
                     const uint8_t* T)
@@ -972,6 +981,29 @@ struct Avx2Rows {
         }
         _mm256_zeroupper();
     }
+    // Short rows of 8 pixels or more added as the short rows over opaque destinations are drawn
+    // (OverOpaqueRows): all of them in one call, each in whole vectors from its start, the last
+    // one ending at the row's end and worked out first, so where it overlaps the one before it
+    // stores what that one stored; no masked tail.
+    static constexpr bool kHasAddRows = true;
+    template <bool kTinted, bool kTranslucent>
+    QUIB_AVX2 static void AddRows(uint32_t* theDest, size_t theDestPitch, const uint32_t* theSrc, size_t theSrcPitch,
+                                  int32_t theWidth, int32_t theHeight, const AddTint& theTint, const uint8_t* T)
+    {
+        (void)T;
+        const __m256i trb = Set((theTint.mRed << 16) | theTint.mBlue), tga = Set(theTint.mGreen);
+        const int32_t aLast = theWidth - 8;
+        for (int32_t j = 0; j < theHeight; ++j) {
+            uint32_t* d = theDest + size_t(j) * theDestPitch;
+            const uint32_t* s = theSrc + size_t(j) * theSrcPitch;
+            const __m256i anEnd =
+                _mm256_adds_epu8(Load(d + aLast), AddTerm8<kTinted, kTranslucent>(Load(s + aLast), trb, tga));
+            for (int32_t i = 0; i < aLast; i += 8)
+                Store(d + i, _mm256_adds_epu8(Load(d + i), AddTerm8<kTinted, kTranslucent>(Load(s + i), trb, tga)));
+            Store(d + aLast, anEnd);
+        }
+        _mm256_zeroupper();
+    }
     QUIB_AVX2 static void Fill(uint32_t* theDest, uint32_t theColor, int32_t theCount)
     {
         if (StringFill(theDest, theColor, theCount))
@@ -1090,6 +1122,7 @@ void CopyRows(MemoryImage& theSource, const BltArea& theArea)
 // vector sorted by its alphas: tiles, icons and cursors, whose rows are a few vectors long. On
 // the game's pictures up to this width that measured faster than the run walk's vector form, whose
 // start (aligning the destination) and tail (a pixel at a time) a short row pays for in full.
+// Additive rows this short go a vector at a time as well, without their masked tail.
 constexpr int32_t kShortRow = 128;
 
 // Path A: an opaque destination, untinted. Walks the source's alpha runs: opaque runs are copied,
@@ -1198,10 +1231,21 @@ void BltTinted(MemoryImage& theSource, const BltArea& theArea, const Blend::Tint
     }
 }
 
+// theSelf: the source is the destination (whose areas may overlap: rows go one by one, front to
+// back).
 template <typename Row, typename Rows, bool kTinted, bool kTranslucent>
-void BltAdd(MemoryImage& theSource, const BltArea& theArea, const uint8_t* T, const AddTint& theTint)
+void BltAdd(MemoryImage& theSource, const BltArea& theArea, const uint8_t* T, const AddTint& theTint, bool theSelf)
 {
     const BltArea anArea = Joined(theArea, theSource);
+    if constexpr (Row::kContiguous && Rows::kHasAddRows) {
+        if (!theSelf && anArea.mWidth >= 8 && anArea.mWidth < kShortRow) {
+            Rows::template AddRows<kTinted, kTranslucent>(
+                anArea.mDest, anArea.mDestPitch,
+                theSource.mBits + size_t(anArea.mSrcY) * size_t(theSource.mWidth) + anArea.mSrcX,
+                size_t(theSource.mWidth), anArea.mWidth, anArea.mHeight, theTint, T);
+            return;
+        }
+    }
     for (int32_t j = 0; j < anArea.mHeight; ++j) {
         uint32_t* aDest = anArea.mDest + size_t(j) * anArea.mDestPitch;
         const Row aRow = SourceRow<Row>(theSource, anArea.mSrcY + j, anArea.mSrcX);
@@ -1214,15 +1258,15 @@ void BltAdd(MemoryImage& theSource, const BltArea& theArea, const uint8_t* T, co
 
 template <typename Row, typename Rows>
 void BltAddByCase(MemoryImage& theSource, const BltArea& theArea, const uint8_t* T, const Blend::Tint& theTint,
-                  bool theTranslucent)
+                  bool theTranslucent, bool theSelf)
 {
     const AddTint aTint{theTint.ScaledRed(), theTint.ScaledGreen(), theTint.ScaledBlue()};
     if (theTint.mIsWhite)
-        theTranslucent ? BltAdd<Row, Rows, false, true>(theSource, theArea, T, aTint)
-                       : BltAdd<Row, Rows, false, false>(theSource, theArea, T, aTint);
+        theTranslucent ? BltAdd<Row, Rows, false, true>(theSource, theArea, T, aTint, theSelf)
+                       : BltAdd<Row, Rows, false, false>(theSource, theArea, T, aTint, theSelf);
     else
-        theTranslucent ? BltAdd<Row, Rows, true, true>(theSource, theArea, T, aTint)
-                       : BltAdd<Row, Rows, true, false>(theSource, theArea, T, aTint);
+        theTranslucent ? BltAdd<Row, Rows, true, true>(theSource, theArea, T, aTint, theSelf)
+                       : BltAdd<Row, Rows, true, false>(theSource, theArea, T, aTint, theSelf);
 }
 
 // The source (a memory image) ready to read and the clipped area; false when nothing is drawn.
@@ -1338,10 +1382,10 @@ void MemoryImage::BltAdditive(Image* theImage, int32_t theX, int32_t theY, const
     bool aPalette;
     if (PrepareBlt(*this, *aSource, theX, theY, theSrcRect, &anArea, &aPalette)) {
         if (aPalette)
-            BltAddByCase<PaletteRow, ScalarRows>(*aSource, anArea, T, aTint, aTranslucent);
+            BltAddByCase<PaletteRow, ScalarRows>(*aSource, anArea, T, aTint, aTranslucent, aSource == this);
         else
             WithRows([&](auto theRows) {
-                BltAddByCase<ArgbRow, decltype(theRows)>(*aSource, anArea, T, aTint, aTranslucent);
+                BltAddByCase<ArgbRow, decltype(theRows)>(*aSource, anArea, T, aTint, aTranslucent, aSource == this);
             });
     }
     NotifyBitsChanged();

@@ -460,21 +460,40 @@ TEST_F(BlitEquivalence, AdditiveMatchesFormulaForEveryCaseAlphaAndTintAlpha)
 }
 
 // Rows as short as a tile's, at every alignment of the destination: a row of a few pixels and
-// the pixels past its end must come out as the formula says.
+// the pixels past its end must come out as the formula says. Short rows of a vector or more go
+// a vector at a time, the last one reaching back from the row's end over pixels already added
+// to (every width from 1 to 40 and about the widest short row, tinted or not, the source's
+// translucency flag set or not): none may be added to twice.
 TEST_F(BlitEquivalence, ShortAdditiveRowsMatchFormulaAtEveryOffset)
 {
-    const int32_t aDestWidth = 48, h = 3;
+    const int32_t h = 3;
     const TintValues t{255, 255, 128, 40};
     const Color aTint(255, 255, 128, 40);
+    std::vector<int32_t> aWidths;
+    for (int32_t w = 1; w <= 40; ++w)
+        aWidths.push_back(w);
+    for (int32_t w : {127, 128, 129})
+        aWidths.push_back(w);
     ForEachLevel([&] {
-        for (int32_t w : {1, 3, 7, 8, 9, 20, 22, 31}) {
+        for (int32_t w : aWidths) {
+            const int32_t aDestWidth = w + 17;
             const std::vector<uint32_t> aSource = MakeSource(w, h);
-            for (int32_t x = 0; x < 8; ++x) {
-                const std::vector<uint32_t> aDest = MakeDest(aDestWidth, h);
-                CheckBlt(mApp, aDest, aDestWidth, aSource, w, x, 0, Rect(0, 0, w, h), aTint, DRAW_ADDITIVE, false, false,
-                         false, [&](uint32_t D, uint32_t S) { return RefAdditive(D, S, t, false, false); });
-                if (HasFailure())
-                    return;
+            for (bool aTinted : {true, false}) {
+                for (bool aTranslucent : {false, true}) {
+                    for (int32_t x = 0; x < 8; ++x) {
+                        SCOPED_TRACE(::testing::Message() << "width " << w << " at " << x << (aTinted ? ", tinted" : "")
+                                                          << (aTranslucent ? ", translucent" : ""));
+                        const std::vector<uint32_t> aDest = MakeDest(aDestWidth, h);
+                        CheckBlt(mApp, aDest, aDestWidth, aSource, w, x, 0, Rect(0, 0, w, h),
+                                 aTinted ? aTint : Color::White, DRAW_ADDITIVE, false, aTranslucent, false,
+                                 [&](uint32_t D, uint32_t S) {
+                                     return aTinted ? RefAdditive(D, S, t, false, aTranslucent)
+                                                    : RefAdditive(D, S, {255, 255, 255, 255}, true, aTranslucent);
+                                 });
+                        if (HasFailure())
+                            return;
+                    }
+                }
             }
         }
     });
