@@ -238,7 +238,8 @@ void PrintTable(const BenchSupport::RateTable& theRates)
 }
 
 // Our pictures one by one: nanoseconds a pixel drawn, and the ratio to pixman.
-void PrintPictures(const BenchSupport::RateTable& theRates, const std::vector<Picture>& thePictures)
+void PrintPictures(const BenchSupport::RateTable& theRates, const std::vector<Picture>& thePictures,
+                   size_t theSmallCount)
 {
     auto aNs = [&](const std::string& theOp, const char* theImpl) {
         const std::string aRate = theRates.Rate(theOp, theImpl, 3);
@@ -249,12 +250,12 @@ void PrintPictures(const BenchSupport::RateTable& theRates, const std::vector<Pi
         return std::string(aText);
     };
     std::printf("\n%-30s %9s %9s %12s\n", "our pictures, ns a pixel", "ours", "pixman", "ours/pix");
-    for (const char* anOp : {"our pictures", "small pictures"}) {
-        std::printf("%-30s %9s %9s %12s\n",
-                    std::strcmp(anOp, "our pictures") == 0 ? "all, one after another" : "small pictures, all",
-                    aNs(anOp, "ours").c_str(), aNs(anOp, "pixman").c_str(),
+    const std::string aSmallLabel = "the " + std::to_string(theSmallCount) + " small ones";
+    const std::pair<const char*, std::string> aTogether[] = {{"our pictures", "all, one after another"},
+                                                             {"small pictures", aSmallLabel}};
+    for (const auto& [anOp, aLabel] : aTogether)
+        std::printf("%-30s %9s %9s %12s\n", aLabel.c_str(), aNs(anOp, "ours").c_str(), aNs(anOp, "pixman").c_str(),
                     theRates.Ratio(anOp, "ours", "pixman").c_str());
-    }
     for (const Picture& aPicture : thePictures) {
         const std::string anOp = "our pictures: " + aPicture.mName;
         std::printf("%-30s %9s %9s %12s\n", aPicture.mName.c_str(), aNs(anOp, "ours").c_str(),
@@ -485,7 +486,7 @@ int main(int argc, char** argv)
 
     aTable.Run();
     PrintTable(aTable);
-    PrintPictures(aTable, aPictures);
+    PrintPictures(aTable, aPictures, aSmall.size());
     pixman_image_unref(aMask);
     return 0;
 }
