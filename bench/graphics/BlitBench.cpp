@@ -7,14 +7,19 @@
 // row are timed interleaved, round after round (see RateTable.h: --rounds=N, --batch-ms=M, --ops=TEXT, --columns=TEXT).
 // The row "our pictures" draws a fixed set of the game's own pictures, read from the game data
 // folder, onto the opaque destination one after another (pixels: their areas), then each alone.
+// The row "small pictures" draws every picture of the game under 2,000 pixels (tiles, cursors,
+// icons, the tile master's shadow) side by side over the destination, as a board's tiles are
+// drawn: there a blit's fixed cost weighs as much as its pixels.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <SDL.h>
@@ -101,30 +106,83 @@ struct Picture {
     int mFileWidth = 0;
 };
 
-// Loads the pictures from the game data folder; a picture that does not load ends the program,
-// as a benchmark that measured fewer pictures than it names would mislead.
+// Loads a picture of the game data folder; a picture that does not load ends the program, as a
+// benchmark that measured fewer pictures than it names would mislead.
+Picture LoadPicture(const std::string& theName)
+{
+    const std::string aPath = std::string(TESSELON_GAMEDATA_DIR) + "/images/" + theName;
+    std::unique_ptr<ImageLib::Image> aFile(ImageLib::GetImage(aPath, true));
+    if (aFile == nullptr) {
+        std::fprintf(stderr, "bench_blit: cannot load %s (the game's data is made by the test build)\n", aPath.c_str());
+        std::exit(1);
+    }
+    Picture aPicture;
+    aPicture.mName = theName;
+    aPicture.mFileWidth = aFile->mWidth;
+    aPicture.mWidth = std::min(aFile->mWidth, kW);
+    aPicture.mHeight = std::min(aFile->mHeight, kH);
+    aPicture.mPixels.assign(aFile->mBits, aFile->mBits + size_t(aFile->mWidth) * size_t(aFile->mHeight));
+    aPicture.mOpaque =
+        std::all_of(aPicture.mPixels.begin(), aPicture.mPixels.end(), [](uint32_t p) { return (p >> 24) == 255; });
+    return aPicture;
+}
+
 std::vector<Picture> LoadOurPictures()
 {
     std::vector<Picture> aPictures;
-    for (const char* aName : kOurPictures) {
-        const std::string aPath = std::string(TESSELON_GAMEDATA_DIR) + "/images/" + aName;
-        std::unique_ptr<ImageLib::Image> aFile(ImageLib::GetImage(aPath, true));
-        if (aFile == nullptr) {
-            std::fprintf(stderr, "bench_blit: cannot load %s (the game's data is made by the test build)\n",
-                         aPath.c_str());
-            std::exit(1);
-        }
-        Picture aPicture;
-        aPicture.mName = aName;
-        aPicture.mFileWidth = aFile->mWidth;
-        aPicture.mWidth = std::min(aFile->mWidth, kW);
-        aPicture.mHeight = std::min(aFile->mHeight, kH);
-        aPicture.mPixels.assign(aFile->mBits, aFile->mBits + size_t(aFile->mWidth) * size_t(aFile->mHeight));
-        aPicture.mOpaque =
-            std::all_of(aPicture.mPixels.begin(), aPicture.mPixels.end(), [](uint32_t p) { return (p >> 24) == 255; });
-        aPictures.push_back(std::move(aPicture));
+    for (const char* aName : kOurPictures)
+        aPictures.push_back(LoadPicture(aName));
+    return aPictures;
+}
+
+// Every picture of the game data folder under kSmallPixels pixels, by name; none found ends the
+// program.
+constexpr int64_t kSmallPixels = 2000;
+
+std::vector<Picture> LoadSmallPictures()
+{
+    const std::filesystem::path aFolder = std::filesystem::path(TESSELON_GAMEDATA_DIR) / "images";
+    std::vector<std::string> aNames;
+    std::error_code anError;
+    for (const auto& anEntry : std::filesystem::directory_iterator(aFolder, anError)) {
+        const std::string anExtension = anEntry.path().extension().string();
+        if (anEntry.is_regular_file() && (anExtension == ".png" || anExtension == ".jpg"))
+            aNames.push_back(anEntry.path().filename().string());
+    }
+    std::sort(aNames.begin(), aNames.end());
+    std::vector<Picture> aPictures;
+    for (const std::string& aName : aNames) {
+        Picture aPicture = LoadPicture(aName);
+        if (int64_t(aPicture.mWidth) * aPicture.mHeight < kSmallPixels)
+            aPictures.push_back(std::move(aPicture));
+    }
+    if (aPictures.empty()) {
+        std::fprintf(stderr, "bench_blit: no picture under %lld pixels in %s\n", static_cast<long long>(kSmallPixels),
+                     aFolder.string().c_str());
+        std::exit(1);
     }
     return aPictures;
+}
+
+// Where the small pictures go: side by side in rows over the destination, a pixel apart, from the
+// top left (and again from there should they fill it).
+std::vector<std::pair<int, int>> LayOut(const std::vector<Picture>& thePictures)
+{
+    std::vector<std::pair<int, int>> aPlaces;
+    int x = 1, y = 1, aRowHeight = 0;
+    for (const Picture& aPicture : thePictures) {
+        if (x + aPicture.mWidth > kW) {
+            x = 1;
+            y += aRowHeight + 1;
+            aRowHeight = 0;
+        }
+        if (y + aPicture.mHeight > kH)
+            y = 1;
+        aPlaces.emplace_back(x, y);
+        x += aPicture.mWidth + 1;
+        aRowHeight = std::max(aRowHeight, aPicture.mHeight);
+    }
+    return aPlaces;
 }
 
 // ---- pixman ----
@@ -160,7 +218,7 @@ struct SdlSurface {
 // The operations measured, in table order.
 const char* const kOps[] = {"opaque copy", "alpha blend",         "additive blend",       "tinted blend",
                             "rotated",     "stretched (nearest)", "stretched (filtered)", "solid fill",
-                            "alpha fill",  "our pictures"};
+                            "alpha fill",  "our pictures",        "small pictures"};
 
 // The table of Mpixel/s by operation and implementation.
 void PrintTable(const BenchSupport::RateTable& theRates)
@@ -180,7 +238,8 @@ void PrintTable(const BenchSupport::RateTable& theRates)
 }
 
 // Our pictures one by one: nanoseconds a pixel drawn, and the ratio to pixman.
-void PrintPictures(const BenchSupport::RateTable& theRates, const std::vector<Picture>& thePictures)
+void PrintPictures(const BenchSupport::RateTable& theRates, const std::vector<Picture>& thePictures,
+                   size_t theSmallCount)
 {
     auto aNs = [&](const std::string& theOp, const char* theImpl) {
         const std::string aRate = theRates.Rate(theOp, theImpl, 3);
@@ -191,10 +250,12 @@ void PrintPictures(const BenchSupport::RateTable& theRates, const std::vector<Pi
         return std::string(aText);
     };
     std::printf("\n%-30s %9s %9s %12s\n", "our pictures, ns a pixel", "ours", "pixman", "ours/pix");
-    for (const std::string& anOp : {std::string("our pictures")}) {
-        std::printf("%-30s %9s %9s %12s\n", "all, one after another", aNs(anOp, "ours").c_str(),
-                    aNs(anOp, "pixman").c_str(), theRates.Ratio(anOp, "ours", "pixman").c_str());
-    }
+    const std::string aSmallLabel = "the " + std::to_string(theSmallCount) + " small ones";
+    const std::pair<const char*, std::string> aTogether[] = {{"our pictures", "all, one after another"},
+                                                             {"small pictures", aSmallLabel}};
+    for (const auto& [anOp, aLabel] : aTogether)
+        std::printf("%-30s %9s %9s %12s\n", aLabel.c_str(), aNs(anOp, "ours").c_str(), aNs(anOp, "pixman").c_str(),
+                    theRates.Ratio(anOp, "ours", "pixman").c_str());
     for (const Picture& aPicture : thePictures) {
         const std::string anOp = "our pictures: " + aPicture.mName;
         std::printf("%-30s %9s %9s %12s\n", aPicture.mName.c_str(), aNs(anOp, "ours").c_str(),
@@ -272,6 +333,19 @@ int main(int argc, char** argv)
     for (size_t i = 0; i < aPictures.size(); ++i)
         Register("our pictures: " + aPictures[i].mName, "ours", int64_t(aPictures[i].mWidth) * aPictures[i].mHeight,
                  [&, i] { g.DrawImage(anOurPictures[i].get(), 0, 0); });
+    const std::vector<Picture> aSmall = LoadSmallPictures();
+    const std::vector<std::pair<int, int>> aSmallPlaces = LayOut(aSmall);
+    int64_t aSmallPixels = 0;
+    std::vector<std::unique_ptr<Quib::MemoryImage>> anOurSmall;
+    for (const Picture& aPicture : aSmall) {
+        aSmallPixels += int64_t(aPicture.mWidth) * aPicture.mHeight;
+        anOurSmall.push_back(Ours::Make(aPicture.mPixels, aPicture.mFileWidth, aPicture.mHeight));
+        anOurSmall.back()->GetAlphaRunLengths();
+    }
+    Register("small pictures", "ours", aSmallPixels, [&] {
+        for (size_t i = 0; i < anOurSmall.size(); ++i)
+            g.DrawImage(anOurSmall[i].get(), aSmallPlaces[i].first, aSmallPlaces[i].second);
+    });
 
     // pixman, on premultiplied copies of the same pictures.
     PixmanImage pDest(MakePixels(kW, kH, Src::Opaque), kW, kH);
@@ -355,6 +429,16 @@ int main(int argc, char** argv)
     for (size_t i = 0; i < aPictures.size(); ++i)
         Register("our pictures: " + aPictures[i].mName, "pixman", int64_t(aPictures[i].mWidth) * aPictures[i].mHeight,
                  [&, i] { aPixmanPicture(i); });
+    std::vector<std::unique_ptr<PixmanImage>> aPixmanSmall;
+    for (const Picture& aPicture : aSmall)
+        aPixmanSmall.push_back(
+            std::make_unique<PixmanImage>(Premultiplied(aPicture.mPixels), aPicture.mFileWidth, aPicture.mHeight));
+    Register("small pictures", "pixman", aSmallPixels, [&] {
+        for (size_t i = 0; i < aSmall.size(); ++i)
+            pixman_image_composite32(aSmall[i].mOpaque ? PIXMAN_OP_SRC : PIXMAN_OP_OVER, aPixmanSmall[i]->mImage,
+                                     nullptr, pDest.mImage, 0, 0, 0, 0, aSmallPlaces[i].first, aSmallPlaces[i].second,
+                                     aSmall[i].mWidth, aSmall[i].mHeight);
+    });
 
     // SDL2's software blitter, straight alpha, no window.
     SdlSurface sDest(MakePixels(kW, kH, Src::Opaque), kW, kH);
@@ -390,7 +474,7 @@ int main(int argc, char** argv)
     std::vector<uint32_t> aFrom(size_t(kFull), 0x12345678u);
     std::vector<uint32_t> aTo(size_t(kFull), 0u);
     for (const char* anOp : kOps) {
-        if (std::strcmp(anOp, "our pictures") == 0)
+        if (std::strcmp(anOp, "our pictures") == 0 || std::strcmp(anOp, "small pictures") == 0)
             continue;
         const bool aSmall = std::strcmp(anOp, "rotated") == 0;
         const int64_t aPixels = aSmall ? kHalf : kFull;
@@ -402,7 +486,7 @@ int main(int argc, char** argv)
 
     aTable.Run();
     PrintTable(aTable);
-    PrintPictures(aTable, aPictures);
+    PrintPictures(aTable, aPictures, aSmall.size());
     pixman_image_unref(aMask);
     return 0;
 }

@@ -244,6 +244,12 @@ namespace {
 // for the clipped rectangles Graphics passes). False when nothing is left.
 bool ClipBlt(const MemoryImage& theDest, const MemoryImage& theSource, int32_t& theX, int32_t& theY, Rect& theSrc)
 {
+    // The usual case, inside both already, found without a cut.
+    if (theSrc.mWidth > 0 && theSrc.mHeight > 0 && theSrc.mX >= 0 && theSrc.mY >= 0 && theX >= 0 && theY >= 0 &&
+        int64_t(theSrc.mX) + theSrc.mWidth <= theSource.mWidth &&
+        int64_t(theSrc.mY) + theSrc.mHeight <= theSource.mHeight && int64_t(theX) + theSrc.mWidth <= theDest.mWidth &&
+        int64_t(theY) + theSrc.mHeight <= theDest.mHeight)
+        return true;
     const Rect aSrc = InsideImage(theSrc, theSource.mWidth, theSource.mHeight);
     int64_t x = int64_t(theX) + (int64_t(aSrc.mX) - theSrc.mX), y = int64_t(theY) + (int64_t(aSrc.mY) - theSrc.mY);
     int64_t w = aSrc.mWidth, h = aSrc.mHeight;
@@ -387,6 +393,12 @@ struct ScalarRows {
     static constexpr bool kVector = false;
     static constexpr bool kHasOverOpaque = false;
     static void OverOpaque(uint32_t*, const uint32_t*, const uint8_t*, int32_t) { }
+    static void OverOpaqueRows(uint32_t*, size_t, const uint32_t*, size_t, int32_t, int32_t) { }
+    // No short rows' form of the additive blit either: each row goes alone.
+    static constexpr bool kHasAddRows = false;
+    template <bool kTinted, bool kTranslucent>
+    static void AddRows(uint32_t*, size_t, const uint32_t*, size_t, int32_t, int32_t, const AddTint&, const uint8_t*)
+    { }
     static void Blend(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount)
     {
         BlendPixels(theDest, ArgbRow{theSrc}, theCount);
@@ -555,6 +567,58 @@ struct Sse2Rows {
                 ScalarRows::Blend(theDest + k, theSrc + k, 1);
         }
     }
+    // Four pixels over opaque ones, each as its alpha says: opaque taken as it stands, clear
+    // leaving the destination, others blended.
+    static __m128i Over4(__m128i d, __m128i s)
+    {
+        const __m128i anAlpha = Set(0xFF000000u);
+        const __m128i a = _mm_and_si128(s, anAlpha);
+        const __m128i anOpaque = _mm_cmpeq_epi32(a, anAlpha);
+        const __m128i aClear = _mm_cmpeq_epi32(a, _mm_setzero_si128());
+        const __m128i b = _mm_or_si128(_mm_and_si128(anOpaque, s), _mm_andnot_si128(anOpaque, Blend4(d, s)));
+        return _mm_or_si128(_mm_and_si128(aClear, d), _mm_andnot_si128(aClear, b));
+    }
+    // Whether four source pixels are all opaque, all clear (then they leave the destination), or
+    // neither.
+    enum Kind { kMixed, kAllOpaque, kAllClear };
+    static Kind KindOf(__m128i s)
+    {
+        const __m128i anAlpha = Set(0xFF000000u);
+        const __m128i a = _mm_and_si128(s, anAlpha);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(a, anAlpha)) == 0xFFFF)
+            return kAllOpaque;
+        return _mm_movemask_epi8(_mm_cmpeq_epi32(a, _mm_setzero_si128())) == 0xFFFF ? kAllClear : kMixed;
+    }
+    // Short rows (4 pixels or more) over an opaque destination, drawn as OverOpaque draws them,
+    // for pictures the size of a tile or an icon, where the long rows' start (aligning the
+    // destination, a table look-up a run) and their tails a pixel at a time would cost more than
+    // the pixels. Each row goes in whole vectors from its start, the last one ending at the row's
+    // end; that one is worked out first, from the destination as it was, so where it overlaps the
+    // one before it stores what that one stored. Vectors all opaque are stored as they stand, all
+    // clear skipped, others drawn pixel by pixel as their alphas say.
+    static void OverOpaqueRows(uint32_t* theDest, size_t theDestPitch, const uint32_t* theSrc, size_t theSrcPitch,
+                               int32_t theWidth, int32_t theHeight)
+    {
+        const int32_t aLast = theWidth - 4;
+        for (int32_t j = 0; j < theHeight; ++j) {
+            uint32_t* d = theDest + size_t(j) * theDestPitch;
+            const uint32_t* s = theSrc + size_t(j) * theSrcPitch;
+            __m128i anEnd = Load(s + aLast);
+            const Kind anEndKind = KindOf(anEnd);
+            if (anEndKind == kMixed)
+                anEnd = Over4(Load(d + aLast), anEnd);
+            for (int32_t i = 0; i < aLast; i += 4) {
+                const __m128i v = Load(s + i);
+                const Kind aKind = KindOf(v);
+                if (aKind == kAllOpaque)
+                    Store(d + i, v);
+                else if (aKind == kMixed)
+                    Store(d + i, Over4(Load(d + i), v));
+            }
+            if (anEndKind != kAllClear)
+                Store(d + aLast, anEnd);
+        }
+    }
     static void Blend(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount)
     {
         int32_t i = 0;
@@ -592,6 +656,10 @@ struct Sse2Rows {
         }
         ScalarRows::Tinted(theDest + i, theSrc + i, theCount - i, theTint);
     }
+    static constexpr bool kHasAddRows = false;
+    template <bool kTinted, bool kTranslucent>
+    static void AddRows(uint32_t*, size_t, const uint32_t*, size_t, int32_t, int32_t, const AddTint&, const uint8_t*)
+    { }
     template <bool kTinted, bool kTranslucent>
     static void Add(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount, const AddTint& theTint,
                     const uint8_t* T)
@@ -802,6 +870,45 @@ struct Avx2Rows {
         _mm256_zeroupper();
         Sse2Rows::OverOpaqueTail(theDest + i, theSrc + i, theCount - i);
     }
+    // As Over4, on eight pixels.
+    QUIB_AVX2 static __m256i Over8(__m256i d, __m256i s)
+    {
+        const __m256i anAlpha = Set(0xFF000000u);
+        const __m256i a = _mm256_and_si256(s, anAlpha);
+        const __m256i anOpaque = _mm256_cmpeq_epi32(a, anAlpha);
+        const __m256i aClear = _mm256_cmpeq_epi32(a, _mm256_setzero_si256());
+        return _mm256_blendv_epi8(_mm256_blendv_epi8(Blend8(d, s), s, anOpaque), d, aClear);
+    }
+    // As the SSE2 form, eight pixels a step; rows under eight pixels go to that form.
+    QUIB_AVX2 static void OverOpaqueRows(uint32_t* theDest, size_t theDestPitch, const uint32_t* theSrc,
+                                         size_t theSrcPitch, int32_t theWidth, int32_t theHeight)
+    {
+        if (theWidth < 8) {
+            Sse2Rows::OverOpaqueRows(theDest, theDestPitch, theSrc, theSrcPitch, theWidth, theHeight);
+            return;
+        }
+        // testc: every alpha bit set (all opaque); testz: none set (all clear).
+        const __m256i anAlpha = Set(0xFF000000u);
+        const int32_t aLast = theWidth - 8;
+        for (int32_t j = 0; j < theHeight; ++j) {
+            uint32_t* d = theDest + size_t(j) * theDestPitch;
+            const uint32_t* s = theSrc + size_t(j) * theSrcPitch;
+            __m256i anEnd = Load(s + aLast);
+            const bool anEndClear = _mm256_testz_si256(anEnd, anAlpha) != 0;
+            if (!anEndClear && _mm256_testc_si256(anEnd, anAlpha) == 0)
+                anEnd = Over8(Load(d + aLast), anEnd);
+            for (int32_t i = 0; i < aLast; i += 8) {
+                const __m256i v = Load(s + i);
+                if (_mm256_testc_si256(v, anAlpha))
+                    Store(d + i, v);
+                else if (!_mm256_testz_si256(v, anAlpha))
+                    Store(d + i, Over8(Load(d + i), v));
+            }
+            if (!anEndClear)
+                Store(d + aLast, anEnd);
+        }
+        _mm256_zeroupper();
+    }
     QUIB_AVX2 static void Blend(uint32_t* theDest, const uint32_t* theSrc, int32_t theCount)
     {
         int32_t i = Head(theDest, theCount);
@@ -871,6 +978,29 @@ struct Avx2Rows {
             const __m256i aMask = TailMask(theCount - i);
             const __m256i d = MaskedLoad(theDest + i, aMask), s = MaskedLoad(theSrc + i, aMask);
             MaskedStore(theDest + i, aMask, _mm256_adds_epu8(d, AddTerm8<kTinted, kTranslucent>(s, trb, tga)));
+        }
+        _mm256_zeroupper();
+    }
+    // Short rows of 8 pixels or more added as the short rows over opaque destinations are drawn
+    // (OverOpaqueRows): all of them in one call, each in whole vectors from its start, the last
+    // one ending at the row's end and worked out first, so where it overlaps the one before it
+    // stores what that one stored; no masked tail.
+    static constexpr bool kHasAddRows = true;
+    template <bool kTinted, bool kTranslucent>
+    QUIB_AVX2 static void AddRows(uint32_t* theDest, size_t theDestPitch, const uint32_t* theSrc, size_t theSrcPitch,
+                                  int32_t theWidth, int32_t theHeight, const AddTint& theTint, const uint8_t* T)
+    {
+        (void)T;
+        const __m256i trb = Set((theTint.mRed << 16) | theTint.mBlue), tga = Set(theTint.mGreen);
+        const int32_t aLast = theWidth - 8;
+        for (int32_t j = 0; j < theHeight; ++j) {
+            uint32_t* d = theDest + size_t(j) * theDestPitch;
+            const uint32_t* s = theSrc + size_t(j) * theSrcPitch;
+            const __m256i anEnd =
+                _mm256_adds_epu8(Load(d + aLast), AddTerm8<kTinted, kTranslucent>(Load(s + aLast), trb, tga));
+            for (int32_t i = 0; i < aLast; i += 8)
+                Store(d + i, _mm256_adds_epu8(Load(d + i), AddTerm8<kTinted, kTranslucent>(Load(s + i), trb, tga)));
+            Store(d + aLast, anEnd);
         }
         _mm256_zeroupper();
     }
@@ -988,20 +1118,37 @@ void CopyRows(MemoryImage& theSource, const BltArea& theArea)
                          size_t(anArea.mWidth));
 }
 
+// Rows narrower than this go onto opaque destinations a vector at a time from their start, each
+// vector sorted by its alphas: tiles, icons and cursors, whose rows are a few vectors long. On
+// the game's pictures up to this width that measured faster than the run walk's vector form, whose
+// start (aligning the destination) and tail (a pixel at a time) a short row pays for in full.
+// Additive rows this short go a vector at a time as well, without their masked tail.
+constexpr int32_t kShortRow = 128;
+
 // Path A: an opaque destination, untinted. Walks the source's alpha runs: opaque runs are copied,
 // transparent ones skipped, translucent ones blended with weights a / 256 - a. An ARGB row from
 // another image, 16 pixels wide or more, takes the vector form of the same (OverOpaque) instead,
-// which takes runs shorter than a vector together. theSelf: the source is the destination, whose
-// areas may overlap, which only the run walk's copies allow for.
+// which takes runs shorter than a vector together; rows narrower than kShortRow (and 4 pixels or
+// more) take the short rows' vector form (OverOpaqueRows), which needs no run table. theSelf: the
+// source is the destination, whose areas may overlap, which only the run walk's copies allow for.
 template <typename Row, typename Rows>
-void BltOpaqueDest(MemoryImage& theSource, const BltArea& theArea, const uint8_t* theRuns, bool theSelf)
+void BltOpaqueDest(MemoryImage& theSource, const BltArea& theArea, bool theSelf)
 {
     const BltArea anArea = Joined(theArea, theSource);
+    if constexpr (Row::kContiguous && Rows::kHasOverOpaque) {
+        if (!theSelf && anArea.mWidth >= 4 && anArea.mWidth < kShortRow) {
+            Rows::OverOpaqueRows(anArea.mDest, anArea.mDestPitch,
+                                 theSource.mBits + size_t(anArea.mSrcY) * size_t(theSource.mWidth) + anArea.mSrcX,
+                                 size_t(theSource.mWidth), anArea.mWidth, anArea.mHeight);
+            return;
+        }
+    }
+    const uint8_t* aRunTable = theSource.GetAlphaRunLengths();
     for (int32_t j = 0; j < anArea.mHeight; ++j) {
         uint32_t* aDest = anArea.mDest + size_t(j) * anArea.mDestPitch;
         const int32_t sy = anArea.mSrcY + j;
         const Row aRow = SourceRow<Row>(theSource, sy, anArea.mSrcX);
-        const uint8_t* aRuns = theRuns + size_t(sy) * size_t(theSource.mWidth) + anArea.mSrcX;
+        const uint8_t* aRuns = aRunTable + size_t(sy) * size_t(theSource.mWidth) + anArea.mSrcX;
         if constexpr (Row::kContiguous && Rows::kHasOverOpaque) {
             // A row narrower than two vectors has too few steps to repay the vector form's start.
             if (!theSelf && anArea.mWidth >= 16) {
@@ -1084,10 +1231,21 @@ void BltTinted(MemoryImage& theSource, const BltArea& theArea, const Blend::Tint
     }
 }
 
+// theSelf: the source is the destination (whose areas may overlap: rows go one by one, front to
+// back).
 template <typename Row, typename Rows, bool kTinted, bool kTranslucent>
-void BltAdd(MemoryImage& theSource, const BltArea& theArea, const uint8_t* T, const AddTint& theTint)
+void BltAdd(MemoryImage& theSource, const BltArea& theArea, const uint8_t* T, const AddTint& theTint, bool theSelf)
 {
     const BltArea anArea = Joined(theArea, theSource);
+    if constexpr (Row::kContiguous && Rows::kHasAddRows) {
+        if (!theSelf && anArea.mWidth >= 8 && anArea.mWidth < kShortRow) {
+            Rows::template AddRows<kTinted, kTranslucent>(
+                anArea.mDest, anArea.mDestPitch,
+                theSource.mBits + size_t(anArea.mSrcY) * size_t(theSource.mWidth) + anArea.mSrcX,
+                size_t(theSource.mWidth), anArea.mWidth, anArea.mHeight, theTint, T);
+            return;
+        }
+    }
     for (int32_t j = 0; j < anArea.mHeight; ++j) {
         uint32_t* aDest = anArea.mDest + size_t(j) * anArea.mDestPitch;
         const Row aRow = SourceRow<Row>(theSource, anArea.mSrcY + j, anArea.mSrcX);
@@ -1100,15 +1258,15 @@ void BltAdd(MemoryImage& theSource, const BltArea& theArea, const uint8_t* T, co
 
 template <typename Row, typename Rows>
 void BltAddByCase(MemoryImage& theSource, const BltArea& theArea, const uint8_t* T, const Blend::Tint& theTint,
-                  bool theTranslucent)
+                  bool theTranslucent, bool theSelf)
 {
     const AddTint aTint{theTint.ScaledRed(), theTint.ScaledGreen(), theTint.ScaledBlue()};
     if (theTint.mIsWhite)
-        theTranslucent ? BltAdd<Row, Rows, false, true>(theSource, theArea, T, aTint)
-                       : BltAdd<Row, Rows, false, false>(theSource, theArea, T, aTint);
+        theTranslucent ? BltAdd<Row, Rows, false, true>(theSource, theArea, T, aTint, theSelf)
+                       : BltAdd<Row, Rows, false, false>(theSource, theArea, T, aTint, theSelf);
     else
-        theTranslucent ? BltAdd<Row, Rows, true, true>(theSource, theArea, T, aTint)
-                       : BltAdd<Row, Rows, true, false>(theSource, theArea, T, aTint);
+        theTranslucent ? BltAdd<Row, Rows, true, true>(theSource, theArea, T, aTint, theSelf)
+                       : BltAdd<Row, Rows, true, false>(theSource, theArea, T, aTint, theSelf);
 }
 
 // The source (a memory image) ready to read and the clipped area; false when nothing is drawn.
@@ -1186,7 +1344,6 @@ void MemoryImage::BltNormal(Image* theImage, int32_t theX, int32_t theY, const R
     // A wholly opaque ARGB source (another image: a copy within one image could overlap) is a
     // row copy, with no run table to build or walk; PrepareBlt makes sure of its pixels.
     const bool aCopy = anOpaqueDest && aSource != this && aSource->mColorTable == nullptr && KnownOpaque(*aSource);
-    const uint8_t* aRuns = anOpaqueDest && !aCopy ? aSource->GetAlphaRunLengths() : nullptr;
     BltArea anArea;
     bool aPalette;
     if (PrepareBlt(*this, *aSource, theX, theY, theSrcRect, &anArea, &aPalette)) {
@@ -1195,8 +1352,8 @@ void MemoryImage::BltNormal(Image* theImage, int32_t theX, int32_t theY, const R
             if (aCopy)
                 CopyRows(*aSource, anArea);
             else if (anOpaqueDest)
-                aPalette ? BltOpaqueDest<PaletteRow, Rows>(*aSource, anArea, aRuns, aSource == this)
-                         : BltOpaqueDest<ArgbRow, Rows>(*aSource, anArea, aRuns, aSource == this);
+                aPalette ? BltOpaqueDest<PaletteRow, Rows>(*aSource, anArea, aSource == this)
+                         : BltOpaqueDest<ArgbRow, Rows>(*aSource, anArea, aSource == this);
             else if (aTint.mIsWhite)
                 aPalette ? BltUntinted<PaletteRow, Rows>(*aSource, anArea)
                          : BltUntinted<ArgbRow, Rows>(*aSource, anArea);
@@ -1225,10 +1382,10 @@ void MemoryImage::BltAdditive(Image* theImage, int32_t theX, int32_t theY, const
     bool aPalette;
     if (PrepareBlt(*this, *aSource, theX, theY, theSrcRect, &anArea, &aPalette)) {
         if (aPalette)
-            BltAddByCase<PaletteRow, ScalarRows>(*aSource, anArea, T, aTint, aTranslucent);
+            BltAddByCase<PaletteRow, ScalarRows>(*aSource, anArea, T, aTint, aTranslucent, aSource == this);
         else
             WithRows([&](auto theRows) {
-                BltAddByCase<ArgbRow, decltype(theRows)>(*aSource, anArea, T, aTint, aTranslucent);
+                BltAddByCase<ArgbRow, decltype(theRows)>(*aSource, anArea, T, aTint, aTranslucent, aSource == this);
             });
     }
     NotifyBitsChanged();

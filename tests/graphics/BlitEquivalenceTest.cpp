@@ -249,6 +249,81 @@ TEST_F(BlitEquivalence, OpaqueDestinationPathMatchesFormula)
     });
 }
 
+// Pictures the size of a tile or an icon go onto opaque destinations by the short rows' form,
+// which draws whole vectors from each row's start, the last one reaching back from the row's end
+// over pixels already drawn, and skips or copies vectors all clear or all opaque. Every width from
+// 1 past the widest short row, from several source columns and at every alignment of the
+// destination, over rows of every make-up (vectors all one kind, a lone other pixel at either end,
+// runs across vector edges), and cut by the destination's edges: each pixel as the formula says,
+// none drawn twice, none past the area.
+TEST_F(BlitEquivalence, ShortRowsOntoOpaqueDestinationsMatchFormula)
+{
+    const int32_t w = 160, h = 9;
+    const std::vector<uint32_t> aRuns = MakeRunSource(w, h);
+    // Row by row: all opaque; all clear; all translucent; clear with a lone translucent pixel now
+    // and then; opaque with one now and then; blocks of four of each kind; blocks across vector
+    // edges; runs of random lengths.
+    auto anAlpha = [&](int32_t x, int32_t y) -> uint32_t {
+        const uint32_t aTranslucent = 1 + Next() % 254;
+        const uint32_t aKinds[3] = {255, 0, aTranslucent};
+        switch (y) {
+        case 0:
+            return 255;
+        case 1:
+            return 0;
+        case 2:
+            return aTranslucent;
+        case 3:
+            return x % 37 == 36 ? aTranslucent : 0;
+        case 4:
+            return x % 29 == 0 ? aTranslucent : 255;
+        case 5:
+            return aKinds[(x / 4) % 3];
+        case 6:
+            return aKinds[(x / 8 + x / 3) % 3];
+        default:
+            return aRuns[size_t(y) * size_t(w) + size_t(x)] >> 24;
+        }
+    };
+    std::vector<uint32_t> aSource(size_t(w) * size_t(h));
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            aSource[size_t(y) * size_t(w) + size_t(x)] = (anAlpha(x, y) << 24) | (Next() & 0xFFFFFFu);
+    std::vector<int32_t> aWidths;
+    for (int32_t aWidth = 1; aWidth <= 40; ++aWidth)
+        aWidths.push_back(aWidth);
+    for (int32_t aWidth : {63, 64, 65, 100, 126, 127, 128, 129, 150})
+        aWidths.push_back(aWidth);
+    ForEachLevel([&] {
+        for (int32_t aWidth : aWidths) {
+            for (int32_t aColumn : {0, 1, 7}) {
+                if (aColumn + aWidth > w)
+                    continue;
+                for (int32_t anOffset = 0; anOffset < 8; ++anOffset) {
+                    SCOPED_TRACE(::testing::Message()
+                                 << "width " << aWidth << " from column " << aColumn << " at " << anOffset);
+                    CheckBlt(mApp, MakeDest(w + 9, h + 2), w + 9, aSource, w, anOffset, 1, Rect(aColumn, 0, aWidth, h),
+                             Color::White, DRAW_NORMAL, true, true, false, RefOpaqueDest);
+                    if (HasFailure())
+                        return;
+                }
+            }
+        }
+        // Cut at each edge of the destination by the drawing context.
+        const int32_t kPlaces[][2] = {{-5, 0}, {-13, -3}, {20, 2}, {27, -4}, {3, 6}, {-1, 7}};
+        for (int32_t aWidth : {6, 12, 22, 30}) {
+            for (const auto& aPlace : kPlaces) {
+                SCOPED_TRACE(::testing::Message()
+                             << "width " << aWidth << " cut at " << aPlace[0] << ", " << aPlace[1]);
+                CheckBlt(mApp, MakeDest(33, 11), 33, aSource, w, aPlace[0], aPlace[1], Rect(3, 0, aWidth, h),
+                         Color::White, DRAW_NORMAL, true, true, false, RefOpaqueDest, true);
+                if (HasFailure())
+                    return;
+            }
+        }
+    });
+}
+
 // An opaque source whose flags were counted from its pixels is copied row by row (as one row
 // where the rows lie end to end, large blocks by a string move), leaving what the run walk
 // leaves. A source whose pixels changed (and were counted again), or whose flags are forced to
@@ -385,21 +460,40 @@ TEST_F(BlitEquivalence, AdditiveMatchesFormulaForEveryCaseAlphaAndTintAlpha)
 }
 
 // Rows as short as a tile's, at every alignment of the destination: a row of a few pixels and
-// the pixels past its end must come out as the formula says.
+// the pixels past its end must come out as the formula says. Short rows of a vector or more go
+// a vector at a time, the last one reaching back from the row's end over pixels already added
+// to (every width from 1 to 40 and about the widest short row, tinted or not, the source's
+// translucency flag set or not): none may be added to twice.
 TEST_F(BlitEquivalence, ShortAdditiveRowsMatchFormulaAtEveryOffset)
 {
-    const int32_t aDestWidth = 48, h = 3;
+    const int32_t h = 3;
     const TintValues t{255, 255, 128, 40};
     const Color aTint(255, 255, 128, 40);
+    std::vector<int32_t> aWidths;
+    for (int32_t w = 1; w <= 40; ++w)
+        aWidths.push_back(w);
+    for (int32_t w : {127, 128, 129})
+        aWidths.push_back(w);
     ForEachLevel([&] {
-        for (int32_t w : {1, 3, 7, 8, 9, 20, 22, 31}) {
+        for (int32_t w : aWidths) {
+            const int32_t aDestWidth = w + 17;
             const std::vector<uint32_t> aSource = MakeSource(w, h);
-            for (int32_t x = 0; x < 8; ++x) {
-                const std::vector<uint32_t> aDest = MakeDest(aDestWidth, h);
-                CheckBlt(mApp, aDest, aDestWidth, aSource, w, x, 0, Rect(0, 0, w, h), aTint, DRAW_ADDITIVE, false, false,
-                         false, [&](uint32_t D, uint32_t S) { return RefAdditive(D, S, t, false, false); });
-                if (HasFailure())
-                    return;
+            for (bool aTinted : {true, false}) {
+                for (bool aTranslucent : {false, true}) {
+                    for (int32_t x = 0; x < 8; ++x) {
+                        SCOPED_TRACE(::testing::Message() << "width " << w << " at " << x << (aTinted ? ", tinted" : "")
+                                                          << (aTranslucent ? ", translucent" : ""));
+                        const std::vector<uint32_t> aDest = MakeDest(aDestWidth, h);
+                        CheckBlt(mApp, aDest, aDestWidth, aSource, w, x, 0, Rect(0, 0, w, h),
+                                 aTinted ? aTint : Color::White, DRAW_ADDITIVE, false, aTranslucent, false,
+                                 [&](uint32_t D, uint32_t S) {
+                                     return aTinted ? RefAdditive(D, S, t, false, aTranslucent)
+                                                    : RefAdditive(D, S, {255, 255, 255, 255}, true, aTranslucent);
+                                 });
+                        if (HasFailure())
+                            return;
+                    }
+                }
             }
         }
     });
