@@ -643,6 +643,11 @@ bool ListDirectory(const std::string& thePath, std::vector<DirEntry>* theEntries
     bool aBelowOk = ListFolder(aNative, &aBelow);
     if (!ListFolder(anOver, &anAbove) && !aBelowOk)
         return false;
+    // Of the overlay, only what reads would take from it.
+    const std::string aPrefix = aNative == "." || aNative == "./" ? std::string() : aNative + "/";
+    anAbove.erase(std::remove_if(anAbove.begin(), anAbove.end(),
+                                 [&](const DirEntry& theEntry) { return !OverlayServesReads(aPrefix + theEntry.mName); }),
+                  anAbove.end());
     for (DirEntry& anEntry : aBelow) {
         auto aSame = [&](const DirEntry& theOther) { return theOther.mName == anEntry.mName; };
         if (std::find_if(anAbove.begin(), anAbove.end(), aSame) == anAbove.end())

@@ -153,6 +153,14 @@ const std::string& WritableFolder();
 // the same relative name. Reads fall through to the working folder as above unless theOnly: then
 // reads and listings see theFolder alone. Any SetWritableFolder call drops the routes.
 void AddWritableRoute(const std::string& thePrefix, const std::string& theFolder, bool theOnly = false);
+// While a writable folder is set, reads take from it only the files the program writes there:
+// relative paths that begin with one of thePrefixes (as AddWritableRoute's; "users/" names the
+// folder too) or, in the working folder itself, end with one of theSuffixes (".dmo"); every other
+// path is read from the working folder alone, and a listing shows the overlay's other entries
+// not. Empty lists (the default, and after SetWritableFolder): every path, as above.
+void ReadFromOverlayOnly(const std::vector<std::string>& thePrefixes, const std::vector<std::string>& theSuffixes);
+// Whether a read of theNative (relative, already NativePath'd) may be served by the overlay.
+bool OverlayServesReads(const std::string& theNative);
 // Whether theNative (already NativePath'd) is reached through a route that sees its folder alone.
 bool IsOverlaidOnly(const std::string& theNative);
 // theNative (already NativePath'd) as the file operations reach it under the overlay.
