@@ -11,7 +11,9 @@
 # - settings-move: settings in the saves folder move to the settings folder on another file
 #   system (copied whole, then removed); one that cannot move is said and still read;
 # - edges: two copies on one TESSELON_DATA_DIR folder do not both run (whoever's home they have);
-#   a list of players left as it is is said at start only, not as players not saved at exit.
+#   a list of players left as it is is said at start only, not as players not saved at exit;
+# - demo: a recorded demo whose recorded score file fails the check on replay (its puzzle is now
+#   another) is said to be out of step, and no score file is said to be damaged or kept aside.
 #
 #   saves-doors.sh GAME GAMEDATA PLAYER CASE
 set -u
@@ -211,6 +213,34 @@ edges)
     said "the players could not be saved" && BAD="$BAD the players said not saved;"
     [ -p "$SAVES/users/directory.txt" ] || BAD="$BAD the list was replaced;"
     report "a list left as it is is not a failure to save the players" "$BAD" "$WORK/out"
+    ;;
+demo)
+    # A demo recorded on a private copy whose score file holds a true record of a puzzle; the puzzle
+    # is then another (same uuid, another board), so the recorded record no longer replays true.
+    C=$WORK/demo
+    mkdir -p "$C" && cp -r "$DATA" "$C/data"
+    link_music_cache "$C/data"
+    SCORES=$C/data/levels/maxedscores.txt
+    LONG=$(tr -d '\r' < "$SCORES" | sort -t'#' -k2,2n | tail -1)
+    SHORT=$(tr -d '\r' < "$SCORES" | sort -t'#' -k2,2n | head -1)
+    LONG_FILE=$(grep -l "^#uuid#${LONG%%#*}" "$C"/data/levels/*.txt | head -1)
+    SHORT_FILE=$(grep -l "^#uuid#${SHORT%%#*}" "$C"/data/levels/*.txt | head -1)
+    (cd "$C" && TESSELON_DATA_DIR=$C/data timeout 300 "$GAME" --backend=headless --updates=30 -record > "$C/out" 2>&1 < /dev/null)
+    if [ ! -f "$C/data/venmoor.dmo" ]; then
+        BAD="$BAD no demo was recorded;"
+    else
+        cp "$SCORES" "$WORK/scores.before"
+        sed "s/^#uuid#.*/#uuid#${LONG%%#*}/" "$SHORT_FILE" > "$LONG_FILE"
+        (cd "$C" && TESSELON_DATA_DIR=$C/data timeout 300 "$GAME" --backend=headless --updates=30 -play > "$C/out" 2>&1 < /dev/null)
+        STATUS=$?
+        [ "$STATUS" = 1 ] || BAD="$BAD exit status $STATUS, wanted 1;"
+        grep -q "demo out of step at update 0" "$C/out" || BAD="$BAD the demo not said to be out of step;"
+        grep -q "maxedscores.txt is damaged" "$C/out" && BAD="$BAD the score file said to be damaged;"
+        grep -q "kept as" "$C/out" && BAD="$BAD a kept copy named;"
+        [ -z "$(ls "$C/data/levels/" | grep damaged)" ] || BAD="$BAD a copy kept aside;"
+        cmp -s "$WORK/scores.before" "$SCORES" || BAD="$BAD the score file changed;"
+    fi
+    report "a demo whose recorded score file fails the check is said to be out of step" "$BAD" "$C/out"
     ;;
 *)
     echo "unknown case $CASE"
