@@ -11,7 +11,8 @@
 # - settings-move: settings in the saves folder move to the settings folder on another file
 #   system (copied whole, then removed); one that cannot move is said and still read;
 # - edges: two copies on one TESSELON_DATA_DIR folder do not both run (whoever's home they have);
-#   a list of players left as it is is said at start only, not as players not saved at exit;
+#   a list of players left as it is is said at start only, not as players not saved at exit; a
+#   damaged profile that cannot be moved aside is said, and the start goes on without it;
 # - demo: a recorded demo whose recorded score file fails the check on replay (its puzzle is now
 #   another) is said to be out of step, and no score file is said to be damaged or kept aside.
 #
@@ -213,6 +214,32 @@ edges)
     said "the players could not be saved" && BAD="$BAD the players said not saved;"
     [ -p "$SAVES/users/directory.txt" ] || BAD="$BAD the list was replaced;"
     report "a list left as it is is not a failure to save the players" "$BAD" "$WORK/out"
+    BAD=""
+
+    # A damaged profile in a folder of players this player cannot write (an ordinary user; as root
+    # the run becomes "nobody"): said with the file and what is wrong, and the start goes on
+    # without it, the file left byte for byte.
+    FIXTURES=$(dirname "$0")/../fixtures/damaged
+    start_home
+    mkdir -p "$SAVES/users"
+    cp "$FIXTURES/profile2" "$SAVES/users/1"
+    cp "$PLAYER/users/1" "$SAVES/users/2"
+    printf '1\r\n2\r\n' > "$SAVES/users/directory.txt"
+    AS=()
+    if [ "$(id -u)" = 0 ]; then
+        chmod 755 "$WORK"
+        chown -R 65534:65534 "$HOME"
+        AS=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    fi
+    chmod 555 "$SAVES/users"
+    (cd "$HOME" && "${AS[@]}" timeout 300 "$GAME" --backend=headless --updates=5 > "$WORK/out" 2>&1 < /dev/null)
+    STATUS=$?
+    chmod 755 "$SAVES/users"
+    [ "$STATUS" = 0 ] || BAD="$BAD exit status $STATUS;"
+    said "users/1 is damaged (name length out of range in user file) and could not be kept aside; it is left as it is; this player is left out" ||
+        BAD="$BAD not said as wanted;"
+    cmp -s "$FIXTURES/profile2" "$SAVES/users/1" || BAD="$BAD the damaged profile changed;"
+    report "a damaged profile that cannot be moved aside is said and left out" "$BAD" "$WORK/out"
     ;;
 demo)
     # A demo recorded on a private copy whose score file holds a true record of a puzzle; the puzzle
