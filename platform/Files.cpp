@@ -934,8 +934,11 @@ bool WriteNewFile(const std::string& thePath, const void* theData, size_t theSiz
     if (aResult != 0) {
         SetError(theError, anErrno == EEXIST ? "cannot write '" + aNative + "': it exists already"
                                              : Reason("cannot write", aNative, anErrno));
+        errno = anErrno;
         return false;
     }
+    // The new name is on disk before anyone counts on it (a file moved here is then removed).
+    SyncFolder(aFolder.empty() ? std::string(".") : aFolder);
     return true;
 }
 

@@ -76,7 +76,8 @@ private:
 // (a save that changes nothing costs no flush to disk).
 bool WriteFileAtomic(const std::string& thePath, const void* theData, size_t theSize, std::string* theError = nullptr);
 bool WriteFileAtomic(const std::string& thePath, const std::string& theData, std::string* theError = nullptr);
-// The same for a file that must not exist yet: false, and nothing changed, when thePath exists.
+// The same for a file that must not exist yet: false, and nothing changed, when thePath exists
+// (errno EEXIST). The new name is synced to disk in its folder before it returns.
 bool WriteNewFile(const std::string& thePath, const void* theData, size_t theSize, std::string* theError = nullptr);
 
 // Tests: called with each folder whose entries were synced to disk (after a rename into it, or a
