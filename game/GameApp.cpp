@@ -216,7 +216,9 @@ void GameApp::InstallDataFileHooks()
         *theExists = errno == EEXIST || Platform::FileExists(thePath);
         return false;
     };
-    aHooks.mExistsOnDisk = [this](const std::string& thePath) { return !mPlayingDemo && Platform::FileExists(thePath); };
+    aHooks.mExistsOnDisk = [this](const std::string& thePath) {
+        return !mPlayingDemo && Platform::FileExists(thePath);
+    };
     Mozar::SetDataFileHooks(aHooks);
 }
 

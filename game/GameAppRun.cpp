@@ -111,8 +111,8 @@ bool HoldsOwnProfile(const std::string& theOwn, const std::string& theBuild)
         return true;
     for (const Platform::DirEntry& anEntry : anEntries) {
         const std::string& aName = anEntry.mName;
-        const bool aProfile = !aName.empty() && aName[0] != '0' &&
-                              aName.find_first_not_of("0123456789") == std::string::npos;
+        const bool aProfile =
+            !aName.empty() && aName[0] != '0' && aName.find_first_not_of("0123456789") == std::string::npos;
         if (aProfile && !SameBytes(theOwn + "/" + aName, theBuild + "/" + aName))
             return true;
     }
@@ -235,8 +235,9 @@ bool MoveToTheirFolders(const std::string& theSaves, const std::string& theSetti
         if (aSettingsMoved)
             aMoved = "the settings (registry.txt) to " + theSettings;
         else
-            std::fprintf(stderr, "tesselon: the settings %s/registry.txt could not be moved to %s (%s); they are read "
-                                 "and saved where they are\n",
+            std::fprintf(stderr,
+                         "tesselon: the settings %s/registry.txt could not be moved to %s (%s); they are read "
+                         "and saved where they are\n",
                          theSaves.c_str(), theSettings.c_str(), aWhy.c_str());
     }
     std::vector<Platform::DirEntry> aMusic;
@@ -304,9 +305,8 @@ bool GameApp::CheckDataFolderSetting(std::string* theError)
         char aProgram[4096];
         const ssize_t aLength = ::readlink("/proc/self/exe", aProgram, sizeof(aProgram) - 1);
         std::string anExeFolder = aLength > 0 ? std::string(aProgram, size_t(aLength)) : std::string();
-        anExeFolder = anExeFolder.substr(0, anExeFolder.find_last_of('/') == std::string::npos
-                                                ? 0
-                                                : anExeFolder.find_last_of('/'));
+        const size_t aSlash = anExeFolder.find_last_of('/');
+        anExeFolder = aSlash == std::string::npos ? std::string() : anExeFolder.substr(0, aSlash);
         const std::string aData = FindDataFolder(anExeFolder);
         if (!aData.empty() && Platform::IsSameOrInside(aSaves, aData)) {
             *theError = "the player's folder " + aSaves + " is the game's data folder " + Platform::RealPath(aData) +

@@ -645,9 +645,10 @@ bool ListDirectory(const std::string& thePath, std::vector<DirEntry>* theEntries
         return false;
     // Of the overlay, only what reads would take from it.
     const std::string aPrefix = aNative == "." || aNative == "./" ? std::string() : aNative + "/";
-    anAbove.erase(std::remove_if(anAbove.begin(), anAbove.end(),
-                                 [&](const DirEntry& theEntry) { return !OverlayServesReads(aPrefix + theEntry.mName); }),
-                  anAbove.end());
+    anAbove.erase(
+        std::remove_if(anAbove.begin(), anAbove.end(),
+                       [&](const DirEntry& theEntry) { return !OverlayServesReads(aPrefix + theEntry.mName); }),
+        anAbove.end());
     for (DirEntry& anEntry : aBelow) {
         auto aSame = [&](const DirEntry& theOther) { return theOther.mName == anEntry.mName; };
         if (std::find_if(anAbove.begin(), anAbove.end(), aSame) == anAbove.end())

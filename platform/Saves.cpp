@@ -8,9 +8,12 @@
 
 namespace Platform {
 
-const std::vector<std::string> kSavedPrefixes = {
-    "users/",          "levels/maxedscores.txt", "registry.txt", "music/cached_", "ads/", "adlist.txt", "_dump/",
-    "temp/",           "crash.txt",              "crash-fields.txt"};
+const std::vector<std::string> kSavedPrefixes = {"users/",          "levels/maxedscores.txt",
+                                                 "registry.txt",    "music/cached_",
+                                                 "sounds/cached_",  "ads/",
+                                                 "adlist.txt",      "_dump/",
+                                                 "temp/",           "crash.txt",
+                                                 "crash-fields.txt"};
 const std::vector<std::string> kSavedSuffixes = {".dmo"};
 
 std::string NamedDataFolder(bool theAsSet)

@@ -354,12 +354,13 @@ TEST_F(UserManagerTest, NewPlayerNeverTakesAFileOfAFolderThatCannotBeListed)
         if (!aManager->Save())
             return 3;
         if (aReports.size() != 1 || aReports[0] != "the folder users/ cannot be listed (Permission denied); a "
-                                                  "player it holds that its list leaves out is not shown")
+                                                   "player it holds that its list leaves out is not shown")
             return 4;
         return aNew->mId == 4 ? 0 : 10 + aNew->mId;
     });
     fs::permissions("users", fs::perms(0755));
-    EXPECT_EQ(aResult, 0) << "2: no new player, 3: not saved, 4: the folder not said once, 1x: the new player took id x";
+    EXPECT_EQ(aResult, 0)
+        << "2: no new player, 3: not saved, 4: the folder not said once, 1x: the new player took id x";
     EXPECT_EQ(Read("users/1"), aOne);
     EXPECT_EQ(Read("users/his1"), "one's puzzle in progress");
     EXPECT_EQ(Read("users/his3"), "a history whose profile is gone");
