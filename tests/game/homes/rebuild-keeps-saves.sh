@@ -88,4 +88,4 @@ for f in 1 his1 directory.txt; do
 done
 grep -q damaged "$WORK/out" && BAD="$BAD a file called damaged: $(grep damaged "$WORK/out");"
 report "the new game's first start carries the player's record over" "$BAD" "$WORK/out"
-exit $FAILED
+exit "$FAILED"

@@ -264,7 +264,7 @@ demo)
         grep -q "demo out of step at update 0" "$C/out" || BAD="$BAD the demo not said to be out of step;"
         grep -q "maxedscores.txt is damaged" "$C/out" && BAD="$BAD the score file said to be damaged;"
         grep -q "kept as" "$C/out" && BAD="$BAD a kept copy named;"
-        [ -z "$(ls "$C/data/levels/" | grep damaged)" ] || BAD="$BAD a copy kept aside;"
+        [ -z "$(find "$C/data/levels/" -name "*damaged*")" ] || BAD="$BAD a copy kept aside;"
         cmp -s "$WORK/scores.before" "$SCORES" || BAD="$BAD the score file changed;"
     fi
     report "a demo whose recorded score file fails the check is said to be out of step" "$BAD" "$C/out"
@@ -274,4 +274,4 @@ demo)
     exit 2
     ;;
 esac
-exit $FAILED
+exit "$FAILED"
