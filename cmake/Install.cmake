@@ -77,6 +77,7 @@ install(DIRECTORY ${TESSELON_GAMEDATA_DIR}/ DESTINATION ${CMAKE_INSTALL_DATADIR}
   PATTERN crash.txt EXCLUDE
   PATTERN crash-fields.txt EXCLUDE
   PATTERN *.damaged* EXCLUDE
+  PATTERN maxedscores.txt.earlier* EXCLUDE
   PATTERN *.lock EXCLUDE
   PATTERN *.tmp EXCLUDE
   PATTERN .tesselon-write-probe* EXCLUDE

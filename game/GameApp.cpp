@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "framework/graphics/MemoryImage.h"
 #include "framework/sound/MusicInterface.h"
@@ -187,10 +188,15 @@ void GameApp::InstallDataFileHooks()
     };
     // Not recorded: a replay's folder is not the recording's, so a replay sees nothing there.
     aHooks.mListFilesOnDisk = [this](const std::string& theFolder, std::vector<std::string>* theNames,
-                                     std::vector<std::string>* theFolders) {
+                                     std::vector<std::string>* theFolders, std::string* theError) {
         std::vector<Platform::DirEntry> anEntries;
-        if (mPlayingDemo || !Platform::ListDirectory(theFolder, &anEntries))
+        if (mPlayingDemo)
             return false;
+        errno = 0;
+        if (!Platform::ListDirectory(theFolder, &anEntries)) {
+            *theError = errno != 0 ? std::strerror(errno) : "it cannot be listed";
+            return false;
+        }
         std::vector<std::string> aFolders;
         theNames->clear();
         for (const Platform::DirEntry& anEntry : anEntries)
@@ -198,6 +204,20 @@ void GameApp::InstallDataFileHooks()
         if (theFolders != nullptr)
             *theFolders = std::move(aFolders);
         return true;
+    };
+    // Not recorded either: a replay writes nothing, and the recording's own check of what is there
+    // (mExists) came first.
+    aHooks.mWriteNew = [this](const std::string& thePath, const Quib::Buffer& theBuffer, bool* theExists) {
+        if (mPlayingDemo)
+            return true;
+        errno = 0;
+        if (Platform::WriteNewFile(thePath, theBuffer.GetData(), size_t(theBuffer.GetByteSize())))
+            return true;
+        *theExists = errno == EEXIST || Platform::FileExists(thePath);
+        return false;
+    };
+    aHooks.mExistsOnDisk = [this](const std::string& thePath) {
+        return !mPlayingDemo && Platform::FileExists(thePath);
     };
     Mozar::SetDataFileHooks(aHooks);
 }
@@ -229,7 +249,8 @@ GameApp::~GameApp()
     // for a replay out of step, whose files are the demo's).
     const bool aSayFailures = !mPlayingDemo || mDemoError.empty();
     if (mUserManager != nullptr) {
-        if (!mUserManager->Save() && aSayFailures)
+        // A list of players left as it is was said at start; only a profile not saved is said.
+        if (!mUserManager->Save() && !mUserManager->OnlyTheListWasLeft() && aSayFailures)
             ReportFailedSave("the players", mUserManager->GetLastError());
         mUserManager->mSaved = true;
     }

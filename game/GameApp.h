@@ -127,15 +127,16 @@ public:
     // the install folders the build was configured with ("../share/tesselon" by default).
     static std::string InstalledDataFolder(const std::string& theExeFolder);
     // False, and *theError naming it, when TESSELON_DATA_DIR is set to something not a folder,
-    // or, when it is not set, there is no folder for the player's saves (UserDataFolder).
+    // or, when it is not set, there is no folder for the player's saves (UserDataFolder) or that
+    // folder is the data folder or inside it (both named).
     static bool CheckDataFolderSetting(std::string* theError);
     // Whether every folder of the data folder that the game writes into takes a new file (a file
     // of the probe's own, made exclusively, never through a link; removed again).
     static bool DataFolderIsWritable();
-    // Lays theFolder over the data folder for everything the game writes (Platform::
-    // SetWritableFolder), the settings (registry.txt) in theSettings and the music cache in
-    // theCache when given. The shipped best solutions are not copied: they are read beside the
-    // player's own (MaxedScores).
+    // Lays theFolder over the data folder for everything the game writes (Platform::RouteSaves:
+    // only what the game writes is read from there), the settings (registry.txt) in theSettings
+    // and the music cache in theCache when given. The shipped best solutions are not copied: they
+    // are read beside the player's own (MaxedScores).
     static void UseUserFolder(const std::string& theFolder, const std::string& theSettings = "",
                               const std::string& theCache = "");
     // The entry point's box for a failure that ends the game: FailureText, captioned "Tesselon"

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "platform/DebugOutput.h"
 #include "platform/Files.h"
 #include "platform/MessageBox.h"
+#include "platform/Saves.h"
 
 // The way from an installed program's folder to its data, which the build computes from the
 // install folders it is configured with (cmake/Install.cmake).
@@ -42,28 +44,108 @@ const CarriedSave kCarriedSaves[] = {{"users", false},
 // The list, in the player's folder, of the build data folders already carried over.
 const char* const kCarriedList = "carried-from-builds.txt";
 
-// theFrom (a file or a folder) copied to theTo, which must not exist yet; false when any copy
-// fails (what was copied stays).
-bool CopyNew(const std::string& theFrom, const std::string& theTo)
+// The score file an earlier version wrote into the build's data folder, which the build kept aside
+// before it laid out the shipped one (levels/maxedscores.txt.earlier, then .earlier.2, .3 ...):
+// the last one kept; empty when there is none.
+std::string LatestEarlierScoreFile(const std::string& theBuild)
+{
+    std::string aLatest;
+    const std::string aBase = theBuild + "/levels/maxedscores.txt.earlier";
+    for (int aNumber = 1; aNumber < 1000; ++aNumber) {
+        const std::string aPath = aNumber == 1 ? aBase : aBase + "." + std::to_string(aNumber);
+        if (!Platform::FileExists(aPath))
+            break;
+        aLatest = aPath;
+    }
+    return aLatest;
+}
+
+// What copying one save of a build's data folder did.
+struct CarryResult {
+    bool mCopied = false; // something came over (or was there already, byte for byte)
+    bool mLeft = false;   // the player's folder holds a file of its own there
+    bool mFailed = false; // a copy failed (a full disk): the next start tries again
+};
+
+bool SameBytes(const std::string& theOne, const std::string& theOther)
+{
+    std::vector<uint8_t> anOne, anOther;
+    return Platform::ReadWholeFile(theOne, &anOne) && Platform::ReadWholeFile(theOther, &anOther) && anOne == anOther;
+}
+
+// theFrom (a file or a folder) copied to theTo, never over a file there: a file there that holds
+// the same bytes was copied by an earlier start that was cut short.
+void CopyMissing(const std::string& theFrom, const std::string& theTo, CarryResult* theResult)
 {
     if (Platform::IsDirectory(theFrom)) {
         std::vector<Platform::DirEntry> anEntries;
-        if (!Platform::ListDirectory(theFrom, &anEntries) || !Platform::MakeDirectories(theTo))
-            return false;
-        bool anOk = true;
+        if (!Platform::ListDirectory(theFrom, &anEntries) || !Platform::MakeDirectories(theTo)) {
+            theResult->mFailed = true;
+            return;
+        }
         for (const Platform::DirEntry& anEntry : anEntries)
-            anOk = CopyNew(theFrom + "/" + anEntry.mName, theTo + "/" + anEntry.mName) && anOk;
-        return anOk;
+            CopyMissing(theFrom + "/" + anEntry.mName, theTo + "/" + anEntry.mName, theResult);
+        return;
+    }
+    if (Platform::FileExists(theTo)) {
+        (SameBytes(theFrom, theTo) ? theResult->mCopied : theResult->mLeft) = true;
+        return;
     }
     std::vector<uint8_t> aData;
-    return Platform::ReadWholeFile(theFrom, &aData) && Platform::MakeParentDirectories(theTo) &&
-           Platform::WriteNewFile(theTo, aData.data(), aData.size());
+    if (Platform::ReadWholeFile(theFrom, &aData) && Platform::MakeParentDirectories(theTo) &&
+        Platform::WriteNewFile(theTo, aData.data(), aData.size()))
+        theResult->mCopied = true;
+    else
+        theResult->mFailed = true;
+}
+
+// Whether the player's folder of players (theOwn) holds a profile of its own: one that is not a
+// copy, byte for byte, of the build's (theBuild) made by an earlier carry-over. A folder that
+// cannot be listed is taken to hold one.
+bool HoldsOwnProfile(const std::string& theOwn, const std::string& theBuild)
+{
+    if (!Platform::FileExists(theOwn))
+        return false;
+    std::vector<Platform::DirEntry> anEntries;
+    if (!Platform::ListDirectory(theOwn, &anEntries))
+        return true;
+    for (const Platform::DirEntry& anEntry : anEntries) {
+        const std::string& aName = anEntry.mName;
+        const bool aProfile =
+            !aName.empty() && aName[0] != '0' && aName.find_first_not_of("0123456789") == std::string::npos;
+        if (aProfile && !SameBytes(theOwn + "/" + aName, theBuild + "/" + aName))
+            return true;
+    }
+    return false;
+}
+
+// The players of a build's data folder, carried into a folder that holds no profile of its own
+// (an earlier start elsewhere leaves an empty list there): every file the player's folder lacks,
+// and the build's list in place of one that names nobody.
+void CarryPlayers(const std::string& theFrom, const std::string& theTo, CarryResult* theResult)
+{
+    if (HoldsOwnProfile(theTo, theFrom)) {
+        theResult->mLeft = true;
+        return;
+    }
+    const std::string aList = theTo + "/directory.txt";
+    if (Platform::FileExists(aList) && Platform::FileExists(theFrom + "/directory.txt") &&
+        !SameBytes(theFrom + "/directory.txt", aList)) {
+        std::vector<uint8_t> aData;
+        if (!Platform::ReadWholeFile(theFrom + "/directory.txt", &aData) ||
+            !Platform::WriteFileAtomic(aList, aData.data(), aData.size())) {
+            theResult->mFailed = true;
+            return;
+        }
+    }
+    CopyMissing(theFrom, theTo, theResult);
 }
 
 // A player who played from this build (the working folder) before: their saves were written into
 // its data folder. They are copied to the player's folders once (the build's copies stay; the
 // build may rewrite them), and the one line says what came over and what was left because the
-// player's folder holds one already.
+// player's folder holds one already. A carry-over cut short (a copy failed) is finished by the
+// next start.
 void CarryOverBuildSaves(const std::string& theSaves, const std::string& theSettings)
 {
     const std::string aBuild = Platform::CurrentDirectory();
@@ -75,34 +157,89 @@ void CarryOverBuildSaves(const std::string& theSaves, const std::string& theSett
     if (("\n" + aDone).find("\n" + aBuild + "\n") != std::string::npos)
         return;
     std::string aCarried, aLeft;
+    bool aFailed = false;
     for (const CarriedSave& aSave : kCarriedSaves) {
-        const std::string aFrom = aBuild + "/" + aSave.mName;
+        std::string aFrom = aBuild + "/" + aSave.mName;
         const std::string aTo = (aSave.mIsSetting ? theSettings : theSaves) + "/" + aSave.mName;
+        if (std::string(aSave.mName) == "levels/maxedscores.txt") {
+            // The build keeps the score file an earlier version wrote there aside before it lays out
+            // the shipped one (the latest such copy is the player's own).
+            const std::string anEarlier = LatestEarlierScoreFile(aBuild);
+            if (!anEarlier.empty())
+                aFrom = anEarlier;
+        }
         if (!Platform::FileExists(aFrom))
             continue;
-        std::string& aSaid = Platform::FileExists(aTo) ? aLeft : CopyNew(aFrom, aTo) ? aCarried : aLeft;
+        CarryResult aResult;
+        if (std::string(aSave.mName) == "users")
+            CarryPlayers(aFrom, aTo, &aResult);
+        else
+            CopyMissing(aFrom, aTo, &aResult);
+        aFailed = aFailed || aResult.mFailed;
+        std::string& aSaid = aResult.mLeft || aResult.mFailed ? aLeft : aCarried;
         aSaid += (aSaid.empty() ? "" : ", ") + std::string(aSave.mName);
     }
     Platform::MakeDirectories(theSaves);
-    Platform::WriteFileAtomic(aList, aDone + aBuild + "\n");
+    if (!aFailed)
+        Platform::WriteFileAtomic(aList, aDone + aBuild + "\n");
     std::string aLine =
         "the saves found in " + aBuild + " (" + (aCarried.empty() ? "none" : aCarried) + ") were copied to " + theSaves;
     if (theSettings != theSaves)
         aLine += " and " + theSettings;
     if (!aLeft.empty())
         aLine += "; left there, as your folder holds its own or a copy failed: " + aLeft;
+    if (aFailed)
+        aLine += " (the next start tries again)";
     std::fprintf(stderr, "tesselon: %s\n", aLine.c_str());
 }
 
+// theFrom moved to theTo, never over a file there: renamed, or, on another file system, copied
+// whole and synced, then removed. False (errno set) when it stays where it was.
+bool MoveFileNoReplace(const std::string& theFrom, const std::string& theTo, std::string* theWhy)
+{
+    errno = 0;
+    if (Platform::RenameFileNoReplace(theFrom, theTo))
+        return true;
+    if (errno != EXDEV) {
+        *theWhy = std::strerror(errno != 0 ? errno : EIO);
+        return false;
+    }
+    std::vector<uint8_t> aData;
+    std::string anError;
+    if (!Platform::ReadWholeFile(theFrom, &aData, &anError) ||
+        !Platform::WriteNewFile(theTo, aData.data(), aData.size(), &anError)) {
+        *theWhy = anError;
+        return false;
+    }
+    // The copy is whole on disk: the old file goes (should it stay, the copy is read first).
+    Platform::RemoveFile(theFrom);
+    return true;
+}
+
 // Settings and the music cache were kept with the saves before: moved once to their own folders.
-// A cache that cannot be moved is removed (it is made again); a setting stays where it is.
-void MoveToTheirFolders(const std::string& theSaves, const std::string& theSettings, const std::string& theCache)
+// A cache that cannot be moved is removed (it is made again); settings that cannot be moved are
+// said and read where they are. False when the settings stay in the saves folder.
+bool MoveToTheirFolders(const std::string& theSaves, const std::string& theSettings, const std::string& theCache)
 {
     std::string aMoved;
+    bool aSettingsMoved = true;
     if (theSettings != theSaves && Platform::FileExists(theSaves + "/registry.txt") &&
-        !Platform::FileExists(theSettings + "/registry.txt") && Platform::MakeDirectories(theSettings) &&
-        Platform::RenameFileNoReplace(theSaves + "/registry.txt", theSettings + "/registry.txt"))
-        aMoved = "the settings (registry.txt) to " + theSettings;
+        !Platform::FileExists(theSettings + "/registry.txt")) {
+        std::string aWhy;
+        if (!Platform::MakeDirectories(theSettings)) {
+            aWhy = std::string("its folder cannot be made: ") + std::strerror(errno != 0 ? errno : EIO);
+            aSettingsMoved = false;
+        } else {
+            aSettingsMoved = MoveFileNoReplace(theSaves + "/registry.txt", theSettings + "/registry.txt", &aWhy);
+        }
+        if (aSettingsMoved)
+            aMoved = "the settings (registry.txt) to " + theSettings;
+        else
+            std::fprintf(stderr,
+                         "tesselon: the settings %s/registry.txt could not be moved to %s (%s); they are read "
+                         "and saved where they are\n",
+                         theSaves.c_str(), theSettings.c_str(), aWhy.c_str());
+    }
     std::vector<Platform::DirEntry> aMusic;
     if (theCache != theSaves && Platform::ListDirectory(theSaves + "/music", &aMusic)) {
         bool aCacheMoved = false;
@@ -122,6 +259,7 @@ void MoveToTheirFolders(const std::string& theSaves, const std::string& theSetti
     }
     if (!aMoved.empty())
         std::fprintf(stderr, "tesselon: moved %s\n", aMoved.c_str());
+    return aSettingsMoved;
 }
 
 } // namespace
@@ -133,8 +271,8 @@ std::string GameApp::InstalledDataFolder(const std::string& theExeFolder)
 
 std::string GameApp::FindDataFolder(const std::string& theExeFolder)
 {
-    if (const char* aSet = std::getenv("TESSELON_DATA_DIR"); aSet != nullptr && *aSet != 0)
-        return aSet;
+    if (const std::string aNamed = Platform::NamedDataFolder(true); !aNamed.empty())
+        return aNamed;
     // The places beside the program come first: an installed copy reads its own data even where
     // the build it was made by still stands.
     std::vector<std::string> aPlaces;
@@ -154,18 +292,33 @@ std::string GameApp::FindDataFolder(const std::string& theExeFolder)
 
 bool GameApp::CheckDataFolderSetting(std::string* theError)
 {
-    const char* aSet = std::getenv("TESSELON_DATA_DIR");
-    if (aSet == nullptr || *aSet == 0) {
-        // Without a folder of the player's the saves would land in the data folder.
-        if (!Platform::UserDataFolder().empty())
-            return true;
-        *theError = "no folder for the player's saves: XDG_DATA_HOME and HOME are not set, and the account has "
-                    "no home folder";
-        return false;
+    const std::string aSet = Platform::NamedDataFolder();
+    if (aSet.empty()) {
+        // Without a folder of the player's the saves would land in the data folder; so they would
+        // with a player's folder that is the data folder, or a folder inside it.
+        const std::string aSaves = Platform::PlayerSaveFolder();
+        if (aSaves.empty()) {
+            *theError = "no folder for the player's saves: XDG_DATA_HOME and HOME are not set, and the account "
+                        "has no home folder";
+            return false;
+        }
+        char aProgram[4096];
+        const ssize_t aLength = ::readlink("/proc/self/exe", aProgram, sizeof(aProgram) - 1);
+        std::string anExeFolder = aLength > 0 ? std::string(aProgram, size_t(aLength)) : std::string();
+        const size_t aSlash = anExeFolder.find_last_of('/');
+        anExeFolder = aSlash == std::string::npos ? std::string() : anExeFolder.substr(0, aSlash);
+        const std::string aData = FindDataFolder(anExeFolder);
+        if (!aData.empty() && Platform::IsSameOrInside(aSaves, aData)) {
+            *theError = "the player's folder " + aSaves + " is the game's data folder " + Platform::RealPath(aData) +
+                        " or inside it: the saves must not mix with the game's files (set XDG_DATA_HOME to "
+                        "another folder)";
+            return false;
+        }
+        return true;
     }
     if (Platform::IsDirectory(aSet))
         return true;
-    *theError = std::string("TESSELON_DATA_DIR names '") + aSet + "', " +
+    *theError = std::string("TESSELON_DATA_DIR names '") + Platform::NamedDataFolder(true) + "', " +
                 (Platform::FileExists(aSet) ? "which is not a folder" : "which is not there");
     return false;
 }
@@ -197,17 +350,9 @@ bool GameApp::DataFolderIsWritable()
 
 void GameApp::UseUserFolder(const std::string& theFolder, const std::string& theSettings, const std::string& theCache)
 {
-    Platform::MakeDirectories(theFolder);
     // The shipped best solutions are read beside the player's own at every start (MaxedScores),
     // so they are not copied: records shipped later reach a player who has a score file.
-    Platform::SetWritableFolder(theFolder);
-    // The players are the ones in the player's folder alone: profiles a build's data folder may
-    // still hold from before never mix in. Settings and the cache live in folders of their own.
-    Platform::AddWritableRoute("users/", theFolder, true);
-    if (!theSettings.empty())
-        Platform::AddWritableRoute("registry.txt", theSettings, true);
-    if (!theCache.empty())
-        Platform::AddWritableRoute("music/cached_", theCache, true);
+    Platform::RouteSaves(theFolder, theSettings, theCache);
 }
 
 bool GameApp::ChangeDirHook(const char* theExeFolder)
@@ -215,8 +360,7 @@ bool GameApp::ChangeDirHook(const char* theExeFolder)
     if (mStayHere)
         return true;
     const std::string anExeFolder = theExeFolder != nullptr ? theExeFolder : "";
-    const char* aSet = std::getenv("TESSELON_DATA_DIR");
-    const bool aNamed = aSet != nullptr && *aSet != 0;
+    const bool aNamed = !Platform::NamedDataFolder().empty();
     std::string aFolder = FindDataFolder(anExeFolder);
     // Without a data folder the program's folder stays the working one; loading then names the
     // first file it misses.
@@ -228,7 +372,7 @@ bool GameApp::ChangeDirHook(const char* theExeFolder)
     // is started.
     if (aNamed && DataFolderIsWritable())
         return true;
-    const std::string aSaves = Platform::UserDataFolder();
+    const std::string aSaves = Platform::PlayerSaveFolder();
     if (aSaves.empty())
         return true;
     const std::string aSettings = Platform::UserConfigFolder();
@@ -236,8 +380,9 @@ bool GameApp::ChangeDirHook(const char* theExeFolder)
     const bool anInstalled = !anExeFolder.empty() && aFolder == InstalledDataFolder(anExeFolder);
     if (!aNamed && !anInstalled)
         CarryOverBuildSaves(aSaves, aSettings);
-    MoveToTheirFolders(aSaves, aSettings, aCache);
-    UseUserFolder(aSaves, aSettings, aCache);
+    // Settings that could not be moved are read and saved where they are.
+    const bool aSettingsMoved = MoveToTheirFolders(aSaves, aSettings, aCache);
+    UseUserFolder(aSaves, aSettingsMoved ? aSettings : std::string(), aCache);
     return true;
 }
 

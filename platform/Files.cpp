@@ -643,6 +643,12 @@ bool ListDirectory(const std::string& thePath, std::vector<DirEntry>* theEntries
     bool aBelowOk = ListFolder(aNative, &aBelow);
     if (!ListFolder(anOver, &anAbove) && !aBelowOk)
         return false;
+    // Of the overlay, only what reads would take from it.
+    const std::string aPrefix = aNative == "." || aNative == "./" ? std::string() : aNative + "/";
+    anAbove.erase(
+        std::remove_if(anAbove.begin(), anAbove.end(),
+                       [&](const DirEntry& theEntry) { return !OverlayServesReads(aPrefix + theEntry.mName); }),
+        anAbove.end());
     for (DirEntry& anEntry : aBelow) {
         auto aSame = [&](const DirEntry& theOther) { return theOther.mName == anEntry.mName; };
         if (std::find_if(anAbove.begin(), anAbove.end(), aSame) == anAbove.end())
@@ -929,8 +935,11 @@ bool WriteNewFile(const std::string& thePath, const void* theData, size_t theSiz
     if (aResult != 0) {
         SetError(theError, anErrno == EEXIST ? "cannot write '" + aNative + "': it exists already"
                                              : Reason("cannot write", aNative, anErrno));
+        errno = anErrno;
         return false;
     }
+    // The new name is on disk before anyone counts on it (a file moved here is then removed).
+    SyncFolder(aFolder.empty() ? std::string(".") : aFolder);
     return true;
 }
 

@@ -76,7 +76,8 @@ private:
 // (a save that changes nothing costs no flush to disk).
 bool WriteFileAtomic(const std::string& thePath, const void* theData, size_t theSize, std::string* theError = nullptr);
 bool WriteFileAtomic(const std::string& thePath, const std::string& theData, std::string* theError = nullptr);
-// The same for a file that must not exist yet: false, and nothing changed, when thePath exists.
+// The same for a file that must not exist yet: false, and nothing changed, when thePath exists
+// (errno EEXIST). The new name is synced to disk in its folder before it returns.
 bool WriteNewFile(const std::string& thePath, const void* theData, size_t theSize, std::string* theError = nullptr);
 
 // Tests: called with each folder whose entries were synced to disk (after a rename into it, or a
@@ -153,6 +154,14 @@ const std::string& WritableFolder();
 // the same relative name. Reads fall through to the working folder as above unless theOnly: then
 // reads and listings see theFolder alone. Any SetWritableFolder call drops the routes.
 void AddWritableRoute(const std::string& thePrefix, const std::string& theFolder, bool theOnly = false);
+// While a writable folder is set, reads take from it only the files the program writes there:
+// relative paths that begin with one of thePrefixes (as AddWritableRoute's; "users/" names the
+// folder too) or, in the working folder itself, end with one of theSuffixes (".dmo"); every other
+// path is read from the working folder alone, and a listing shows the overlay's other entries
+// not. Empty lists (the default, and after SetWritableFolder): every path, as above.
+void ReadFromOverlayOnly(const std::vector<std::string>& thePrefixes, const std::vector<std::string>& theSuffixes);
+// Whether a read of theNative (relative, already NativePath'd) may be served by the overlay.
+bool OverlayServesReads(const std::string& theNative);
 // Whether theNative (already NativePath'd) is reached through a route that sees its folder alone.
 bool IsOverlaidOnly(const std::string& theNative);
 // theNative (already NativePath'd) as the file operations reach it under the overlay.

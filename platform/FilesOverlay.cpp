@@ -27,6 +27,19 @@ struct Route {
     bool mOnly; // reads and listings see this folder alone
 };
 
+// The paths that reads take from the overlay (all when both lists are empty): the files the
+// program writes there.
+std::vector<std::string>& ReadPrefixes()
+{
+    static std::vector<std::string> sPrefixes;
+    return sPrefixes;
+}
+std::vector<std::string>& ReadSuffixes()
+{
+    static std::vector<std::string> sSuffixes;
+    return sSuffixes;
+}
+
 // The first route whose prefix matches wins.
 std::vector<Route>& Routes()
 {
@@ -42,12 +55,35 @@ bool Matches(const std::string& theRelative, const std::string& thePrefix)
     return !thePrefix.empty() && thePrefix.back() == '/' && theRelative == thePrefix.substr(0, thePrefix.size() - 1);
 }
 
+// Whether a read of theRelative may be served by the overlay (lock held): a path the program
+// writes, or a folder above one.
+bool ServesReads(const std::string& theRelative)
+{
+    if (ReadPrefixes().empty() && ReadSuffixes().empty())
+        return true;
+    for (const std::string& aPrefix : ReadPrefixes()) {
+        if (Matches(theRelative, aPrefix))
+            return true;
+        if (aPrefix.compare(0, theRelative.size() + 1, theRelative + "/") == 0)
+            return true;
+    }
+    for (const std::string& aSuffix : ReadSuffixes()) {
+        if (theRelative.size() >= aSuffix.size() &&
+            theRelative.compare(theRelative.size() - aSuffix.size(), aSuffix.size(), aSuffix) == 0 &&
+            theRelative.find('/') == std::string::npos)
+            return true;
+    }
+    return false;
+}
+
 // The folder that theNative (relative, "./" taken off) is taken below, and whether only there;
 // "" when none.
-std::string FolderFor(const std::string& theRelative, bool* theOnly)
+std::string FolderFor(const std::string& theRelative, bool* theOnly, bool* theServesReads = nullptr)
 {
     std::lock_guard<std::mutex> aLock(OverlayLock());
     *theOnly = false;
+    if (theServesReads != nullptr)
+        *theServesReads = true;
     if (OverlayFolder().empty())
         return "";
     for (const Route& aRoute : Routes()) {
@@ -56,6 +92,8 @@ std::string FolderFor(const std::string& theRelative, bool* theOnly)
             return aRoute.mFolder;
         }
     }
+    if (theServesReads != nullptr)
+        *theServesReads = ServesReads(theRelative);
     return OverlayFolder();
 }
 
@@ -78,6 +116,25 @@ void SetWritableFolder(const std::string& theFolder)
     std::lock_guard<std::mutex> aLock(OverlayLock());
     OverlayFolder() = WithoutTrailingSlashes(NativePath(theFolder));
     Routes().clear();
+    ReadPrefixes().clear();
+    ReadSuffixes().clear();
+}
+
+void ReadFromOverlayOnly(const std::vector<std::string>& thePrefixes, const std::vector<std::string>& theSuffixes)
+{
+    std::lock_guard<std::mutex> aLock(OverlayLock());
+    ReadPrefixes().clear();
+    for (const std::string& aPrefix : thePrefixes)
+        ReadPrefixes().push_back(NativePath(aPrefix));
+    ReadSuffixes() = theSuffixes;
+}
+
+bool OverlayServesReads(const std::string& theNative)
+{
+    if (theNative.empty() || theNative[0] == '/')
+        return false;
+    bool anOnly = false, aServes = true;
+    return !FolderFor(Relative(theNative), &anOnly, &aServes).empty() && aServes;
 }
 
 void AddWritableRoute(const std::string& thePrefix, const std::string& theFolder, bool theOnly)
@@ -104,8 +161,8 @@ std::string OverlaidPath(const std::string& theNative, bool theForWriting)
     if (theNative.empty() || theNative[0] == '/')
         return theNative;
     std::string aRelative = Relative(theNative);
-    bool anOnly = false;
-    std::string aFolder = FolderFor(aRelative, &anOnly);
+    bool anOnly = false, aServes = true;
+    std::string aFolder = FolderFor(aRelative, &anOnly, &aServes);
     if (aFolder.empty())
         return theNative;
     if (aRelative.empty() || aRelative == ".")
@@ -116,6 +173,10 @@ std::string OverlaidPath(const std::string& theNative, bool theForWriting)
         MakeParentDirectories(anOver);
         return anOver;
     }
+    // A file the program never writes (a puzzle, a picture) is the data folder's alone, whatever
+    // the overlay holds of that name.
+    if (!aServes)
+        return theNative;
     return anOnly || FileExists(anOver) ? anOver : theNative;
 }
 

@@ -3,6 +3,7 @@
 
 #include "platform/Files.h"
 #include "platform/HelperChildren.h"
+#include "platform/Saves.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -55,20 +56,7 @@ std::string SingleInstance::SafeName(const std::string& theName)
 
 std::vector<std::string> SingleInstance::DefaultFolders()
 {
-    std::vector<std::string> aFolders;
-    const char* aRuntime = std::getenv("XDG_RUNTIME_DIR");
-    if (aRuntime != nullptr && aRuntime[0] == '/' && IsDirectory(aRuntime))
-        aFolders.push_back(aRuntime);
-    // The player's own folder, where the saves are: two copies with different runtime folders
-    // (or none) must not both write them.
-    std::string aFolder = UserDataFolder();
-    if (!aFolder.empty() && MakeDirectories(aFolder) && (aFolders.empty() || aFolders[0] != aFolder))
-        aFolders.push_back(aFolder);
-    // A fixed place per user above all: the launch folder would let two copies started from
-    // different folders both run.
-    if (aFolders.empty())
-        aFolders.push_back(CurrentDirectory());
-    return aFolders;
+    return SaveLockFolders();
 }
 
 namespace {

@@ -10,10 +10,11 @@ namespace Platform {
 // The running copy holds an exclusive lock on "<folder>/<name>.lock" in each of its folders and
 // listens on the datagram socket "<name>.sock" in the first; each lock file names that socket. A
 // second copy fails to take one of the locks and sends its notice to the socket the lock file
-// names. The default folders are the per-user data folder, where the player's saves are
-// (UserDataFolder, made when missing), so that copies that share the saves never run together
-// whatever their runtime folders, and $XDG_RUNTIME_DIR when set and usable, which the socket then
-// lives in; without either, the working folder. Locks go with the process, so a crashed copy
+// names. The default folders are the ones whose saves a run writes (SaveLockFolders): the per-user
+// data folder, where the player's saves are (UserDataFolder, made when missing), so that copies
+// that share the saves never run together whatever their runtime folders, a data folder named by
+// TESSELON_DATA_DIR, and $XDG_RUNTIME_DIR when set and usable, which the socket then lives in;
+// without any, the working folder. Locks go with the process, so a crashed copy
 // never blocks the next start.
 class SingleInstance {
 public:

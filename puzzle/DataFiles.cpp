@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "framework/util/Buffer.h"
@@ -92,13 +93,20 @@ bool ListDataFiles(const std::string& theFolder, std::vector<std::string>* theNa
 }
 
 bool ListDataFilesOnDisk(const std::string& theFolder, std::vector<std::string>* theNames,
-                         std::vector<std::string>* theFolders)
+                         std::vector<std::string>* theFolders, std::string* theError)
 {
+    std::string anError;
+    if (theError == nullptr)
+        theError = &anError;
+    theError->clear();
     if (Hooks().mListFilesOnDisk)
-        return Hooks().mListFilesOnDisk(theFolder, theNames, theFolders);
+        return Hooks().mListFilesOnDisk(theFolder, theNames, theFolders, theError);
     std::vector<Platform::DirEntry> aEntries;
-    if (!Platform::ListDirectory(theFolder, &aEntries))
+    errno = 0;
+    if (!Platform::ListDirectory(theFolder, &aEntries)) {
+        *theError = errno != 0 ? std::strerror(errno) : "it cannot be listed";
         return false;
+    }
     theNames->clear();
     if (theFolders != nullptr)
         theFolders->clear();
@@ -109,6 +117,25 @@ bool ListDataFilesOnDisk(const std::string& theFolder, std::vector<std::string>*
             theFolders->push_back(aEntry.mName);
     }
     return true;
+}
+
+bool WriteNewDataFile(const std::string& thePath, const Quib::Buffer& theBuffer, bool* theExists)
+{
+    *theExists = false;
+    if (Hooks().mWriteNew)
+        return Hooks().mWriteNew(thePath, theBuffer, theExists);
+    errno = 0;
+    if (Platform::WriteNewFile(thePath, theBuffer.GetData(), size_t(theBuffer.GetByteSize())))
+        return true;
+    *theExists = errno == EEXIST || Platform::FileExists(thePath);
+    return false;
+}
+
+bool DataFileExistsOnDisk(const std::string& thePath)
+{
+    if (Hooks().mExistsOnDisk)
+        return Hooks().mExistsOnDisk(thePath);
+    return Platform::FileExists(thePath);
 }
 
 bool MakeDataFolder(const std::string& theFolder)

@@ -45,10 +45,15 @@ struct DataFileHooks {
     // Tells the player of a problem with one of the files that play goes on after.
     std::function<void(const std::string& theText)> mReport;
     // ListDataFilesOnDisk; empty: the platform layer. A replay answers false (its folder is not
-    // the recording's, and the answer is not in the recording).
+    // the recording's, and the answer is not in the recording) and gives no reason.
     std::function<bool(const std::string& theFolder, std::vector<std::string>* theNames,
-                       std::vector<std::string>* theFolders)>
+                       std::vector<std::string>* theFolders, std::string* theError)>
         mListFilesOnDisk;
+    // WriteNewDataFile and DataFileExistsOnDisk; empty: the platform layer. Not recorded: a replay
+    // answers true (nothing is written) and false (nothing is there), as the recording's fresh
+    // folder did.
+    std::function<bool(const std::string& thePath, const Quib::Buffer& theBuffer, bool* theExists)> mWriteNew;
+    std::function<bool(const std::string& thePath)> mExistsOnDisk;
 };
 
 void SetDataFileHooks(const DataFileHooks& theHooks);
@@ -60,9 +65,15 @@ bool DataFileExists(const std::string& thePath);
 bool RemoveDataFile(const std::string& thePath);
 bool ListDataFiles(const std::string& theFolder, std::vector<std::string>* theNames);
 // As ListDataFiles, but what the disk holds now, which a demo does not record: a question whose
-// answer guards what is written over. theFolders, when given, receives the sub-folders' names.
+// answer guards what is written over. theFolders, when given, receives the sub-folders' names;
+// theError, on failure, why the folder could not be listed (empty when it was not asked: a replay).
 bool ListDataFilesOnDisk(const std::string& theFolder, std::vector<std::string>* theNames,
-                         std::vector<std::string>* theFolders = nullptr);
+                         std::vector<std::string>* theFolders = nullptr, std::string* theError = nullptr);
+// Writes a file that must not exist yet, whole or not at all; false, with *theExists true and
+// nothing changed, when something is there already (an exclusive create).
+bool WriteNewDataFile(const std::string& thePath, const Quib::Buffer& theBuffer, bool* theExists);
+// Whether anything is at thePath now, a question a demo does not record: it guards what is written.
+bool DataFileExistsOnDisk(const std::string& thePath);
 bool MakeDataFolder(const std::string& theFolder);
 
 // What reading one of the player's saves (profile, directory, score file, history) gave.

@@ -199,11 +199,14 @@ void MaxedScores::SetAsideDamaged(const std::string& theWhat, const std::string&
     bool aKept = false;
     std::string aText = KeepDamagedSave(kScoreFile, theWhat, &aKept);
     mLastError = aText;
-    ReportDataProblem(aText + "; " + theThen);
+    // Written before it is said: a replay whose recording found the file whole (its puzzles were
+    // others) goes out of step on this write, and the demo, not the score file, is then said to
+    // be damaged.
     if (aKept)
         Save();
     else
         mScoreFileUnreadable = true;
+    ReportDataProblem(aText + "; " + theThen);
 }
 
 std::string MaxedScores::ChooseRecords(const ScoreLines& theLines, std::map<Uuid, MaxedScore>* theChosen,

@@ -64,11 +64,26 @@ User* UserManager::AddUser(const std::string& theName)
 {
     if (FindUser(theName) != nullptr)
         return nullptr;
-    int32_t aId = GetFreeId();
-    User* aUser = CreateUser(theName, aId);
-    SetCurrentUser(aId);
-    AppendId(aId);
-    return aUser;
+    // Whatever the list or the folder's listing says, the new profile is made only where no file
+    // of its name is: an id whose profile or history is there is taken, and the profile file is
+    // created exclusively (on a clash, the next id).
+    for (int aTry = 0; aTry < kMaxNewIdTries; ++aTry) {
+        int32_t aId = GetFreeId();
+        mTakenIds.insert(aId);
+        if (Mozar::DataFileExistsOnDisk(Mozar::MaxedScores::HistoryPath(aId)))
+            continue;
+        User aNew(theName, aId, &mContext);
+        Quib::Buffer aBuffer;
+        aNew.Save(aBuffer);
+        bool anExists = false;
+        if (!Mozar::WriteNewDataFile(ProfilePath(aId), aBuffer, &anExists) && anExists)
+            continue;
+        User* aUser = CreateUser(theName, aId);
+        SetCurrentUser(aId);
+        AppendId(aId);
+        return aUser;
+    }
+    return nullptr;
 }
 
 User* UserManager::CreateUser(const std::string& theName, int32_t theId)
@@ -117,7 +132,12 @@ User* UserManager::LoadUser(int32_t theId)
         // keeps every byte of it, and the next start goes on without it.
         bool aKept = false;
         std::string aMessage = Mozar::KeepDamagedSave(aPath, Mozar::WhatIsWrong(anError), &aKept);
-        throw Utility::Exception(aMessage + (aKept ? "; the game starts without this player next time" : ""));
+        if (aKept)
+            throw Utility::Exception(aMessage + "; the game starts without this player next time");
+        // One that cannot be moved aside would stop every start: said, and this player left out
+        // (its id stays taken, so nothing is written over it).
+        Mozar::ReportDataProblem(aMessage + "; this player is left out");
+        return nullptr;
     }
     // The file name is the profile's id: a copied or edited file that says otherwise would
     // otherwise be saved over another player's file.
@@ -205,7 +225,12 @@ bool UserManager::Save()
         aUser->Save(aBuffer);
         aOk = Mozar::WriteDataFile(ProfilePath(aUser->mId), aBuffer, &mLastError) && aOk;
     }
-    return SaveDirectory(kDirectoryPath) && aOk;
+    const std::string aProfileError = mLastError;
+    const bool aListSaved = SaveDirectory(kDirectoryPath);
+    mOnlyListLeft = aOk && !aListSaved && mDirectoryLeftAlone;
+    if (!aOk)
+        mLastError = aProfileError;
+    return aListSaved && aOk;
 }
 
 bool UserManager::SaveDirectory(const std::string& thePath)
@@ -285,8 +310,15 @@ void UserManager::AddUnlistedProfiles(const std::string& theFolder)
 {
     // Asked of the disk as it is now (a demo does not record it): it guards what is written over.
     std::vector<std::string> aFiles, aFolders;
-    if (!Mozar::ListDataFilesOnDisk(theFolder, &aFiles, &aFolders))
+    std::string aWhy;
+    if (!Mozar::ListDataFilesOnDisk(theFolder, &aFiles, &aFolders, &aWhy)) {
+        // Said once: the ids its files hold are unknown, so a new player's file is made only
+        // where nothing is (AddUser).
+        if (!aWhy.empty())
+            Mozar::ReportDataProblem("the folder " + Mozar::ShownPath(theFolder) + " cannot be listed (" + aWhy +
+                                     "); a player it holds that its list leaves out is not shown");
         return;
+    }
     std::vector<int32_t> anUnlisted;
     std::string aNames;
     for (const std::vector<std::string>* aList : {&aFiles, &aFolders}) {

@@ -36,13 +36,15 @@ public:
     User* GetCurrentUser() const { return mCurrentUser; }
     User* FindUser(const std::string& theName) const;
     User* FindUserById(int32_t theId) const;
-    // Null when the name is taken; else a new current profile with a free id. Does not save.
+    // Null when the name is taken; else a new current profile with a free id, whose file is
+    // created at once, exclusively: never where a profile or history of that id exists, whatever
+    // the list or the folder's listing says (on a clash the next id is taken).
     User* AddUser(const std::string& theName);
     User* CreateUser(const std::string& theName, int32_t theId);
     void RegisterUser(std::unique_ptr<User> theUser);
     // Reads "users\\<id>"; null when it is missing, cannot be read (said, and left out) or a profile
     // with that id is loaded. A profile that does not read whole is kept aside and throws
-    // Utility::Exception naming the file.
+    // Utility::Exception naming the file; one that cannot be kept aside is said and left out.
     User* LoadUser(int32_t theId);
     // The profile with that id becomes current and the only one marked; nothing changes when no
     // profile has that id.
@@ -57,8 +59,12 @@ public:
     // The smallest id >= 1 that neither a loaded profile, the directory nor a file of the folder
     // at start (profile, history, kept copy) uses.
     int32_t GetFreeId() const;
-    // Writes every profile, then the directory. False (reason in GetLastError) when any write failed.
+    // Writes every profile, then the directory. False (reason in GetLastError, a profile's first)
+    // when any write failed.
     bool Save();
+    // Whether the last Save failed only because the directory is left as it is (said at start):
+    // every profile was saved.
+    bool OnlyTheListWasLeft() const { return mOnlyListLeft; }
     bool SaveDirectory(const std::string& thePath);
     void LoadDirectory(const std::string& theFolder);
     // Rebuilds mIds from the profile files in the folder (names that read as an id >= 1), in
@@ -71,6 +77,8 @@ public:
     // the directory one short line a player.
     static constexpr size_t kMaxProfileSize = 1u << 20;
     static constexpr size_t kMaxDirectorySize = 1u << 20;
+    // Ids a new player tries before giving up (every one taken by a file).
+    static constexpr int kMaxNewIdTries = 10000;
 
     const LevelData* GetLevelData() const { return mContext.mLevelData; }
     const std::string& GetLastError() const { return mLastError; }
@@ -92,6 +100,7 @@ private:
     RecordContext mContext;
     std::set<int32_t> mTakenIds;      // ids of the folder's files at start: never given to a new player
     bool mDirectoryLeftAlone = false; // the directory could not be read or moved aside: never written
+    bool mOnlyListLeft = false;       // the last Save failed on the directory left alone only
 
 public:
     bool mSaved = false; // set by the owner after its own final save: the destructor saves no more

@@ -27,6 +27,7 @@
 #include "framework/app/QuibApp.h"
 #include "framework/util/StringUtils.h"
 #include "platform/Files.h"
+#include "platform/Saves.h"
 
 extern char** environ;
 
@@ -642,7 +643,7 @@ bool CrashHandler::Install(const std::string& theReportFolder, const std::string
 {
     if (gInstalled)
         return true;
-    std::string aFolder = theReportFolder.empty() ? Platform::UserDataFolder() : theReportFolder;
+    std::string aFolder = theReportFolder.empty() ? Platform::PlayerSaveFolder() : theReportFolder;
     if (aFolder.empty() || !Platform::MakeDirectories(aFolder))
         return false;
     gFolder = aFolder;

@@ -15,6 +15,7 @@
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
 #include "platform/Files.h"
+#include "platform/Saves.h"
 #include "platform/headless/HeadlessVideo.h"
 
 namespace Quib {
@@ -229,7 +230,7 @@ std::string ImageDumpHtml(const std::vector<DumpedImage>& theImages, const std::
 // the last one and leaves everything else in the folder alone.
 void QuibApp::DumpImages()
 {
-    const std::string aParent = Platform::UserDataFolder();
+    const std::string aParent = Platform::PlayerSaveFolder();
     if (aParent.empty()) {
         Platform::DebugOutput("DumpImages: no folder of the player's to write into\n");
         return;

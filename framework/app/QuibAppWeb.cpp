@@ -11,6 +11,7 @@
 #include "platform/Clock.h"
 #include "platform/DebugOutput.h"
 #include "platform/Files.h"
+#include "platform/Saves.h"
 #include "platform/WebAddress.h"
 
 namespace Quib {
@@ -95,7 +96,7 @@ bool QuibApp::OpenHTMLTemplate(const std::string& theTemplatePath,
     if (!Platform::ReadWholeFile(theTemplatePath, &aTemplate))
         return false;
     // The pages live in the player's own folder, never in a shared one.
-    std::string aUserFolder = Platform::UserDataFolder();
+    std::string aUserFolder = Platform::PlayerSaveFolder();
     if (aUserFolder.empty())
         return false;
     std::string aFolder = aUserFolder + "/temp";

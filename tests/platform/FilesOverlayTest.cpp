@@ -1,11 +1,15 @@
 // The writable folder laid over a data folder the player cannot write.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/Files.h"
+#include "platform/Saves.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -140,4 +144,91 @@ TEST_F(OverlayTest, BothCopiesOfAFileAreNamed)
     EXPECT_FALSE(Platform::OverlayCopies(mOver + "/levels/maxedscores.txt", &anOwn, &aBeneath)) << "absolute";
     Platform::SetWritableFolder("");
     EXPECT_FALSE(Platform::OverlayCopies("levels/maxedscores.txt", &anOwn, &aBeneath)) << "no overlay";
+}
+
+// The player's folder as the game lays it (Platform::RouteSaves): a puzzle or a picture put into
+// it never stands in for the data folder's own, in a read or a listing; what the game writes
+// there (the score file, the players, a demo) is read from there.
+TEST_F(OverlayTest, RoutedSavesAreTheOnlyFilesReadFromThePlayersFolder)
+{
+    TestSupport::WriteFileText(mDir.Path() + "/data/levels/bacchus01.txt", "shipped puzzle");
+    Platform::RouteSaves(mOver);
+    for (const char* aFile : {"levels/bacchus01.txt", "levels/maxedscores.txt", "users/1", "venmoor.dmo",
+                              "images/title.png", "levels/maxedscores.txt.damaged"}) {
+        ASSERT_TRUE(Platform::MakeParentDirectories(mOver + "/" + aFile));
+        TestSupport::WriteFileText(mOver + "/" + aFile, std::string("player's ") + aFile);
+    }
+    struct Case {
+        const char* mPath;
+        const char* mRead;
+    };
+    const Case kCases[] = {
+        {"levels/bacchus01.txt", "shipped puzzle"},
+        {"levels\\bacchus01.txt", "shipped puzzle"},
+        {"./levels/bacchus01.txt", "shipped puzzle"},
+        {"images/title.png", "(unreadable)"},
+        {"levels/levels.txt", "shipped index"},
+        {"levels/maxedscores.txt", "player's levels/maxedscores.txt"},
+        {"levels/maxedscores.txt.damaged", "player's levels/maxedscores.txt.damaged"},
+        {"users/1", "player's users/1"},
+        {"venmoor.dmo", "player's venmoor.dmo"},
+    };
+    for (const Case& c : kCases)
+        EXPECT_EQ(Read(c.mPath), c.mRead) << c.mPath;
+    EXPECT_FALSE(Platform::FileExists("images/title.png"));
+    std::vector<Platform::DirEntry> anEntries;
+    ASSERT_TRUE(Platform::ListDirectory("levels", &anEntries));
+    std::string aNames;
+    for (const Platform::DirEntry& anEntry : anEntries)
+        aNames += anEntry.mName + " ";
+    EXPECT_EQ(aNames, "bacchus01.txt levels.txt maxedscores.txt maxedscores.txt.damaged ");
+    ASSERT_TRUE(Platform::ListDirectory(".", &anEntries));
+    aNames.clear();
+    for (const Platform::DirEntry& anEntry : anEntries)
+        aNames += anEntry.mName + " ";
+    EXPECT_EQ(aNames, "levels users venmoor.dmo ") << "the player's images/ is not listed";
+}
+
+// A folder is inside another when it is that folder or below it, links and ".." resolved, and
+// whether the inner one exists yet or not.
+TEST_F(OverlayTest, PlayersFolderInsideTheDataFolder)
+{
+    const std::string aData = mDir.Path() + "/data";
+    ASSERT_TRUE(Platform::MakeDirectories(mDir.Path() + "/elsewhere"));
+    ASSERT_EQ(::symlink(aData.c_str(), (mDir.Path() + "/link").c_str()), 0);
+    struct Case {
+        std::string mFolder;
+        bool mInside;
+    };
+    const Case kCases[] = {
+        {aData, true},
+        {aData + "/", true},
+        {aData + "/tesselon", true},
+        {aData + "/levels/tesselon/deeper", true},
+        {mDir.Path() + "/link/tesselon", true},
+        {mDir.Path() + "/elsewhere/../data/x", true},
+        {mDir.Path() + "/data-other", false},
+        {mDir.Path() + "/elsewhere/tesselon", false},
+        {mDir.Path(), false},
+    };
+    for (const Case& c : kCases)
+        EXPECT_EQ(Platform::IsSameOrInside(c.mFolder, aData), c.mInside) << c.mFolder;
+}
+
+// The single-instance lock's folders hold a data folder named by TESSELON_DATA_DIR as well as the
+// player's own.
+TEST_F(OverlayTest, LockFoldersHoldANamedDataFolder)
+{
+    const char* anOld = std::getenv("TESSELON_DATA_DIR");
+    const std::string aSaved = anOld != nullptr ? anOld : "";
+    ::setenv("TESSELON_DATA_DIR", (mDir.Path() + "/data").c_str(), 1);
+    const std::vector<std::string> aFolders = Platform::SaveLockFolders();
+    if (anOld != nullptr)
+        ::setenv("TESSELON_DATA_DIR", aSaved.c_str(), 1);
+    else
+        ::unsetenv("TESSELON_DATA_DIR");
+    EXPECT_NE(std::find(aFolders.begin(), aFolders.end(), mDir.Path() + "/data"), aFolders.end());
+    if (!Platform::UserDataFolder().empty()) {
+        EXPECT_NE(std::find(aFolders.begin(), aFolders.end(), Platform::UserDataFolder()), aFolders.end());
+    }
 }

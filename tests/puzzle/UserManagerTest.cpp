@@ -328,6 +328,45 @@ TEST_F(UserManagerTest, NewPlayerNeverGetsTheIdOfAFileInTheFolder)
     EXPECT_EQ(aManager->GetFreeId(), 6);
 }
 
+// A folder of players that can be written but not listed (mode 0333, an ordinary user) and a
+// list that names only the second player: the new player takes neither the first player's profile
+// nor a history, whatever id the list leaves free, and the folder is said once.
+TEST_F(UserManagerTest, NewPlayerNeverTakesAFileOfAFolderThatCannotBeListed)
+{
+    namespace fs = std::filesystem;
+    WriteProfile(1, "one", false);
+    Write("users/his1", "one's puzzle in progress");
+    WriteProfile(2, "two", true);
+    Write("users/his3", "a history whose profile is gone");
+    Write("users/directory.txt", "2\r\n");
+    const std::string aOne = Read("users/1");
+    for (const char* aFile : {"users/1", "users/his1", "users/2", "users/his3", "users/directory.txt"})
+        fs::permissions(aFile, fs::perms(0666)); // a writer that replaces them would not be stopped
+    fs::permissions(".", fs::perms(0755));
+    fs::permissions("users", fs::perms(0333));
+    const int aResult = PlatformTest::RunUnprivileged([&] {
+        std::vector<std::string> aReports;
+        RecordFixtures::CatchReports(&aReports);
+        auto aManager = Manager();
+        User* aNew = aManager->AddUser("new");
+        if (aNew == nullptr)
+            return 2;
+        if (!aManager->Save())
+            return 3;
+        if (aReports.size() != 1 || aReports[0] != "the folder users/ cannot be listed (Permission denied); a "
+                                                   "player it holds that its list leaves out is not shown")
+            return 4;
+        return aNew->mId == 4 ? 0 : 10 + aNew->mId;
+    });
+    fs::permissions("users", fs::perms(0755));
+    EXPECT_EQ(aResult, 0)
+        << "2: no new player, 3: not saved, 4: the folder not said once, 1x: the new player took id x";
+    EXPECT_EQ(Read("users/1"), aOne);
+    EXPECT_EQ(Read("users/his1"), "one's puzzle in progress");
+    EXPECT_EQ(Read("users/his3"), "a history whose profile is gone");
+    EXPECT_TRUE(Exists("users/4"));
+}
+
 // A list too large to read is kept aside and made again from the profiles.
 TEST_F(UserManagerTest, DirectoryTooLargeIsKeptAsideAndMadeAgain)
 {
@@ -451,6 +490,40 @@ TEST_F(UserManagerTest, DamagedProfileEndsStartUpWithItsMessageAndIsKept)
     EXPECT_EQ(CurrentName(*aManager), "two");
     EXPECT_EQ(Ids(*aManager), (std::vector<int32_t>{1, 2}));
     EXPECT_EQ(aManager->GetFreeId(), 3);
+}
+
+// A damaged profile that cannot be moved aside (its folder is read-only to this user) would stop
+// every start: it is said, naming the file and what is wrong, and the start goes on without it,
+// with the file left byte for byte.
+TEST_F(UserManagerTest, DamagedProfileThatCannotBeKeptAsideIsSaidAndLeftOut)
+{
+    namespace fs = std::filesystem;
+    WriteProfile(2, "two", true);
+    const std::string aDamaged = RecordFixtures::Bytes().Int(4).Int(1000).mData;
+    Write("users/1", aDamaged);
+    Write("users/directory.txt", "1\r\n2\r\n");
+    fs::permissions(".", fs::perms(0755));
+    fs::permissions("users", fs::perms(0555));
+    const int aResult = PlatformTest::RunUnprivileged([&] {
+        std::vector<std::string> aReports;
+        RecordFixtures::CatchReports(&aReports);
+        try {
+            auto aManager = Manager();
+            if (CurrentName(*aManager) != "two" || Ids(*aManager) != std::vector<int32_t>{1, 2} ||
+                aManager->GetFreeId() != 3)
+                return 2;
+        } catch (const Utility::Exception&) {
+            return 1;
+        }
+        return aReports == std::vector<std::string>{"users/1 is damaged (name length out of range in user file) and "
+                                                    "could not be kept aside; it is left as it is; this player is "
+                                                    "left out"}
+                   ? 0
+                   : 3;
+    });
+    fs::permissions("users", fs::perms(0755));
+    EXPECT_EQ(aResult, 0) << "1: the start stopped, 2: the other player or the ids are wrong, 3: not said as wanted";
+    EXPECT_EQ(Read("users/1"), aDamaged);
 }
 
 // A profile that cannot be read at all is left out, said, and never written over; one too large

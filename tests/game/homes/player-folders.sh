@@ -2,11 +2,13 @@
 # End to end, the headless game as a player starts it: the saves live in the player's folders
 # however the game is started, never in a folder the build writes.
 # - From the build: the score file is written in $XDG_DATA_HOME/tesselon, the settings in
-#   ~/.config/tesselon, and the build's data folder is not touched; a record appended to the
-#   player's score file is still there after the next start.
+#   ~/.config/tesselon, and the build's data folder is not touched; a record only the player's
+#   score file holds (the build's shipped file lacks that puzzle's record; it replays true) is
+#   still there after the next start.
 # - A build folder that holds saves from before (a copy of the program beside gamedata/ with a
-#   player in it) has them copied once into the player's folders, said in one line; a player who
-#   has saves of their own keeps them, and the line names what was left.
+#   player in it, and the score file an earlier version wrote kept aside by the build) has them
+#   copied once into the player's folders, said in one line; a player who has a profile of their
+#   own keeps their players, and the line names what was left.
 # - Settings and a music cache in the saves folder are moved once to ~/.config and ~/.cache.
 #
 #   player-folders.sh GAME GAMEDATA PLAYER
@@ -40,34 +42,40 @@ done
 [ ! -e "$SAVES/registry.txt" ] || fail "the settings were written with the saves"
 CHANGED=$(find "$DATA" -newer "$WORK/stamp" | head -3)
 [ -z "$CHANGED" ] || fail "the game wrote into the build's data folder: $CHANGED"
-# A record appended to the player's score file (one of the shipped, so that it replays true).
-LINE=$(tail -n 1 "$DATA/levels/maxedscores.txt")
-head -n -1 "$DATA/levels/maxedscores.txt" > "$SAVES/levels/maxedscores.txt"
-printf '%s\n' "$LINE" >> "$SAVES/levels/maxedscores.txt"
-run "$GAME"
-grep -qxF -- "$LINE" "$SAVES/levels/maxedscores.txt" || fail "the appended record is gone"
-grep -q damaged "$WORK/out" && fail "the next start called a file damaged: $(grep damaged "$WORK/out")"
-[ -f "$CACHE/$MUSIC" ] && cp "$CACHE/$MUSIC" "$WORK/cache.wav"
-# Settings that count the starts (41 before the next one) and a list without players, as the game
-# writes them, for the cases below.
-sed 's/^value "TimesExecuted" number .*/value "TimesExecuted" number 41/' "$SETTINGS/registry.txt" > "$WORK/registry.txt"
-grep -q '"TimesExecuted" number 41' "$WORK/registry.txt" || fail "the settings count no starts"
-cp "$SAVES/users/directory.txt" "$WORK/directory.txt"
-starts() { grep -q '^value "TimesExecuted" number 42$' "$SETTINGS/registry.txt"; }
-rm -rf "$HOME"
-
-# A build folder with saves from before: a copy of the program beside gamedata/.
+# A build folder: a copy of the program beside gamedata/, whose shipped score file lacks one
+# puzzle's record (LINE): a record of that puzzle, true by replay, is then the player's alone.
 BUILD=$WORK/build
 mkdir -p "$BUILD/gamedata/levels"
 cp "$GAME" "$BUILD/tesselon"
 for f in "$DATA"/*; do
     [ "$(basename "$f")" = levels ] || ln -s "$f" "$BUILD/gamedata/"
 done
-cp "$DATA"/levels/* "$BUILD/gamedata/levels/"
+cp "$DATA"/levels/*.txt "$BUILD/gamedata/levels/"
+LINE=$(tr -d '\r' < "$DATA/levels/maxedscores.txt" | grep . | tail -n 1)
+grep -vF -- "$LINE" "$DATA/levels/maxedscores.txt" > "$BUILD/gamedata/levels/maxedscores.txt"
+has_line() { grep -qxF -- "$LINE" <(tr -d '\r' < "$1"); }
+has_line "$BUILD/gamedata/levels/maxedscores.txt" && fail "the build's score file still holds the record"
+# The record appended to the player's score file survives the next start.
+cp "$BUILD/gamedata/levels/maxedscores.txt" "$SAVES/levels/maxedscores.txt"
+printf '%s\n' "$LINE" >> "$SAVES/levels/maxedscores.txt"
+run "$BUILD/tesselon"
+has_line "$SAVES/levels/maxedscores.txt" || fail "the appended record is gone"
+grep -q damaged "$WORK/out" && fail "the next start called a file damaged: $(grep damaged "$WORK/out")"
+[ -f "$CACHE/$MUSIC" ] && cp "$CACHE/$MUSIC" "$WORK/cache.wav"
+# Settings that count the starts (41 before the next one), as the game writes them, for the cases
+# below.
+sed 's/^value "TimesExecuted" number .*/value "TimesExecuted" number 41/' "$SETTINGS/registry.txt" > "$WORK/registry.txt"
+grep -q '"TimesExecuted" number 41' "$WORK/registry.txt" || fail "the settings count no starts"
+starts() { grep -q '^value "TimesExecuted" number 42$' "$SETTINGS/registry.txt"; }
+rm -rf "$HOME"
+
+# The build folder with saves from before: a player, settings, a demo, and the score file an
+# earlier version wrote, which the build kept aside when it laid out the shipped one.
 cp -r "$PLAYER/users" "$BUILD/gamedata/"
 cp "$WORK/registry.txt" "$BUILD/gamedata/registry.txt"
 printf 'a recording\n' > "$BUILD/gamedata/venmoor.dmo"
-printf '%s\n' "$LINE" >> "$BUILD/gamedata/levels/maxedscores.txt"
+cp "$BUILD/gamedata/levels/maxedscores.txt" "$BUILD/gamedata/levels/maxedscores.txt.earlier"
+printf '%s\n' "$LINE" >> "$BUILD/gamedata/levels/maxedscores.txt.earlier"
 cp -r "$BUILD/gamedata/users" "$WORK/users.before"
 start_home() {
     rm -rf "$HOME"
@@ -82,17 +90,19 @@ WANT="the saves found in $BUILD/gamedata (users, levels/maxedscores.txt, venmoor
 for f in 1 his1; do
     cmp -s "$PLAYER/users/$f" "$SAVES/users/$f" || fail "users/$f was not carried over byte for byte"
 done
-grep -qxF -- "$LINE" "$SAVES/levels/maxedscores.txt" || fail "the build's score file was not carried over"
+has_line "$SAVES/levels/maxedscores.txt" || fail "the build's score file was not carried over"
 starts || fail "the build's settings were not carried over"
 cmp -s "$BUILD/gamedata/venmoor.dmo" "$SAVES/venmoor.dmo" || fail "the build's demo was not carried over"
 diff -r "$WORK/users.before" "$BUILD/gamedata/users" > /dev/null || fail "the build's own copies changed"
 run "$BUILD/tesselon"
 grep -q "saves found in" "$WORK/out" && fail "the carry-over was said again on the next start"
 
-# A player with saves of their own keeps them.
+# A player with a profile of their own keeps their players.
 start_home
 mkdir -p "$SAVES/users"
-cp "$WORK/directory.txt" "$SAVES/users/directory.txt"
+cp "$PLAYER/users/1" "$SAVES/users/7"
+printf '7\r\n' > "$SAVES/users/directory.txt"
+cp "$SAVES/users/directory.txt" "$WORK/directory.txt"
 run "$BUILD/tesselon"
 grep -qF "; left there, as your folder holds its own or a copy failed: users" "$WORK/out" ||
     fail "what was left in the build is not said: $(grep "saves found" "$WORK/out")"
