@@ -3,7 +3,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "framework/graphics/MemoryImage.h"
 #include "framework/sound/MusicInterface.h"
@@ -186,39 +185,9 @@ void GameApp::InstallDataFileHooks()
             theNames->push_back(aList.ReadString());
         return true;
     };
-    // Not recorded: a replay's folder is not the recording's, so a replay sees nothing there.
-    aHooks.mListFilesOnDisk = [this](const std::string& theFolder, std::vector<std::string>* theNames,
-                                     std::vector<std::string>* theFolders, std::string* theError) {
-        std::vector<Platform::DirEntry> anEntries;
-        if (mPlayingDemo)
-            return false;
-        errno = 0;
-        if (!Platform::ListDirectory(theFolder, &anEntries)) {
-            *theError = errno != 0 ? std::strerror(errno) : "it cannot be listed";
-            return false;
-        }
-        std::vector<std::string> aFolders;
-        theNames->clear();
-        for (const Platform::DirEntry& anEntry : anEntries)
-            (anEntry.mIsDirectory ? aFolders : *theNames).push_back(anEntry.mName);
-        if (theFolders != nullptr)
-            *theFolders = std::move(aFolders);
-        return true;
-    };
-    // Not recorded either: a replay writes nothing, and the recording's own check of what is there
-    // (mExists) came first.
-    aHooks.mWriteNew = [this](const std::string& thePath, const Quib::Buffer& theBuffer, bool* theExists) {
-        if (mPlayingDemo)
-            return true;
-        errno = 0;
-        if (Platform::WriteNewFile(thePath, theBuffer.GetData(), size_t(theBuffer.GetByteSize())))
-            return true;
-        *theExists = errno == EEXIST || Platform::FileExists(thePath);
-        return false;
-    };
-    aHooks.mExistsOnDisk = [this](const std::string& thePath) {
-        return !mPlayingDemo && Platform::FileExists(thePath);
-    };
+    // What the disk holds now is not recorded: a replay's folder is not the recording's, so a
+    // replay sees nothing there and writes no new file.
+    aHooks.mReplaying = [this]() -> bool { return mPlayingDemo; };
     Mozar::SetDataFileHooks(aHooks);
 }
 

@@ -302,12 +302,9 @@ bool GameApp::CheckDataFolderSetting(std::string* theError)
                         "has no home folder";
             return false;
         }
-        char aProgram[4096];
-        const ssize_t aLength = ::readlink("/proc/self/exe", aProgram, sizeof(aProgram) - 1);
-        std::string anExeFolder = aLength > 0 ? std::string(aProgram, size_t(aLength)) : std::string();
-        const size_t aSlash = anExeFolder.find_last_of('/');
-        anExeFolder = aSlash == std::string::npos ? std::string() : anExeFolder.substr(0, aSlash);
-        const std::string aData = FindDataFolder(anExeFolder);
+        const std::string aProgram = Platform::ProgramPath();
+        const size_t aSlash = aProgram.find_last_of('/');
+        const std::string aData = FindDataFolder(aSlash == std::string::npos ? std::string() : aProgram.substr(0, aSlash));
         if (!aData.empty() && Platform::IsSameOrInside(aSaves, aData)) {
             *theError = "the player's folder " + aSaves + " is the game's data folder " + Platform::RealPath(aData) +
                         " or inside it: the saves must not mix with the game's files (set XDG_DATA_HOME to "

@@ -847,6 +847,13 @@ std::string CurrentDirectory()
     }
 }
 
+std::string ProgramPath()
+{
+    char aPath[4096];
+    const ssize_t aLength = ::readlink("/proc/self/exe", aPath, sizeof(aPath) - 1);
+    return aLength > 0 ? std::string(aPath, static_cast<size_t>(aLength)) : std::string();
+}
+
 std::string PathFromFolder(const std::string& theFolder, const std::string& thePath)
 {
     std::string aNative = NativePath(thePath);

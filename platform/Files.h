@@ -121,6 +121,8 @@ bool RemoveTree(const std::string& thePath);
 
 // The working folder, as an absolute path.
 std::string CurrentDirectory();
+// The running program's file, as an absolute path (/proc/self/exe); empty when it cannot be told.
+std::string ProgramPath();
 // thePath as a native path taken from theFolder: an absolute path, or any path when theFolder is
 // empty, stands as it is; an empty path stays empty. For paths a user gives on the command line,
 // which mean the folder the program was started in, not the one it changed into.

@@ -21,6 +21,11 @@ DataFileHooks& Hooks()
     return sHooks;
 }
 
+bool Replaying()
+{
+    return Hooks().mReplaying && Hooks().mReplaying();
+}
+
 bool PlatformRead(const std::string& thePath, Quib::Buffer* theBuffer)
 {
     std::vector<uint8_t> aData;
@@ -99,8 +104,8 @@ bool ListDataFilesOnDisk(const std::string& theFolder, std::vector<std::string>*
     if (theError == nullptr)
         theError = &anError;
     theError->clear();
-    if (Hooks().mListFilesOnDisk)
-        return Hooks().mListFilesOnDisk(theFolder, theNames, theFolders, theError);
+    if (Replaying())
+        return false;
     std::vector<Platform::DirEntry> aEntries;
     errno = 0;
     if (!Platform::ListDirectory(theFolder, &aEntries)) {
@@ -122,8 +127,8 @@ bool ListDataFilesOnDisk(const std::string& theFolder, std::vector<std::string>*
 bool WriteNewDataFile(const std::string& thePath, const Quib::Buffer& theBuffer, bool* theExists)
 {
     *theExists = false;
-    if (Hooks().mWriteNew)
-        return Hooks().mWriteNew(thePath, theBuffer, theExists);
+    if (Replaying())
+        return true;
     errno = 0;
     if (Platform::WriteNewFile(thePath, theBuffer.GetData(), size_t(theBuffer.GetByteSize())))
         return true;
@@ -133,9 +138,7 @@ bool WriteNewDataFile(const std::string& thePath, const Quib::Buffer& theBuffer,
 
 bool DataFileExistsOnDisk(const std::string& thePath)
 {
-    if (Hooks().mExistsOnDisk)
-        return Hooks().mExistsOnDisk(thePath);
-    return Platform::FileExists(thePath);
+    return !Replaying() && Platform::FileExists(thePath);
 }
 
 bool MakeDataFolder(const std::string& theFolder)

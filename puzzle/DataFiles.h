@@ -44,16 +44,11 @@ struct DataFileHooks {
     std::function<bool(const std::string& thePath, std::string* theKeptPath)> mKeepAside;
     // Tells the player of a problem with one of the files that play goes on after.
     std::function<void(const std::string& theText)> mReport;
-    // ListDataFilesOnDisk; empty: the platform layer. A replay answers false (its folder is not
-    // the recording's, and the answer is not in the recording) and gives no reason.
-    std::function<bool(const std::string& theFolder, std::vector<std::string>* theNames,
-                       std::vector<std::string>* theFolders, std::string* theError)>
-        mListFilesOnDisk;
-    // WriteNewDataFile and DataFileExistsOnDisk; empty: the platform layer. Not recorded: a replay
-    // answers true (nothing is written) and false (nothing is there), as the recording's fresh
-    // folder did.
-    std::function<bool(const std::string& thePath, const Quib::Buffer& theBuffer, bool* theExists)> mWriteNew;
-    std::function<bool(const std::string& thePath)> mExistsOnDisk;
+    // Whether the disk is left unasked now (a replay: its folder is not the recording's, and the
+    // answers are not in the recording). Then ListDataFilesOnDisk answers false with no reason,
+    // WriteNewDataFile true without writing and DataFileExistsOnDisk false, as the recording's
+    // fresh folder did. Empty: the disk is always asked.
+    std::function<bool()> mReplaying;
 };
 
 void SetDataFileHooks(const DataFileHooks& theHooks);

@@ -77,9 +77,7 @@ std::string ProgramPath(const std::string& theGiven)
         return theGiven;
     if (gQuibApp != nullptr)
         return gQuibApp->GetProgramPath();
-    char aPath[4096];
-    ssize_t aLength = ::readlink("/proc/self/exe", aPath, sizeof(aPath) - 1);
-    return aLength > 0 ? std::string(aPath, static_cast<size_t>(aLength)) : std::string();
+    return Platform::ProgramPath();
 }
 
 } // namespace

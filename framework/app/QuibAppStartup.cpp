@@ -64,13 +64,7 @@ bool IsUsableTitle(const std::string& theTitle)
 
 std::string QuibApp::GetProgramPath() const
 {
-    if (!mProgramPath.empty())
-        return mProgramPath;
-    char aPath[4096];
-    ssize_t aLength = ::readlink("/proc/self/exe", aPath, sizeof(aPath) - 1);
-    if (aLength <= 0)
-        return std::string();
-    return std::string(aPath, static_cast<size_t>(aLength));
+    return !mProgramPath.empty() ? mProgramPath : Platform::ProgramPath();
 }
 
 void QuibApp::SetCommandLine(int argc, const char* const* argv)

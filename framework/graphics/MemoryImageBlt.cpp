@@ -988,9 +988,8 @@ struct Avx2Rows {
     static constexpr bool kHasAddRows = true;
     template <bool kTinted, bool kTranslucent>
     QUIB_AVX2 static void AddRows(uint32_t* theDest, size_t theDestPitch, const uint32_t* theSrc, size_t theSrcPitch,
-                                  int32_t theWidth, int32_t theHeight, const AddTint& theTint, const uint8_t* T)
+                                  int32_t theWidth, int32_t theHeight, const AddTint& theTint, const uint8_t*)
     {
-        (void)T;
         const __m256i trb = Set((theTint.mRed << 16) | theTint.mBlue), tga = Set(theTint.mGreen);
         const int32_t aLast = theWidth - 8;
         for (int32_t j = 0; j < theHeight; ++j) {
